@@ -1,0 +1,22 @@
+# Warnings and sanitizers shared by every target of the project.
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(ZARVEL_SANITIZE)
+  set(_zarvel_san_flags "")
+  foreach(san IN LISTS ZARVEL_SANITIZE)
+    list(APPEND _zarvel_san_flags -fsanitize=${san})
+  endforeach()
+  if("undefined" IN_LIST ZARVEL_SANITIZE)
+    list(APPEND _zarvel_san_flags -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${_zarvel_san_flags} -fno-omit-frame-pointer)
+  add_link_options(${_zarvel_san_flags})
+endif()
+
+if(ZARVEL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "The fuzz build needs clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

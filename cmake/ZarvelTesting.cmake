@@ -1,0 +1,91 @@
+# Test programs: every tests/**/*_test.cpp is one GoogleTest program, every
+# tests/fuzz/*_fuzz.cpp one fuzz target. A test source names its ctest labels in a
+# line "// labels: unit threads" near its top (default: unit). Each test case runs
+# through tests/support/isolate, which gives it its own working folder and HOME.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+set(ZARVEL_ISOLATE ${PROJECT_SOURCE_DIR}/tests/support/isolate)
+
+# Reads the labels a source file declares.
+function(zarvel_source_labels src out_var)
+  file(STRINGS ${src} label_lines REGEX "^// labels:" LIMIT_COUNT 1)
+  if(label_lines)
+    string(REGEX REPLACE "^// labels:[ ]*" "" labels "${label_lines}")
+    string(STRIP "${labels}" labels)
+    string(REGEX REPLACE "[ ]+" ";" labels "${labels}")
+  else()
+    set(labels unit)
+  endif()
+  set(${out_var} ${labels} PARENT_SCOPE)
+endfunction()
+
+# The environment label decides how isolate sets up the display.
+function(zarvel_display_label labels out_var)
+  set(kind unit)
+  foreach(l render ui e2e)
+    if(l IN_LIST labels)
+      set(kind ${l})
+    endif()
+  endforeach()
+  set(${out_var} ${kind} PARENT_SCOPE)
+endfunction()
+
+# Name of the program built from a test or fuzz source: its path below tests/, flattened.
+function(zarvel_test_name src suffix out_var)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${src})
+  string(REGEX REPLACE "^lib/" "" rel "${rel}")
+  string(REGEX REPLACE "\\.(cpp|c)$" "" rel "${rel}")
+  string(REPLACE "/" "_" rel "${rel}")
+  string(TOLOWER "${rel}" rel)
+  set(${out_var} ${rel} PARENT_SCOPE)
+endfunction()
+
+function(zarvel_link_test_libs target)
+  target_link_libraries(${target} PRIVATE quarn_internal)
+  if(TARGET zarvel_game)
+    target_link_libraries(${target} PRIVATE zarvel_game)
+  endif()
+  if(TARGET zarvel_test_support)
+    target_link_libraries(${target} PRIVATE zarvel_test_support)
+  endif()
+endfunction()
+
+function(zarvel_add_gtest src)
+  zarvel_source_labels(${src} labels)
+  if(ZARVEL_TEST_LABEL_FILTER AND NOT ZARVEL_TEST_LABEL_FILTER IN_LIST labels)
+    return()
+  endif()
+  zarvel_test_name(${src} "" name)
+  zarvel_display_label("${labels}" kind)
+  add_executable(${name} ${src})
+  zarvel_link_test_libs(${name})
+  target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ZARVEL_ISOLATE};${kind}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+endfunction()
+
+# Under gcc a fuzz target is a plain program that replays its seed corpus, so every
+# test run feeds the corpus through the reader under the sanitizers.
+function(zarvel_add_fuzz_target src)
+  zarvel_test_name(${src} "" name)
+  string(REGEX REPLACE "_fuzz$" "" corpus_name "${name}")
+  string(REGEX REPLACE "^fuzz_" "" corpus_name "${corpus_name}")
+  set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${corpus_name})
+  add_executable(${name} ${src})
+  zarvel_link_test_libs(${name})
+  if(ZARVEL_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    if(ZARVEL_TEST_LABEL_FILTER AND NOT ZARVEL_TEST_LABEL_FILTER STREQUAL "unit")
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      return()
+    endif()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
+    add_test(NAME ${name}.corpus COMMAND ${ZARVEL_ISOLATE} unit $<TARGET_FILE:${name}> ${corpus})
+    set_tests_properties(${name}.corpus PROPERTIES LABELS "unit;fuzz" TIMEOUT 300)
+  endif()
+endfunction()
