@@ -61,6 +61,9 @@ function(zarvel_add_gtest src)
   add_executable(${name} ${src})
   zarvel_link_test_libs(${name})
   target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main)
+  if(kind STREQUAL "render" OR kind STREQUAL "ui")
+    target_link_libraries(${name} PRIVATE zarvel_keep_modules)
+  endif()
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ZARVEL_ISOLATE};${kind}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -1,0 +1,258 @@
+// The software mixer pulled offline for 20 s of output with 32 Ogg Vorbis
+// streams playing from files, against oggdec decoding the same files.  Both
+// are timed by CPU: ours by the process, oggdec by its children.  The decode
+// is the floor; the ratio is oggdec's CPU over ours.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <vorbis/vorbisenc.h>
+
+#include <quarn/sound.h>
+#include <quarn/thread.h>
+#include <quarn/time.h>
+
+#include "sound/decode.h"
+#include "sound/mixer.h"
+#include "sysdep/sys-files.h"
+
+namespace {
+
+constexpr int STREAMS = 32;
+constexpr int RATE = 44100;
+constexpr int SECONDS = 20;
+constexpr float QUALITY = 0.4f;
+
+// Noise plus two tones, different for every stream.
+std::string encode_stream(int index)
+{
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    vorbis_encode_init_vbr(&vi, 2, RATE, QUALITY);
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 1000 + index);
+
+    std::string out;
+    ogg_page og;
+    auto append = [&] {
+        out.append(reinterpret_cast<const char *>(og.header), static_cast<size_t>(og.header_len));
+        out.append(reinterpret_cast<const char *>(og.body), static_cast<size_t>(og.body_len));
+    };
+    ogg_packet h0, h1, h2;
+    vorbis_analysis_headerout(&vd, &vc, &h0, &h1, &h2);
+    ogg_stream_packetin(&os, &h0);
+    ogg_stream_packetin(&os, &h1);
+    ogg_stream_packetin(&os, &h2);
+    while (ogg_stream_flush(&os, &og)) {
+        append();
+    }
+
+    std::mt19937 rng(static_cast<uint32_t>(index) * 7919u + 1);
+    std::uniform_real_distribution<float> noise(-0.15f, 0.15f);
+    const double f1 = 110.0 * (1 + index % 7), f2 = 523.25 + 37.0 * index;
+    const long total = static_cast<long>(RATE) * SECONDS;
+    long done = 0;
+    bool eos = false;
+    while (!eos) {
+        const long n = std::min(4096L, total - done);
+        if (n > 0) {
+            float **buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+            for (long i = 0; i < n; i++) {
+                const double t = static_cast<double>(done + i) / RATE;
+                const float tone = static_cast<float>(0.3 * std::sin(2 * M_PI * f1 * t)
+                                                      + 0.2 * std::sin(2 * M_PI * f2 * t));
+                buf[0][i] = tone + noise(rng);
+                buf[1][i] = 0.8f * tone + noise(rng);
+            }
+            vorbis_analysis_wrote(&vd, static_cast<int>(n));
+            done += n;
+        } else {
+            vorbis_analysis_wrote(&vd, 0);
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &og)) {
+                    append();
+                    eos = eos || ogg_page_eos(&og);
+                }
+            }
+        }
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out;
+}
+
+double process_cpu()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double children_cpu()
+{
+    rusage ru;
+    getrusage(RUSAGE_CHILDREN, &ru);
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec)
+           + static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+}
+
+void warm(const std::vector<std::string> &paths)
+{
+    std::vector<char> buf(1 << 16);
+    for (const std::string &p : paths) {
+        std::ifstream f(p, std::ios::binary);
+        while (f.read(buf.data(), static_cast<std::streamsize>(buf.size())) || f.gcount() > 0) {
+        }
+    }
+}
+
+int decode_source(void *handle, int16_t *pcm, int len)
+{
+    return sound_decode_get_pcm(static_cast<SoundDecodeHandle *>(handle), pcm, len);
+}
+
+// Opens every stream, mixes 20 s of output and closes them again; answers
+// a checksum of the output so that nothing is optimised away.
+long long run_ours(const std::vector<std::string> &paths)
+{
+    std::vector<SysFile *> files;
+    std::vector<SoundDecodeHandle *> decoders;
+    for (size_t i = 0; i < paths.size(); i++) {
+        SysFile *fh = sys_file_open(paths[i].c_str());
+        SoundDecodeHandle *h = fh ? sound_decode_open_from_file(SOUND_FORMAT_OGG, fh, 0,
+                                                                 static_cast<int>(sys_file_size(fh)), 0, 1)
+                                  : nullptr;
+        if (!h) {
+            std::fprintf(stderr, "cannot open %s\n", paths[i].c_str());
+            std::exit(1);
+        }
+        sound_decode_set_output_freq(h, RATE);
+        const int ch = static_cast<int>(i) + 1;
+        sound_mixer_setdata(ch, decode_source, h, sound_decode_is_stereo(h));
+        sound_mixer_setvol(ch, 1.0f / 8);
+        sound_mixer_setpan(ch, -1.0f + 2.0f * static_cast<float>(i) / (STREAMS - 1));
+        sound_mixer_start(ch);
+        files.push_back(fh);
+        decoders.push_back(h);
+    }
+    std::vector<int16_t> out(2 * 1024);
+    long long sum = 0;
+    for (long left = static_cast<long>(RATE) * SECONDS; left > 0; left -= 1024) {
+        const int n = static_cast<int>(std::min(1024L, left));
+        sound_mixer_get_pcm(out.data(), n);
+        for (int k = 0; k < 2 * n; k += 97) {
+            sum += out[static_cast<size_t>(k)];
+        }
+    }
+    for (size_t i = 0; i < decoders.size(); i++) {
+        sound_mixer_reset(static_cast<int>(i) + 1);
+        sound_decode_close(decoders[i]);
+        sys_file_close(files[i]);
+    }
+    return sum;
+}
+
+void run_oggdec(const std::vector<std::string> &paths)
+{
+    for (const std::string &p : paths) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execlp("oggdec", "oggdec", "-Q", "-R", "-o", "/dev/null", p.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "oggdec failed on %s\n", p.c_str());
+            std::exit(1);
+        }
+    }
+}
+
+}  // namespace
+
+int main()
+{
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/zarvel-mixer-bench.XXXXXX";
+    if (!mkdtemp(tmpl)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path dir = tmpl;
+    std::vector<std::string> paths(STREAMS);
+    {
+        std::vector<std::thread> workers;
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned w = 0; w < n; w++) {
+            workers.emplace_back([&, w] {
+                for (int i = static_cast<int>(w); i < STREAMS; i += static_cast<int>(n)) {
+                    const std::string path = (dir / ("stream" + std::to_string(i) + ".ogg")).string();
+                    std::ofstream(path, std::ios::binary) << encode_stream(i);
+                    paths[static_cast<size_t>(i)] = path;
+                }
+            });
+        }
+        for (std::thread &t : workers) {
+            t.join();
+        }
+    }
+
+    thread_init();
+    sys_file_init();
+    time_init();
+    if (!sound_mixer_init(STREAMS, RATE)) {
+        std::fprintf(stderr, "mixer init failed\n");
+        return 1;
+    }
+
+    warm(paths);
+    run_ours(paths);  // warm-up pass
+    const double ours_start = process_cpu();
+    const long long checksum = run_ours(paths);
+    const double ours = process_cpu() - ours_start;
+
+    run_oggdec(paths);  // warm-up pass
+    const double peer_start = children_cpu();
+    run_oggdec(paths);
+    const double peer = children_cpu() - peer_start;
+
+    sound_mixer_cleanup();
+    sys_file_cleanup();
+    thread_cleanup();
+    fs::remove_all(dir);
+
+    std::printf("streams: %d x %d s stereo %d Hz, quality %.1f (checksum %lld)\n", STREAMS, SECONDS,
+                RATE, static_cast<double>(QUALITY), checksum);
+    std::printf("ours (mixer, 32 streams): %.3f s CPU\n", ours);
+    std::printf("oggdec (32 files): %.3f s CPU\n", peer);
+    std::printf("ratio: %.3f\n", peer / ours);
+    return 0;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// The records shared by the font core and its back ends.
+
+#include <quarn/font.h>
+#include <quarn/graphics.h>
+
+#include <cstdint>
+
+struct Font;
+struct Text;
+
+struct Font {
+    // Back-end operations, all seven required.
+    int (*native_size)(Font *font);
+    void (*get_metrics)(Font *font, float size, float *height_ret, float *baseline_ret,
+                        float *ascent_ret, float *descent_ret);
+    float (*char_advance)(Font *font, int32_t ch, float size);
+    float (*text_advance)(Font *font, const char *str, float size);
+    void (*get_text_bounds)(Font *font, const char *str, float size, float *left_ret,
+                            float *right_ret);
+    // A new mem_alloc() record, or null.
+    Text *(*render)(Font *font, const char *str, float size, const Vector3f *origin,
+                    int v_flip);
+    // Releases the back end's data, not the record.
+    void (*destroy)(Font *font);
+
+    void *private_;  // the back end's data
+    int ref_count;
+    float cached_size, cached_height, cached_baseline, cached_ascent, cached_descent;
+    uint8_t antialias;
+};
+
+struct Text {
+    Font *font;  // holds a reference
+    uint8_t texture_is_oneshot;
+    int texture;
+    int primitive;  // 0 when the text draws nothing
+    float advance;
+};
+
+// A cleared record with antialiasing on.
+Font *font_new_record(int mem_flags);
+// Registers a font whose back end has filled in its operations; answers the
+// identifier (reference count 1), or 0 having released the back end's data
+// and the record, also when an operation is missing.
+int font_register(Font *font);
+
+// Back-end initialisations: fill in the operations and private data, or
+// answer 0 having dealt with the data buffer as `reuse` says.
+int font_bitmap_init(Font *font, void *data, int len, int mem_flags, int reuse);
+int font_freetype_init(Font *font, void *data, int len, int mem_flags, int reuse);
+int font_sysfont_init(Font *font, const char *name, float size, int mem_flags);
+
+// Vertex layout of every text quad: position x, y, z, then u, v.
+inline constexpr uint32_t font_text_vertex_format[] = {
+    graphics_vertex_format(GRAPHICS_VERTEX_POSITION_3F, 0),
+    graphics_vertex_format(GRAPHICS_VERTEX_TEXCOORD_2F, 12),
+    0,
+};
+
+struct FontTextVertex {
+    float x, y, z, u, v;
+};

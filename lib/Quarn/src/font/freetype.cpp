@@ -1,0 +1,437 @@
+// Scalable fonts rasterised by FreeType.  Measurement uses unhinted
+// advances and kerning; each text is rendered into one 8-bit alpha image of
+// its own and drawn as a single quad.
+
+#include <quarn/graphics.h>
+#include <quarn/memory.h>
+#include <quarn/strutil.h>
+#include <quarn/texture.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_GLYPH_H
+#include FT_MODULE_H
+#include FT_OUTLINE_H
+#include FT_STROKER_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "font/font-internal.h"
+
+namespace {
+
+struct FreeTypeFont {
+    void *data;  // the font file, owned
+    FT_Library library;
+    FT_Face face;
+    FT_Stroker outliner;
+    int outline_width;
+    FT_MemoryRec_ memory;  // must outlive the library
+};
+
+FreeTypeFont *data_of(Font *font)
+{
+    return static_cast<FreeTypeFont *>(font->private_);
+}
+
+void *ft_alloc(FT_Memory, long size)
+{
+    return mem_alloc(size, 0, 0);
+}
+
+void ft_free(FT_Memory, void *block)
+{
+    mem_free(block);
+}
+
+void *ft_realloc(FT_Memory, long, long new_size, void *block)
+{
+    return mem_realloc(block, new_size, 0);
+}
+
+void set_size(FreeTypeFont *ft, float size)
+{
+    FT_Set_Char_Size(ft->face, 0, std::lround(size * 64), 72, 72);
+}
+
+float kerning(FreeTypeFont *ft, FT_UInt prev, FT_UInt glyph)
+{
+    if (!prev || !FT_HAS_KERNING(ft->face)) {
+        return 0;
+    }
+    FT_Vector delta;
+    if (FT_Get_Kerning(ft->face, prev, glyph, FT_KERNING_UNFITTED, &delta) != 0) {
+        return 0;
+    }
+    return std::round(delta.x / 64.0f);
+}
+
+float advance(FreeTypeFont *ft, FT_UInt glyph)
+{
+    FT_Fixed value;
+    if (FT_Get_Advance(ft->face, glyph, FT_LOAD_NO_HINTING, &value) != 0) {
+        return 0;
+    }
+    return std::round(value / 65536.0f);
+}
+
+// Loads a glyph with its outline moved right by the fraction of the pen
+// position, so that glyphs keep their sub-pixel placement.
+bool load_glyph(FreeTypeFont *ft, FT_UInt glyph, float pen)
+{
+    if (FT_Load_Glyph(ft->face, glyph, FT_LOAD_NO_BITMAP) != 0) {
+        return false;
+    }
+    const FT_Pos shift = std::lround((pen - std::floor(pen)) * 64);
+    FT_Outline_Translate(&ft->face->glyph->outline, shift, 0);
+    return true;
+}
+
+// An 8-bit greyscale image the size of a text.
+struct Image {
+    uint8_t *pixels;
+    int width, height;
+};
+
+// Places a glyph bitmap with its top-left at (x, y), pulled back inside the
+// image where it overhangs; a bitmap larger than the image is clipped to it.
+// Each nonzero source pixel is added (subtract false) or taken away.
+void blend_bitmap(Image *image, const FT_Bitmap &bitmap, int x, int y, bool subtract)
+{
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || !bitmap.buffer) {
+        return;
+    }
+    const int bw = int(bitmap.width), rows = int(bitmap.rows);
+    x = std::max(0, std::min(x, image->width - bw - 1));
+    y = std::max(0, std::min(y, image->height - rows));
+    const int copy_w = std::min(bw, image->width - x);
+    const int copy_h = std::min(rows, image->height - y);
+    for (int r = 0; r < copy_h; r++) {
+        const uint8_t *src = bitmap.pitch >= 0
+            ? bitmap.buffer + r * bitmap.pitch
+            : bitmap.buffer + (rows - 1 - r) * -bitmap.pitch;
+        uint8_t *dest = image->pixels + (y + r) * image->width + x;
+        for (int c = 0; c < copy_w; c++) {
+            if (!src[c]) {
+                continue;
+            }
+            if (subtract) {
+                dest[c] = uint8_t(std::max(0, dest[c] - src[c]));
+            } else {
+                dest[c] = uint8_t(std::min(255, dest[c] + src[c]));
+            }
+        }
+    }
+}
+
+int freetype_native_size(Font *)
+{
+    return 0;
+}
+
+void freetype_get_metrics(Font *font, float size, float *height_ret, float *baseline_ret,
+                          float *ascent_ret, float *descent_ret)
+{
+    const FT_Face face = data_of(font)->face;
+    const float em = face->units_per_EM;
+    *height_ret = face->height * size / em;
+    *baseline_ret = face->ascender * size / em;
+    *ascent_ret = face->bbox.yMax * size / em;
+    *descent_ret = -face->bbox.yMin * size / em;
+}
+
+float freetype_char_advance(Font *font, int32_t ch, float size)
+{
+    FreeTypeFont *ft = data_of(font);
+    set_size(ft, size);
+    const FT_UInt glyph = FT_Get_Char_Index(ft->face, FT_ULong(ch));
+    return glyph ? advance(ft, glyph) : 0;
+}
+
+float freetype_text_advance(Font *font, const char *str, float size)
+{
+    FreeTypeFont *ft = data_of(font);
+    set_size(ft, size);
+    float pen = 0;
+    FT_UInt prev = 0;
+    for (int32_t ch; (ch = utf8_read(&str)) != 0;) {
+        if (ch < 0) {
+            continue;
+        }
+        const FT_UInt glyph = FT_Get_Char_Index(ft->face, FT_ULong(ch));
+        if (!glyph) {
+            prev = 0;
+            continue;
+        }
+        pen += kerning(ft, prev, glyph) + advance(ft, glyph);
+        prev = glyph;
+    }
+    return pen;
+}
+
+void freetype_get_text_bounds(Font *font, const char *str, float size, float *left_ret,
+                              float *right_ret)
+{
+    FreeTypeFont *ft = data_of(font);
+    set_size(ft, size);
+    float left = 0, right = 0, pen = 0;
+    FT_UInt prev = 0;
+    for (int32_t ch; (ch = utf8_read(&str)) != 0;) {
+        if (ch < 0) {
+            continue;
+        }
+        const FT_UInt glyph = FT_Get_Char_Index(ft->face, FT_ULong(ch));
+        if (!glyph) {
+            prev = 0;
+            continue;
+        }
+        pen += kerning(ft, prev, glyph);
+        if (load_glyph(ft, glyph, pen)) {
+            bool have_bitmap = false;
+            int bitmap_left = 0, bitmap_width = 0;
+            if (ft->outliner) {
+                FT_Glyph copy;
+                if (FT_Get_Glyph(ft->face->glyph, &copy) == 0) {
+                    if (FT_Glyph_StrokeBorder(&copy, ft->outliner, 0, 1) == 0
+                        && FT_Glyph_To_Bitmap(&copy, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+                        const FT_BitmapGlyph bg = reinterpret_cast<FT_BitmapGlyph>(copy);
+                        have_bitmap = true;
+                        bitmap_left = bg->left;
+                        bitmap_width = int(bg->bitmap.width);
+                    }
+                    FT_Done_Glyph(copy);
+                }
+            } else if (FT_Render_Glyph(ft->face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+                have_bitmap = true;
+                bitmap_left = ft->face->glyph->bitmap_left;
+                bitmap_width = int(ft->face->glyph->bitmap.width);
+            }
+            if (have_bitmap) {
+                const float glyph_left = pen + bitmap_left;
+                left = std::min(left, glyph_left);
+                right = std::max(right, glyph_left + bitmap_width);
+            }
+        }
+        pen += advance(ft, glyph);
+        prev = glyph;
+    }
+    *left_ret = left;
+    *right_ret = right;
+}
+
+// Draws one glyph, already loaded and shifted, with its pen origin at
+// image column pen_x and baseline row y0.
+void draw_glyph(FreeTypeFont *ft, Image *image, int pen_x, int y0)
+{
+    FT_GlyphSlot slot = ft->face->glyph;
+    if (ft->outliner) {
+        FT_Glyph copy;
+        if (FT_Get_Glyph(slot, &copy) != 0) {
+            return;
+        }
+        if (FT_Glyph_StrokeBorder(&copy, ft->outliner, 0, 1) == 0
+            && FT_Glyph_To_Bitmap(&copy, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+            const FT_BitmapGlyph bg = reinterpret_cast<FT_BitmapGlyph>(copy);
+            blend_bitmap(image, bg->bitmap, pen_x + bg->left, y0 - bg->top, false);
+        }
+        FT_Done_Glyph(copy);
+        // Taking the plain glyph away leaves only the ring around it.
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+            blend_bitmap(image, slot->bitmap, pen_x + slot->bitmap_left, y0 - slot->bitmap_top,
+                         true);
+        }
+    } else if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+        blend_bitmap(image, slot->bitmap, pen_x + slot->bitmap_left, y0 - slot->bitmap_top,
+                     false);
+    }
+}
+
+Text *freetype_render(Font *font, const char *str, float size, const Vector3f *origin,
+                      int v_flip)
+{
+    FreeTypeFont *ft = data_of(font);
+    float left, right;
+    freetype_get_text_bounds(font, str, size, &left, &right);
+    const FT_Face face = ft->face;
+    const float em = face->units_per_EM;
+    const int a = int(std::ceil(face->ascender * size / em));
+    const int d = int(std::ceil(face->descender * size / em));
+
+    Image image;
+    image.width = int(std::ceil(right) - std::floor(left)) + 2;
+    image.height = a + 2 - d + 2 * ft->outline_width;
+    if (image.width <= 0 || image.height <= 0) {
+        return nullptr;
+    }
+    image.pixels = static_cast<uint8_t *>(
+        mem_alloc(int64_t(image.width) * image.height, 0, MEM_ALLOC_TEMP | MEM_ALLOC_CLEAR));
+    if (!image.pixels) {
+        return nullptr;
+    }
+    const int x0 = 1 - int(std::floor(left));
+    const int y0 = a + 1 + ft->outline_width;
+
+    float pen = 0;
+    FT_UInt prev = 0;
+    for (int32_t ch; (ch = utf8_read(&str)) != 0;) {
+        if (ch < 0) {
+            continue;
+        }
+        // A missing character keeps the previous glyph, so kerning still
+        // joins the glyphs on either side of it.
+        const FT_UInt glyph = FT_Get_Char_Index(face, FT_ULong(ch));
+        if (!glyph) {
+            continue;
+        }
+        pen += kerning(ft, prev, glyph);
+        const float whole = std::floor(pen);
+        const float glyph_pen = pen;
+        pen += advance(ft, glyph);
+        prev = glyph;
+        if (load_glyph(ft, glyph, glyph_pen)) {
+            draw_glyph(ft, &image, x0 + int(whole), y0);
+        }
+    }
+
+    const int64_t num_pixels = int64_t(image.width) * image.height;
+    if (!quarn_freetype_antialias) {
+        for (int64_t i = 0; i < num_pixels; i++) {
+            image.pixels[i] = image.pixels[i] >= 128 ? 255 : 0;
+        }
+    }
+
+    const int texture = texture_create_with_data(image.width, image.height, image.pixels,
+                                                 TEX_FORMAT_A8, image.width, 0, 0);
+    mem_free(image.pixels);
+    if (!texture) {
+        return nullptr;
+    }
+    texture_set_repeat(texture, 0, 0);
+
+    const float quad_left = std::round(origin->x - x0);
+    const float quad_right = quad_left + image.width;
+    float top, bottom;
+    if (v_flip) {
+        top = std::round(origin->y - y0);
+        bottom = top + image.height;
+    } else {
+        top = std::round(origin->y + y0);
+        bottom = top - image.height;
+    }
+    const float z = origin->z;
+    const FontTextVertex vertices[4] = {
+        {quad_left, top, z, 0, 0},
+        {quad_right, top, z, 1, 0},
+        {quad_right, bottom, z, 1, 1},
+        {quad_left, bottom, z, 0, 1},
+    };
+    Text *text = static_cast<Text *>(mem_alloc(sizeof(Text), 0, MEM_ALLOC_CLEAR));
+    const int primitive = text ? graphics_create_primitive(GRAPHICS_PRIMITIVE_QUADS, vertices,
+                                                           font_text_vertex_format,
+                                                           sizeof(FontTextVertex), 4)
+                               : 0;
+    if (!primitive) {
+        mem_free(text);
+        texture_destroy(texture);
+        return nullptr;
+    }
+    text->texture_is_oneshot = 1;
+    text->texture = texture;
+    text->primitive = primitive;
+    text->advance = pen;
+    return text;
+}
+
+void freetype_destroy(Font *font)
+{
+    FreeTypeFont *ft = data_of(font);
+    if (!ft) {
+        return;
+    }
+    if (ft->outliner) {
+        FT_Stroker_Done(ft->outliner);
+    }
+    FT_Done_Face(ft->face);
+    FT_Done_Library(ft->library);
+    mem_free(ft->data);
+    mem_free(ft);
+    font->private_ = nullptr;
+}
+
+}  // namespace
+
+int font_freetype_init(Font *font, void *data, int len, int mem_flags, int reuse)
+{
+    const int flags = mem_flags & ~MEM_ALLOC_CLEAR;
+    void *buffer = reuse ? data : nullptr;
+    FreeTypeFont *ft = nullptr;
+
+    if (!data || len <= 0) {
+        goto fail;
+    }
+    if (!reuse) {
+        buffer = mem_alloc(len, 0, flags);
+        if (!buffer) {
+            return 0;
+        }
+        std::memcpy(buffer, data, size_t(len));
+    }
+
+    ft = static_cast<FreeTypeFont *>(mem_alloc(sizeof(FreeTypeFont), 0, flags | MEM_ALLOC_CLEAR));
+    if (!ft) {
+        goto fail;
+    }
+    ft->data = buffer;
+    ft->memory.user = nullptr;
+    ft->memory.alloc = ft_alloc;
+    ft->memory.free = ft_free;
+    ft->memory.realloc = ft_realloc;
+    if (FT_New_Library(&ft->memory, &ft->library) != 0) {
+        ft->library = nullptr;
+        goto fail;
+    }
+    FT_Add_Default_Modules(ft->library);
+    // Every operation works from outlines: a face of bitmaps alone has no
+    // units per em to scale its metrics by.
+    if (FT_New_Memory_Face(ft->library, static_cast<const FT_Byte *>(buffer), len, 0, &ft->face)
+            != 0
+        || !FT_IS_SCALABLE(ft->face) || ft->face->units_per_EM == 0) {
+        goto fail;
+    }
+
+    if (quarn_freetype_outline > 0) {
+        ft->outline_width = int(std::ceil(quarn_freetype_outline));
+        if (FT_Stroker_New(ft->library, &ft->outliner) != 0) {
+            ft->outliner = nullptr;
+            goto fail;
+        }
+        FT_Stroker_Set(ft->outliner, std::lround(quarn_freetype_outline * 64),
+                       FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+    }
+
+    font->private_ = ft;
+    font->native_size = freetype_native_size;
+    font->get_metrics = freetype_get_metrics;
+    font->char_advance = freetype_char_advance;
+    font->text_advance = freetype_text_advance;
+    font->get_text_bounds = freetype_get_text_bounds;
+    font->render = freetype_render;
+    font->destroy = freetype_destroy;
+    return 1;
+
+fail:
+    if (ft) {
+        if (ft->outliner) {
+            FT_Stroker_Done(ft->outliner);
+        }
+        if (ft->library) {
+            FT_Done_Library(ft->library);  // also closes the face
+        }
+        mem_free(ft);
+    }
+    mem_free(buffer);
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// The process entry's POSIX layer: the engine's crash-signal handlers, which
+// sit in front of the game's crash report, the floating-point set-up, and
+// the steps of the entry between installing the crash report and running
+// the engine.
+
+#include <csignal>
+
+// The game's crash report, installed first of all by the entry.
+void DebugHelper_DebugInit();
+
+// The signals treated as a crash: SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT.
+inline constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+// Installs the engine's handler for every crash signal, on an alternate
+// signal stack, in front of whatever was installed before: the handler
+// passes the signal on to the previous action, and where that was the
+// default or to ignore the signal, the default action ends the process.
+// Installs only once per process.
+void posix_crash_install_handlers(void);
+
+// Ends the process after a failed start: raises SIGABRT, which passes the
+// engine's handler and the game's crash report, and is then fatal.  Returns
+// only if SIGABRT is blocked or ignored.
+void posix_crash_failed_start(void);
+
+// Rounding to nearest, denormals read as zero, results flushed to zero, all
+// six floating-point exceptions masked.  The x87 control word is left alone.
+void fpu_configure(void);
+
+// Everything the entry does after installing the game's crash report:
+// engine handlers, the executable's folder, the floating-point unit, then
+// quarn__main.  A failed start takes the crash path above.  Answers the
+// process's exit status.
+int posix_entry(int argc, const char **argv);

@@ -1,0 +1,87 @@
+#pragma once
+
+// Platform half of the user-data layer: where each kind of user data lives
+// and how it is written and read.  sys_userdata_perform() runs on the
+// operation's own thread and touches nothing but its params and the file
+// system.
+
+#include <cstdint>
+
+#include <quarn/userdata.h>
+
+enum SysUserDataOp : int {
+    SYS_USERDATA_SAVE_SAVEFILE = 1,
+    SYS_USERDATA_LOAD_SAVEFILE = 2,
+    SYS_USERDATA_DELETE_SAVEFILE = 3,
+    SYS_USERDATA_SCAN_SAVEFILES = 4,
+    SYS_USERDATA_SAVE_SETTINGS = 5,
+    SYS_USERDATA_LOAD_SETTINGS = 6,
+    SYS_USERDATA_SAVE_SCREENSHOT = 7,
+    SYS_USERDATA_SAVE_DATA = 8,
+    SYS_USERDATA_LOAD_DATA = 9,
+    SYS_USERDATA_DELETE_DATA = 10,
+    SYS_USERDATA_LOAD_STATS = 11,
+    SYS_USERDATA_SAVE_STATS = 12,
+    SYS_USERDATA_CLEAR_STATS = 13,
+};
+
+struct SysUserDataParams {
+    SysUserDataOp operation;
+    const char *override_path;  // whole file path to use instead, or null
+    const char *program_name;   // names the data folder
+    const char *game_title;     // "" when none was set
+    int savefile_num;           // save file number, or the first number to scan
+    const char *datafile_path;  // data file name, relative to the data folder
+
+    const char *title;  // texts of a save file or settings block
+    const char *desc;
+
+    // Bytes to write (the caller's buffer).
+    const void *save_data;
+    uint32_t save_size;
+    // Picture for a save file or screenshot: RGBA rows of width * 4 bytes.
+    const void *save_image;
+    int save_image_width;
+    int save_image_height;
+
+    // Filled by loads; mem_alloc() blocks that the front end takes over.
+    void *load_data;
+    uint32_t load_size;
+    void *load_image;
+    int load_image_width;
+    int load_image_height;
+
+    uint8_t *scan_buffer;  // scan_count bytes, 1 = that save file exists
+    int scan_count;
+
+    // Statistics in registration order.  stat_updated flags the entries a
+    // save is meant to store.
+    const UserStatInfo *stat_info;
+    double *stat_values;
+    uint8_t *stat_updated;
+    int stat_count;
+
+    void *private_;  // room for the platform layer; unused on POSIX
+};
+
+// 1 on success.
+int sys_userdata_init(void);
+void sys_userdata_cleanup(void);
+
+// The data folder for program_name, ending in "/", as a new mem_alloc()
+// string; null for a null name or when the folder cannot be found.
+char *sys_userdata_get_data_path(const char *program_name);
+
+// Runs one operation; nonzero on success.
+int sys_userdata_perform(SysUserDataParams *params);
+
+// Sets values[0 ... count-1] from the contents of a statistics file, read in
+// order with the encoding of each entry's type.  Entries the data do not
+// reach, and flags stored as neither 0 nor 1, become 0 (such a flag still
+// takes up its byte).
+void sys_userdata_decode_stats(const void *data, uint32_t size, const UserStatInfo *info,
+                               double *values, int count);
+
+// For tests: hook is called after the temporary file of a save has been
+// written and flushed, just before it is renamed over path.  Null removes it.
+void sys_userdata_test_set_rename_hook(void (*hook)(const char *temp_path, const char *path));

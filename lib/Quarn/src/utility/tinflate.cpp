@@ -1,0 +1,654 @@
+// A resumable deflate decoder.  Every step that needs input saves its
+// progress in the state and returns, so a stream can be fed in pieces of any
+// size, down to single bytes.
+
+#include "utility/tinflate.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+constexpr uint32_t crc_entry(uint32_t n)
+{
+    for (int bit = 0; bit < 8; bit++) {
+        n = (n & 1) ? (n >> 1) ^ 0xEDB88320u : n >> 1;
+    }
+    return n;
+}
+
+}  // namespace
+
+#define CRC_E(n) crc_entry(n)
+#define CRC_ROW(b)                                                          \
+    CRC_E(b + 0), CRC_E(b + 1), CRC_E(b + 2), CRC_E(b + 3), CRC_E(b + 4),   \
+    CRC_E(b + 5), CRC_E(b + 6), CRC_E(b + 7), CRC_E(b + 8), CRC_E(b + 9),   \
+    CRC_E(b + 10), CRC_E(b + 11), CRC_E(b + 12), CRC_E(b + 13),             \
+    CRC_E(b + 14), CRC_E(b + 15)
+
+extern const uint32_t crc32_table[256] = {
+    CRC_ROW(0),   CRC_ROW(16),  CRC_ROW(32),  CRC_ROW(48),
+    CRC_ROW(64),  CRC_ROW(80),  CRC_ROW(96),  CRC_ROW(112),
+    CRC_ROW(128), CRC_ROW(144), CRC_ROW(160), CRC_ROW(176),
+    CRC_ROW(192), CRC_ROW(208), CRC_ROW(224), CRC_ROW(240),
+};
+
+#undef CRC_ROW
+#undef CRC_E
+
+namespace {
+
+enum DecodeStep : int32_t {
+    INITIAL = 0,
+    PARTIAL_ZLIB_HEADER,
+    HEADER,
+    UNCOMPRESSED_LEN,
+    UNCOMPRESSED_ILEN,
+    UNCOMPRESSED_DATA,
+    LITERAL_COUNT,
+    DISTANCE_COUNT,
+    CODELEN_COUNT,
+    READ_CODE_LENGTHS,
+    READ_LENGTHS,
+    READ_LENGTHS_16,
+    READ_LENGTHS_17,
+    READ_LENGTHS_18,
+    READ_SYMBOL,
+    READ_LENGTH,
+    READ_DISTANCE,
+    READ_DISTANCE_EXTRA,
+};
+
+constexpr int LITERAL_SYMBOLS = 288;
+constexpr int DISTANCE_SYMBOLS = 32;
+constexpr int CODELEN_SYMBOLS = 19;
+
+// A decoding tree is a run of node pairs: entry node+bit holds the index of
+// the child pair, or ~symbol for a leaf.  0 marks a branch without a code,
+// since no child can live at the root's index.
+struct DecompressionState {
+    int32_t state;
+    const uint8_t *in_ptr;
+    const uint8_t *in_top;
+    uint8_t *out_base;
+    int32_t out_ofs;
+    int32_t out_size;
+    uint32_t crc;
+    uint32_t bit_accum;
+    int32_t num_bits;
+    uint8_t final;
+    uint8_t first_byte;
+    uint8_t block_type;
+    int32_t counter;
+    int32_t symbol;
+    int32_t last_value;
+    int32_t repeat_length;
+    int32_t len;
+    int32_t ilen;
+    int32_t nread;
+    int16_t literal_table[2 * LITERAL_SYMBOLS - 2];
+    int16_t distance_table[2 * DISTANCE_SYMBOLS - 2];
+    int16_t codelen_table[2 * CODELEN_SYMBOLS - 2];
+    int32_t literal_count;
+    int32_t distance_count;
+    int32_t codelen_count;
+    uint8_t literal_len[LITERAL_SYMBOLS];
+    uint8_t distance_len[DISTANCE_SYMBOLS];
+    uint8_t codelen_len[CODELEN_SYMBOLS];
+};
+
+enum Result { RESULT_DONE = 0, RESULT_MORE = 1, RESULT_FAIL = -1 };
+
+constexpr int SYMBOL_NEED_INPUT = -2;
+constexpr int SYMBOL_INVALID = -1;
+
+constexpr uint8_t codelen_order[CODELEN_SYMBOLS] = {
+    16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+constexpr uint16_t length_base[29] = {
+    3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
+    35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t length_extra[29] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+    3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t distance_base[30] = {
+    1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097,
+    6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t distance_extra[30] = {
+    0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+inline uint32_t crc_update(uint32_t crc, const uint8_t *data, size_t size)
+{
+    uint32_t c = ~crc;
+    for (size_t i = 0; i < size; i++) {
+        c = crc32_table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    }
+    return ~c;
+}
+
+// Builds a canonical-code decoding tree.  Codes that leave part of the code
+// space unused are accepted; they can need more nodes than a complete code
+// does, and such a set is refused when it would not fit the table.
+bool gen_huffman_table(int symbols, const uint8_t *lengths, bool allow_no_symbols,
+                       int16_t *table, int table_size)
+{
+    int count[16] = {};
+    for (int i = 0; i < symbols; i++) {
+        count[lengths[i]]++;
+    }
+    count[0] = 0;
+    std::memset(table, 0, sizeof(*table) * table_size);
+
+    int total = 0;
+    int single = -1;
+    for (int len = 1; len < 16; len++) {
+        total += count[len];
+    }
+    if (total == 0) {
+        return allow_no_symbols;
+    }
+    if (total == 1) {
+        for (int i = 0; i < symbols; i++) {
+            if (lengths[i]) {
+                single = i;
+            }
+        }
+        table[0] = table[1] = static_cast<int16_t>(~single);
+        return true;
+    }
+
+    int left = 1;
+    int next_code[16] = {};
+    int code = 0;
+    for (int len = 1; len < 16; len++) {
+        left = (left << 1) - count[len];
+        if (left < 0) {
+            return false;
+        }
+        code = (code + count[len - 1]) << 1;
+        next_code[len] = code;
+    }
+
+    int next_node = 2;
+    for (int sym = 0; sym < symbols; sym++) {
+        const int len = lengths[sym];
+        if (!len) {
+            continue;
+        }
+        const int sym_code = next_code[len]++;
+        int node = 0;
+        for (int bit = len - 1; bit > 0; bit--) {
+            const int index = node + ((sym_code >> bit) & 1);
+            if (table[index] == 0) {
+                if (next_node + 2 > table_size) {
+                    return false;
+                }
+                table[index] = static_cast<int16_t>(next_node);
+                next_node += 2;
+            } else if (table[index] < 0) {
+                return false;
+            }
+            node = table[index];
+        }
+        const int index = node + (sym_code & 1);
+        if (table[index] != 0) {
+            return false;
+        }
+        table[index] = static_cast<int16_t>(~sym);
+    }
+    return true;
+}
+
+void gen_fixed_tables(DecompressionState *s)
+{
+    std::memset(s->literal_len, 8, 144);
+    std::memset(s->literal_len + 144, 9, 256 - 144);
+    std::memset(s->literal_len + 256, 7, 280 - 256);
+    std::memset(s->literal_len + 280, 8, LITERAL_SYMBOLS - 280);
+    std::memset(s->distance_len, 5, DISTANCE_SYMBOLS);
+    gen_huffman_table(LITERAL_SYMBOLS, s->literal_len, false, s->literal_table,
+                      static_cast<int>(std::size(s->literal_table)));
+    gen_huffman_table(DISTANCE_SYMBOLS, s->distance_len, false, s->distance_table,
+                      static_cast<int>(std::size(s->distance_table)));
+}
+
+// Makes at least n bits available; false when the input runs out first.
+inline bool fill_bits(DecompressionState *s, int n)
+{
+    while (s->num_bits < n) {
+        if (s->in_ptr == s->in_top) {
+            return false;
+        }
+        s->bit_accum |= static_cast<uint32_t>(*s->in_ptr++) << s->num_bits;
+        s->num_bits += 8;
+    }
+    return true;
+}
+
+inline uint32_t take_bits(DecompressionState *s, int n)
+{
+    const uint32_t value = s->bit_accum & ((1u << n) - 1);
+    s->bit_accum >>= n;
+    s->num_bits -= n;
+    return value;
+}
+
+// Walks the tree over the bits at hand, loading input as it goes.  Bits are
+// consumed only once a leaf is reached, so a code split across calls is
+// simply walked again from the root.
+inline int decode_symbol(DecompressionState *s, const int16_t *table)
+{
+    int node = 0;
+    for (int depth = 0; depth < 16; depth++) {
+        if (depth == s->num_bits) {
+            if (s->in_ptr == s->in_top) {
+                return SYMBOL_NEED_INPUT;
+            }
+            s->bit_accum |= static_cast<uint32_t>(*s->in_ptr++) << s->num_bits;
+            s->num_bits += 8;
+        }
+        const int entry = table[node + ((s->bit_accum >> depth) & 1)];
+        if (entry < 0) {
+            take_bits(s, depth + 1);
+            return ~entry;
+        }
+        if (entry == 0) {
+            return SYMBOL_INVALID;
+        }
+        node = entry;
+    }
+    return SYMBOL_INVALID;
+}
+
+// Stores what fits of the output and counts the rest.  False when the total
+// would no longer fit the output counter.
+inline bool put_bytes(DecompressionState *s, const uint8_t *data, int count)
+{
+    if (count > INT32_MAX - s->out_ofs) {
+        return false;
+    }
+    const int room = s->out_size - s->out_ofs;
+    const int stored = room <= 0 ? 0 : (count < room ? count : room);
+    if (stored > 0) {
+        std::memcpy(s->out_base + s->out_ofs, data, stored);
+        s->crc = crc_update(s->crc, data, stored);
+    }
+    s->out_ofs += count;
+    return true;
+}
+
+inline bool put_byte(DecompressionState *s, uint8_t byte)
+{
+    return put_bytes(s, &byte, 1);
+}
+
+bool copy_match(DecompressionState *s, int length, int distance)
+{
+    if (distance > s->out_ofs || length > INT32_MAX - s->out_ofs) {
+        return false;
+    }
+    const int room = s->out_size - s->out_ofs;
+    const int stored = room <= 0 ? 0 : (length < room ? length : room);
+    if (stored > 0) {
+        uint8_t *dest = s->out_base + s->out_ofs;
+        // Byte by byte: source and destination overlap when distance < length.
+        for (int i = 0; i < stored; i++) {
+            dest[i] = dest[i - distance];
+        }
+        s->crc = crc_update(s->crc, dest, stored);
+    }
+    s->out_ofs += length;
+    return true;
+}
+
+// 1 for a zlib header, 0 for bytes that are deflate data, -1 for a header
+// that asks for a preset dictionary.
+int check_zlib_header(uint8_t b0, uint8_t b1)
+{
+    if ((b0 & 0x0F) != 8 || (b0 & 0x80) || ((b0 << 8) | b1) % 31 != 0) {
+        return 0;
+    }
+    return (b1 & 0x20) ? -1 : 1;
+}
+
+void set_code_length(DecompressionState *s, int index, int value)
+{
+    if (index < s->literal_count) {
+        s->literal_len[index] = static_cast<uint8_t>(value);
+    } else {
+        s->distance_len[index - s->literal_count] = static_cast<uint8_t>(value);
+    }
+}
+
+Result run(DecompressionState *s)
+{
+    for (;;) {
+        switch (s->state) {
+        case INITIAL: {
+            const ptrdiff_t avail = s->in_top - s->in_ptr;
+            if (avail == 0) {
+                return RESULT_MORE;
+            }
+            if (avail == 1) {
+                s->first_byte = *s->in_ptr++;
+                s->state = PARTIAL_ZLIB_HEADER;
+                return RESULT_MORE;
+            }
+            const int header = check_zlib_header(s->in_ptr[0], s->in_ptr[1]);
+            if (header < 0) {
+                return RESULT_FAIL;
+            }
+            s->in_ptr += header * 2;
+            s->state = HEADER;
+            break;
+        }
+
+        case PARTIAL_ZLIB_HEADER: {
+            if (s->in_ptr == s->in_top) {
+                return RESULT_MORE;
+            }
+            const int header = check_zlib_header(s->first_byte, *s->in_ptr);
+            if (header < 0) {
+                return RESULT_FAIL;
+            }
+            if (header) {
+                s->in_ptr++;
+            } else {
+                s->bit_accum = s->first_byte;
+                s->num_bits = 8;
+            }
+            s->state = HEADER;
+            break;
+        }
+
+        case HEADER: {
+            if (s->final) {
+                return RESULT_DONE;
+            }
+            if (!fill_bits(s, 3)) {
+                return RESULT_MORE;
+            }
+            const uint32_t bits = take_bits(s, 3);
+            s->final = bits & 1;
+            s->block_type = static_cast<uint8_t>(bits >> 1);
+            if (s->block_type == 0) {
+                take_bits(s, s->num_bits % 8);
+                s->state = UNCOMPRESSED_LEN;
+            } else if (s->block_type == 1) {
+                gen_fixed_tables(s);
+                s->state = READ_SYMBOL;
+            } else if (s->block_type == 2) {
+                s->state = LITERAL_COUNT;
+            } else {
+                return RESULT_FAIL;
+            }
+            break;
+        }
+
+        case UNCOMPRESSED_LEN:
+            if (!fill_bits(s, 16)) {
+                return RESULT_MORE;
+            }
+            s->len = static_cast<int32_t>(take_bits(s, 16));
+            s->state = UNCOMPRESSED_ILEN;
+            break;
+
+        case UNCOMPRESSED_ILEN:
+            if (!fill_bits(s, 16)) {
+                return RESULT_MORE;
+            }
+            s->ilen = static_cast<int32_t>(take_bits(s, 16));
+            if ((s->len ^ s->ilen) != 0xFFFF) {
+                return RESULT_FAIL;
+            }
+            s->nread = 0;
+            s->state = UNCOMPRESSED_DATA;
+            break;
+
+        case UNCOMPRESSED_DATA:
+            // Whole bytes may still sit in the bit reader from the length fields.
+            while (s->nread < s->len && s->num_bits >= 8) {
+                if (!put_byte(s, static_cast<uint8_t>(take_bits(s, 8)))) {
+                    return RESULT_FAIL;
+                }
+                s->nread++;
+            }
+            if (s->nread < s->len) {
+                const ptrdiff_t avail = s->in_top - s->in_ptr;
+                const int want = s->len - s->nread;
+                const int count = avail < want ? static_cast<int>(avail) : want;
+                if (!put_bytes(s, s->in_ptr, count)) {
+                    return RESULT_FAIL;
+                }
+                s->in_ptr += count;
+                s->nread += count;
+                if (s->nread < s->len) {
+                    return RESULT_MORE;
+                }
+            }
+            s->state = HEADER;
+            break;
+
+        case LITERAL_COUNT:
+            if (!fill_bits(s, 5)) {
+                return RESULT_MORE;
+            }
+            s->literal_count = 257 + static_cast<int32_t>(take_bits(s, 5));
+            s->state = DISTANCE_COUNT;
+            break;
+
+        case DISTANCE_COUNT:
+            if (!fill_bits(s, 5)) {
+                return RESULT_MORE;
+            }
+            s->distance_count = 1 + static_cast<int32_t>(take_bits(s, 5));
+            s->state = CODELEN_COUNT;
+            break;
+
+        case CODELEN_COUNT:
+            if (!fill_bits(s, 4)) {
+                return RESULT_MORE;
+            }
+            s->codelen_count = 4 + static_cast<int32_t>(take_bits(s, 4));
+            std::memset(s->codelen_len, 0, sizeof(s->codelen_len));
+            s->counter = 0;
+            s->state = READ_CODE_LENGTHS;
+            break;
+
+        case READ_CODE_LENGTHS:
+            while (s->counter < s->codelen_count) {
+                if (!fill_bits(s, 3)) {
+                    return RESULT_MORE;
+                }
+                s->codelen_len[codelen_order[s->counter++]] = static_cast<uint8_t>(take_bits(s, 3));
+            }
+            if (!gen_huffman_table(CODELEN_SYMBOLS, s->codelen_len, false, s->codelen_table,
+                                   static_cast<int>(std::size(s->codelen_table)))) {
+                return RESULT_FAIL;
+            }
+            std::memset(s->literal_len, 0, sizeof(s->literal_len));
+            std::memset(s->distance_len, 0, sizeof(s->distance_len));
+            s->counter = 0;
+            s->last_value = 0;
+            s->state = READ_LENGTHS;
+            break;
+
+        case READ_LENGTHS: {
+            const int total = s->literal_count + s->distance_count;
+            while (s->counter < total) {
+                const int symbol = decode_symbol(s, s->codelen_table);
+                if (symbol == SYMBOL_NEED_INPUT) {
+                    return RESULT_MORE;
+                }
+                if (symbol < 0) {
+                    return RESULT_FAIL;
+                }
+                if (symbol >= 16) {
+                    s->state = READ_LENGTHS_16 + (symbol - 16);
+                    break;
+                }
+                set_code_length(s, s->counter++, symbol);
+                s->last_value = symbol;
+            }
+            if (s->state != READ_LENGTHS) {
+                break;
+            }
+            if (!gen_huffman_table(LITERAL_SYMBOLS, s->literal_len, false, s->literal_table,
+                                   static_cast<int>(std::size(s->literal_table)))
+                || !gen_huffman_table(DISTANCE_SYMBOLS, s->distance_len, true, s->distance_table,
+                                      static_cast<int>(std::size(s->distance_table)))) {
+                return RESULT_FAIL;
+            }
+            s->state = READ_SYMBOL;
+            break;
+        }
+
+        case READ_LENGTHS_16:
+        case READ_LENGTHS_17:
+        case READ_LENGTHS_18: {
+            static constexpr int extra_bits[3] = {2, 3, 7};
+            static constexpr int base[3] = {3, 3, 11};
+            const int kind = s->state - READ_LENGTHS_16;
+            if (!fill_bits(s, extra_bits[kind])) {
+                return RESULT_MORE;
+            }
+            s->repeat_length = base[kind] + static_cast<int32_t>(take_bits(s, extra_bits[kind]));
+            if (kind == 0 && s->counter == 0) {
+                return RESULT_FAIL;  // nothing to repeat yet
+            }
+            const int value = kind == 0 ? s->last_value : 0;
+            if (s->repeat_length > s->literal_count + s->distance_count - s->counter) {
+                return RESULT_FAIL;
+            }
+            for (int i = 0; i < s->repeat_length; i++) {
+                set_code_length(s, s->counter++, value);
+            }
+            s->last_value = value;
+            s->state = READ_LENGTHS;
+            break;
+        }
+
+        case READ_SYMBOL:
+            for (;;) {
+                const int symbol = decode_symbol(s, s->literal_table);
+                if (symbol == SYMBOL_NEED_INPUT) {
+                    return RESULT_MORE;
+                }
+                if (symbol < 0 || symbol > 285) {
+                    return RESULT_FAIL;
+                }
+                if (symbol < 256) {
+                    if (!put_byte(s, static_cast<uint8_t>(symbol))) {
+                        return RESULT_FAIL;
+                    }
+                    continue;
+                }
+                if (symbol == 256) {
+                    s->state = HEADER;
+                } else {
+                    s->symbol = symbol - 257;
+                    s->state = READ_LENGTH;
+                }
+                break;
+            }
+            break;
+
+        case READ_LENGTH: {
+            const int extra = length_extra[s->symbol];
+            if (!fill_bits(s, extra)) {
+                return RESULT_MORE;
+            }
+            s->len = length_base[s->symbol] + static_cast<int32_t>(take_bits(s, extra));
+            s->state = READ_DISTANCE;
+            break;
+        }
+
+        case READ_DISTANCE: {
+            const int symbol = decode_symbol(s, s->distance_table);
+            if (symbol == SYMBOL_NEED_INPUT) {
+                return RESULT_MORE;
+            }
+            if (symbol < 0 || symbol >= 30) {
+                return RESULT_FAIL;
+            }
+            s->symbol = symbol;
+            s->state = READ_DISTANCE_EXTRA;
+            break;
+        }
+
+        case READ_DISTANCE_EXTRA: {
+            const int extra = distance_extra[s->symbol];
+            if (!fill_bits(s, extra)) {
+                return RESULT_MORE;
+            }
+            const int distance = distance_base[s->symbol] + static_cast<int>(take_bits(s, extra));
+            if (!copy_match(s, s->len, distance)) {
+                return RESULT_FAIL;
+            }
+            s->state = READ_SYMBOL;
+            break;
+        }
+
+        default:
+            return RESULT_FAIL;
+        }
+    }
+}
+
+}  // namespace
+
+int tinflate_state_size(void)
+{
+    return static_cast<int>(sizeof(DecompressionState));
+}
+
+int tinflate_partial(const void *compressed_data, int compressed_size,
+                     void *output_buffer, int output_size,
+                     int *size_ret, uint32_t *crc_ret,
+                     void *state_buffer, int state_buffer_size)
+{
+    // The state holds pointers, so a misaligned buffer cannot be used safely.
+    if (!state_buffer || state_buffer_size < tinflate_state_size()
+        || reinterpret_cast<uintptr_t>(state_buffer) % alignof(DecompressionState) != 0) {
+        return -1;
+    }
+    if (compressed_size < 0 || (!compressed_data && compressed_size > 0)) {
+        return -1;
+    }
+    if (output_size < 0 || (!output_buffer && output_size > 0)) {
+        return -1;
+    }
+
+    auto *s = static_cast<DecompressionState *>(state_buffer);
+    s->in_ptr = static_cast<const uint8_t *>(compressed_data);
+    s->in_top = s->in_ptr + compressed_size;
+    s->out_base = static_cast<uint8_t *>(output_buffer);
+    s->out_size = output_size;
+
+    const Result result = run(s);
+    s->in_ptr = s->in_top = nullptr;
+    if (result == RESULT_DONE) {
+        if (size_ret) {
+            *size_ret = s->out_ofs;
+        }
+        if (crc_ret) {
+            *crc_ret = s->crc;
+        }
+    }
+    return result;
+}
+
+int tinflate(const void *compressed_data, int compressed_size,
+             void *output_buffer, int output_size, uint32_t *crc_ret)
+{
+    DecompressionState state;
+    std::memset(&state, 0, sizeof(state));
+    int size = 0;
+    const int result = tinflate_partial(compressed_data, compressed_size, output_buffer,
+                                        output_size, &size, crc_ret, &state, sizeof(state));
+    return result == 0 ? size : -1;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+// The scripted tutorial run.
+class TutorialManager {
+public:
+    static TutorialManager Tutorial;
+
+    bool Running();
+};

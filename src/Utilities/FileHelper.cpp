@@ -1,0 +1,556 @@
+#include "Utilities/FileHelper.h"
+
+#include "Utilities/Log.h"
+
+#include <quarn/memory.h>
+#include <quarn/resource.h>
+#include <quarn/userdata.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace FileHelper {
+
+bool bLittleEndian = true;
+
+namespace {
+
+std::FILE *currentFile = nullptr;
+bool currentWriting = false;
+bool currentWriteFailed = false;
+std::string currentPath;  // where a written file goes once it is complete
+std::string currentTemp;
+int64_t currentSize = 0;  // of a file being read
+int64_t currentPos = 0;
+
+bool damaged = false;
+
+std::vector<uint8_t> saveFileData;
+std::vector<uint8_t> statsFileData;
+uint32_t saveFileReadPos = 0;
+uint32_t statsFileReadPos = 0;
+
+void note_damage(const char *format, int64_t wanted, int64_t left)
+{
+    zarvel_log(format, static_cast<long long>(wanted), static_cast<long long>(left));
+    damaged = true;
+}
+
+bool is_memory(int file) { return file >= MAGIC_FD_BASE; }
+
+// The vector and read position behind a memory read handle, or null.
+std::vector<uint8_t> *memory_read(int file, uint32_t **pos)
+{
+    if (file == SAVE_FILE_READ_FD) {
+        *pos = &saveFileReadPos;
+        return &saveFileData;
+    }
+    if (file == STATS_READ_FD) {
+        *pos = &statsFileReadPos;
+        return &statsFileData;
+    }
+    return nullptr;
+}
+
+std::vector<uint8_t> *memory_write(int file)
+{
+    if (file == SAVE_FILE_WRITE_FD) return &saveFileData;
+    if (file == STATS_WRITE_FD) return &statsFileData;
+    return nullptr;
+}
+
+bool readable(int file)
+{
+    uint32_t *pos = nullptr;
+    if (is_memory(file)) return memory_read(file, &pos) != nullptr;
+    return currentFile && !currentWriting;
+}
+
+void invalid_handle(int file)
+{
+    zarvel_log("Invalid magic FD 0x%X\n", static_cast<unsigned>(file));
+}
+
+// Bytes a read at the current position can still deliver.
+int64_t bytes_left(int file)
+{
+    if (is_memory(file)) {
+        uint32_t *pos = nullptr;
+        const std::vector<uint8_t> *data = memory_read(file, &pos);
+        return data ? static_cast<int64_t>(data->size()) - *pos : 0;
+    }
+    if (!currentFile || currentWriting) return 0;
+    return std::max<int64_t>(0, currentSize - currentPos);
+}
+
+// Reads up to `size` bytes; the answer is how many arrived.
+int64_t read_bytes(int file, void *dest, int64_t size)
+{
+    if (size <= 0) return 0;
+    if (is_memory(file)) {
+        uint32_t *pos = nullptr;
+        const std::vector<uint8_t> *data = memory_read(file, &pos);
+        if (!data) {
+            invalid_handle(file);
+            return 0;
+        }
+        const int64_t n = std::min<int64_t>(size, static_cast<int64_t>(data->size()) - *pos);
+        if (n > 0) {
+            std::memcpy(dest, data->data() + *pos, static_cast<size_t>(n));
+            *pos += static_cast<uint32_t>(n);
+        }
+        return std::max<int64_t>(n, 0);
+    }
+    if (!currentFile || currentWriting) return 0;
+    const size_t n = std::fread(dest, 1, static_cast<size_t>(size), currentFile);
+    currentPos += static_cast<int64_t>(n);
+    return static_cast<int64_t>(n);
+}
+
+bool write_bytes(int file, const void *data, int64_t size)
+{
+    if (size < 0) return false;
+    if (is_memory(file)) {
+        std::vector<uint8_t> *out = memory_write(file);
+        if (!out) {
+            invalid_handle(file);
+            return false;
+        }
+        const uint8_t *bytes = static_cast<const uint8_t *>(data);
+        out->insert(out->end(), bytes, bytes + size);
+        return true;
+    }
+    if (!currentFile || !currentWriting) return false;
+    const bool ok = std::fwrite(data, 1, static_cast<size_t>(size), currentFile) == static_cast<size_t>(size);
+    if (!ok) currentWriteFailed = true;
+    return ok;
+}
+
+bool write_word(int file, int value)
+{
+    if (!bLittleEndian) value = swapInteger(value);
+    uint8_t bytes[4];
+    std::memcpy(bytes, &value, 4);
+    return write_bytes(file, bytes, 4);
+}
+
+int read_word(int file)
+{
+    uint8_t bytes[4] = {0, 0, 0, 0};
+    // Missing bytes read as zero; a file that ends inside a value is damaged.
+    if (read_bytes(file, bytes, 4) < 4 && readable(file)) damaged = true;
+    int value;
+    std::memcpy(&value, bytes, 4);
+    return bLittleEndian ? value : swapInteger(value);
+}
+
+std::string documents_folder()
+{
+    if (const char *docs = std::getenv("XDG_DOCUMENTS_DIR"); docs && *docs) return docs;
+    const char *home = std::getenv("HOME");
+    if (!home || !*home) return "";
+
+    std::string config;
+    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+        config = xdg;
+    } else {
+        config = std::string(home) + "/.config";
+    }
+    std::ifstream dirs(config + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(dirs, line)) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, 18, "XDG_DOCUMENTS_DIR=") != 0) continue;
+        std::string value = line.substr(start + 18);
+        while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t'))
+            value.pop_back();
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.compare(0, 5, "$HOME") == 0) value = std::string(home) + value.substr(5);
+        if (!value.empty() && value.front() == '/') return value;
+    }
+
+    const std::string docs = std::string(home) + "/Documents";
+    std::error_code ec;
+    fs::create_directory(docs, ec);
+    return docs;
+}
+
+void close_disk_file()
+{
+    if (currentFile) std::fclose(currentFile);
+    currentFile = nullptr;
+    currentWriting = false;
+    currentWriteFailed = false;
+    currentPath.clear();
+    currentTemp.clear();
+    currentSize = 0;
+    currentPos = 0;
+}
+
+bool load_memory_file(const char *name, std::vector<uint8_t> &data, uint32_t &pos, const char *start_error,
+                      const char *load_error)
+{
+    void *loaded = nullptr;
+    uint32_t size = 0;
+    const int id = userdata_load_data(name, &loaded, &size);
+    if (!id) {
+        zarvel_log("%s", start_error);
+        return false;
+    }
+    userdata_wait(id);
+    if (!userdata_get_result(id)) {
+        if (load_error) zarvel_log("%s", load_error);
+        return false;
+    }
+    const uint8_t *bytes = static_cast<const uint8_t *>(loaded);
+    data.assign(bytes, bytes + size);
+    mem_free(loaded);
+    pos = 0;
+    damaged = false;
+    return true;
+}
+
+bool save_memory_file(const char *name, std::vector<uint8_t> &data, const char *start_error,
+                      const char *save_error)
+{
+    bool ok = false;
+    // An empty file still needs a valid buffer address.
+    static const uint8_t empty = 0;
+    const int id = userdata_save_data(name, data.empty() ? &empty : data.data(), static_cast<uint32_t>(data.size()));
+    if (!id) {
+        zarvel_log("%s", start_error);
+    } else {
+        userdata_wait(id);
+        ok = userdata_get_result(id) != 0;
+        if (!ok) zarvel_log("%s", save_error);
+    }
+    data.clear();
+    return ok;
+}
+
+}  // namespace
+
+int swapInteger(int value)
+{
+    const uint32_t v = static_cast<uint32_t>(value);
+    return static_cast<int>((v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24));
+}
+
+int encodeFloat(float value)
+{
+    const float scaled = value * 1000.0f;
+    if (!(scaled >= -2147483648.0f && scaled < 2147483648.0f)) return -2147483647 - 1;
+    return static_cast<int>(scaled);
+}
+
+std::string getUserFolder()
+{
+    std::string docs = documents_folder();
+    if (docs.empty()) return "user/";
+    while (docs.size() > 1 && docs.back() == '/') docs.pop_back();
+    const std::string games = docs + "/My Games/";
+    std::error_code ec;
+    fs::create_directory(games, ec);
+    if (ec && !fs::is_directory(games)) return "user/";
+    return games + "Velorith/";
+}
+
+void initFileHelper()
+{
+    bLittleEndian = true;
+    std::error_code ec;
+    fs::create_directory(getUserFolder(), ec);
+}
+
+std::string getSaveFile()
+{
+    std::error_code ec;
+    if (fs::exists("user/continue.sav", ec)) return "user/continue.sav";
+    return getUserFolder() + "continue.sav";
+}
+
+std::string getResourceFile(const std::string &name)
+{
+    // The engine answers "." without a separator when the folder's path is too long.
+    std::string base = resource_get_base_path();
+    if (!base.empty() && base.back() != '/') base += '/';
+    return base + "zarvel.dat";
+}
+
+bool fileExists(const std::string &path)
+{
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+void deleteFile(const std::string &path)
+{
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+void renameFile(const std::string &source, const std::string &target)
+{
+    std::error_code ec;
+    fs::rename(source, target, ec);
+}
+
+void deleteAllSaveFiles()
+{
+    deleteFile(getSaveFile());
+}
+
+int createBinaryFile(const std::string &path)
+{
+    if (currentFile) {
+        zarvel_log("Failed to create %s: a file is already open\n", path.c_str());
+        return -1;
+    }
+    // The new contents go to a file beside the old one, which is replaced
+    // only when they are complete.
+    const std::string temp = path + ".tmp";
+    std::FILE *f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        const int err = errno;
+        const char *text = std::strerror(err);
+        zarvel_log("Failed to create %s: %d: %s", path.c_str(), err, text ? text : "Unknown error");
+        return -1;
+    }
+    currentFile = f;
+    currentWriting = true;
+    currentWriteFailed = false;
+    currentPath = path;
+    currentTemp = temp;
+    currentSize = 0;
+    currentPos = 0;
+    return MAGIC_FD;
+}
+
+int readBinaryFile(const std::string &path)
+{
+    if (currentFile) {
+        zarvel_log("Failed to open %s: a file is already open\n", path.c_str());
+        return -1;
+    }
+    std::error_code ec;
+    std::FILE *f = nullptr;
+    int err = EISDIR;
+    if (!fs::is_directory(path, ec)) {
+        f = std::fopen(path.c_str(), "rb");
+        err = errno;
+    }
+    if (!f) {
+        const char *text = std::strerror(err);
+        zarvel_log("Failed to open %s: %d: %s", path.c_str(), err, text ? text : "Unknown error");
+        return -1;
+    }
+    int64_t size = 0;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::max<long>(0, std::ftell(f));
+    std::rewind(f);
+    currentFile = f;
+    currentWriting = false;
+    currentSize = size;
+    currentPos = 0;
+    damaged = false;
+    return MAGIC_FD;
+}
+
+bool closeBinaryFile(int file)
+{
+    if (file == SAVE_FILE_WRITE_FD)
+        return save_memory_file("continue.sav", saveFileData, "Failed to start savefile save\n",
+                                "Failed to save savefile\n");
+    if (file == STATS_WRITE_FD)
+        return save_memory_file("prof.sav", statsFileData, "Failed to start stats save\n",
+                                "Failed to save stats\n");
+    if (file == SAVE_FILE_READ_FD) {
+        saveFileData.clear();
+        return true;
+    }
+    if (file == STATS_READ_FD) {
+        statsFileData.clear();
+        return true;
+    }
+    if (is_memory(file)) {
+        invalid_handle(file);
+        return false;
+    }
+    if (!currentFile) return false;
+    if (!currentWriting) {
+        close_disk_file();
+        return true;
+    }
+
+    bool ok = !currentWriteFailed;
+    if (std::fflush(currentFile) != 0 || std::ferror(currentFile)) ok = false;
+    if (std::fclose(currentFile) != 0) ok = false;
+    currentFile = nullptr;
+    std::error_code ec;
+    if (ok) {
+        fs::rename(currentTemp, currentPath, ec);
+        if (ec) ok = false;
+    }
+    if (!ok) {
+        zarvel_log("Failed to write %s, the earlier file is kept\n", currentPath.c_str());
+        fs::remove(currentTemp, ec);
+    }
+    close_disk_file();
+    return ok;
+}
+
+int fileLength(int file)
+{
+    if (!currentFile) return 0;
+    if (!currentWriting) return static_cast<int>(currentSize);
+    const long pos = std::ftell(currentFile);
+    std::fseek(currentFile, 0, SEEK_END);
+    const long end = std::ftell(currentFile);
+    std::fseek(currentFile, pos, SEEK_SET);
+    return static_cast<int>(end);
+}
+
+int getPosition(int file)
+{
+    if (!currentFile) return 0;
+    return static_cast<int>(std::ftell(currentFile));
+}
+
+bool seekPosition(int file, int position)
+{
+    if (!currentFile) return false;
+    if (std::fseek(currentFile, position, SEEK_SET) != 0) return false;
+    currentPos = position;
+    return true;
+}
+
+bool writeInt(int file, int value)
+{
+    return write_word(file, value);
+}
+
+bool writeFloat(int file, float value)
+{
+    return write_word(file, encodeFloat(value));
+}
+
+bool writeString(int file, const std::string &text)
+{
+    const size_t len = std::strlen(text.c_str());
+    if (!write_word(file, static_cast<int>(len))) return false;
+    return write_bytes(file, text.data(), static_cast<int64_t>(len));
+}
+
+bool writeData(int file, const void *data, int size)
+{
+    return write_bytes(file, data, size);
+}
+
+int readInteger(int file)
+{
+    return read_word(file);
+}
+
+float readFloat(int file)
+{
+    return static_cast<float>(read_word(file)) / 1000.0f;
+}
+
+std::string readString(int file)
+{
+    const int len = read_word(file);
+    if (len <= 0) {
+        if (len < 0) note_damage("Damaged file: string length %lld, %lld bytes left\n", len, bytes_left(file));
+        return std::string();
+    }
+    const int64_t left = bytes_left(file);
+    if (len > left) {
+        note_damage("Damaged file: string length %lld, %lld bytes left\n", len, left);
+        return std::string();
+    }
+    std::string text(static_cast<size_t>(len), '\0');
+    read_bytes(file, text.data(), len);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+void readData(int file, void *dest, int size)
+{
+    if (size <= 0) return;
+    std::memset(dest, 0, static_cast<size_t>(size));
+    const int64_t left = bytes_left(file);
+    if (size > left) note_damage("Damaged file: %lld bytes of data wanted, %lld bytes left\n", size, left);
+    read_bytes(file, dest, std::min<int64_t>(size, left));
+}
+
+char *readBuffer(int file, int size, bool terminate)
+{
+    const int64_t left = bytes_left(file);
+    if (size < 0 || size > left) {
+        note_damage("Damaged file: buffer of %lld bytes wanted, %lld bytes left\n", size, left);
+        return nullptr;
+    }
+    char *buffer = new char[static_cast<size_t>(size) + (terminate ? 1 : 0)]();
+    read_bytes(file, buffer, size);
+    return buffer;
+}
+
+bool fileDamaged()
+{
+    return damaged;
+}
+
+int createSaveFile()
+{
+    saveFileData.clear();
+    return SAVE_FILE_WRITE_FD;
+}
+
+int createStatsFile()
+{
+    statsFileData.clear();
+    return STATS_WRITE_FD;
+}
+
+int readSaveFile()
+{
+    if (!load_memory_file("continue.sav", saveFileData, saveFileReadPos, "Failed to start savefile load\n",
+                          nullptr))
+        return -1;
+    return SAVE_FILE_READ_FD;
+}
+
+int readStatsFile()
+{
+    if (!load_memory_file("prof.sav", statsFileData, statsFileReadPos, "Failed to start stats file load\n",
+                          "Failed to load stats file\n"))
+        return -1;
+    return STATS_READ_FD;
+}
+
+bool saveFileExists()
+{
+    if (readSaveFile() == -1) return false;
+    closeBinaryFile(SAVE_FILE_READ_FD);
+    return true;
+}
+
+void deleteSaveFile()
+{
+    const int id = userdata_delete_data("continue.sav");
+    if (!id) return;
+    userdata_wait(id);
+    userdata_get_result(id);
+}
+
+}  // namespace FileHelper

@@ -1,0 +1,164 @@
+// labels: ui
+#include <quarn/input.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <quarn/graphics.h>
+#include <quarn/thread.h>
+#include <quarn/time.h>
+
+namespace {
+
+constexpr const char *WINDOW_TITLE = "quarn input ui test";
+
+std::vector<InputEvent> events;
+
+void record(const InputEvent *event)
+{
+    events.push_back(*event);
+}
+
+// Runs an xdotool command line and answers its first line of output.
+std::string xdotool(const std::string &arguments)
+{
+    const std::string command = "xdotool " + arguments + " 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return "";
+    }
+    char line[256] = "";
+    if (!std::fgets(line, sizeof(line), pipe)) {
+        line[0] = 0;
+    }
+    pclose(pipe);
+    std::string result = line;
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r')) {
+        result.pop_back();
+    }
+    return result;
+}
+
+// A real window on the test's own X server, typed and clicked into with
+// xdotool (XTEST), as a user would.
+class SdlInputUiTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        time_init();
+        ASSERT_EQ(thread_init(), 1);
+        ASSERT_EQ(graphics_init(), 1);
+        graphics_set_window_title(WINDOW_TITLE);
+        ASSERT_EQ(graphics_set_display_mode(320, 240, nullptr), 1);
+        ASSERT_EQ(input_init(), 1);
+        input_set_event_callback(record);
+        input_update();
+        window_ = xdotool(std::string("search --sync --onlyvisible --name '") + WINDOW_TITLE + "'");
+        ASSERT_FALSE(window_.empty());
+        xdotool("windowfocus --sync " + window_);
+        xdotool("mousemove --sync --window " + window_ + " 80 60");
+    }
+    void TearDown() override
+    {
+        input_cleanup();
+        graphics_cleanup();
+        thread_cleanup();
+    }
+
+    // Runs frames until `done` holds for the events so far, for at most a
+    // generous while (the X server answers in its own time).
+    static bool frames_until(const std::function<bool()> &done)
+    {
+        for (int i = 0; i < 500; i++) {
+            input_update();
+            if (done()) {
+                return true;
+            }
+            time_delay(0.01);
+        }
+        return false;
+    }
+
+    static bool has(InputEventDetail detail)
+    {
+        for (const InputEvent &event : events) {
+            if (event.detail == detail) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string window_;
+};
+
+TEST_F(SdlInputUiTest, TypingReachesTheGameAsKeysAndText)
+{
+    input_text_enable();
+    events.clear();
+    xdotool("type --delay 20 'Hi!'");
+    int typed = 0;
+    ASSERT_TRUE(frames_until([&] {
+        typed = 0;
+        for (const InputEvent &event : events) {
+            typed += event.detail == INPUT_TEXT_INPUT;
+        }
+        return typed >= 3 && has(INPUT_KEYBOARD_KEY_UP);
+    })) << "typed " << typed;
+
+    EXPECT_EQ(input_text_get_char(), 'H');
+    EXPECT_EQ(input_text_get_char(), 'i');
+    EXPECT_EQ(input_text_get_char(), '!');
+
+    bool saw_shifted_h = false, saw_i = false;
+    for (const InputEvent &event : events) {
+        if (event.detail == INPUT_KEYBOARD_KEY_DOWN && event.keyboard.key == KEY_H) {
+            saw_shifted_h = (event.keyboard.modifiers & KEYMOD_SHIFT) != 0;
+        }
+        if (event.detail == INPUT_KEYBOARD_KEY_DOWN && event.keyboard.key == KEY_I) {
+            saw_i = true;
+            EXPECT_EQ(event.keyboard.modifiers & KEYMOD_SHIFT, 0u);
+        }
+    }
+    EXPECT_TRUE(saw_shifted_h);
+    EXPECT_TRUE(saw_i);
+
+    // Enter confirms the entry.
+    xdotool("key Return");
+    ASSERT_TRUE(frames_until([] { return has(INPUT_TEXT_DONE); }));
+    EXPECT_EQ(input_text_get_char(), -22);
+    EXPECT_EQ(input_text_get_char(), -23);
+}
+
+TEST_F(SdlInputUiTest, ClicksCarryThePointerPosition)
+{
+    ASSERT_TRUE(frames_until([] { return has(INPUT_MOUSE_MOVE); }));
+    events.clear();
+    xdotool("click 1");
+    ASSERT_TRUE(frames_until([] { return has(INPUT_MOUSE_LMB_UP); }));
+    bool down = false;
+    for (const InputEvent &event : events) {
+        if (event.detail == INPUT_MOUSE_LMB_DOWN) {
+            down = true;
+            EXPECT_EQ(event.mouse.x, 0.25f);
+            EXPECT_EQ(event.mouse.y, 0.25f);
+        }
+    }
+    EXPECT_TRUE(down);
+    float x = 0, y = 0;
+    input_mouse_get_position(&x, &y);
+    EXPECT_EQ(x, 0.25f);
+    EXPECT_EQ(y, 0.25f);
+    EXPECT_EQ(input_mouse_left_button_state(), 0);
+
+    events.clear();
+    xdotool("click 5");  // one wheel notch towards the user
+    ASSERT_TRUE(frames_until([] { return has(INPUT_MOUSE_SCROLL_V); }));
+    EXPECT_EQ(input_mouse_vert_scroll(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// labels: unit
+// PNG decoding and encoding; the fixtures are written here with libpng.
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+#include <quarn/memory.h>
+
+#include "utility/png.h"
+
+namespace {
+
+struct Writer {
+    std::vector<uint8_t> out;
+};
+
+void write_fn(png_structp png, png_bytep data, size_t length)
+{
+    auto *w = static_cast<Writer *>(png_get_io_ptr(png));
+    w->out.insert(w->out.end(), data, data + length);
+}
+
+void flush_fn(png_structp) {}
+
+// Encodes rows of already packed samples.
+std::vector<uint8_t> make_png(int width, int height, int bit_depth, int color_type,
+                              const std::vector<std::vector<uint8_t>> &rows,
+                              const std::vector<png_color> &palette = {},
+                              const std::vector<uint8_t> &trns = {}, bool interlace = false)
+{
+    Writer w;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &w, write_fn, flush_fn);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bit_depth, color_type,
+                 interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) {
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    }
+    if (!trns.empty()) {
+        png_set_tRNS(png, info, trns.data(), int(trns.size()), nullptr);
+    }
+    png_write_info(png, info);
+    if (interlace) {
+        png_set_interlace_handling(png);
+        for (int pass = 0; pass < 7; pass++) {
+            for (const auto &row : rows) {
+                png_write_row(png, row.data());
+            }
+        }
+    } else {
+        for (const auto &row : rows) {
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return w.out;
+}
+
+std::vector<uint8_t> decode(const std::vector<uint8_t> &file, int *w, int *h)
+{
+    uint8_t *pixels = png_parse(file.data(), uint32_t(file.size()), 0, w, h);
+    if (!pixels) {
+        return {};
+    }
+    std::vector<uint8_t> out(pixels, pixels + size_t(*w) * *h * 4);
+    mem_free(pixels);
+    return out;
+}
+
+TEST(PngTest, OneBitGreyExpandsToOpaqueRgb)
+{
+    // Pixels 1,0,1 / 0,1,1 in the top bits of each row byte.
+    const auto file = make_png(3, 2, 1, PNG_COLOR_TYPE_GRAY, {{0xA0}, {0x60}});
+    int w = 0, h = 0;
+    const auto px = decode(file, &w, &h);
+    ASSERT_EQ(px.size(), 24u);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    const int bits[6] = {1, 0, 1, 0, 1, 1};
+    for (int i = 0; i < 6; i++) {
+        const uint8_t v = bits[i] ? 255 : 0;
+        EXPECT_EQ(px[i * 4 + 0], v) << i;
+        EXPECT_EQ(px[i * 4 + 1], v) << i;
+        EXPECT_EQ(px[i * 4 + 2], v) << i;
+        EXPECT_EQ(px[i * 4 + 3], 255) << i;
+    }
+}
+
+TEST(PngTest, PaletteWithTransparencyKeepsItsAlpha)
+{
+    const std::vector<png_color> palette = {{10, 20, 30}, {40, 50, 60}};
+    const auto file = make_png(2, 1, 8, PNG_COLOR_TYPE_PALETTE, {{1, 0}}, palette, {128});
+    int w, h;
+    const auto px = decode(file, &w, &h);
+    ASSERT_EQ(px.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.end()),
+              (std::vector<uint8_t>{40, 50, 60, 255, 10, 20, 30, 128}));
+}
+
+TEST(PngTest, SixteenBitSamplesAreScaled)
+{
+    // 0x1234 scales to 0x12 (rounded: 0x1234 * 255 / 65535 = 18.1); 0xFFFF to 255.
+    const auto file = make_png(1, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA,
+                               {{0x12, 0x34, 0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00}});
+    int w, h;
+    const auto px = decode(file, &w, &h);
+    ASSERT_EQ(px.size(), 4u);
+    EXPECT_EQ(px[0], 0x12);
+    EXPECT_EQ(px[1], 255);
+    EXPECT_EQ(px[2], 0);
+    EXPECT_NEAR(px[3], 128, 1);
+}
+
+TEST(PngTest, RefusedImages)
+{
+    int w, h;
+    const auto interlaced = make_png(2, 2, 8, PNG_COLOR_TYPE_GRAY, {{1, 2}, {3, 4}}, {}, {}, true);
+    EXPECT_TRUE(decode(interlaced, &w, &h).empty());
+
+    std::vector<uint8_t> row(20000, 7);
+    const auto wide = make_png(20000, 1, 8, PNG_COLOR_TYPE_GRAY, {row});
+    EXPECT_TRUE(decode(wide, &w, &h).empty());
+
+    const auto good = make_png(4, 4, 8, PNG_COLOR_TYPE_GRAY,
+                               {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}});
+    for (size_t cut : {good.size() / 2, size_t(8), size_t(40)}) {
+        std::vector<uint8_t> truncated(good.begin(), good.begin() + long(cut));
+        EXPECT_TRUE(decode(truncated, &w, &h).empty()) << cut;
+    }
+    EXPECT_EQ(png_parse(good.data(), uint32_t(good.size()), 0, nullptr, &h), nullptr);
+}
+
+TEST(PngTest, CreateRoundTrips)
+{
+    const uint8_t pixels[2 * 2 * 4] = {255, 0, 0, 10, 0, 255, 0, 20, 0, 0, 255, 30, 1, 2, 3, 40};
+    uint32_t size = 0;
+    EXPECT_EQ(png_create(pixels, 2, 2, 1, 10, 0, 0, &size), nullptr);
+    EXPECT_EQ(png_create(pixels, 0, 2, 1, 6, 0, 0, &size), nullptr);
+    for (int keep_alpha : {1, 0}) {
+        void *data = png_create(pixels, 2, 2, keep_alpha, 6, 1, 0, &size);
+        ASSERT_NE(data, nullptr);
+        std::vector<uint8_t> file(static_cast<uint8_t *>(data), static_cast<uint8_t *>(data) + size);
+        mem_free(data);
+        int w, h;
+        const auto px = decode(file, &w, &h);
+        ASSERT_EQ(px.size(), 16u);
+        for (int i = 0; i < 16; i++) {
+            const uint8_t expected = (i % 4 == 3 && !keep_alpha) ? 255 : pixels[i];
+            EXPECT_EQ(px[i], expected) << keep_alpha << " " << i;
+        }
+    }
+}
+
+}  // namespace

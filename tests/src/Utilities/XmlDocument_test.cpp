@@ -1,0 +1,147 @@
+// labels: unit
+#include "Utilities/Log.h"
+#include "Utilities/ModControl.h"
+#include "Utilities/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+std::string read_log()
+{
+    std::ifstream in("Zarvel.log", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(WrapXML, WrapsTopLevelContent)
+{
+    const struct {
+        const char *text;
+        const char *wrapped;
+    } cases[] = {
+        {"<a/><b x=\"1\">t</b>", "<Zarvel><a/><b x=\"1\">t</b></Zarvel>"},
+        {"<?xml version=\"1.0\"?>\n<a/>", "<?xml version=\"1.0\"?><Zarvel>\n<a/></Zarvel>"},
+        {"<?xml never closed <a/>", "<Zarvel><?xml never closed <a/></Zarvel>"},
+        {"\xEF\xBB\xBF<?xml?><a/>", "<Zarvel>\xEF\xBB\xBF<?xml?><a/></Zarvel>"},
+        {"\n<?xml?><a/>", "<Zarvel>\n<?xml?><a/></Zarvel>"},
+        {"<?a?><?b?>", "<?a?><Zarvel><?b?></Zarvel>"},
+        {"", "<Zarvel></Zarvel>"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(ModControl::WrapXML(c.text), c.wrapped) << c.text;
+}
+
+// Applies the root rule to a text the way every document loader does.
+struct RootResult {
+    bool found;
+    std::string firstChild;
+};
+
+RootResult apply_root_rule(const std::string &text, const std::string &name)
+{
+    std::string prepared = PrepareDataDocument(text, name);
+    std::vector<char> buffer(prepared.begin(), prepared.end());
+    buffer.push_back('\0');
+    rapidxml::xml_document<char> doc;
+    doc.parse<0>(buffer.data());
+    rapidxml::xml_node<char> *root = GetDataDocumentRoot(doc, name);
+    if (!root) return {false, ""};
+    rapidxml::xml_node<char> *child = root->first_node();
+    return {true, child ? std::string(child->name(), child->name_size()) : std::string()};
+}
+
+TEST(DataDocumentRoot, RuleAndMessages)
+{
+    const struct {
+        const char *text;
+        bool found;
+        const char *firstChild;
+        const char *log;
+    } cases[] = {
+        {"<Zarvel><a/></Zarvel>", true, "a", ""},
+        {"<a/><b/>", true, "a", "Warning: <Zarvel> not found in doc.xml, adding wrapper tag\n"},
+        {"<?xml version=\"1.0\"?><a/>", true, "a", "Warning: <Zarvel> not found in doc.xml, adding wrapper tag\n"},
+        {"\xEF\xBB\xBF<Zarvel><a/></Zarvel>", true, "a", ""},
+        // "<Zarvel>" occurs, so nothing is wrapped, yet the first element is another one.
+        {"<!-- <Zarvel> --><Other><a/></Other>", false, "", "Error: Root node of doc.xml is not <Zarvel>\n"},
+        {"<other><text>&lt;Zarvel&gt; <Zarvel></Zarvel></text></other>", false, "",
+         "Error: Root node of doc.xml is not <Zarvel>\n"},
+        {"<zarvel><a/></zarvel><!-- <Zarvel> -->", false, "", "Error: Root node of doc.xml is not <Zarvel>\n"},
+        // Nothing but a comment that names the root: no element at all.
+        {"<!-- <Zarvel> -->", false, "", "Error: Root node of doc.xml is not <Zarvel>\n"},
+    };
+    size_t logged = 0;
+    for (const auto &c : cases) {
+        const RootResult r = apply_root_rule(c.text, "doc.xml");
+        EXPECT_EQ(r.found, c.found) << c.text;
+        EXPECT_EQ(r.firstChild, c.firstChild) << c.text;
+        const std::string log = read_log();
+        EXPECT_EQ(log.substr(std::min(logged, log.size())), c.log) << c.text;
+        logged = log.size();
+    }
+}
+
+struct XmlFatal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void throwing_hook(const char *message)
+{
+    throw XmlFatal(message);
+}
+
+class FatalHookTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetXmlFatalHook(nullptr); }
+};
+
+TEST_F(FatalHookTest, MalformedDocumentReachesTheHook)
+{
+    SetXmlFatalHook(throwing_hook);
+    for (const char *text : {"<Zarvel><a></Zarvel", "<Zarvel>", "<Zarvel><a b=></a></Zarvel>", "<Zarvel>&"}) {
+        std::vector<char> buffer(text, text + std::char_traits<char>::length(text) + 1);
+        rapidxml::xml_document<char> doc;
+        EXPECT_THROW(doc.parse<0>(buffer.data()), XmlFatal) << text;
+    }
+}
+
+TEST_F(FatalHookTest, DefaultHookLogsAndAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            char text[] = "<Zarvel><unclosed>";
+            rapidxml::xml_document<char> doc;
+            doc.parse<0>(text);
+        },
+        "");
+    const std::string log = read_log();
+    EXPECT_EQ(log.rfind("FATAL rapidxml error: ", 0), 0u) << log;
+    EXPECT_EQ(log.back(), '\n');
+}
+
+TEST(Log, MessagesAppendWithoutAddingLineEnds)
+{
+    zarvel_log("abc");
+    zarvel_log("def %d\n", 42);
+    zarvel_log("%s|%s\n", "x", "y");
+    EXPECT_EQ(read_log(), "abcdef 42\nx|y\n");
+}
+
+TEST(Log, RetriesTheFileAfterAFailedCreate)
+{
+    std::filesystem::create_directory("Zarvel.log");  // the file cannot be created
+    zarvel_log("lost\n");
+    std::filesystem::remove("Zarvel.log");
+    zarvel_log("kept\n");
+    EXPECT_EQ(read_log(), "kept\n");
+}
+
+}  // namespace

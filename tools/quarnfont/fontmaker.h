@@ -1,0 +1,29 @@
+#pragma once
+
+// Making FONT files: a scalable font rendered at one pixel size into an
+// atlas image, with the table that places each character in it.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quarnfont {
+
+// Inclusive code-point ranges.
+using Ranges = std::vector<std::pair<int32_t, int32_t>>;
+
+// Printable Latin-1: 0x20-0x7E,0xA0-0xFF.
+Ranges default_ranges();
+
+// Parses "0x20-0x7E,0xA0-0xFF": comma-separated code points or FIRST-LAST
+// pairs, decimal or 0x hexadecimal, up to 0x10FFFF.
+bool parse_ranges(const std::string &text, Ranges *ranges_ret, std::string *error);
+
+// Renders every character of `ranges` that the font has at `size` pixels
+// to the em.  Refuses sizes whose glyphs, line height or atlas do not fit
+// the file's fields.
+bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges &ranges,
+               std::vector<uint8_t> *out, std::string *error);
+
+}  // namespace quarnfont
