@@ -72,8 +72,13 @@ function(zarvel_add_gtest src)
   # gtest_discover_tests splits list-valued properties, so the labels are set by a
   # script of our own that ctest includes after the discovered tests.
   set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  # Every test also learns where the built package lies.
+  set(test_properties "LABELS \"${labels}\"")
+  if(ZARVEL_DAT)
+    string(APPEND test_properties " ENVIRONMENT \"ZARVEL_DAT=${ZARVEL_DAT}\"")
+  endif()
   file(WRITE ${labels_script}
-    "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${test_properties})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()
 

@@ -11,6 +11,7 @@
 #include <quarn/memory.h>
 
 #include "sysdep/posix/affinity.h"
+#include "sysdep/sys-graphics.h"
 
 struct SysThread {
     pthread_t handle;
@@ -71,10 +72,11 @@ int apply_system_affinity(pthread_t thread, uint64_t bits)
     return pthread_setaffinity_np(thread, sizeof(set), &set) == 0;
 }
 
+// A context the thread made current for itself dies with the thread; the
+// display's own context is left alone.
 void release_thread_context(void)
 {
-    // A graphics context that this thread made current would be released
-    // here; no thread owns one until the graphics layer exists.
+    sys_graphics_release_thread_context();
 }
 
 void *thread_runner(void *arg)

@@ -193,4 +193,42 @@ TEST(PointSizeTest, OnlyTheWholeWordCounts)
     }
 }
 
+TEST(ShaderTableTest, SingleSlotEvictsAndReportsTheRebuild)
+{
+    ASSERT_EQ(shader_table_init(1, 0), 1);
+    int invalidate = -1;
+    ShaderInfo *first = shader_table_lookup(5, &invalidate);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(invalidate, 0);
+    EXPECT_EQ(shader_table_lookup(5, &invalidate), first);
+    EXPECT_EQ(invalidate, 0);
+    ShaderInfo *second = shader_table_lookup(7, &invalidate);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(invalidate, 1);
+    EXPECT_EQ(second->program, 0u);
+    EXPECT_EQ(shader_table_used(), 1);
+    shader_table_lookup(5, &invalidate);
+    EXPECT_EQ(invalidate, 1);
+    shader_table_init(0, 1);
+}
+
+TEST(ShaderTableTest, DynamicTableGrowsOnDemand)
+{
+    ASSERT_EQ(shader_table_init(0, 1), 1);
+    int invalidate = -1;
+    ASSERT_NE(shader_table_lookup(3, &invalidate), nullptr);
+    EXPECT_EQ(invalidate, 1);  // the table was made for this lookup
+    for (uint32_t key = 100; key < 250; key++) {
+        ASSERT_NE(shader_table_lookup(key, &invalidate), nullptr) << key;
+    }
+    EXPECT_EQ(shader_table_used(), 151);
+    // Every key is still found where probing looks for it.
+    ShaderInfo *again = shader_table_lookup(3, &invalidate);
+    EXPECT_EQ(invalidate, 0);
+    EXPECT_EQ(shader_table_lookup(3, &invalidate), again);
+    shader_table_clear();
+    EXPECT_EQ(shader_table_used(), 0);
+    shader_table_init(0, 1);
+}
+
 }  // namespace

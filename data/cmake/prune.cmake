@@ -1,0 +1,10 @@
+cmake_minimum_required(VERSION 3.25)
+# Removes every file below STAGE that LIST (one path a line) does not name.
+file(STRINGS ${LIST} wanted)
+file(GLOB_RECURSE present LIST_DIRECTORIES false ${STAGE}/*)
+foreach(f IN LISTS present)
+  if(NOT f IN_LIST wanted)
+    message(STATUS "Removing stale ${f}")
+    file(REMOVE ${f})
+  endif()
+endforeach()

@@ -1,0 +1,184 @@
+// Image descriptions: parsing, drawing, PNG output and the contact sheets.
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "art.h"
+#include "png_writer.h"
+
+namespace {
+
+struct Rgba {
+    int r, g, b, a;
+    bool operator==(const Rgba &o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
+std::ostream &operator<<(std::ostream &out, const Rgba &c)
+{
+    return out << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
+}
+
+Rgba at(const artgen::Picture &p, int x, int y)
+{
+    const uint8_t *o = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
+    return Rgba{o[0], o[1], o[2], o[3]};
+}
+
+artgen::Picture draw_one(const std::string &text)
+{
+    artgen::Artist artist;
+    std::string error;
+    EXPECT_TRUE(artist.parse(text, "t.art", &error)) << error;
+    artgen::Picture picture;
+    if (!artist.images().empty()) {
+        EXPECT_TRUE(artist.draw(artist.images()[0], &picture, &error)) << error;
+    }
+    return picture;
+}
+
+TEST(ArtWords, QuotesGroupWords)
+{
+    EXPECT_EQ(artgen::split_words("text 1 2 \"NEW GAME\" size=3"),
+              (std::vector<std::string>{"text", "1", "2", "NEW GAME", "size=3"}));
+    EXPECT_EQ(artgen::split_words("  a\t\"\"  b\r"), (std::vector<std::string>{"a", "", "b"}));
+}
+
+TEST(ArtDraw, FillsAndRectanglesGiveExactStraightColours)
+{
+    const artgen::Picture p = draw_one(
+        "image a.png 8 4\n"
+        "rect 0 0 4 4 fill=#ff0000\n"
+        "rect 4 0 2 4 fill=#00ff0080\n");
+    ASSERT_EQ(p.width, 8);
+    ASSERT_EQ(p.height, 4);
+    EXPECT_EQ(at(p, 1, 1), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(at(p, 5, 2), (Rgba{0, 255, 0, 128}));  // not premultiplied
+    EXPECT_EQ(at(p, 7, 3), (Rgba{0, 0, 0, 0}));      // untouched stays transparent
+}
+
+TEST(ArtDraw, MacrosFramesAndOriginsPlaceTheirDrawing)
+{
+    const artgen::Picture p = draw_one(
+        "define dot\n"
+        "rect 0 0 2 2 fill=$1\n"
+        "end\n"
+        "image s.png 20 4\n"
+        "frame 1 10\n"
+        "use dot #0000ff\n"
+        "origin 4 2\n"
+        "use dot #ffffff\n");
+    EXPECT_EQ(at(p, 0, 0), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(at(p, 10, 0), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(at(p, 11, 1), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(at(p, 5, 3), (Rgba{255, 255, 255, 255}));
+}
+
+TEST(ArtDraw, ClipKeepsDrawingInsideItsShape)
+{
+    const artgen::Picture p = draw_one(
+        "image c.png 10 10\n"
+        "clip rect 2 2 4 4\n"
+        "fill #ffffff\n");
+    EXPECT_EQ(at(p, 3, 3).a, 255);
+    EXPECT_EQ(at(p, 0, 0).a, 0);
+    EXPECT_EQ(at(p, 8, 8).a, 0);
+}
+
+TEST(ArtParse, ErrorsNameTheFileAndLine)
+{
+    const struct {
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"rect 0 0 1 1\n", "t.art:1: a drawing command before the first image"},
+        {"image a.png 0 4\n", "t.art:1: image NAME WIDTH HEIGHT"},
+        {"image a.png 4 4\n\nimage a.png 4 4\n", "t.art:3: a.png is already described at t.art:1"},
+        {"define x\nrect 0 0 1 1\n", "t.art: define x has no end"},
+        {"end\n", "t.art:1: end without define"},
+        {"image a.png 4 4\nuse nothing\n", "t.art:2: unknown macro"},
+    };
+    for (const auto &c : cases) {
+        artgen::Artist artist;
+        std::string error;
+        EXPECT_FALSE(artist.parse(c.text, "t.art", &error)) << c.text;
+        EXPECT_EQ(error, c.expected);
+    }
+}
+
+TEST(ArtDraw, BadCommandsFailWithTheirLine)
+{
+    const struct {
+        const char *line;
+        const char *expected;
+    } cases[] = {
+        {"blob 1 2", "unknown command 'blob'"},
+        {"rect 0 0 x 1 fill=#fff", "argument 3 must be a number"},
+        {"rect 0 0 1 1 fill=#ggg000", "option fill must be a colour"},
+        {"text 1 1 \"A\" font=comic", "unknown font 'comic'"},
+        {"poly 1,1 2", "points are written X,Y"},
+        {"burst 0 #ffffff #000000", "burst needs at least one frame"},
+    };
+    for (const auto &c : cases) {
+        artgen::Artist artist;
+        std::string error;
+        ASSERT_TRUE(artist.parse(std::string("image a.png 4 4\n") + c.line + "\n", "t.art", &error)) << error;
+        artgen::Picture picture;
+        EXPECT_FALSE(artist.draw(artist.images()[0], &picture, &error)) << c.line;
+        EXPECT_EQ(error, std::string("t.art:2: ") + c.expected);
+    }
+}
+
+TEST(ArtFonts, FontListErrorsNameTheLine)
+{
+    {
+        std::ofstream list("fonts.list");
+        list << "# faces\nbold /nonexistent/face.ttf\n";
+    }
+    artgen::Artist artist;
+    std::string error;
+    EXPECT_FALSE(artist.load_font_list("fonts.list", &error));
+    EXPECT_EQ(error, "fonts.list:2: cannot load the face /nonexistent/face.ttf");
+}
+
+TEST(ArtPng, WrittenFileReadsBackNonInterlaced)
+{
+    const artgen::Picture p = draw_one("image a.png 3 2\nrect 1 0 1 2 fill=#10203040\n");
+    std::string error;
+    ASSERT_TRUE(artgen::write_png("a.png", p.width, p.height, p.rgba, &error)) << error;
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, "a.png"));
+    EXPECT_EQ(image.width, 3u);
+    EXPECT_EQ(image.height, 2u);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(pixels, p.rgba);
+
+    FILE *f = std::fopen("a.png", "rb");
+    ASSERT_NE(f, nullptr);
+    uint8_t header[29];
+    ASSERT_EQ(std::fread(header, 1, 29, f), 29u);
+    std::fclose(f);
+    EXPECT_EQ(header[28], 0);  // interlace method: none
+}
+
+TEST(ArtSheets, OneSheetPerThirtyImages)
+{
+    artgen::Artist artist;
+    std::string text;
+    for (int i = 0; i < 31; ++i) text += "image i" + std::to_string(i) + ".png 4 4\nfill #336699\n";
+    std::string error;
+    ASSERT_TRUE(artist.parse(text, "t.art", &error)) << error;
+    std::vector<std::string> written;
+    ASSERT_TRUE(artist.draw_sheets("review.png", &written, &error)) << error;
+    EXPECT_EQ(written, (std::vector<std::string>{"review.png", "review-2.png"}));
+    for (const std::string &w : written) EXPECT_TRUE(std::filesystem::exists(w)) << w;
+}
+
+}  // namespace

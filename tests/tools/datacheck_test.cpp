@@ -1,0 +1,319 @@
+// The package checker: the requirement list, the package model read the way
+// the game reads it, each rule against a package broken in one place, and the
+// verdict for items of landed and later issues.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "checks.h"
+#include "package_model.h"
+#include "requirements.h"
+
+namespace {
+
+using datacheck::Entry;
+using datacheck::PackageModel;
+using datacheck::Problem;
+
+std::vector<uint8_t> bytes(const std::string &s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// The first bytes of a PNG: enough for the checker, which reads the header only.
+std::vector<uint8_t> png(int w, int h, bool interlaced = false)
+{
+    std::vector<uint8_t> b{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (int v : {w, h}) {
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
+    }
+    b.insert(b.end(), {8, 6, 0, 0, static_cast<uint8_t>(interlaced ? 1 : 0), 0, 0, 0, 0});
+    return b;
+}
+
+std::string crlf(const std::string &lf)
+{
+    std::string out;
+    for (char c : lf) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+const char layout_text[] =
+    "X_OFFSET\n1\nY_OFFSET\n1\n"
+    "ROOM\n0\n0\n0\n2\n2\nROOM\n1\n2\n0\n2\n2\nROOM\n2\n4\n0\n2\n1\nROOM\n3\n4\n1\n2\n1\n"
+    "DOOR\n2\n0\n0\n1\n1\n"
+    "ELLIPSE\n150\n100\n0\n0\n";
+
+// A small package that keeps every rule.
+std::map<std::string, std::vector<uint8_t>> good_package()
+{
+    std::map<std::string, std::vector<uint8_t>> p;
+    p["data/text_main.xml"] = bytes(
+        "<Zarvel>\n"
+        "<text name=\"t_ship\">Ship</text>\n"
+        "<text name=\"t_event\">Hello</text>\n"
+        "<text name=\"language_name\">English</text>\n"
+        "<text name=\"language_name\" language=\"de\">Deutsch</text>\n"
+        "</Zarvel>\n");
+    p["data/animations.xml"] = bytes(
+        "<Zarvel>\n"
+        "<animSheet name=\"s\" w=\"40\" h=\"10\" fw=\"10\" fh=\"10\">fx/s.png</animSheet>\n"
+        "<anim name=\"fire_small\"><sheet>s</sheet><desc length=\"4\" x=\"0\" y=\"0\"/><time>1</time></anim>\n"
+        "<weaponAnim name=\"default\"><sheet>s</sheet><desc length=\"4\" x=\"0\" y=\"0\"/><chargedFrame>1</chargedFrame>"
+        "<fireFrame>2</fireFrame><firePoint x=\"1\" y=\"1\"/><mountPoint x=\"1\" y=\"1\"/></weaponAnim>\n"
+        "</Zarvel>\n");
+    p["img/fx/s.png"] = png(40, 10);
+    p["data/sounds.xml"] = bytes(
+        "<Zarvel>\n"
+        "<hit volume=\"5\">hit.wav</hit>\n"
+        "<fire loop=\"1\" count=\"2\" volume=\"5\">fire.wav</fire>\n"
+        "<music><track><name>title</name><explore>t.ogg</explore></track></music>\n"
+        "</Zarvel>\n");
+    p["audio/waves/hit.wav"] = bytes("RIFF....WAVE");
+    p["audio/waves/fire.wav"] = bytes("RIFF....WAVE");
+    p["audio/music/t.ogg"] = bytes("OggS....");
+    std::string bp = "<Zarvel>\n";
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i);
+        bp += "<weaponBlueprint name=\"W" + n + "\"><type>LASER</type><rarity>1</rarity><image>fire_small</image>"
+              "<launchSounds><s>hit</s></launchSounds></weaponBlueprint>\n";
+        bp += "<droneBlueprint name=\"D" + n + "\"><type>COMBAT</type><rarity>2</rarity></droneBlueprint>\n";
+        bp += "<augBlueprint name=\"A" + n + "\"><rarity>3</rarity></augBlueprint>\n";
+    }
+    bp += "<crewBlueprint name=\"human\"><rarity>1</rarity><powerList/></crewBlueprint>\n"
+          "<shipBlueprint name=\"DEFAULT\" layout=\"l\" img=\"l\"><class id=\"t_ship\"/><systemList/>"
+          "<weaponSlots>4</weaponSlots></shipBlueprint>\n"
+          "<blueprintList name=\"SHIPS_REBEL\"><n>DEFAULT</n></blueprintList>\n"
+          "</Zarvel>\n";
+    p["data/blueprints.xml"] = bytes(bp);
+    p["data/names.xml"] = bytes("<Zarvel>\n<nameList sex=\"male\"><name>Ada</name></nameList>\n</Zarvel>\n");
+    p["data/events.xml"] = bytes(
+        "<Zarvel>\n"
+        "<event name=\"START_BEACON\"><text id=\"t_event\"/></event>\n"
+        "<event name=\"DUMMY\"><text id=\"t_event\"/><choice><text id=\"t_event\"/><event load=\"START_BEACON\"/></choice></event>\n"
+        "<imageList name=\"BACKGROUND\"><img>fx/s.png</img><img>bg.png</img></imageList>\n"
+        "</Zarvel>\n");
+    p["img/bg.png"] = png(1280, 720);
+    p["data/sector_data.xml"] = bytes(
+        "<Zarvel>\n"
+        "<sectorDescription name=\"STANDARD_SPACE\" minSector=\"0\"><nameList><n id=\"t_event\"/></nameList>"
+        "<event name=\"START_BEACON\" min=\"1\" max=\"2\"/><trackList><t>title</t></trackList></sectorDescription>\n"
+        "<sectorType name=\"CIVILIAN\"><s>STANDARD_SPACE</s></sectorType>\n"
+        "<sectorType name=\"HOSTILE\"><s>STANDARD_SPACE</s></sectorType>\n"
+        "<sectorType name=\"NEBULA\"><s>STANDARD_SPACE</s></sectorType>\n"
+        "</Zarvel>\n");
+    p["data/tutorial.xml"] = bytes("<Zarvel>\n<order type=\"PC\"><s>DONE_1</s></order>\n</Zarvel>\n");
+    p["data/l.txt"] = bytes(crlf(layout_text));
+    p["data/l.xml"] = bytes(
+        "<Zarvel>\n"
+        "<img x=\"-10\" y=\"-10\" w=\"230\" h=\"90\"/>\n"
+        "<explosion>\n"
+        "<gib1><velocity min=\"0.1\" max=\"0.5\"/><direction min=\"0\" max=\"90\"/><angular min=\"-1\" max=\"1\"/></gib1>\n"
+        "</explosion>\n"
+        "</Zarvel>\n");
+    p["img/ship/l_base.png"] = png(230, 90);
+    p["img/ship/l_gib1.png"] = png(50, 50);
+    return p;
+}
+
+PackageModel model_of(const std::map<std::string, std::vector<uint8_t>> &files,
+                      const std::set<std::string> &compressed = {})
+{
+    std::vector<Entry> entries;
+    for (const auto &[name, data] : files) entries.push_back(Entry{name, compressed.count(name) != 0, data});
+    PackageModel model;
+    model.load_entries(std::move(entries));
+    return model;
+}
+
+std::vector<Problem> run(const PackageModel &model, const std::string &rule)
+{
+    std::vector<Problem> problems;
+    EXPECT_TRUE(datacheck::run_rule(model, rule, &problems)) << rule;
+    return problems;
+}
+
+TEST(DatacheckRules, TheGoodPackageKeepsEveryRule)
+{
+    const PackageModel model = model_of(good_package());
+    EXPECT_TRUE(model.parse_problems.empty());
+    for (const std::string &rule : datacheck::rule_names()) {
+        for (const Problem &p : run(model, rule)) ADD_FAILURE() << rule << ": " << p.where << ": " << p.message;
+    }
+}
+
+// Each case breaks the good package in one place; the named rule must report
+// it at the expected place.
+TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
+{
+    struct Case {
+        const char *rule;
+        std::function<void(std::map<std::string, std::vector<uint8_t>> &)> breakage;
+        const char *where;
+        const char *message;
+        std::set<std::string> compressed = {};
+    };
+    const Case cases[] = {
+        {"wellformed", [](auto &p) { p["data/events.xml"] = bytes("<Zarvel>\n<event name=\"A\">\n<text id=x/>\n</event>\n</Zarvel>\n"); },
+         "data/events.xml:3", "not well-formed XML"},
+        {"wellformed", [](auto &p) { p["data/names.xml"] = bytes("<Root><Zarvel>\n</Zarvel></Root>\n"); },
+         "data/names.xml:1", "the first element is not <Zarvel>"},
+        {"text_documents", [](auto &p) { p["data/text_more.XML"] = bytes("<Zarvel>\n</Zarvel>\n"); },
+         "data/text_more.XML", "must end exactly \".xml\""},
+        {"explicit_root", [](auto &p) { p["data/dlcSounds.xml"] = bytes("<Zarvel/>\n"); },
+         "data/dlcSounds.xml", "the game wraps it in one"},
+        {"text_documents", [](auto &p) { p["data/text_more.xml"] = bytes("<Zarvel>\n<text name=\"t_ship\">Boat</text>\n</Zarvel>\n"); },
+         "data/text_more.xml", "text id 't_ship' is also defined in data/text_main.xml"},
+        {"music_plain", [](auto &) {}, "audio/music/t.ogg", "stored compressed", {"audio/music/t.ogg"}},
+        {"images", [](auto &p) { p["img/bg.png"] = png(1280, 720, true); }, "img/bg.png", "interlaced"},
+        {"sounds", [](auto &p) {
+             p["data/sounds.xml"] = bytes("<Zarvel>\n<hit volume=\"5\">hit.wav</hit>\n<fire loop=\"1\">fire.wav</fire>\n</Zarvel>\n");
+         }, "data/sounds.xml:3", "has no volume"},
+        {"sounds", [](auto &p) { p["data/sounds.xml"] = bytes("<Zarvel>\n\n<hit volume=\"5\"> hit.wav</hit>\n</Zarvel>\n"); },
+         "data/sounds.xml:3", "empty or has blanks"},
+        {"sounds", [](auto &p) { p.erase("audio/waves/hit.wav"); }, "data/sounds.xml:2", "audio/waves/hit.wav is not in the package"},
+        {"animations", [](auto &p) { p["img/fx/s.png"] = png(30, 10); }, "data/animations.xml:2", "but the image is 30 x 10"},
+        {"weapons", [](auto &p) {
+             std::string b(p["data/blueprints.xml"].begin(), p["data/blueprints.xml"].end());
+             b.replace(b.find("<s>hit</s>"), 10, "<s>bang</s>");
+             p["data/blueprints.xml"] = bytes(b);
+         }, "data/blueprints.xml:2", "sound 'bang' is not defined"},
+        {"blueprint_lists", [](auto &p) {
+             std::string b(p["data/blueprints.xml"].begin(), p["data/blueprints.xml"].end());
+             b.replace(b.find("<n>DEFAULT</n>"), 14, "<n>SHIPS_REBEL</n>");
+             p["data/blueprints.xml"] = bytes(b);
+         }, "data/blueprints.xml:13", "contains itself"},
+        {"random_pools", [](auto &p) {
+             std::string b(p["data/blueprints.xml"].begin(), p["data/blueprints.xml"].end());
+             b.replace(b.find("<rarity>3</rarity>"), 18, "<rarity>0</rarity>");
+             p["data/blueprints.xml"] = bytes(b);
+         }, "data/blueprints.xml", "only 2 augBlueprint"},
+        {"name_lists", [](auto &p) { p["data/names.xml"] = bytes("<Zarvel>\n<nameList sex=\"male\" language=\"de\"><n>A</n></nameList>\n</Zarvel>\n"); },
+         "data/names.xml", "no nameList without language"},
+        {"image_lists", [](auto &p) { p.erase("img/bg.png"); }, "data/events.xml:4", "needs two different images"},
+        {"events", [](auto &p) {
+             p["data/events.xml"] = bytes("<Zarvel>\n<event name=\"START_BEACON\">\n<choice><text load=\"NOPE\"/></choice></event>\n</Zarvel>\n");
+         }, "data/events.xml:3", "text list 'NOPE' is not defined"},
+        {"events", [](auto &p) {
+             p["data/sector_data.xml"] = bytes("<Zarvel>\n<sectorDescription name=\"X\" unique=\"true\"><nameList><n>a</n></nameList></sectorDescription>\n"
+                                               "<sectorType name=\"CIVILIAN\"><s>X</s></sectorType>\n</Zarvel>\n");
+         }, "data/sector_data.xml", "sector type CIVILIAN has no description"},
+        {"layouts", [](auto &p) { p["data/l.txt"] = bytes(layout_text); }, "data/l.txt:1", "does not end with CR LF"},
+        {"layouts", [](auto &p) {
+             std::string t = layout_text;
+             t.replace(t.find("ROOM\n1\n2\n0\n2\n2"), 15, "ROOM\n1\n2\n0\n3\n2");
+             p["data/l.txt"] = bytes(crlf(t));
+         }, "data/l.txt:11", "a room is 1 or 2 squares each way"},
+        {"layouts", [](auto &p) {
+             std::string x(p["data/l.xml"].begin(), p["data/l.xml"].end());
+             x.replace(x.find("min=\"-1\" max=\"1\""), 16, "min=\"2\" max=\"1\"");
+             p["data/l.xml"] = bytes(x);
+         }, "data/l.xml:4", "angular min is above max"},
+        {"text_ids", [](auto &p) {
+             p["data/events.xml"] = bytes("<Zarvel>\n\n<event name=\"START_BEACON\"><text id=\"t_nothing\"/></event>\n</Zarvel>\n");
+         }, "data/events.xml:3", "text id 't_nothing' is not defined"},
+        {"tutorial_order", [](auto &p) { p["data/tutorial.xml"] = bytes("<Zarvel>\n<order type=\"PC\"><s>COMBAT_1</s></order>\n</Zarvel>\n"); },
+         "data/tutorial.xml", "must end with DONE_1"},
+    };
+    for (const Case &c : cases) {
+        auto files = good_package();
+        c.breakage(files);
+        const std::vector<Problem> problems = run(model_of(files, c.compressed), c.rule);
+        const bool found = std::any_of(problems.begin(), problems.end(), [&](const Problem &p) {
+            return p.where == c.where && p.message.find(c.message) != std::string::npos;
+        });
+        std::string got;
+        for (const Problem &p : problems) got += "\n  " + p.where + ": " + p.message;
+        EXPECT_TRUE(found) << c.rule << " should report " << c.where << ": " << c.message << "; got:" << got;
+    }
+}
+
+TEST(DatacheckModel, TextsAreReadByTheGameReaderPerLanguage)
+{
+    const PackageModel model = model_of(good_package());
+    EXPECT_EQ(model.texts.at("t_event"), "Hello");
+    EXPECT_EQ(model.language_texts.at("de").at("language_name"), "Deutsch");
+    EXPECT_EQ(model.texts.at("language_name"), "English");
+}
+
+TEST(DatacheckModel, NumbersAreReadLikeTheGameReadsThem)
+{
+    const struct {
+        const char *text;
+        long value;
+    } cases[] = {{"42", 42}, {"-40", -40}, {"+7", 7}, {"12px", 12}, {"", 0}, {"abc", 0}, {" 5", 0}, {"3.9", 3}};
+    for (const auto &c : cases) EXPECT_EQ(datacheck::leading_int(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(DatacheckList, ParsesItemsAndRejectsBadLines)
+{
+    datacheck::RequirementList list;
+    std::string error;
+    ASSERT_TRUE(datacheck::parse_requirements("# c\nlanded 3 11\nimage a.png w=4 h=2 @11\ntext hi @later\n", "r.list",
+                                              &list, &error))
+        << error;
+    ASSERT_EQ(list.items.size(), 2u);
+    EXPECT_EQ(list.items[0].options.at("w"), "4");
+    EXPECT_EQ(list.items[0].tag, "11");
+    EXPECT_EQ(list.items[0].where, "r.list:3");
+    EXPECT_TRUE(list.is_landed("3"));
+    EXPECT_FALSE(list.is_landed("later"));
+
+    const struct {
+        const char *text;
+        const char *expected;
+    } bad[] = {
+        {"picture a.png @11\n", "r.list:1: unknown kind 'picture'"},
+        {"\nimage a.png\n", "r.list:2: expected KIND NAME [KEY=VALUE ...] @TAG"},
+        {"image a.png wide @11\n", "r.list:1: option 'wide' is not KEY=VALUE"},
+    };
+    for (const auto &b : bad) {
+        datacheck::RequirementList l;
+        EXPECT_FALSE(datacheck::parse_requirements(b.text, "r.list", &l, &error));
+        EXPECT_EQ(error, b.expected);
+    }
+}
+
+TEST(DatacheckVerdict, OnlyLandedItemsFailAndAreasAreCounted)
+{
+    const PackageModel model = model_of(good_package());
+    datacheck::RequirementList list;
+    std::string error;
+    ASSERT_TRUE(datacheck::parse_requirements(
+        "landed 11\n"
+        "image bg.png w=1280 h=720 @11\n"
+        "image fx/s.png w=32 @11\n"            // present, wrong width: an error
+        "image ghost.png @later\n"              // missing, not due: a note
+        "anim fire_small frames=5 @later\n"     // too few frames, not due: a note
+        "event DUMMY choices=1 @11\n"
+        "event START_BEACON choices=1 @11\n"   // no choice: an error
+        "text language_name languages=de,fr @11\n"  // no French: an error
+        "loop fire @11\nloop hit @11\n"         // hit is no loop: an error
+        "sound nothing @11\n"                   // missing and due: an error
+        "rule wellformed @11\n",
+        "r.list", &list, &error))
+        << error;
+    const datacheck::Report report = datacheck::check_package(model, list);
+    std::vector<std::string> errors, notes;
+    for (const Problem &p : report.errors) errors.push_back(p.where + " " + p.message);
+    for (const Problem &p : report.notes) notes.push_back(p.where + " " + p.message);
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "r.list:3 image fx/s.png: must be 32 px wide, is 40",
+                          "r.list:7 event START_BEACON: needs at least 1 choice(s) (data/events.xml:2)",
+                          "r.list:8 text language_name: no text for language fr",
+                          "r.list:10 loop hit: is not declared loop=",
+                          "r.list:11 sound nothing is missing (@11)",
+                      }));
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "r.list:4 image ghost.png is missing (@later)",
+                         "r.list:5 anim fire_small: needs at least 5 frames, has 4",
+                     }));
+    EXPECT_EQ(report.areas.at("images").present, 2);
+    EXPECT_EQ(report.areas.at("images").missing, 1);
+    EXPECT_EQ(report.areas.at("images").missing_landed, 0);
+    EXPECT_EQ(report.areas.at("sounds").missing_landed, 1);
+    EXPECT_FALSE(report.ok());
+}
+
+}  // namespace

@@ -1,0 +1,691 @@
+#include "checks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <sstream>
+
+namespace datacheck {
+
+namespace {
+
+using Problems = std::vector<Problem>;
+
+bool is_element(const Node *n) { return n && n->type() == rapidxml::node_element; }
+
+// Element children of a node, optionally of one name.
+std::vector<const Node *> children(const Node *n, const char *name = nullptr)
+{
+    std::vector<const Node *> out;
+    if (!n) return out;
+    for (const Node *c = name ? n->first_node(name) : n->first_node(); c;
+         c = name ? c->next_sibling(name) : c->next_sibling()) {
+        if (is_element(c)) out.push_back(c);
+    }
+    return out;
+}
+
+const Node *child(const Node *n, const char *name)
+{
+    for (const Node *c : children(n, name)) return c;
+    return nullptr;
+}
+
+bool has(const std::map<std::string, Definition> &m, const std::string &name) { return m.count(name) != 0; }
+
+const std::map<std::string, Definition> &defs_of(const PackageModel &model, const std::string &kind)
+{
+    static const std::map<std::string, Definition> none;
+    auto it = model.defs.find(kind);
+    return it == model.defs.end() ? none : it->second;
+}
+
+bool is_blueprint(const PackageModel &model, const std::string &name)
+{
+    for (const char *kind : {"weaponBlueprint", "droneBlueprint", "crewBlueprint", "shipBlueprint", "augBlueprint",
+                             "itemBlueprint", "systemBlueprint", "blueprintList"}) {
+        if (has(defs_of(model, kind), name)) return true;
+    }
+    return false;
+}
+
+int anim_frames(const PackageModel &model, const std::string &kind, const std::string &name)
+{
+    auto it = defs_of(model, kind).find(name);
+    if (it == defs_of(model, kind).end()) return -1;
+    return static_cast<int>(leading_int(attr(child(it->second.node, "desc"), "length")));
+}
+
+// --- rules -------------------------------------------------------------------
+
+void rule_wellformed(const PackageModel &model, Problems *p)
+{
+    p->insert(p->end(), model.parse_problems.begin(), model.parse_problems.end());
+}
+
+void rule_explicit_root(const PackageModel &model, Problems *p)
+{
+    p->insert(p->end(), model.wrapped_documents.begin(), model.wrapped_documents.end());
+}
+
+void rule_text_documents(const PackageModel &model, Problems *p)
+{
+    p->insert(p->end(), model.duplicate_texts.begin(), model.duplicate_texts.end());
+    for (const Entry &e : model.entries()) {
+        std::string lower = e.name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (lower.rfind("data/text", 0) == 0 && lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".xml") == 0 &&
+            e.name.compare(e.name.size() - 4, 4, ".xml") != 0) {
+            p->push_back({e.name, "a text document must end exactly \".xml\": the game does not read it"});
+        }
+    }
+}
+
+void rule_music_plain(const PackageModel &model, Problems *p)
+{
+    for (const Entry &e : model.entries()) {
+        if (e.name.rfind("audio/music/", 0) == 0 && e.compressed) {
+            p->push_back({e.name, "music is stored compressed: the game cannot stream it"});
+        }
+    }
+}
+
+void rule_images(const PackageModel &model, Problems *p)
+{
+    for (const Entry &e : model.entries()) {
+        if (e.name.rfind("img/", 0) != 0) continue;
+        const std::string rel = e.name.substr(4);
+        ImageInfo info;
+        model.image_info(rel, &info);
+        const bool tex = e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".tex") == 0;
+        if (!tex && e.name.compare(e.name.size() - 4, 4, ".png") != 0) {
+            p->push_back({e.name, "image names end .png or .tex"});
+        } else if (!tex && !info.png) {
+            p->push_back({e.name, "is not a PNG image"});
+        } else if (info.interlaced) {
+            p->push_back({e.name, "is interlaced: the game refuses interlaced PNGs"});
+        } else if (info.width > 16384 || info.height > 16384) {
+            p->push_back({e.name, "is larger than 16384 x 16384"});
+        }
+    }
+}
+
+void rule_sounds(const PackageModel &model, Problems *p)
+{
+    for (const auto &[name, def] : model.sounds) {
+        const std::string file = node_value(def.node);
+        if (file.empty() || file.find_first_of(" \t\r\n") != std::string::npos) {
+            p->push_back({def.where(), "sound " + name + ": the file name '" + file + "' is empty or has blanks"});
+        } else if (!model.entry("audio/waves/" + file)) {
+            p->push_back({def.where(), "sound " + name + ": audio/waves/" + file + " is not in the package"});
+        }
+        bool looped = false, volume = false;
+        attr(def.node, "loop", &looped);
+        const std::string level = attr(def.node, "volume", &volume);
+        if (looped && !volume) p->push_back({def.where(), "loop " + name + " has no volume: it would be silent"});
+        if (volume && (level.empty() || !std::isdigit(static_cast<unsigned char>(level[0])))) {
+            p->push_back({def.where(), "sound " + name + ": volume '" + level + "' is not a number: it would be mute"});
+        }
+    }
+    for (const auto &[name, def] : model.tracks) {
+        for (const char *part : {"explore", "combat"}) {
+            const Node *n = child(def.node, part);
+            if (!n) {
+                if (std::strcmp(part, "explore") == 0) p->push_back({def.where(), "track " + name + " has no explore file"});
+                continue;
+            }
+            const Entry *e = model.entry("audio/music/" + node_value(n));
+            if (!e) {
+                p->push_back({def.where(), "track " + name + ": audio/music/" + node_value(n) + " is not in the package"});
+            } else if (e->bytes.size() < 4 ||
+                       (std::memcmp(e->bytes.data(), "OggS", 4) != 0 && std::memcmp(e->bytes.data(), "RIFF", 4) != 0)) {
+                p->push_back({def.where(), "track " + name + ": " + e->name + " is neither Ogg nor WAV"});
+            }
+        }
+    }
+}
+
+void rule_animations(const PackageModel &model, Problems *p)
+{
+    const auto &sheets = defs_of(model, "animSheet");
+    for (const auto &[name, def] : sheets) {
+        const long w = leading_int(attr(def.node, "w")), h = leading_int(attr(def.node, "h"));
+        const long fw = leading_int(attr(def.node, "fw")), fh = leading_int(attr(def.node, "fh"));
+        ImageInfo info;
+        if (!model.image_info(node_value(def.node), &info)) {
+            p->push_back({def.where(), "sheet " + name + ": img/" + node_value(def.node) + " is not in the package"});
+        } else if (info.width != w || info.height != h) {
+            p->push_back({def.where(), "sheet " + name + " declares " + std::to_string(w) + " x " + std::to_string(h) +
+                                           " but the image is " + std::to_string(info.width) + " x " +
+                                           std::to_string(info.height)});
+        }
+        if (fw <= 0 || fh <= 0 || w % fw != 0 || h % fh != 0) {
+            p->push_back({def.where(), "sheet " + name + ": frames of " + std::to_string(fw) + " x " +
+                                           std::to_string(fh) + " do not tile it"});
+        }
+    }
+    for (const char *kind : {"anim", "weaponAnim"}) {
+        for (const auto &[name, def] : defs_of(model, kind)) {
+            const std::string sheet = node_value(child(def.node, "sheet"));
+            const Node *desc = child(def.node, "desc");
+            const long length = leading_int(attr(desc, "length"));
+            if (!has(sheets, sheet)) {
+                p->push_back({def.where(), std::string(kind) + " " + name + ": sheet '" + sheet + "' is not defined"});
+                continue;
+            }
+            const Node *s = sheets.at(sheet).node;
+            const long fw = leading_int(attr(s, "fw")), fh = leading_int(attr(s, "fh"));
+            const long columns = fw > 0 ? leading_int(attr(s, "w")) / fw : 0;
+            const long rows = fh > 0 ? leading_int(attr(s, "h")) / fh : 0;
+            const long x = leading_int(attr(desc, "x")), y = leading_int(attr(desc, "y"));
+            if (length < 1) p->push_back({def.where(), std::string(kind) + " " + name + " has no frame"});
+            if (x + length > columns || y >= rows) {
+                p->push_back({def.where(), std::string(kind) + " " + name + " runs off its sheet"});
+            }
+            if (std::strcmp(kind, "weaponAnim") == 0) {
+                const long charged = leading_int(node_value(child(def.node, "chargedFrame")));
+                const long fire = leading_int(node_value(child(def.node, "fireFrame")));
+                if (charged >= length || fire >= length || fire <= charged) {
+                    p->push_back({def.where(), "weaponAnim " + name + ": chargedFrame and fireFrame must fall inside the strip, firing after the charge"});
+                }
+                for (const char *part : {"firePoint", "mountPoint"}) {
+                    if (!child(def.node, part)) p->push_back({def.where(), "weaponAnim " + name + " has no " + part});
+                }
+            }
+        }
+    }
+}
+
+void rule_weapons(const PackageModel &model, Problems *p)
+{
+    static const std::set<std::string> types{"LASER", "MISSILES", "BEAM", "BOMB", "BURST"};
+    for (const auto &[name, def] : defs_of(model, "weaponBlueprint")) {
+        const std::string type = node_value(child(def.node, "type"));
+        if (!types.count(type)) p->push_back({def.where(), "weapon " + name + ": unknown type '" + type + "'"});
+        const Node *levels = child(def.node, "chargeLevels");
+        if (levels && leading_int(node_value(levels)) < 1) p->push_back({def.where(), "weapon " + name + ": chargeLevels below 1"});
+        if (type == "BEAM" && leading_int(node_value(child(def.node, "length"))) <= 0) {
+            p->push_back({def.where(), "weapon " + name + ": a beam needs length > 0"});
+        }
+        const Node *art = child(def.node, "weaponArt");
+        if (art && !has(defs_of(model, "weaponAnim"), node_value(art))) {
+            p->push_back({def.where(), "weapon " + name + ": weaponArt '" + node_value(art) + "' is not a weaponAnim"});
+        }
+        for (const char *part : {"image", "explosion"}) {
+            const Node *n = child(def.node, part);
+            if (n && !has(defs_of(model, "anim"), node_value(n))) {
+                p->push_back({def.where(), "weapon " + name + ": " + part + " anim '" + node_value(n) + "' is not defined"});
+            }
+        }
+        for (const Node *list : children(child(def.node, "projectiles"))) {
+            if (anim_frames(model, "anim", node_value(list)) < 1) {
+                p->push_back({def.where(), "weapon " + name + ": projectile anim '" + node_value(list) + "' is missing or has no frame"});
+            }
+        }
+        for (const char *list : {"launchSounds", "hitShipSounds", "hitShieldSounds", "missSounds"}) {
+            for (const Node *s : children(child(def.node, list))) {
+                if (!model.sounds.count(node_value(s))) {
+                    p->push_back({def.where(), "weapon " + name + ": sound '" + node_value(s) + "' is not defined"});
+                }
+            }
+        }
+    }
+}
+
+void rule_blueprint_lists(const PackageModel &model, Problems *p)
+{
+    const auto &lists = defs_of(model, "blueprintList");
+    for (const auto &[name, def] : lists) {
+        const auto members = children(def.node);
+        if (members.empty()) p->push_back({def.where(), "list " + name + " is empty"});
+        for (const Node *m : members) {
+            if (!is_blueprint(model, node_value(m))) {
+                p->push_back({def.where(), "list " + name + ": '" + node_value(m) + "' is neither a blueprint nor a list"});
+            }
+        }
+        // A list that reaches itself makes ship look-ups recurse without end.
+        std::set<std::string> seen;
+        std::function<bool(const std::string &)> reaches = [&](const std::string &at) {
+            auto it = lists.find(at);
+            if (it == lists.end() || !seen.insert(at).second) return false;
+            for (const Node *m : children(it->second.node)) {
+                if (node_value(m) == name || reaches(node_value(m))) return true;
+            }
+            return false;
+        };
+        if (reaches(name)) p->push_back({def.where(), "list " + name + " contains itself"});
+    }
+}
+
+void rule_random_pools(const PackageModel &model, Problems *p)
+{
+    std::set<std::string> dlc;
+    auto d = defs_of(model, "blueprintList").find("DLC_ITEMS");
+    if (d != defs_of(model, "blueprintList").end()) {
+        for (const Node *m : children(d->second.node)) dlc.insert(node_value(m));
+    }
+    const struct { const char *kind; int need; } pools[] = {
+        {"weaponBlueprint", 3}, {"droneBlueprint", 3}, {"augBlueprint", 3}, {"crewBlueprint", 1}};
+    for (const auto &pool : pools) {
+        int count = 0;
+        for (const auto &[name, def] : defs_of(model, pool.kind)) {
+            const long rarity = leading_int(node_value(child(def.node, "rarity")));
+            if (rarity < 0 || rarity > 5) p->push_back({def.where(), name + ": rarity must be 0 to 5"});
+            if (rarity >= 1 && rarity <= 5 && !dlc.count(name)) ++count;
+        }
+        if (count < pool.need) {
+            p->push_back({"data/blueprints.xml", std::string("only ") + std::to_string(count) + " " + pool.kind +
+                                                     " with rarity 1-5 outside DLC_ITEMS; stores need " +
+                                                     std::to_string(pool.need)});
+        }
+    }
+}
+
+void rule_name_lists(const PackageModel &model, Problems *p)
+{
+    for (const auto &[key, def] : defs_of(model, "nameList")) {
+        bool language = false;
+        attr(def.node, "language", &language);
+        if (!language && !children(def.node).empty()) return;
+    }
+    p->push_back({"data/names.xml", "no nameList without language holds a name: drawing a crew name divides by zero"});
+}
+
+void rule_image_lists(const PackageModel &model, Problems *p)
+{
+    for (const auto &[name, def] : defs_of(model, "imageList")) {
+        if (!attr(def.node, "ui").empty()) continue;
+        std::set<std::string> images;
+        for (const Node *m : children(def.node)) {
+            ImageInfo info;
+            if (!model.image_info(node_value(m), &info)) {
+                p->push_back({def.where(), "image list " + name + ": img/" + node_value(m) + " is not in the package"});
+                continue;
+            }
+            images.insert(node_value(m));
+            if (name.find("PLANET") != std::string::npos && (info.width >= 1280 || info.height >= 720)) {
+                p->push_back({def.where(), "planet " + node_value(m) + " must be smaller than 1280 x 720"});
+            }
+        }
+        if (images.size() < 2) {
+            p->push_back({def.where(), "image list " + name + " needs two different images: the draw would never end"});
+        }
+    }
+}
+
+void rule_events(const PackageModel &model, Problems *p)
+{
+    const auto &events = defs_of(model, "event");
+    const auto &event_lists = defs_of(model, "eventList");
+    const auto &ships = defs_of(model, "ship");
+    const auto &ship_lists = defs_of(model, "shipList");
+    const auto &text_lists = defs_of(model, "textList");
+    auto is_event = [&](const std::string &n) { return has(events, n) || has(event_lists, n); };
+    for (const auto &doc : model.documents()) {
+        if (!doc->root) continue;
+        std::function<void(const Node *)> walk = [&](const Node *n) {
+            const std::string kind = node_name(n);
+            bool loads = false;
+            const std::string load = attr(n, "load", &loads);
+            if (loads && kind == "event" && !is_event(load)) {
+                p->push_back({doc->where(n), "event '" + load + "' is not defined"});
+            }
+            if (loads && kind == "ship" && !has(ships, load) && !has(ship_lists, load)) {
+                p->push_back({doc->where(n), "ship encounter '" + load + "' is not defined"});
+            }
+            if (loads && kind == "text" && n->parent() && node_name(n->parent()) == "choice" && !has(text_lists, load)) {
+                p->push_back({doc->where(n), "text list '" + load + "' is not defined: making the event ends the program"});
+            }
+            for (const Node *c : children(n)) walk(c);
+        };
+        walk(doc->root);
+    }
+    for (const auto &[name, def] : defs_of(model, "sectorDescription")) {
+        if (children(child(def.node, "nameList")).empty()) {
+            p->push_back({def.where(), "sector " + name + " needs a nameList entry"});
+        }
+        for (const Node *e : children(def.node, "event")) {
+            if (!is_event(attr(e, "name"))) p->push_back({def.where(), "sector " + name + ": event '" + attr(e, "name") + "' is not defined"});
+        }
+        for (const Node *t : children(child(def.node, "trackList"))) {
+            if (!model.tracks.count(node_value(t))) p->push_back({def.where(), "sector " + name + ": track '" + node_value(t) + "' is not defined"});
+        }
+    }
+    for (const char *key : {"CIVILIAN", "HOSTILE", "NEBULA"}) {
+        auto type = defs_of(model, "sectorType").find(key);
+        bool candidate = false;
+        if (type != defs_of(model, "sectorType").end()) {
+            for (const Node *m : children(type->second.node)) {
+                auto s = defs_of(model, "sectorDescription").find(node_value(m));
+                if (s == defs_of(model, "sectorDescription").end()) continue;
+                if (attr(s->second.node, "unique") != "true" && leading_int(attr(s->second.node, "minSector")) == 0) candidate = true;
+            }
+        }
+        if (!candidate) {
+            p->push_back({"data/sector_data.xml", std::string("sector type ") + key +
+                                                      " has no description that is not unique with minSector 0"});
+        }
+    }
+}
+
+// Reads a layout text file as the game does: keyword lines with numbers below.
+void check_layout_text(const PackageModel &model, const std::string &layout, const std::string &where, Problems *p)
+{
+    const std::string file = "data/" + layout + ".txt";
+    const Entry *e = model.entry(file);
+    if (!e) {
+        p->push_back({where, "layout file " + file + " is not in the package"});
+        return;
+    }
+    const std::string text(e->bytes.begin(), e->bytes.end());
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t lf = text.find('\n', start);
+        std::string line = text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+        if (line.empty() || line.back() != '\r') {
+            p->push_back({file + ":" + std::to_string(lines.size() + 1), "line does not end with CR LF: the ship would have no rooms"});
+            return;
+        }
+        line.pop_back();
+        lines.push_back(line);
+        if (lf == std::string::npos) break;
+        start = lf + 1;
+    }
+    static const std::map<std::string, int> operands{{"X_OFFSET", 1}, {"Y_OFFSET", 1}, {"ROOM", 5}, {"DOOR", 5},
+                                                     {"VERTICAL", 1}, {"HORIZONTAL", 1}, {"ELLIPSE", 4}};
+    long ox = 0, oy = 0;
+    int rooms = 0;
+    long min_x = 40, max_x = -1;
+    bool ellipse = false;
+    for (size_t i = 0; i < lines.size();) {
+        auto op = operands.find(lines[i]);
+        const std::string where_line = file + ":" + std::to_string(i + 1);
+        if (op == operands.end()) {
+            p->push_back({where_line, "unknown line '" + lines[i] + "'"});
+            return;
+        }
+        if (i + op->second >= lines.size()) {
+            p->push_back({where_line, lines[i] + " lacks its numbers"});
+            return;
+        }
+        std::vector<double> v;
+        for (int k = 1; k <= op->second; ++k) v.push_back(std::atof(lines[i + k].c_str()));
+        if (op->first == "X_OFFSET") ox += static_cast<long>(v[0]);
+        else if (op->first == "Y_OFFSET") oy += static_cast<long>(v[0]);
+        else if (op->first == "ROOM") {
+            const long id = static_cast<long>(v[0]), x = static_cast<long>(v[1]) + ox, y = static_cast<long>(v[2]) + oy;
+            const long w = static_cast<long>(v[3]), h = static_cast<long>(v[4]);
+            if (id != rooms) p->push_back({where_line, "room ids must run 0, 1, 2 ... in order"});
+            if (w < 1 || h < 1 || w > 2 || h > 2) p->push_back({where_line, "a room is 1 or 2 squares each way"});
+            if (x < 0 || y < 0 || x + w > 40 || y + h > 40) p->push_back({where_line, "room outside the 40 x 40 grid"});
+            min_x = std::min(min_x, x);
+            max_x = std::max(max_x, x + w);
+            ++rooms;
+        } else if (op->first == "ELLIPSE") {
+            ellipse = true;
+            if (v[0] <= 0) p->push_back({where_line, "the shield ellipse needs a > 0"});
+        }
+        i += 1 + op->second;
+    }
+    if (!ellipse) p->push_back({file, "no ELLIPSE: the shields divide by its width"});
+    if (rooms < 4) p->push_back({file, "fewer than 4 rooms: enemy weapons aiming at several rooms would never finish"});
+    if ((max_x - min_x) * 35 <= 128) p->push_back({file, "the rooms are not wider than 128 px"});
+}
+
+void check_layout_xml(const PackageModel &model, const std::string &layout, const std::string &img,
+                      const std::string &where, Problems *p)
+{
+    const std::string file = "data/" + layout + ".xml";
+    const Document *doc = model.document(file);
+    if (!doc) {
+        p->push_back({where, "layout file " + file + " is not in the package"});
+        return;
+    }
+    if (!doc->root) return;  // reported by the well-formedness rule
+    const Node *image = child(doc->root, "img");
+    if (!image) p->push_back({file, "no <img> placement"});
+    ImageInfo hull;
+    if (!model.image_info("ship/" + img + "_base.png", &hull) && !model.image_info("ships_glow/" + img + "_base.png", &hull)) {
+        p->push_back({where, "hull image ship/" + img + "_base.png is not in the package"});
+    } else if (image && (leading_int(attr(image, "w")) != hull.width || leading_int(attr(image, "h")) != hull.height)) {
+        p->push_back({doc->where(image), "<img> size differs from the hull image's " + std::to_string(hull.width) + " x " +
+                                              std::to_string(hull.height)});
+    }
+    int n = 0;
+    for (const Node *gib : children(child(doc->root, "explosion"))) {
+        if (node_name(gib) == "glowOffset") continue;
+        ++n;
+        for (const char *range : {"angular", "velocity", "direction"}) {
+            const Node *r = child(gib, range);
+            if (!r) {
+                p->push_back({doc->where(gib), std::string("gib without ") + range});
+            } else if (std::atof(attr(r, "min").c_str()) > std::atof(attr(r, "max").c_str())) {
+                p->push_back({doc->where(r), std::string(range) + " min is above max"});
+            }
+        }
+        ImageInfo info;
+        const std::string gib_image = "ship/" + img + "_gib" + std::to_string(n) + ".png";
+        if (!model.image_info(gib_image, &info)) p->push_back({doc->where(gib), gib_image + " is not in the package"});
+    }
+    if (n == 0) p->push_back({file, "no <explosion> pieces"});
+}
+
+void rule_layouts(const PackageModel &model, Problems *p)
+{
+    std::set<std::string> checked;
+    for (const auto &[name, def] : defs_of(model, "shipBlueprint")) {
+        const std::string layout = attr(def.node, "layout"), img = attr(def.node, "img");
+        if (layout.empty() || img.empty()) {
+            p->push_back({def.where(), "ship " + name + " needs layout= and img="});
+            continue;
+        }
+        for (const Node *slots : children(def.node, "weaponSlots")) {
+            if (leading_int(node_value(slots)) > 4) p->push_back({def.where(), "ship " + name + ": more than 4 weapon slots"});
+        }
+        if (!child(def.node, "systemList")) p->push_back({def.where(), "ship " + name + " has no systemList"});
+        if (checked.insert(layout + "|" + img).second) {
+            check_layout_text(model, layout, def.where(), p);
+            check_layout_xml(model, layout, img, def.where(), p);
+        }
+    }
+}
+
+void rule_text_ids(const PackageModel &model, Problems *p)
+{
+    for (const auto &doc : model.documents()) {
+        if (!doc->root) continue;
+        const std::string &name = doc->name;
+        if (name.rfind("data/text", 0) == 0 || name == "data/sounds.xml" || name == "data/dlcSounds.xml") continue;
+        const bool achievements = name == "data/achievements.xml";
+        std::function<void(const Node *, int)> walk = [&](const Node *n, int depth) {
+            bool present = false;
+            const std::string id = attr(n, "id", &present);
+            const bool is_text_id = present && !(achievements && depth == 1) && node_name(n) != "unlockShip";
+            if (is_text_id && !model.texts.count(id)) p->push_back({doc->where(n), "text id '" + id + "' is not defined"});
+            const std::string short_id = attr(n, "short", &present);
+            if (present && n->parent() && node_name(n->parent()) == "nameList" && !model.texts.count(short_id)) {
+                p->push_back({doc->where(n), "text id '" + short_id + "' is not defined"});
+            }
+            for (const Node *c : children(n)) walk(c, depth + 1);
+        };
+        walk(doc->root, 0);
+    }
+}
+
+void rule_tutorial_order(const PackageModel &model, Problems *p)
+{
+    const Document *doc = model.document("data/tutorial.xml");
+    if (!doc || !doc->root) {
+        p->push_back({"data/tutorial.xml", "missing or unreadable"});
+        return;
+    }
+    std::vector<std::string> states;
+    for (const Node *order : children(doc->root, "order")) {
+        if (attr(order, "type") != "PC") continue;
+        for (const Node *s : children(order)) states.push_back(node_value(s));
+    }
+    if (states.empty() || states.back() != "DONE_1") {
+        p->push_back({"data/tutorial.xml", "the PC order must not be empty and must end with DONE_1"});
+    }
+}
+
+const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems *)>> &rules()
+{
+    static const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems *)>> table{
+        {"wellformed", rule_wellformed},         {"explicit_root", rule_explicit_root},
+        {"text_documents", rule_text_documents},
+        {"music_plain", rule_music_plain},       {"images", rule_images},
+        {"sounds", rule_sounds},                 {"animations", rule_animations},
+        {"weapons", rule_weapons},               {"blueprint_lists", rule_blueprint_lists},
+        {"random_pools", rule_random_pools},     {"name_lists", rule_name_lists},
+        {"image_lists", rule_image_lists},       {"events", rule_events},
+        {"layouts", rule_layouts},               {"text_ids", rule_text_ids},
+        {"tutorial_order", rule_tutorial_order},
+    };
+    return table;
+}
+
+// --- items -------------------------------------------------------------------
+
+// Looks for one item; false when it is missing.  Constraint failures of a
+// present item go to `problems`.
+bool find_item(const PackageModel &model, const Requirement &r, Problems *problems)
+{
+    auto fail = [&](const std::string &message) { problems->push_back({r.where, r.kind + " " + r.name + ": " + message}); };
+    auto option = [&](const char *key, long *value) {
+        auto it = r.options.find(key);
+        if (it == r.options.end()) return false;
+        *value = leading_int(it->second);
+        return true;
+    };
+    const std::string &k = r.kind;
+    long v = 0;
+    if (k == "doc") {
+        const Document *d = model.document(r.name);
+        return d != nullptr;  // whether it parses is the wellformed rule's business
+    }
+    if (k == "file" || k == "font") return model.entry(r.name) != nullptr;
+    if (k == "image") {
+        ImageInfo info;
+        if (!model.image_info(r.name, &info)) return false;
+        if (option("w", &v) && info.width != v) fail("must be " + std::to_string(v) + " px wide, is " + std::to_string(info.width));
+        if (option("h", &v) && info.height != v) fail("must be " + std::to_string(v) + " px high, is " + std::to_string(info.height));
+        if (option("minw", &v) && info.width < v) fail("must be at least " + std::to_string(v) + " px wide");
+        if (option("minh", &v) && info.height < v) fail("must be at least " + std::to_string(v) + " px high");
+        if (option("frames", &v) && (v <= 0 || info.width % v != 0)) fail("width must split into " + std::to_string(v) + " frames");
+        return true;
+    }
+    if (k == "text") {
+        if (!model.texts.count(r.name)) return false;
+        auto langs = r.options.find("languages");
+        if (langs != r.options.end()) {
+            std::stringstream in(langs->second);
+            for (std::string code; std::getline(in, code, ',');) {
+                auto l = model.language_texts.find(code);
+                if (l == model.language_texts.end() || !l->second.count(r.name)) fail("no text for language " + code);
+            }
+        }
+        return true;
+    }
+    if (k == "anim" || k == "weaponanim") {
+        const int frames = anim_frames(model, k == "anim" ? "anim" : "weaponAnim", r.name);
+        if (frames < 0) return false;
+        if (option("frames", &v) && frames < v) fail("needs at least " + std::to_string(v) + " frames, has " + std::to_string(frames));
+        return true;
+    }
+    if (k == "sound") return model.sounds.count(r.name) != 0;
+    if (k == "loop") {
+        auto it = model.sounds.find(r.name);
+        if (it == model.sounds.end()) return false;
+        bool looped = false, volume = false;
+        attr(it->second.node, "loop", &looped);
+        attr(it->second.node, "volume", &volume);
+        if (!looped) fail("is not declared loop=");
+        if (!volume) fail("has no volume");
+        return true;
+    }
+    if (k == "track") return model.tracks.count(r.name) != 0;
+    if (k == "namelist") {
+        for (const auto &[key, def] : defs_of(model, "nameList")) {
+            bool language = false;
+            const std::string code = attr(def.node, "language", &language);
+            if ((r.name == "default" ? !language : code == r.name) && !children(def.node).empty()) return true;
+        }
+        return false;
+    }
+    if (k == "noship") {
+        if (has(defs_of(model, "shipBlueprint"), r.name)) fail("must not exist");
+        return true;
+    }
+    static const std::map<std::string, std::string> kinds{
+        {"ship", "shipBlueprint"}, {"weapon", "weaponBlueprint"}, {"drone", "droneBlueprint"},
+        {"aug", "augBlueprint"},   {"crew", "crewBlueprint"},     {"item", "itemBlueprint"},
+        {"system", "systemBlueprint"}, {"list", "blueprintList"}, {"imagelist", "imageList"},
+        {"textlist", "textList"},  {"sector", "sectorDescription"}, {"sectortype", "sectorType"},
+        {"achievement", "achievement"}, {"step", "step"}};
+    if (k == "event") {
+        auto it = defs_of(model, "event").find(r.name);
+        if (it == defs_of(model, "event").end()) return has(defs_of(model, "eventList"), r.name);
+        if (option("choices", &v) && static_cast<long>(children(it->second.node, "choice").size()) < v) {
+            fail("needs at least " + std::to_string(v) + " choice(s) (" + it->second.where() + ")");
+        }
+        if (r.options.count("ship") && !child(it->second.node, "ship")) fail("must bring a ship (" + it->second.where() + ")");
+        return true;
+    }
+    auto kind = kinds.find(k);
+    return kind != kinds.end() && has(defs_of(model, kind->second), r.name);
+}
+
+}  // namespace
+
+const std::vector<std::string> &rule_names()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const auto &r : rules()) n.push_back(r.first);
+        return n;
+    }();
+    return names;
+}
+
+bool run_rule(const PackageModel &model, const std::string &rule, std::vector<Problem> *problems)
+{
+    for (const auto &r : rules()) {
+        if (r.first == rule) {
+            r.second(model, problems);
+            return true;
+        }
+    }
+    return false;
+}
+
+Report check_package(const PackageModel &model, const RequirementList &list)
+{
+    Report report;
+    for (const Requirement &r : list.items) {
+        const bool landed = list.is_landed(r.tag);
+        Problems problems;
+        bool present = true;
+        if (r.kind == "rule") {
+            if (!run_rule(model, r.name, &problems)) problems.push_back({r.where, "unknown rule " + r.name});
+            present = problems.empty();
+        } else {
+            present = find_item(model, r, &problems);
+        }
+        AreaCount &count = report.areas[area_of(r.kind)];
+        if (present) {
+            ++count.present;
+        } else {
+            ++count.missing;
+            if (landed) ++count.missing_landed;
+            if (r.kind != "rule") problems.push_back({r.where, r.kind + " " + r.name + " is missing (@" + r.tag + ")"});
+        }
+        Problems &target = landed ? report.errors : report.notes;
+        target.insert(target.end(), problems.begin(), problems.end());
+    }
+    return report;
+}
+
+}  // namespace datacheck
