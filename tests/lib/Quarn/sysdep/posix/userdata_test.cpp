@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "scoped_env.h"
 #include <quarn/memory.h>
 
 #include "utility/png.h"
@@ -25,37 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets or unsets an environment variable for one scope.
-class EnvOverride {
-public:
-    EnvOverride(const char *name, const char *value) : name_(name)
-    {
-        const char *old = std::getenv(name);
-        had_old_ = old != nullptr;
-        if (had_old_) {
-            old_ = old;
-        }
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~EnvOverride()
-    {
-        if (had_old_) {
-            setenv(name_.c_str(), old_.c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-
-private:
-    std::string name_;
-    std::string old_;
-    bool had_old_ = false;
-};
 
 std::string read_file(const fs::path &path)
 {
@@ -198,7 +169,7 @@ TEST_F(SysUserDataTest, DataFolderFollowsXdgDataHomeElseHome)
         {"relative/data", home + "/.local/share/Velorith/"},
     };
     for (const Case &c : cases) {
-        EnvOverride xdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
         char *path = sys_userdata_get_data_path("Velorith");
         ASSERT_NE(path, nullptr) << (c.xdg ? c.xdg : "(unset)");
         EXPECT_EQ(std::string(path), c.expected) << (c.xdg ? c.xdg : "(unset)");
@@ -210,8 +181,8 @@ TEST_F(SysUserDataTest, NoDataFolderWithoutNameOrHome)
 {
     EXPECT_EQ(sys_userdata_get_data_path(nullptr), nullptr);
 
-    EnvOverride xdg("XDG_DATA_HOME", nullptr);
-    EnvOverride home("HOME", nullptr);
+    ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+    ScopedEnv home("HOME", nullptr);
     EXPECT_EQ(sys_userdata_get_data_path("Velorith"), nullptr);
     // Every operation without an override path then fails.
     EXPECT_EQ(save_data("settings.ini", "x"), 0);
@@ -320,7 +291,7 @@ TEST_F(SysUserDataTest, FolderThatCannotBeCreatedFailsSave)
 
     // The data folder itself below a regular file.
     write_file(data_home_ / "plain", "file");
-    EnvOverride xdg("XDG_DATA_HOME", (data_home_ / "plain").c_str());
+    ScopedEnv xdg("XDG_DATA_HOME", (data_home_ / "plain").c_str());
     EXPECT_EQ(save_data("settings.ini", "data"), 0);
 }
 
