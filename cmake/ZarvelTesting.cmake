@@ -65,7 +65,9 @@ function(zarvel_add_gtest src)
     target_link_libraries(${name} PRIVATE zarvel_keep_modules)
   endif()
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ZARVEL_ISOLATE};${kind}")
+  # Parameter values stay out of test names: some print raw bytes that differ per run.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)

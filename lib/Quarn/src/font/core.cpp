@@ -307,3 +307,29 @@ float font_render_text(int font_id, const char *str, float size, const Vector3f 
     text_destroy(text_id);
     return origin->x + advance;
 }
+
+Text *font_new_texture_text(int texture, float left, float right, float edge0, float edge1,
+                            float z, float advance)
+{
+    const FontTextVertex vertices[4] = {
+        {left, edge0, z, 0, 0},
+        {right, edge0, z, 1, 0},
+        {right, edge1, z, 1, 1},
+        {left, edge1, z, 0, 1},
+    };
+    Text *text = static_cast<Text *>(mem_alloc(sizeof(Text), 0, MEM_ALLOC_CLEAR));
+    const int primitive = text ? graphics_create_primitive(GRAPHICS_PRIMITIVE_QUADS, vertices,
+                                                           font_text_vertex_format,
+                                                           sizeof(FontTextVertex), 4)
+                               : 0;
+    if (!primitive) {
+        mem_free(text);
+        texture_destroy(texture);
+        return nullptr;
+    }
+    text->texture_is_oneshot = 1;
+    text->texture = texture;
+    text->primitive = primitive;
+    text->advance = advance;
+    return text;
+}

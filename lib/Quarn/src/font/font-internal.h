@@ -62,3 +62,9 @@ inline constexpr uint32_t font_text_vertex_format[] = {
 struct FontTextVertex {
     float x, y, z, u, v;
 };
+
+// A text drawn as one quad of its own texture, from (left, edge0) to (right, edge1),
+// the texture's first row at edge0; the text owns the texture. Answers null having
+// destroyed the texture when the text cannot be made.
+Text *font_new_texture_text(int texture, float left, float right, float edge0, float edge1,
+                            float z, float advance);

@@ -321,28 +321,7 @@ Text *freetype_render(Font *font, const char *str, float size, const Vector3f *o
         top = std::round(origin->y + y0);
         bottom = top - image.height;
     }
-    const float z = origin->z;
-    const FontTextVertex vertices[4] = {
-        {quad_left, top, z, 0, 0},
-        {quad_right, top, z, 1, 0},
-        {quad_right, bottom, z, 1, 1},
-        {quad_left, bottom, z, 0, 1},
-    };
-    Text *text = static_cast<Text *>(mem_alloc(sizeof(Text), 0, MEM_ALLOC_CLEAR));
-    const int primitive = text ? graphics_create_primitive(GRAPHICS_PRIMITIVE_QUADS, vertices,
-                                                           font_text_vertex_format,
-                                                           sizeof(FontTextVertex), 4)
-                               : 0;
-    if (!primitive) {
-        mem_free(text);
-        texture_destroy(texture);
-        return nullptr;
-    }
-    text->texture_is_oneshot = 1;
-    text->texture = texture;
-    text->primitive = primitive;
-    text->advance = pen;
-    return text;
+    return font_new_texture_text(texture, quad_left, quad_right, top, bottom, origin->z, pen);
 }
 
 void freetype_destroy(Font *font)

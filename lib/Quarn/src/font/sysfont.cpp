@@ -78,28 +78,7 @@ Text *sysfont_render(Font *font, const char *str, float size, const Vector3f *or
     const float right = left + width;
     const float edge0 = origin->y - f * origin_y;
     const float edge1 = edge0 + f * height;
-    const float z = origin->z;
-    const FontTextVertex vertices[4] = {
-        {left, edge0, z, 0, 0},
-        {right, edge0, z, 1, 0},
-        {right, edge1, z, 1, 1},
-        {left, edge1, z, 0, 1},
-    };
-    Text *text = static_cast<Text *>(mem_alloc(sizeof(Text), 0, MEM_ALLOC_CLEAR));
-    const int primitive = text ? graphics_create_primitive(GRAPHICS_PRIMITIVE_QUADS, vertices,
-                                                           font_text_vertex_format,
-                                                           sizeof(FontTextVertex), 4)
-                               : 0;
-    if (!primitive) {
-        mem_free(text);
-        texture_destroy(texture);
-        return nullptr;
-    }
-    text->texture_is_oneshot = 1;
-    text->texture = texture;
-    text->primitive = primitive;
-    text->advance = advance;
-    return text;
+    return font_new_texture_text(texture, left, right, edge0, edge1, origin->z, advance);
 }
 
 void sysfont_destroy(Font *font)
