@@ -23,8 +23,8 @@
 
 #include "sysdep/sys-files.h"
 
-// The test suite's package writer, compiled in here as well.
-#include "../tests/support/pkgwriter.cpp"
+// The test suite's package writer makes the package.
+#include "pkgwriter.h"
 
 namespace {
 
