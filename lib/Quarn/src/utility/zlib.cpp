@@ -61,6 +61,55 @@ int64_t stream_position(const z_stream *z)
     return static_cast<int64_t>(reinterpret_cast<intptr_t>(z->opaque));
 }
 
+// Runs a stream over the whole input into a new buffer that starts at the input's
+// size and grows as needed. Answers the buffer cut to the output, its length in
+// *out_size_ret; null on any failure, with the stream ended and the buffer freed.
+// Progress with room left over means the input ended before the stream did.
+template <typename Init, typename Step, typename End>
+void *run_into_new_buffer(const void *in_data, int in_size, int *out_size_ret, int mem_flags,
+                          Init init, Step step, End end)
+{
+    if (!in_data || in_size < 0 || !out_size_ret) {
+        return nullptr;
+    }
+    mem_flags &= ~MEM_ALLOC_CLEAR;
+
+    int out_size = std::max(in_size, 1);
+    auto *buf = static_cast<uint8_t *>(mem_alloc(out_size, 0, mem_flags));
+    if (!buf) {
+        return nullptr;
+    }
+    z_stream z;
+    init_stream(&z);
+    if (!init(&z)) {
+        mem_free(buf);
+        return nullptr;
+    }
+    z.next_in = static_cast<Bytef *>(const_cast<void *>(in_data));
+    z.avail_in = static_cast<uInt>(in_size);
+    z.next_out = buf;
+    z.avail_out = static_cast<uInt>(out_size);
+
+    for (;;) {
+        const int result = step(&z);
+        if (result == Z_STREAM_END) {
+            break;
+        }
+        if ((result != Z_OK && result != Z_BUF_ERROR) || z.avail_out != 0
+            || !grow_buffer(&buf, &out_size, mem_flags)) {
+            end(&z);
+            mem_free(buf);
+            return nullptr;
+        }
+        z.next_out = buf + z.total_out;
+        z.avail_out = static_cast<uInt>(out_size - static_cast<int>(z.total_out));
+    }
+    const int length = static_cast<int>(z.total_out);
+    end(&z);
+    *out_size_ret = length;
+    return shrink_buffer(buf, length, mem_flags);
+}
+
 }  // namespace
 
 void *zalloc(void *opaque, unsigned int items, unsigned int size)
@@ -76,90 +125,19 @@ void zfree(void *opaque, void *ptr)
 
 void *zlib_compress(const void *in_data, int in_size, int *out_size_ret, int mem_flags, int level)
 {
-    if (!in_data || in_size < 0 || !out_size_ret) {
-        return nullptr;
-    }
     level = std::clamp(level, -1, 9);
-    mem_flags &= ~MEM_ALLOC_CLEAR;
-
-    int out_size = std::max(in_size, 1);
-    auto *buf = static_cast<uint8_t *>(mem_alloc(out_size, 0, mem_flags));
-    if (!buf) {
-        return nullptr;
-    }
-    z_stream z;
-    init_stream(&z);
-    if (deflateInit(&z, level) != Z_OK) {
-        mem_free(buf);
-        return nullptr;
-    }
-    z.next_in = static_cast<Bytef *>(const_cast<void *>(in_data));
-    z.avail_in = static_cast<uInt>(in_size);
-    z.next_out = buf;
-    z.avail_out = static_cast<uInt>(out_size);
-
-    for (;;) {
-        const int result = deflate(&z, Z_FINISH);
-        if (result == Z_STREAM_END) {
-            break;
-        }
-        if ((result != Z_OK && result != Z_BUF_ERROR) || z.avail_out != 0
-            || !grow_buffer(&buf, &out_size, mem_flags)) {
-            deflateEnd(&z);
-            mem_free(buf);
-            return nullptr;
-        }
-        z.next_out = buf + z.total_out;
-        z.avail_out = static_cast<uInt>(out_size - static_cast<int>(z.total_out));
-    }
-    const int length = static_cast<int>(z.total_out);
-    deflateEnd(&z);
-    *out_size_ret = length;
-    return shrink_buffer(buf, length, mem_flags);
+    return run_into_new_buffer(
+        in_data, in_size, out_size_ret, mem_flags,
+        [level](z_stream *z) { return deflateInit(z, level) == Z_OK; },
+        [](z_stream *z) { return deflate(z, Z_FINISH); }, deflateEnd);
 }
 
 void *zlib_decompress(const void *in_data, int in_size, int *out_size_ret, int mem_flags)
 {
-    if (!in_data || in_size < 0 || !out_size_ret) {
-        return nullptr;
-    }
-    mem_flags &= ~MEM_ALLOC_CLEAR;
-
-    int out_size = std::max(in_size, 1);
-    auto *buf = static_cast<uint8_t *>(mem_alloc(out_size, 0, mem_flags));
-    if (!buf) {
-        return nullptr;
-    }
-    z_stream z;
-    init_stream(&z);
-    if (inflateInit(&z) != Z_OK) {
-        mem_free(buf);
-        return nullptr;
-    }
-    z.next_in = static_cast<Bytef *>(const_cast<void *>(in_data));
-    z.avail_in = static_cast<uInt>(in_size);
-    z.next_out = buf;
-    z.avail_out = static_cast<uInt>(out_size);
-
-    for (;;) {
-        const int result = inflate(&z, Z_NO_FLUSH);
-        if (result == Z_STREAM_END) {
-            break;
-        }
-        // Progress with room left over means the input ended before the stream.
-        if ((result != Z_OK && result != Z_BUF_ERROR) || z.avail_out != 0
-            || !grow_buffer(&buf, &out_size, mem_flags)) {
-            inflateEnd(&z);
-            mem_free(buf);
-            return nullptr;
-        }
-        z.next_out = buf + z.total_out;
-        z.avail_out = static_cast<uInt>(out_size - static_cast<int>(z.total_out));
-    }
-    const int length = static_cast<int>(z.total_out);
-    inflateEnd(&z);
-    *out_size_ret = length;
-    return shrink_buffer(buf, length, mem_flags);
+    return run_into_new_buffer(
+        in_data, in_size, out_size_ret, mem_flags,
+        [](z_stream *z) { return inflateInit(z) == Z_OK; },
+        [](z_stream *z) { return inflate(z, Z_NO_FLUSH); }, inflateEnd);
 }
 
 int zlib_decompress_to(const void *in_data, int in_size, void *out_buffer, int out_bufsize,
