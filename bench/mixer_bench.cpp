@@ -18,8 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include <vorbis/vorbisenc.h>
-
 #include <quarn/sound.h>
 #include <quarn/thread.h>
 #include <quarn/time.h>
@@ -27,6 +25,8 @@
 #include "sound/decode.h"
 #include "sound/mixer.h"
 #include "sysdep/sys-files.h"
+
+#include "sound_testdata.h"
 
 namespace {
 
@@ -38,74 +38,20 @@ constexpr float QUALITY = 0.4f;
 // Noise plus two tones, different for every stream.
 std::string encode_stream(int index)
 {
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    vorbis_encode_init_vbr(&vi, 2, RATE, QUALITY);
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 1000 + index);
-
-    std::string out;
-    ogg_page og;
-    auto append = [&] {
-        out.append(reinterpret_cast<const char *>(og.header), static_cast<size_t>(og.header_len));
-        out.append(reinterpret_cast<const char *>(og.body), static_cast<size_t>(og.body_len));
-    };
-    ogg_packet h0, h1, h2;
-    vorbis_analysis_headerout(&vd, &vc, &h0, &h1, &h2);
-    ogg_stream_packetin(&os, &h0);
-    ogg_stream_packetin(&os, &h1);
-    ogg_stream_packetin(&os, &h2);
-    while (ogg_stream_flush(&os, &og)) {
-        append();
-    }
-
     std::mt19937 rng(static_cast<uint32_t>(index) * 7919u + 1);
     std::uniform_real_distribution<float> noise(-0.15f, 0.15f);
     const double f1 = 110.0 * (1 + index % 7), f2 = 523.25 + 37.0 * index;
-    const long total = static_cast<long>(RATE) * SECONDS;
-    long done = 0;
-    bool eos = false;
-    while (!eos) {
-        const long n = std::min(4096L, total - done);
-        if (n > 0) {
-            float **buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-            for (long i = 0; i < n; i++) {
-                const double t = static_cast<double>(done + i) / RATE;
-                const float tone = static_cast<float>(0.3 * std::sin(2 * M_PI * f1 * t)
-                                                      + 0.2 * std::sin(2 * M_PI * f2 * t));
-                buf[0][i] = tone + noise(rng);
-                buf[1][i] = 0.8f * tone + noise(rng);
-            }
-            vorbis_analysis_wrote(&vd, static_cast<int>(n));
-            done += n;
-        } else {
-            vorbis_analysis_wrote(&vd, 0);
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet op;
-            while (vorbis_bitrate_flushpacket(&vd, &op)) {
-                ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &og)) {
-                    append();
-                    eos = eos || ogg_page_eos(&og);
-                }
-            }
-        }
-    }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
+    soundtest::OggOptions opt;
+    opt.channels = 2;
+    opt.rate = RATE;
+    opt.quality = QUALITY;
+    // Called for channel 0 then 1 of each frame in turn, so the noise is drawn in order.
+    return soundtest::ogg(static_cast<long>(RATE) * SECONDS, opt, [&](long frame, int channel) {
+        const double t = static_cast<double>(frame) / RATE;
+        const float tone = static_cast<float>(0.3 * std::sin(2 * M_PI * f1 * t)
+                                              + 0.2 * std::sin(2 * M_PI * f2 * t));
+        return (channel == 0 ? tone : 0.8f * tone) + noise(rng);
+    });
 }
 
 double process_cpu()

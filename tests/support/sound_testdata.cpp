@@ -84,7 +84,7 @@ std::string wav(const Samples &samples, const WavOptions &opt)
     return out + body;
 }
 
-std::string ogg(long frames, const OggOptions &opt, float (*gen)(long frame, int channel))
+std::string ogg(long frames, const OggOptions &opt, const std::function<float(long frame, int channel)> &gen)
 {
     vorbis_info vi;
     vorbis_info_init(&vi);

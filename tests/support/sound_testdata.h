@@ -4,6 +4,7 @@
 // Vorbis files encoded with libvorbisenc.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,7 +42,7 @@ struct OggOptions {
 
 // An Ogg Vorbis stream of `frames` frames; gen(frame, channel) gives each
 // sample in -1 ... 1.
-std::string ogg(long frames, const OggOptions &opt, float (*gen)(long frame, int channel));
+std::string ogg(long frames, const OggOptions &opt, const std::function<float(long frame, int channel)> &gen);
 
 // Common signals.
 float sine_440(long frame, int channel);
