@@ -21,27 +21,7 @@ namespace {
 const uint32_t kPos = graphics_vertex_format(GRAPHICS_VERTEX_POSITION_2F, 0);
 const uint32_t kTex = graphics_vertex_format(GRAPHICS_VERTEX_TEXCOORD_2F, 8);
 
-float rad(float d)
-{
-    return d * 3.1415927f / 180.0f;
-}
-
-class PrimitiveTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        graphics_recorder::install();
-        tex_id = texture_create(10, 8, 0, 0);
-        ASSERT_NE(tex_id, 0);
-        graphics_recorder::clear();
-    }
-    void TearDown() override
-    {
-        texture_destroy(tex_id);
-        graphics_recorder::uninstall();
-    }
-    int tex_id = 0;
-};
+using PrimitiveTest = RecordedDrawTest;
 
 TEST_F(PrimitiveTest, UntexturedPrimitivesStorePositionsOnly)
 {
@@ -80,8 +60,8 @@ TEST_F(PrimitiveTest, UntexturedPrimitivesStorePositionsOnly)
          [] {
              std::vector<float> v;
              for (float d : {5.7f, 15.7f, 25.7f}) {
-                 v.insert(v.end(), {0 + std::cos(rad(d)) * 10, 0 + std::sin(rad(d)) * 10,
-                                    0 + std::cos(rad(d)) * 8, 0 + std::sin(rad(d)) * 8});
+                 v.insert(v.end(), {0 + std::cos(radians_of(d)) * 10, 0 + std::sin(radians_of(d)) * 10,
+                                    0 + std::cos(radians_of(d)) * 8, 0 + std::sin(radians_of(d)) * 8});
              }
              return v;
          }()},
