@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     for (auto &[name, loop] : sc.soundLoops) {
-        require(loop.sound == name && loop.currentChannels.empty());
+        // "distress" exists even when no definition made it, playing nothing.
+        require((loop.sound == name || (name == "distress" && loop.sound.empty())) && loop.currentChannels.empty());
         sc.UpdateSoundLoop(name, 2.0f);
         require(loop.currentChannels.size() <= 1);
     }
