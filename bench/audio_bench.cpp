@@ -96,6 +96,30 @@ long long checksum(const std::vector<int16_t> &out)
     return sum;
 }
 
+// The 20 s of output block by block: the music cross-fades to stream `on`
+// every 2 s, the effects slide every second.  Answers a checksum of the
+// output so that nothing is optimised away.
+template <typename Fade, typename Slide, typename Pull>
+long long drive(Fade fade, Slide slide, Pull pull)
+{
+    std::vector<int16_t> out(2 * BLOCK);
+    long long sum = 0;
+    const int blocks = RATE * SECONDS / BLOCK;
+    for (int b = 0; b < blocks; b++) {
+        if (b % (FADE_FRAMES / BLOCK) == 0) {
+            fade((b / (FADE_FRAMES / BLOCK)) % 2);
+        }
+        if (b % (RATE / BLOCK) == 0) {
+            for (int i = 0; i < EFFECTS; i++) {
+                slide(i, effect_target(i, b));
+            }
+        }
+        pull(out.data());
+        sum += checksum(out);
+    }
+    return sum;
+}
+
 long long run_ours(const std::string &package, const std::vector<std::pair<int64_t, int64_t>> &ranges,
                    const std::vector<std::string> &effects)
 {
@@ -121,23 +145,13 @@ long long run_ours(const std::string &package, const std::vector<std::pair<int64
         std::fprintf(stderr, "ours: cannot set up the sources\n");
         std::exit(1);
     }
-    std::vector<int16_t> out(2 * BLOCK);
-    long long sum = 0;
-    const int blocks = RATE * SECONDS / BLOCK;
-    for (int b = 0; b < blocks; b++) {
-        if (b % (FADE_FRAMES / BLOCK) == 0) {
-            const int on = (b / (FADE_FRAMES / BLOCK)) % 2;
+    const long long sum = drive(
+        [&](int on) {
             zaudio_channel_slide_volume(streams[on], 1.0f, 2000);
             zaudio_channel_slide_volume(streams[1 - on], 0.0f, 2000);
-        }
-        if (b % (RATE / BLOCK) == 0) {
-            for (int i = 0; i < EFFECTS; i++) {
-                zaudio_channel_slide_volume(channels[static_cast<size_t>(i)], effect_target(i, b), 1000);
-            }
-        }
-        zaudio_render(out.data(), BLOCK);
-        sum += checksum(out);
-    }
+        },
+        [&](int i, float target) { zaudio_channel_slide_volume(channels[static_cast<size_t>(i)], target, 1000); },
+        [](int16_t *out) { zaudio_render(out, BLOCK); });
     zaudio_free();
     return sum;
 }
@@ -172,23 +186,13 @@ long long run_peer(SysFile *package, const std::vector<std::pair<int64_t, int64_
         sound_mixer_start(ch);
         decoders.push_back(h);
     }
-    std::vector<int16_t> out(2 * BLOCK);
-    long long sum = 0;
-    const int blocks = RATE * SECONDS / BLOCK;
-    for (int b = 0; b < blocks; b++) {
-        if (b % (FADE_FRAMES / BLOCK) == 0) {
-            const int on = (b / (FADE_FRAMES / BLOCK)) % 2;
+    const long long sum = drive(
+        [](int on) {
             sound_mixer_setfade(on + 1, 1.0f, 2.0f, 0);
             sound_mixer_setfade(2 - on, 0.0f, 2.0f, 0);
-        }
-        if (b % (RATE / BLOCK) == 0) {
-            for (int i = 0; i < EFFECTS; i++) {
-                sound_mixer_setfade(i + 3, effect_target(i, b), 1.0f, 0);
-            }
-        }
-        sound_mixer_get_pcm(out.data(), BLOCK);
-        sum += checksum(out);
-    }
+        },
+        [](int i, float target) { sound_mixer_setfade(i + 3, target, 1.0f, 0); },
+        [](int16_t *out) { sound_mixer_get_pcm(out, BLOCK); });
     for (size_t i = 0; i < decoders.size(); i++) {
         sound_mixer_reset(static_cast<int>(i) + 1);
         sound_decode_close(decoders[i]);

@@ -13,6 +13,32 @@
 
 using namespace zaudio_detail;
 
+namespace {
+
+// One call's hold on the library: the lock for the call's whole length, and
+// whether the library runs (ZAUDIO_ERROR_INIT when not).
+class Call {
+public:
+    Call() : guard_(lib_lock) {}
+    bool running() const { return initialized || fail(ZAUDIO_ERROR_INIT); }
+
+private:
+    std::lock_guard<std::mutex> guard_;
+};
+
+int set_global_volume(float *gain, int volume)
+{
+    const Call call;
+    if (!call.running()) return 0;
+    if (volume < 0 || volume > 10000) {
+        return fail(ZAUDIO_ERROR_ILLPARAM);
+    }
+    *gain = static_cast<float>(volume) / 10000.0f;
+    return ok();
+}
+
+}  // namespace
+
 int zaudio_error_code(void)
 {
     return last_error;
@@ -83,36 +109,18 @@ int zaudio_free(void)
 
 int zaudio_set_stream_volume(int volume)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
-    if (volume < 0 || volume > 10000) {
-        return fail(ZAUDIO_ERROR_ILLPARAM);
-    }
-    stream_gain = static_cast<float>(volume) / 10000.0f;
-    return ok();
+    return set_global_volume(&stream_gain, volume);
 }
 
 int zaudio_set_sample_volume(int volume)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
-    if (volume < 0 || volume > 10000) {
-        return fail(ZAUDIO_ERROR_ILLPARAM);
-    }
-    sample_gain = static_cast<float>(volume) / 10000.0f;
-    return ok();
+    return set_global_volume(&sample_gain, volume);
 }
 
 uint32_t zaudio_sample_load(const void *data, int len, int max_playbacks)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     if (!data || len <= 0 || max_playbacks < 1 || max_playbacks > 65535) {
         return fail(ZAUDIO_ERROR_ILLPARAM);
     }
@@ -163,10 +171,8 @@ uint32_t zaudio_sample_load(const void *data, int len, int max_playbacks)
 
 int zaudio_sample_get_info(uint32_t sample, ZaudioSampleInfo *info)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     Sample *s = samples.get(sample, KIND_SAMPLE);
     if (!s) {
         return fail(ZAUDIO_ERROR_HANDLE);
@@ -180,10 +186,8 @@ int zaudio_sample_get_info(uint32_t sample, ZaudioSampleInfo *info)
 
 int zaudio_sample_set_info(uint32_t sample, const ZaudioSampleInfo *info)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     Sample *s = samples.get(sample, KIND_SAMPLE);
     if (!s) {
         return fail(ZAUDIO_ERROR_HANDLE);
@@ -198,10 +202,8 @@ int zaudio_sample_set_info(uint32_t sample, const ZaudioSampleInfo *info)
 
 uint32_t zaudio_sample_get_channel(uint32_t sample)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     Sample *s = samples.get(sample, KIND_SAMPLE);
     if (!s) {
         return fail(ZAUDIO_ERROR_HANDLE);
@@ -239,10 +241,8 @@ uint32_t zaudio_sample_get_channel(uint32_t sample)
 
 int zaudio_channel_play(uint32_t handle)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     if (Channel *c = channels.get(handle, KIND_CHANNEL)) {
         c->state = ZAUDIO_PLAYING;
         return ok();
@@ -256,10 +256,8 @@ int zaudio_channel_play(uint32_t handle)
 
 int zaudio_channel_pause(uint32_t handle)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     int *state = nullptr;
     if (Channel *c = channels.get(handle, KIND_CHANNEL)) {
         state = &c->state;
@@ -277,10 +275,8 @@ int zaudio_channel_pause(uint32_t handle)
 
 int zaudio_channel_stop(uint32_t handle)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     Voice *v = voice_of(handle);
     if (!v) {
         return fail(ZAUDIO_ERROR_HANDLE);
@@ -323,10 +319,8 @@ int zaudio_channel_is_active(uint32_t handle)
 
 int zaudio_channel_set_volume(uint32_t handle, float level)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     Voice *v = voice_of(handle);
     if (!v) {
         return fail(ZAUDIO_ERROR_HANDLE);
@@ -341,10 +335,8 @@ int zaudio_channel_set_volume(uint32_t handle, float level)
 
 int zaudio_channel_slide_volume(uint32_t handle, float target, uint32_t ms)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     Voice *v = voice_of(handle);
     if (!v) {
         return fail(ZAUDIO_ERROR_HANDLE);
@@ -366,10 +358,8 @@ int zaudio_channel_slide_volume(uint32_t handle, float target, uint32_t ms)
 
 int zaudio_channel_rewind(uint32_t handle)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     Voice *v = voice_of(handle);
     if (!v || mixers.get(handle, KIND_MIXER)) {
         return fail(v ? ZAUDIO_ERROR_NOTAVAIL : ZAUDIO_ERROR_HANDLE);
@@ -400,10 +390,8 @@ int zaudio_channel_rewind(uint32_t handle)
 
 int zaudio_channel_set_loop(uint32_t handle, int loop)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     if (Channel *c = channels.get(handle, KIND_CHANNEL)) {
         c->loop = loop != 0;
         sound_decode_enable_loop(c->decoder, loop);
@@ -419,10 +407,8 @@ int zaudio_channel_set_loop(uint32_t handle, int loop)
 
 uint32_t zaudio_channel_set_sync(uint32_t handle, int type, ZaudioSyncProc *proc, void *user)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     Voice *v = voice_of(handle);
     if (!v) {
         return fail(ZAUDIO_ERROR_HANDLE);
@@ -438,10 +424,8 @@ uint32_t zaudio_channel_set_sync(uint32_t handle, int type, ZaudioSyncProc *proc
 
 int zaudio_channel_remove_sync(uint32_t handle, uint32_t sync)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     Voice *v = voice_of(handle);
     if (!v) {
         return fail(ZAUDIO_ERROR_HANDLE);
@@ -458,10 +442,8 @@ int zaudio_channel_remove_sync(uint32_t handle, uint32_t sync)
 
 uint32_t zaudio_stream_create_file(const char *path, int64_t offset, int64_t length)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     if (!path || offset < 0 || length <= 0 || length > INT_MAX) {
         return fail(ZAUDIO_ERROR_ILLPARAM);
     }
@@ -502,10 +484,8 @@ uint32_t zaudio_stream_create_file(const char *path, int64_t offset, int64_t len
 
 uint32_t zaudio_mixer_create(int freq, int chans)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     if (freq != mix_rate || chans != 2) {
         return fail(ZAUDIO_ERROR_FORMAT);
     }
@@ -519,10 +499,8 @@ uint32_t zaudio_mixer_create(int freq, int chans)
 
 int zaudio_mixer_add(uint32_t mixer, uint32_t stream)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     Mixer *m = mixers.get(mixer, KIND_MIXER);
     Stream *s = streams.get(stream, KIND_STREAM);
     if (!m || !s) {
@@ -538,10 +516,8 @@ int zaudio_mixer_add(uint32_t mixer, uint32_t stream)
 
 int zaudio_mixer_remove(uint32_t stream)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     Stream *s = streams.get(stream, KIND_STREAM);
     if (!s) {
         return fail(ZAUDIO_ERROR_HANDLE);
@@ -610,10 +586,8 @@ float zaudio_channel_get_volume(uint32_t handle)
 
 int zaudio_mixer_has(uint32_t mixer, uint32_t stream)
 {
-    std::lock_guard<std::mutex> g(lib_lock);
-    if (!initialized) {
-        return fail(ZAUDIO_ERROR_INIT);
-    }
+    const Call call;
+    if (!call.running()) return 0;
     Stream *s = streams.get(stream, KIND_STREAM);
     if (!mixers.get(mixer, KIND_MIXER) || !s) {
         return fail(ZAUDIO_ERROR_HANDLE);
