@@ -36,7 +36,7 @@ float SoundControl::GetSoundVolume()
     return sound_volume;
 }
 
-void SoundControl::AddSoundFile(const std::string &name, char *, int size)
+void SoundControl::AddSoundFile(const std::string &name, const void *, int size)
 {
     pending_audio::soundFiles.push_back({name, size});
 }

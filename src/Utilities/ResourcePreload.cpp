@@ -147,7 +147,7 @@ bool ResourceControl::PreloadResources(bool preloadPlayerShips)
         } else if (StartsWithNoCase(name, "audio/waves/")) {
             int size = 0;
             if (void *data = resource_get_data(resmgr, load.resId, &size)) {
-                SoundControl::Sounds.AddSoundFile(name, static_cast<char *>(data), size);
+                SoundControl::Sounds.AddSoundFile(name, data, size);
             }
         } else if (StartsWithNoCase(name, "audio/music/")) {
             resource_free(resmgr, load.resId);

@@ -14,7 +14,7 @@ public:
     float GetSoundVolume();
 
     // A sound effect file of the package (its full name, bytes and byte count).
-    void AddSoundFile(const std::string &name, char *data, int size);
+    void AddSoundFile(const std::string &name, const void *data, int size);
     // A music track stored uncompressed at that byte offset and size inside
     // the package file, streamed from there.
     void AddMusicStream(const std::string &name, int offset, int size);

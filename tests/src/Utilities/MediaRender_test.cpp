@@ -19,6 +19,7 @@
 #include <quarn/memory.h>
 #include <quarn/package.h>
 #include <quarn/resource.h>
+#include <quarn/texture.h>
 #include <quarn/thread.h>
 #include <quarn/time.h>
 
@@ -26,6 +27,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,40 @@ TEST_F(TextRenderTest, ACachedTextIsReusedAtAnotherPositionAndAgedOut)
         EXPECT_EQ(freetype::textCache.size(), frame < 3 ? 1u : 0u) << frame;
     }
     EXPECT_EQ(text_advance(ids[0]), 0.0f);
+}
+
+TEST_F(TextRenderTest, AutoShrinkStepsDownItsFamilyUntilTheTextFits)
+{
+    // FONT_HL1_3X at size 30 draws "aaa" 3 × 15 - 3 = 42 wide, over 40: it
+    // moves down by half the base face's line height (size 10: 6 / 2 = 3)
+    // and draws at FONT_HL1_2X, size 20, the family's floor.
+    std::vector<freetype::font_data> made;
+    for (const auto &[id, size] : {std::pair{FONT_HL1, 10}, std::pair{FONT_HL1_2X, 20}, std::pair{FONT_HL1_3X, 30}}) {
+        made.push_back(boxFont());
+        made.back().fontsize = float(size);
+        made.back().baseline = 0.8f * size;
+        made.back().lineHeight = size - 4.0f;
+        ResourceControl::GlobalResources.fonts[id] = made.back();
+    }
+    freetype::easy_printAutoShrink(FONT_HL1_3X, 10, 4, 40, false, "aaa");
+    // Size 20 at y 7: boxes 8 x 12 from 7 + 16 - 12 = 11.
+    expectInk(Frame::read(TW, TH), {{10, 11, 18, 23}, {20, 11, 28, 23}, {30, 11, 38, 23}}, 255);
+    // A measured width is that of the widest line.
+    EXPECT_EQ(freetype::easy_measureWidth(FONT_HL1_3X, "aaa\na"), 42);
+    for (freetype::font_data &font : made) font.clean();
+    ResourceControl::GlobalResources.fonts.clear();
+}
+
+TEST_F(TextRenderTest, AnImageTakesTheAlphaArgumentInPlaceOfItsColoursOwn)
+{
+    const std::vector<uint8_t> white(4 * 4 * 4, 255);
+    const int texture = texture_create_with_data(4, 4, white.data(), TEX_FORMAT_RGBA8888, 4, 0, 0);
+    ASSERT_NE(texture, 0);
+    GL_Texture image(texture, 4, 4);
+    ResourceControl::GlobalResources.RenderImage(&image, 20, 30, 0, GL_Color(1, 0, 0, 0.2f), 1.0f, false);
+    ResourceControl::GlobalResources.RenderImage(nullptr, 40, 30, 0, GL_Color(1, 0, 0, 1), 1.0f, false);
+    expectInk(Frame::read(TW, TH), {{20, 30, 24, 34}}, 255);
+    texture_destroy(texture);
 }
 
 /*----------------------------- The package ------------------------------*/
