@@ -5,6 +5,7 @@
 // schedule.  Wall and CPU seconds per run, and the peak memory after ours.
 
 #include "Utilities/ResourceControl.h"
+#include "sysdep/sys-files.h"
 
 #include <quarn/graphics.h>
 #include <quarn/package.h>
@@ -109,7 +110,12 @@ int main()
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     time_init();
-    if (!thread_init() || !graphics_init()) {
+    if (!thread_init() || !sys_file_init()) {
+        std::fprintf(stderr, "cannot start the engine\n");
+        return 1;
+    }
+    resource_init();
+    if (!graphics_init()) {
         std::fprintf(stderr, "cannot start the engine\n");
         return 1;
     }
@@ -141,6 +147,8 @@ int main()
     std::printf("peak memory after the first preload: %.1f MiB\n", peak_kb / 1024.0);
     std::printf("ratio: %.2f\n", median(peer_wall) / median(ours_wall));
     graphics_cleanup();
+    resource_cleanup();
+    sys_file_cleanup();
     thread_cleanup();
     return 0;
 }

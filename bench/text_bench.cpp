@@ -7,9 +7,11 @@
 #include "Utilities/CSurface.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/freetype.h"
+#include "sysdep/sys-files.h"
 
 #include <quarn/font.h>
 #include <quarn/graphics.h>
+#include <quarn/resource.h>
 #include <quarn/thread.h>
 #include <quarn/time.h>
 
@@ -69,7 +71,12 @@ int main()
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     time_init();
-    if (!thread_init() || !graphics_init()) {
+    if (!thread_init() || !sys_file_init()) {
+        std::fprintf(stderr, "cannot start the engine\n");
+        return 1;
+    }
+    resource_init();
+    if (!graphics_init()) {
         std::fprintf(stderr, "cannot start the engine\n");
         return 1;
     }
@@ -146,6 +153,8 @@ int main()
     freetype::clearCache();
     rc.OnCleanup();
     graphics_cleanup();
+    resource_cleanup();
+    sys_file_cleanup();
     thread_cleanup();
     return 0;
 }
