@@ -381,8 +381,12 @@ int sys_open_file(const char *path)
         return 1;
     }
     struct stat st;
-    if (!*path || stat(path, &st) != 0) {
-        posix_set_error(SYSERR_INVALID_PARAMETER, 0);
+    if (!*path) {
+        posix_set_error(SYSERR_FILE_NOT_FOUND, 0);
+        return 0;
+    }
+    if (stat(path, &st) != 0) {
+        posix_set_error(0, errno);
         return 0;
     }
     if (path[0] != '-') {
@@ -415,12 +419,6 @@ int sys_open_url(const char *url)
 }
 
 /*--------------------------------- Other --------------------------------*/
-
-void sys_reset_idle_timer(void)
-{
-    // Nothing to tell without a display; the window layer keeps the screen
-    // awake while it is open.
-}
 
 int sys_set_performance_level(int level)
 {
