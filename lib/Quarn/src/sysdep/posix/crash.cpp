@@ -54,8 +54,11 @@ void posix_alt_stack_begin(PosixAltStack *state)
     state->memory = nullptr;
     // One already set up for this thread (the game's crash report sets one
     // on the main thread) is kept when it is large enough.
-    if (sigaltstack(nullptr, &state->previous) == 0 && !(state->previous.ss_flags & SS_DISABLE)
-        && state->previous.ss_size >= kAltStackSize) {
+    if (sigaltstack(nullptr, &state->previous) != 0) {
+        state->previous = {};
+        state->previous.ss_flags = SS_DISABLE;
+    } else if (!(state->previous.ss_flags & SS_DISABLE)
+               && state->previous.ss_size >= kAltStackSize) {
         return;
     }
     void *memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE,
