@@ -4,8 +4,11 @@
 
 #include <quarn/memory.h>
 
+#include <algorithm>
 #include <cstring>
 #include <tuple>
+
+#include "graphics/graphics-internal.h"
 
 namespace {
 
@@ -13,6 +16,7 @@ std::vector<RecordedCall> log;
 int live = 0;
 RecordedTexture *last = nullptr;
 bool fail_next = false;
+volatile uint8_t row_sink;  // keeps the row reads from being optimised away
 
 void add(std::vector<double> &out, int v) { out.push_back(v); }
 void add(std::vector<double> &out, unsigned v) { out.push_back(v); }
@@ -82,6 +86,32 @@ R zero(void)
 QUARN_SYS_GRAPHICS_OPERATIONS(QUARN_RECORDER_STUB)
 #undef QUARN_RECORDER_STUB
 
+// Reads the first and last byte of every row of an uncompressed level where
+// the real renderer reads it (rows of the level's width, one stride apart), so
+// that a level laid out too small for its rows shows under the sanitizers.
+uint8_t touch_rows(const uint8_t *level, TextureFormat format, int width, int height, int stride,
+                   int index)
+{
+    if (format >= TEX_FORMAT_S3TC_DXT1) {
+        return 0;  // block formats are handed over whole
+    }
+    if (index == 0 && (format == TEX_FORMAT_PALETTE8_RGBA8888
+                       || format == TEX_FORMAT_PSP_PALETTE8_RGBA8888
+                       || format == TEX_FORMAT_PSP_PALETTE8_RGBA8888_SWIZZLED)) {
+        level += 1024;
+    }
+    // One row of 32 pixels on level 1 carries no palette and no padding.
+    const int64_t pixel_bytes = texture_level_size(format, 64, 1, 1) / 32;
+    const int64_t w = std::max(width >> index, 1), h = std::max(height >> index, 1);
+    const int64_t row_length = std::max(stride >> index, 1);
+    uint8_t sum = 0;
+    for (int64_t y = 0; y < h; y++) {
+        const uint8_t *row = level + y * row_length * pixel_bytes;
+        sum = uint8_t(sum + row[0] + row[w * pixel_bytes - 1]);
+    }
+    return sum;
+}
+
 RecordedTexture *rec(SysTexture *t)
 {
     return reinterpret_cast<RecordedTexture *>(t);
@@ -99,6 +129,7 @@ SysTexture *texture_create(int width, int height, TextureFormat format, int num_
         for (int i = 0; i < num_levels; i++) {
             const uint8_t *p = static_cast<const uint8_t *>(data) + level_offsets[i];
             t->levels.emplace_back(p, p + level_sizes[i]);
+            row_sink = touch_rows(p, format, width, height, stride, i);
         }
         live++;
         last = t;

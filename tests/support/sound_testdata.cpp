@@ -220,4 +220,29 @@ bool write_bytes(const std::string &path, const std::string &bytes)
     return static_cast<bool>(f);
 }
 
+Samples ogg_pcm(const std::string &bytes)
+{
+    MemSource src{&bytes, 0};
+    OggVorbis_File vf;
+    const ov_callbacks cb = {mem_read, mem_seek, nullptr, mem_tell};
+    if (ov_open_callbacks(&src, &vf, nullptr, 0, cb) != 0) {
+        return {};
+    }
+    Samples out;
+    char buf[8192];
+    int section = 0;
+    for (;;) {
+        // 16-bit signed little-endian samples, interleaved.
+        const long got = ov_read(&vf, buf, sizeof(buf), 0, 2, 1, &section);
+        if (got <= 0) {
+            break;
+        }
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(got) / 2);
+        std::memcpy(out.data() + at, buf, static_cast<size_t>(got));
+    }
+    ov_clear(&vf);
+    return out;
+}
+
 }  // namespace soundtest

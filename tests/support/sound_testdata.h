@@ -50,6 +50,10 @@ float sine_440(long frame, int channel);
 // Frames of a stream that libvorbisfile reports, or -1.
 long ogg_frames(const std::string &bytes);
 
+// The whole stream as libvorbisfile decodes it, interleaved; empty when it
+// cannot be opened.
+Samples ogg_pcm(const std::string &bytes);
+
 // Writes bytes to a file; false on failure.
 bool write_bytes(const std::string &path, const std::string &bytes);
 

@@ -13,3 +13,7 @@ int time_utc_to_local(DateTime *time, int offset);
 // Routes time_delay's sleeps to `hook` instead of sys_time_delay; null restores
 // the real sleep.  Not thread-safe: for tests only.
 void time_set_delay_hook(void (*hook)(int64_t ticks));
+
+// Makes time_now answer `hook` instead of the system clock; null restores the
+// real clock.  Not thread-safe: for tests only.
+void time_set_clock_hook(double (*hook)(void));

@@ -11,6 +11,7 @@ static double sys_unit_in_sec;
 static uint64_t sys_epoch;
 
 static void (*delay_hook)(int64_t ticks);
+static double (*clock_hook)(void);
 
 void time_init(void)
 {
@@ -22,6 +23,9 @@ void time_init(void)
 
 double time_now(void)
 {
+    if (clock_hook) {
+        return clock_hook();
+    }
     return static_cast<double>(sys_time_now() - sys_epoch) * sys_unit_in_sec;
 }
 
@@ -150,6 +154,11 @@ int time_is_utc_before(const DateTime *time)
         }
     }
     return 0;
+}
+
+void time_set_clock_hook(double (*hook)(void))
+{
+    clock_hook = hook;
 }
 
 void time_set_delay_hook(void (*hook)(int64_t ticks))

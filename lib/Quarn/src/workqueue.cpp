@@ -12,6 +12,9 @@
 
 namespace {
 
+// For tests: see workqueue-internal.h.
+void (*destroy_hook)(void);
+
 struct WorkUnit {
     uint8_t in_use;     // submitted and not yet collected
     uint8_t started;    // handed to a worker
@@ -275,6 +278,11 @@ int workqueue_create(int max_concurrency)
     return id;
 }
 
+void workqueue_test_set_destroy_hook(void (*hook)(void))
+{
+    destroy_hook = hook;
+}
+
 void workqueue_destroy(int workqueue)
 {
     WorkQueue *wq = get_queue(workqueue);
@@ -290,6 +298,9 @@ void workqueue_destroy(int workqueue)
     mutex_unlock(wq->mutex);
     semaphore_signal(wq->dispatcher_semaphore);
     thread_wait(wq->dispatcher_thread);
+    if (destroy_hook) {
+        destroy_hook();
+    }
 
     stop_workers(wq, wq->max_concurrency);
     free_queue(wq, workqueue);

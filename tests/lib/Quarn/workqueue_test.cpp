@@ -320,15 +320,14 @@ TEST_F(WorkQueueTest, DestroyFinishesRunningUnitsAndDropsPendingOnes)
     }
     log_.wait_started(1);
 
-    // The running unit is released only once destroy has had ample time to
-    // stop the dispatcher.
-    std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        jobs[0].gate.open();
-    });
+    // The running unit is released only once destroy has stopped the
+    // dispatcher, so that the unit after it would start if destroy let it.
+    static Gate *running_gate;
+    running_gate = &jobs[0].gate;
+    workqueue_test_set_destroy_hook([] { running_gate->open(); });
     workqueue_destroy(wq);
+    workqueue_test_set_destroy_hook(nullptr);
     EXPECT_EQ(log_.finished(), std::vector<int>{1});
-    opener.join();
     EXPECT_EQ(log_.started(), std::vector<int>{1});
     EXPECT_EQ(workqueue_submit(wq, run_job, &jobs[1]), 0) << "destroyed";
 }

@@ -19,9 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <quarn/thread.h>
+
 #include "Debug/CrashReport.h"
 #include "Debug/DebugHelper.h"
 #include "main.h"
+#include "scoped_env.h"
 #include "sysdep/posix/crash.h"
 
 // The crashing functions have external linkage so the report can name them.
@@ -56,6 +59,11 @@ __attribute__((noinline, no_sanitize_address)) int zarvel_test_crash_stack_overf
     frame[0] = static_cast<char>(depth);
     if (!keep_recursing) return frame[0];
     return zarvel_test_crash_stack_overflow(depth + 1) + frame[0];
+}
+
+__attribute__((noinline)) int zarvel_test_overflowing_thread(void *)
+{
+    return zarvel_test_crash_stack_overflow(0);
 }
 
 // Reports the caller's own stack from depth nested calls.
@@ -447,6 +455,42 @@ TEST(CrashReport, ACrashingProcessLeavesAReportAndEndsByItsSignal)
         ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
         EXPECT_EQ(module_of(report, reinterpret_cast<void *>(c.crash)), self);
     }
+}
+
+TEST(CrashReport, AStackOverflowOnAnEngineThreadLeavesAReport)
+{
+    // AddressSanitizer gives every thread a signal stack of its own, which
+    // would hide a thread started without one: the child runs without it,
+    // as the release build does.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan ? asan : "") + ":use_sigaltstack=0";
+    ScopedEnv no_asan_stacks("ASAN_OPTIONS", options.c_str());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+
+    const std::filesystem::path folder = std::filesystem::current_path() / "engine_thread";
+    std::filesystem::create_directory(folder);
+    const auto crash = [&] {
+        const rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        if (chdir(folder.c_str()) != 0) _exit(3);
+        DebugHelper_DebugInit();
+        posix_crash_install_handlers();
+        if (!thread_init()) _exit(4);
+        const int thread = thread_create(zarvel_test_overflowing_thread, nullptr);
+        if (!thread) _exit(5);
+        thread_wait(thread);
+        _exit(6);
+    };
+    EXPECT_EXIT(crash(),
+        testing::KilledBySignal(SIGSEGV), "");
+
+    const auto reports = reports_in(folder);
+    ASSERT_EQ(reports.size(), 1u);
+    Report report;
+    ASSERT_TRUE(parse_report(read_file(reports[0]), &report));
+    ASSERT_FALSE(report.frames.empty());
+    EXPECT_NE(report.frames[0].find("zarvel_test_crash_stack_overflow"), std::string::npos)
+        << report.frames[0];
 }
 
 }  // namespace

@@ -169,7 +169,10 @@ TEST_F(SettingsTest, ValueReading)
         {"vsync=1\r\n", [] { return Settings::GetVSync(); }},
         {"vsync=x1\r\n", [] { return !Settings::GetVSync(); }},
         {"vsync= +1\r\n", [] { return Settings::GetVSync(); }},
-        {"vsync", [] { return Settings::GetVSync(); }},  // a bare key changes nothing
+        // A bare key changes nothing, from either value.
+        {"vsync", [] { return Settings::GetVSync(); }},
+        {"vsync=0\r\nvsync", [] { return !Settings::GetVSync(); }},
+        {"vsync=0\r\nvsync\r\n", [] { return !Settings::GetVSync(); }},
         {"altpause=0", [] { return !Settings::GetAltPause(); }},
         {"touchautopause=0\r\n", [] { return !Settings::GetTouchAutoPause(); }},
         {"difficulty=-1\r\n", [] { return Settings::GetDifficulty() == -1; }},

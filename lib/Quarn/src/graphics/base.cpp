@@ -52,32 +52,20 @@ float clamp_unit(float value)
 
 }  // namespace
 
-int graphics_init(void)
+bool graphics_build_mode_lists(const GraphicsDisplayModeEntry *modes, int num_modes,
+                               GraphicsDisplayModeList **list_ret,
+                               GraphicsDisplayModeList **no_refresh_ret)
 {
-    if (initted) {
-        return 0;
-    }
-    const SysGraphicsInfo *info = sys_graphics_init();
-    if (!info) {
-        return 0;
-    }
-    if (info->num_devices <= 0 || info->num_modes <= 0 || !info->modes) {
-        sys_graphics_cleanup();
-        return 0;
-    }
-
-    const int num_modes = info->num_modes;
     GraphicsDisplayModeList *list = alloc_mode_list(num_modes);
     GraphicsDisplayModeList *no_refresh = alloc_mode_list(num_modes);
     if (!list || !no_refresh) {
         mem_free(list);
         mem_free(no_refresh);
-        sys_graphics_cleanup();
-        return 0;
+        return false;
     }
 
     list->num_modes = num_modes;
-    std::memcpy(list->modes, info->modes, sizeof(*info->modes) * num_modes);
+    std::memcpy(list->modes, modes, sizeof(*modes) * num_modes);
     for (int i = 0; i < num_modes - 1; i++) {
         int best = i;
         for (int j = i + 1; j < num_modes; j++) {
@@ -117,6 +105,40 @@ int graphics_init(void)
         GraphicsDisplayModeEntry &out = no_refresh->modes[no_refresh->num_modes++];
         out = cur;
         out.refresh = 0;
+    }
+
+    *list_ret = list;
+    *no_refresh_ret = no_refresh;
+    return true;
+}
+
+void graphics_pair_resize_limits(int limits[8])
+{
+    for (int i = 0; i < 8; i += 2) {
+        if (limits[i] <= 0 || limits[i + 1] <= 0) {
+            limits[i] = limits[i + 1] = 0;
+        }
+    }
+}
+
+int graphics_init(void)
+{
+    if (initted) {
+        return 0;
+    }
+    const SysGraphicsInfo *info = sys_graphics_init();
+    if (!info) {
+        return 0;
+    }
+    if (info->num_devices <= 0 || info->num_modes <= 0 || !info->modes) {
+        sys_graphics_cleanup();
+        return 0;
+    }
+
+    GraphicsDisplayModeList *list, *no_refresh;
+    if (!graphics_build_mode_lists(info->modes, info->num_modes, &list, &no_refresh)) {
+        sys_graphics_cleanup();
+        return 0;
     }
 
     display_mode_list = list;
@@ -258,18 +280,11 @@ void graphics_set_window_resize_limits(int min_width, int min_height, int max_wi
                                        int max_height, int min_aspect_x, int min_aspect_y,
                                        int max_aspect_x, int max_aspect_y)
 {
-    auto pair = [](int &a, int &b) {
-        if (a <= 0 || b <= 0) {
-            a = b = 0;
-        }
-    };
-    pair(min_width, min_height);
-    pair(max_width, max_height);
-    pair(min_aspect_x, min_aspect_y);
-    pair(max_aspect_x, max_aspect_y);
-    sys_graphics_set_window_resize_limits(min_width, min_height, max_width, max_height,
-                                          min_aspect_x, min_aspect_y, max_aspect_x,
-                                          max_aspect_y);
+    int limits[8] = {min_width,    min_height,   max_width,    max_height,
+                     min_aspect_x, min_aspect_y, max_aspect_x, max_aspect_y};
+    graphics_pair_resize_limits(limits);
+    sys_graphics_set_window_resize_limits(limits[0], limits[1], limits[2], limits[3], limits[4],
+                                          limits[5], limits[6], limits[7]);
 }
 
 void graphics_show_mouse_pointer(int on)

@@ -4,6 +4,16 @@
 
 #include "sysdep/sys-graphics.h"
 
+// The display mode lists made at start-up from the back end's modes: sorted
+// by device, pixel count, width and refresh, without repeats, and the same
+// without refresh rates (one entry a size).  False when memory runs out.
+bool graphics_build_mode_lists(const GraphicsDisplayModeEntry *modes, int num_modes,
+                               GraphicsDisplayModeList **list_ret,
+                               GraphicsDisplayModeList **no_refresh_ret);
+// Takes the eight window resize limits as four pairs: a pair with a value of
+// 0 or less becomes (0, 0), no limit.
+void graphics_pair_resize_limits(int limits[8]);
+
 void primitive_cleanup(void);
 void framebuffer_cleanup(void);
 

@@ -187,8 +187,10 @@ int parse_png(void *data, int32_t len, int mem_flags, int mipmaps, int reuse)
 int parse_dds(void *data, int32_t len, int mem_flags, int reuse)
 {
     DDSInfo info;
+    // Rows of the width are read one stride apart: a shorter stride would
+    // size the levels too small for what the renderer reads.
     if (!dds_get_info(data, uint32_t(len), &info) || info.width <= 0 || info.height <= 0
-        || info.stride < 0) {
+        || info.stride < info.width) {
         return 0;
     }
     int32_t offsets[16], sizes[16];

@@ -122,13 +122,14 @@ int decompress_thread(void *argument)
             break;
         }
         const int len = static_cast<int>(std::min<int64_t>(piece_size, total - requested));
-        int request = sys_file_read_async(info->fp, info->decomp_read_buffer[next_buffer], len,
-                                          info->data_offset + requested, -1);
+        int error;
+        int request = sys_file_read_async_status(info->fp, info->decomp_read_buffer[next_buffer],
+                                                 len, info->data_offset + requested, -1, &error);
         const int request_buffer = next_buffer;
         if (request) {
             requested += len;
             next_buffer ^= 1;
-        } else if (!is_retry_error(sys_last_error())) {
+        } else if (!is_retry_error(error)) {
             failed = true;
             break;
         } else if (!outstanding) {
@@ -224,12 +225,13 @@ bool start_background_decompress(LoadInfo *info)
 int start_async_read(LoadInfo *info)
 {
     info->read_expected = info->compressed_size;
-    info->read_request = sys_file_read_async(info->fp, info->file_data, info->compressed_size,
-                                             info->data_offset, -1);
+    int error;
+    info->read_request = sys_file_read_async_status(info->fp, info->file_data,
+                                                    info->compressed_size, info->data_offset, -1,
+                                                    &error);
     if (info->read_request) {
         return 0;
     }
-    const int error = sys_last_error();
     return error ? error : SYSERR_UNKNOWN_ERROR;
 }
 

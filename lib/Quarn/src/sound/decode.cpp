@@ -282,10 +282,11 @@ SoundDecodeHandle *sound_decode_open_from_file(SoundFormat format, SysFile *fh, 
     }
     in->read_async_ofs = 0;
     in->read_buffer_pos = 0;
-    in->read_async_req = sys_file_read_async(
-        in->fh, in->read_buffer, std::min(datalen, SOUND_DECODE_READ_BUFFER_SIZE), dataofs, 0.0f);
+    int err;
+    in->read_async_req = sys_file_read_async_status(
+        in->fh, in->read_buffer, std::min(datalen, SOUND_DECODE_READ_BUFFER_SIZE), dataofs, 0.0f,
+        &err);
     if (!in->read_async_req) {
-        const int err = sys_last_error();
         if (err != SYSERR_TRANSIENT_FAILURE && err != SYSERR_FILE_ASYNC_FULL) {
             free_handle(handle);
             return nullptr;

@@ -45,6 +45,11 @@ int sys_file_read_at(SysFile *fh, void *buf, int len, int64_t filepos);
 // request identifier (1 ... 100) or 0; SYSERR_FILE_ASYNC_FULL and
 // SYSERR_TRANSIENT_FAILURE mean the caller may try again later.
 int sys_file_read_async(SysFile *fh, void *buf, int len, int64_t filepos, float deadline);
+// The same, also answering in *error_ret the cause of a refusal (0 when the
+// read started): the recorded error is shared by every thread, so a caller
+// deciding whether to try again must not read it back.
+int sys_file_read_async_status(SysFile *fh, void *buf, int len, int64_t filepos, float deadline,
+                               int *error_ret);
 
 // 1 when the read has finished (or the identifier is invalid), 0 while it runs.
 int sys_file_poll_async(int request);

@@ -50,6 +50,10 @@ void sys_log_close(void *handle);
 // errno value (the current errno when errno_value is 0) is kept for
 // sys_last_errstr() and mapped to an engine code.
 void posix_set_error(int code, int errno_value);
+// Called after each recorded failure with its engine code, so that a test
+// can play another thread recording its own failure at that moment.  Null
+// removes it.
+void posix_test_set_error_hook(void (*hook)(int code));
 
 // "%08X: message" for errno_value ("%08X" alone when the system has no text),
 // in a static buffer overwritten by the next call.  errno is preserved.

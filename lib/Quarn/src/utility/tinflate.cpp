@@ -1,13 +1,14 @@
 // A resumable deflate decoder.  Every step that needs input saves its
 // progress in the state and returns, so a stream can be fed in pieces of any
-// size, down to single bytes.
+// size, down to single bytes.  While plenty of input and output room remain,
+// literal/length and distance codes are decoded by a fast loop that needs no
+// such care; the careful steps take over near either end.
 
 #include "utility/tinflate.h"
 
 #include <climits>
 #include <cstddef>
 #include <cstring>
-#include <iterator>
 
 namespace {
 
@@ -40,6 +41,29 @@ extern const uint32_t crc32_table[256] = {
 
 namespace {
 
+// crc_slices[k][b]: the CRC of byte b followed by k zero bytes, for eight
+// bytes a step.
+struct CrcSlices {
+    uint32_t t[8][256];
+};
+
+constexpr CrcSlices make_crc_slices()
+{
+    CrcSlices slices{};
+    for (uint32_t b = 0; b < 256; b++) {
+        slices.t[0][b] = crc_entry(b);
+    }
+    for (int k = 1; k < 8; k++) {
+        for (int b = 0; b < 256; b++) {
+            const uint32_t prev = slices.t[k - 1][b];
+            slices.t[k][b] = (prev >> 8) ^ slices.t[0][prev & 0xFF];
+        }
+    }
+    return slices;
+}
+
+constexpr CrcSlices crc_slices = make_crc_slices();
+
 enum DecodeStep : int32_t {
     INITIAL = 0,
     PARTIAL_ZLIB_HEADER,
@@ -65,9 +89,20 @@ constexpr int LITERAL_SYMBOLS = 288;
 constexpr int DISTANCE_SYMBOLS = 32;
 constexpr int CODELEN_SYMBOLS = 19;
 
-// A decoding tree is a run of node pairs: entry node+bit holds the index of
-// the child pair, or ~symbol for a leaf.  0 marks a branch without a code,
-// since no child can live at the root's index.
+// Decoding tables: the first 1 << primary entries are indexed by that many
+// next input bits.  An entry holds symbol << 16 | code length; a code longer
+// than the primary bits finds instead LINK | sub_bits with the start of a
+// subtable in the upper half, indexed by the following sub_bits bits.  0
+// marks bits that begin no code.
+constexpr uint32_t LINK = 0x100;
+constexpr int LITERAL_BITS = 10;
+constexpr int DISTANCE_BITS = 8;
+constexpr int CODELEN_BITS = 7;
+// Room for a subtable of the longest codes under every symbol's prefix.
+constexpr int LITERAL_TABLE_SIZE = (1 << LITERAL_BITS) + LITERAL_SYMBOLS * (1 << (15 - LITERAL_BITS));
+constexpr int DISTANCE_TABLE_SIZE = (1 << DISTANCE_BITS) + DISTANCE_SYMBOLS * (1 << (15 - DISTANCE_BITS));
+constexpr int CODELEN_TABLE_SIZE = 1 << CODELEN_BITS;
+
 struct DecompressionState {
     int32_t state;
     const uint8_t *in_ptr;
@@ -75,8 +110,9 @@ struct DecompressionState {
     uint8_t *out_base;
     int32_t out_ofs;
     int32_t out_size;
-    uint32_t crc;
-    uint32_t bit_accum;
+    // Input bits not yet used, the next one lowest; the bits above num_bits
+    // are zero.
+    uint64_t bit_accum;
     int32_t num_bits;
     uint8_t final;
     uint8_t first_byte;
@@ -88,15 +124,15 @@ struct DecompressionState {
     int32_t len;
     int32_t ilen;
     int32_t nread;
-    int16_t literal_table[2 * LITERAL_SYMBOLS - 2];
-    int16_t distance_table[2 * DISTANCE_SYMBOLS - 2];
-    int16_t codelen_table[2 * CODELEN_SYMBOLS - 2];
     int32_t literal_count;
     int32_t distance_count;
     int32_t codelen_count;
     uint8_t literal_len[LITERAL_SYMBOLS];
     uint8_t distance_len[DISTANCE_SYMBOLS];
     uint8_t codelen_len[CODELEN_SYMBOLS];
+    uint32_t literal_table[LITERAL_TABLE_SIZE];
+    uint32_t distance_table[DISTANCE_TABLE_SIZE];
+    uint32_t codelen_table[CODELEN_TABLE_SIZE];
 };
 
 enum Result { RESULT_DONE = 0, RESULT_MORE = 1, RESULT_FAIL = -1 };
@@ -121,43 +157,63 @@ constexpr uint8_t distance_extra[30] = {
     0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
-inline uint32_t crc_update(uint32_t crc, const uint8_t *data, size_t size)
+uint32_t crc_update(uint32_t crc, const uint8_t *data, size_t size)
 {
     uint32_t c = ~crc;
+    while (size >= 8) {
+        uint32_t low;
+        uint32_t high;
+        std::memcpy(&low, data, 4);
+        std::memcpy(&high, data + 4, 4);
+        low ^= c;
+        c = crc_slices.t[7][low & 0xFF] ^ crc_slices.t[6][(low >> 8) & 0xFF]
+            ^ crc_slices.t[5][(low >> 16) & 0xFF] ^ crc_slices.t[4][low >> 24]
+            ^ crc_slices.t[3][high & 0xFF] ^ crc_slices.t[2][(high >> 8) & 0xFF]
+            ^ crc_slices.t[1][(high >> 16) & 0xFF] ^ crc_slices.t[0][high >> 24];
+        data += 8;
+        size -= 8;
+    }
     for (size_t i = 0; i < size; i++) {
         c = crc32_table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
     }
     return ~c;
 }
 
-// Builds a canonical-code decoding tree.  Codes that leave part of the code
-// space unused are accepted; they can need more nodes than a complete code
-// does, and such a set is refused when it would not fit the table.
+// Builds the decoding table of a canonical code.  Codes that leave part of
+// the code space unused are accepted: the unused bits decode to nothing.  A
+// single code decodes from either value of one bit.
 bool gen_huffman_table(int symbols, const uint8_t *lengths, bool allow_no_symbols,
-                       int16_t *table, int table_size)
+                       uint32_t *table, int primary_bits)
 {
     int count[16] = {};
     for (int i = 0; i < symbols; i++) {
         count[lengths[i]]++;
     }
     count[0] = 0;
-    std::memset(table, 0, sizeof(*table) * table_size);
+    const int primary_size = 1 << primary_bits;
+    std::memset(table, 0, sizeof(*table) * size_t(primary_size));
 
     int total = 0;
-    int single = -1;
+    int max_len = 0;
     for (int len = 1; len < 16; len++) {
         total += count[len];
+        if (count[len]) {
+            max_len = len;
+        }
     }
     if (total == 0) {
         return allow_no_symbols;
     }
     if (total == 1) {
+        int single = 0;
         for (int i = 0; i < symbols; i++) {
             if (lengths[i]) {
                 single = i;
             }
         }
-        table[0] = table[1] = static_cast<int16_t>(~single);
+        for (int i = 0; i < primary_size; i++) {
+            table[i] = uint32_t(single) << 16 | 1;
+        }
         return true;
     }
 
@@ -173,32 +229,36 @@ bool gen_huffman_table(int symbols, const uint8_t *lengths, bool allow_no_symbol
         next_code[len] = code;
     }
 
-    int next_node = 2;
+    const int sub_bits = max_len > primary_bits ? max_len - primary_bits : 0;
+    int next_sub = primary_size;
     for (int sym = 0; sym < symbols; sym++) {
         const int len = lengths[sym];
         if (!len) {
             continue;
         }
+        // Codes are sent first bit first, the opposite of their value's order.
         const int sym_code = next_code[len]++;
-        int node = 0;
-        for (int bit = len - 1; bit > 0; bit--) {
-            const int index = node + ((sym_code >> bit) & 1);
-            if (table[index] == 0) {
-                if (next_node + 2 > table_size) {
-                    return false;
-                }
-                table[index] = static_cast<int16_t>(next_node);
-                next_node += 2;
-            } else if (table[index] < 0) {
-                return false;
+        int reversed = 0;
+        for (int bit = 0; bit < len; bit++) {
+            reversed |= ((sym_code >> bit) & 1) << (len - 1 - bit);
+        }
+        const uint32_t entry = uint32_t(sym) << 16 | uint32_t(len);
+        if (len <= primary_bits) {
+            for (int i = reversed; i < primary_size; i += 1 << len) {
+                table[i] = entry;
             }
-            node = table[index];
+            continue;
         }
-        const int index = node + (sym_code & 1);
-        if (table[index] != 0) {
-            return false;
+        uint32_t &link = table[reversed & (primary_size - 1)];
+        if (!(link & LINK)) {
+            std::memset(table + next_sub, 0, sizeof(*table) << sub_bits);
+            link = uint32_t(next_sub) << 16 | LINK | uint32_t(sub_bits);
+            next_sub += 1 << sub_bits;
         }
-        table[index] = static_cast<int16_t>(~sym);
+        uint32_t *sub = table + (link >> 16);
+        for (int i = reversed >> primary_bits; i < 1 << sub_bits; i += 1 << (len - primary_bits)) {
+            sub[i] = entry;
+        }
     }
     return true;
 }
@@ -210,10 +270,9 @@ void gen_fixed_tables(DecompressionState *s)
     std::memset(s->literal_len + 256, 7, 280 - 256);
     std::memset(s->literal_len + 280, 8, LITERAL_SYMBOLS - 280);
     std::memset(s->distance_len, 5, DISTANCE_SYMBOLS);
-    gen_huffman_table(LITERAL_SYMBOLS, s->literal_len, false, s->literal_table,
-                      static_cast<int>(std::size(s->literal_table)));
+    gen_huffman_table(LITERAL_SYMBOLS, s->literal_len, false, s->literal_table, LITERAL_BITS);
     gen_huffman_table(DISTANCE_SYMBOLS, s->distance_len, false, s->distance_table,
-                      static_cast<int>(std::size(s->distance_table)));
+                      DISTANCE_BITS);
 }
 
 // Makes at least n bits available; false when the input runs out first.
@@ -223,7 +282,7 @@ inline bool fill_bits(DecompressionState *s, int n)
         if (s->in_ptr == s->in_top) {
             return false;
         }
-        s->bit_accum |= static_cast<uint32_t>(*s->in_ptr++) << s->num_bits;
+        s->bit_accum |= uint64_t(*s->in_ptr++) << s->num_bits;
         s->num_bits += 8;
     }
     return true;
@@ -231,41 +290,49 @@ inline bool fill_bits(DecompressionState *s, int n)
 
 inline uint32_t take_bits(DecompressionState *s, int n)
 {
-    const uint32_t value = s->bit_accum & ((1u << n) - 1);
+    const uint32_t value = uint32_t(s->bit_accum & ((uint64_t(1) << n) - 1));
     s->bit_accum >>= n;
     s->num_bits -= n;
     return value;
 }
 
-// Walks the tree over the bits at hand, loading input as it goes.  Bits are
-// consumed only once a leaf is reached, so a code split across calls is
-// simply walked again from the root.
-inline int decode_symbol(DecompressionState *s, const int16_t *table)
+// The table entry for the bits at the front of accum.
+inline uint32_t lookup(const uint32_t *table, int primary_bits, uint64_t accum)
 {
-    int node = 0;
-    for (int depth = 0; depth < 16; depth++) {
-        if (depth == s->num_bits) {
-            if (s->in_ptr == s->in_top) {
-                return SYMBOL_NEED_INPUT;
-            }
-            s->bit_accum |= static_cast<uint32_t>(*s->in_ptr++) << s->num_bits;
-            s->num_bits += 8;
-        }
-        const int entry = table[node + ((s->bit_accum >> depth) & 1)];
-        if (entry < 0) {
-            take_bits(s, depth + 1);
-            return ~entry;
-        }
-        if (entry == 0) {
-            return SYMBOL_INVALID;
-        }
-        node = entry;
+    uint32_t entry = table[accum & ((1u << primary_bits) - 1)];
+    if (entry & LINK) {
+        entry = table[(entry >> 16) + ((accum >> primary_bits) & ((1u << (entry & 0xFF)) - 1))];
     }
-    return SYMBOL_INVALID;
+    return entry;
 }
 
-// Stores what fits of the output and counts the rest.  False when the total
-// would no longer fit the output counter.
+// Decodes one symbol from the bits at hand, loading input as it goes.  Bits
+// are consumed only once a whole code is there, so a code split across
+// calls is simply looked up again.
+inline int decode_symbol(DecompressionState *s, const uint32_t *table, int primary_bits)
+{
+    for (;;) {
+        // Missing bits read as zero and may pick a wrong entry, but only
+        // one whose code is longer than the bits at hand.
+        const uint32_t entry = lookup(table, primary_bits, s->bit_accum);
+        const int len = int(entry & 0xFF);
+        if (len != 0 && len <= s->num_bits) {
+            take_bits(s, len);
+            return int(entry >> 16);
+        }
+        if (len == 0 && s->num_bits >= 15) {
+            return SYMBOL_INVALID;
+        }
+        if (s->in_ptr == s->in_top) {
+            return SYMBOL_NEED_INPUT;
+        }
+        s->bit_accum |= uint64_t(*s->in_ptr++) << s->num_bits;
+        s->num_bits += 8;
+    }
+}
+
+// Counts output past the buffer.  False when the total would no longer fit
+// the output counter.
 inline bool put_bytes(DecompressionState *s, const uint8_t *data, int count)
 {
     if (count > INT32_MAX - s->out_ofs) {
@@ -274,8 +341,7 @@ inline bool put_bytes(DecompressionState *s, const uint8_t *data, int count)
     const int room = s->out_size - s->out_ofs;
     const int stored = room <= 0 ? 0 : (count < room ? count : room);
     if (stored > 0) {
-        std::memcpy(s->out_base + s->out_ofs, data, stored);
-        s->crc = crc_update(s->crc, data, stored);
+        std::memcpy(s->out_base + s->out_ofs, data, size_t(stored));
     }
     s->out_ofs += count;
     return true;
@@ -286,6 +352,27 @@ inline bool put_byte(DecompressionState *s, uint8_t byte)
     return put_bytes(s, &byte, 1);
 }
 
+// Copies length bytes from distance back, within the room given.  Source
+// and destination overlap when distance < length, repeating the pattern.
+inline void copy_bytes(uint8_t *dest, int length, int distance)
+{
+    const uint8_t *src = dest - distance;
+    if (distance >= 8) {
+        while (length >= 8) {
+            std::memcpy(dest, src, 8);
+            dest += 8;
+            src += 8;
+            length -= 8;
+        }
+    } else if (distance == 1) {
+        std::memset(dest, *src, size_t(length));
+        return;
+    }
+    for (int i = 0; i < length; i++) {
+        dest[i] = src[i];
+    }
+}
+
 bool copy_match(DecompressionState *s, int length, int distance)
 {
     if (distance > s->out_ofs || length > INT32_MAX - s->out_ofs) {
@@ -294,15 +381,108 @@ bool copy_match(DecompressionState *s, int length, int distance)
     const int room = s->out_size - s->out_ofs;
     const int stored = room <= 0 ? 0 : (length < room ? length : room);
     if (stored > 0) {
-        uint8_t *dest = s->out_base + s->out_ofs;
-        // Byte by byte: source and destination overlap when distance < length.
-        for (int i = 0; i < stored; i++) {
-            dest[i] = dest[i - distance];
-        }
-        s->crc = crc_update(s->crc, dest, stored);
+        copy_bytes(s->out_base + s->out_ofs, stored, distance);
     }
     s->out_ofs += length;
     return true;
+}
+
+// Bytes of input and of output room the fast loop keeps in reserve: one
+// longest match with its codes, and a whole word to load.
+constexpr ptrdiff_t FAST_INPUT_MARGIN = 16;
+constexpr int FAST_OUTPUT_MARGIN = 258;
+
+enum FastResult { FAST_EDGE, FAST_END_OF_BLOCK, FAST_FAIL };
+
+// Decodes literals and matches of a compressed block while the margins
+// hold.  Loads eight input bytes at a time; bytes held in the bit buffer at
+// the end stay there for the careful steps.
+FastResult decode_fast(DecompressionState *s)
+{
+    const uint8_t *in = s->in_ptr;
+    const uint8_t *const in_top = s->in_top;
+    uint8_t *const out_base = s->out_base;
+    int out_ofs = s->out_ofs;
+    const int out_end = s->out_size - FAST_OUTPUT_MARGIN;
+    uint64_t accum = s->bit_accum;
+    int num_bits = s->num_bits;
+    const uint32_t *const literal_table = s->literal_table;
+    const uint32_t *const distance_table = s->distance_table;
+    FastResult result = FAST_EDGE;
+
+    while (in_top - in >= FAST_INPUT_MARGIN && out_ofs < out_end) {
+        // At least 56 bits afterwards; the bits above num_bits are the next
+        // input's and are loaded again by the next refill.
+        uint64_t word;
+        std::memcpy(&word, in, 8);
+        accum |= word << num_bits;
+        in += (63 - num_bits) >> 3;
+        num_bits |= 56;
+
+        uint32_t entry = lookup(literal_table, LITERAL_BITS, accum);
+        int len = int(entry & 0xFF);
+        if (len == 0) {
+            result = FAST_FAIL;
+            break;
+        }
+        accum >>= len;
+        num_bits -= len;
+        int symbol = int(entry >> 16);
+        if (symbol < 256) {
+            out_base[out_ofs++] = uint8_t(symbol);
+            // A second literal fits the bits left by the first.
+            entry = lookup(literal_table, LITERAL_BITS, accum);
+            len = int(entry & 0xFF);
+            if (len == 0 || (entry >> 16) >= 256) {
+                continue;
+            }
+            accum >>= len;
+            num_bits -= len;
+            out_base[out_ofs++] = uint8_t(entry >> 16);
+            continue;
+        }
+        if (symbol == 256) {
+            result = FAST_END_OF_BLOCK;
+            break;
+        }
+        if (symbol > 285) {
+            result = FAST_FAIL;
+            break;
+        }
+        // Length code and extra bits (15 + 5), distance code and extra bits
+        // (15 + 13): the 56 bits loaded suffice.
+        symbol -= 257;
+        const int length_bits = length_extra[symbol];
+        const int length = length_base[symbol] + int(accum & ((1u << length_bits) - 1));
+        accum >>= length_bits;
+        num_bits -= length_bits;
+
+        entry = lookup(distance_table, DISTANCE_BITS, accum);
+        len = int(entry & 0xFF);
+        symbol = int(entry >> 16);
+        if (len == 0 || symbol >= 30) {
+            result = FAST_FAIL;
+            break;
+        }
+        accum >>= len;
+        num_bits -= len;
+        const int distance_bits = distance_extra[symbol];
+        const int distance = distance_base[symbol] + int(accum & ((1u << distance_bits) - 1));
+        accum >>= distance_bits;
+        num_bits -= distance_bits;
+        if (distance > out_ofs) {
+            result = FAST_FAIL;
+            break;
+        }
+        copy_bytes(out_base + out_ofs, length, distance);
+        out_ofs += length;
+    }
+
+    s->in_ptr = in;
+    s->out_ofs = out_ofs;
+    s->bit_accum = accum & ((uint64_t(1) << num_bits) - 1);
+    s->num_bits = num_bits;
+    return result;
 }
 
 // 1 for a zlib header, 0 for bytes that are deflate data, -1 for a header
@@ -467,7 +647,7 @@ Result run(DecompressionState *s)
                 s->codelen_len[codelen_order[s->counter++]] = static_cast<uint8_t>(take_bits(s, 3));
             }
             if (!gen_huffman_table(CODELEN_SYMBOLS, s->codelen_len, false, s->codelen_table,
-                                   static_cast<int>(std::size(s->codelen_table)))) {
+                                   CODELEN_BITS)) {
                 return RESULT_FAIL;
             }
             std::memset(s->literal_len, 0, sizeof(s->literal_len));
@@ -480,7 +660,7 @@ Result run(DecompressionState *s)
         case READ_LENGTHS: {
             const int total = s->literal_count + s->distance_count;
             while (s->counter < total) {
-                const int symbol = decode_symbol(s, s->codelen_table);
+                const int symbol = decode_symbol(s, s->codelen_table, CODELEN_BITS);
                 if (symbol == SYMBOL_NEED_INPUT) {
                     return RESULT_MORE;
                 }
@@ -498,9 +678,9 @@ Result run(DecompressionState *s)
                 break;
             }
             if (!gen_huffman_table(LITERAL_SYMBOLS, s->literal_len, false, s->literal_table,
-                                   static_cast<int>(std::size(s->literal_table)))
+                                   LITERAL_BITS)
                 || !gen_huffman_table(DISTANCE_SYMBOLS, s->distance_len, true, s->distance_table,
-                                      static_cast<int>(std::size(s->distance_table)))) {
+                                      DISTANCE_BITS)) {
                 return RESULT_FAIL;
             }
             s->state = READ_SYMBOL;
@@ -533,8 +713,18 @@ Result run(DecompressionState *s)
         }
 
         case READ_SYMBOL:
+            if (s->num_bits < 64) {
+                const FastResult fast = decode_fast(s);
+                if (fast == FAST_FAIL) {
+                    return RESULT_FAIL;
+                }
+                if (fast == FAST_END_OF_BLOCK) {
+                    s->state = HEADER;
+                    break;
+                }
+            }
             for (;;) {
-                const int symbol = decode_symbol(s, s->literal_table);
+                const int symbol = decode_symbol(s, s->literal_table, LITERAL_BITS);
                 if (symbol == SYMBOL_NEED_INPUT) {
                     return RESULT_MORE;
                 }
@@ -568,7 +758,7 @@ Result run(DecompressionState *s)
         }
 
         case READ_DISTANCE: {
-            const int symbol = decode_symbol(s, s->distance_table);
+            const int symbol = decode_symbol(s, s->distance_table, DISTANCE_BITS);
             if (symbol == SYMBOL_NEED_INPUT) {
                 return RESULT_MORE;
             }
@@ -636,7 +826,10 @@ int tinflate_partial(const void *compressed_data, int compressed_size,
             *size_ret = s->out_ofs;
         }
         if (crc_ret) {
-            *crc_ret = s->crc;
+            // The stored output lies whole in the buffer: one pass at the end
+            // covers every piece.
+            const int stored = s->out_ofs < s->out_size ? s->out_ofs : s->out_size;
+            *crc_ret = crc_update(0, s->out_base, size_t(stored));
         }
     }
     return result;
@@ -645,8 +838,10 @@ int tinflate_partial(const void *compressed_data, int compressed_size,
 int tinflate(const void *compressed_data, int compressed_size,
              void *output_buffer, int output_size, uint32_t *crc_ret)
 {
+    // The tables are written before they are read: only the rest needs
+    // clearing.
     DecompressionState state;
-    std::memset(&state, 0, sizeof(state));
+    std::memset(&state, 0, offsetof(DecompressionState, literal_table));
     int size = 0;
     const int result = tinflate_partial(compressed_data, compressed_size, output_buffer,
                                         output_size, &size, crc_ret, &state, sizeof(state));

@@ -188,6 +188,31 @@ TEST_F(TextureTest, DdsLevelsComeFromTheFile)
     texture_destroy(id);
 }
 
+TEST_F(TextureTest, DdsPitchBelowTheWidthIsRefused)
+{
+    // 4 x 2 BGRA with an explicit pitch: rows of 4 pixels cannot lie 3 apart.
+    for (const int pitch : {3, 4, 6}) {
+        std::vector<uint8_t> file(128 + size_t(pitch) * 2 * 4, 0);
+        std::memcpy(file.data(), "DDS ", 4);
+        file[4] = 124;
+        file[8] = 0x08;  // pitch given
+        file[12] = 2, file[16] = 4, file[20] = uint8_t(pitch);
+        file[80] = 0x41;
+        file[88] = 32;
+        file[94] = 0xFF, file[97] = 0xFF, file[100] = 0xFF, file[107] = 0xFF;  // BGRA masks
+        uint8_t *d = static_cast<uint8_t *>(mem_alloc(int64_t(file.size()), 0, 0));
+        std::memcpy(d, file.data(), file.size());
+        const int id = texture_parse(d, int32_t(file.size()), 0, 0, 1);
+        if (pitch < 4) {
+            EXPECT_EQ(id, 0) << pitch;
+            continue;
+        }
+        ASSERT_NE(id, 0) << pitch;
+        EXPECT_EQ(calls_of("texture_create").back().args[4], pitch);  // stride
+        texture_destroy(id);
+    }
+}
+
 TEST_F(TextureTest, PngBecomesRgbaPixels)
 {
     const uint8_t pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};

@@ -19,6 +19,7 @@
 #include "sound_testdata.h"
 #include "sysdep/misc/movie-none.h"
 #include "sysdep/sys-files.h"
+#include "time-internal.h"
 
 // The stand-in platform movie: its file holds "FRAMES FPS WIDTH HEIGHT".
 struct SysMovieHandle {
@@ -115,6 +116,8 @@ int sys_movie_draw_frame(SysMovieHandle *movie)
 
 namespace {
 
+double fake_now;
+
 class MovieTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -122,6 +125,9 @@ protected:
         ASSERT_TRUE(thread_init());
         ASSERT_TRUE(sys_file_init());
         time_init();
+        // The movies run on a clock that moves only when told.
+        fake_now = 1000;
+        time_set_clock_hook([] { return fake_now; });
         resource_init();
         closes = 0;
         stops_total = 0;
@@ -130,6 +136,7 @@ protected:
     }
     void TearDown() override
     {
+        time_set_clock_hook(nullptr);
         resource_cleanup();
         sys_file_cleanup();
         thread_cleanup();
@@ -218,15 +225,13 @@ TEST_F(MovieTest, UpdateCatchesUpWithTheClock)
     const int id = open_clip();
     ASSERT_NE(id, 0);
     MovieHandle *m = movie_get_handle(id);
-    const double before = time_now();
     ASSERT_TRUE(movie_play(id));
-    const double after = time_now();
     // Fresh movie, no display (frame period 0): frame 0 is due at once.
-    EXPECT_GE(m->start_time, before);
-    EXPECT_LE(m->start_time, after);
+    EXPECT_DOUBLE_EQ(m->start_time, 1000);
 
-    // As if 0.5 s had passed since play with a 1/60 s display period.
-    m->start_time = time_now() - 0.5 - 0.5 / 60;
+    // 0.5 s and half a 1/60 s display period after the start: frame 15 is
+    // due (15.25 frames), frame 16 not yet.
+    fake_now = m->start_time + 0.5 + 0.5 / 60;
     EXPECT_TRUE(movie_update(id));
     EXPECT_EQ(m->current_frame, 15);
     EXPECT_EQ(last_opened->shown, 16);  // every frame decoded in turn
@@ -239,7 +244,7 @@ TEST_F(MovieTest, StopAndPlayResumeWithoutSkipping)
     const int id = open_clip();
     MovieHandle *m = movie_get_handle(id);
     ASSERT_TRUE(movie_play(id));
-    m->start_time = time_now() - 5.5 / 30;
+    fake_now = m->start_time + 5.5 / 30;
     ASSERT_TRUE(movie_update(id));
     EXPECT_EQ(m->current_frame, 5);
     movie_stop(id);
@@ -247,10 +252,9 @@ TEST_F(MovieTest, StopAndPlayResumeWithoutSkipping)
     EXPECT_EQ(last_opened->stops, 1);
     EXPECT_FALSE(movie_update(id));
     // However long it was stopped, play continues with frame 6 due at once.
-    const double before = time_now();
+    fake_now += 100;
     ASSERT_TRUE(movie_play(id));
-    EXPECT_GE(m->start_time, before - 6.0 / 30);
-    EXPECT_LE(m->start_time, time_now() - 6.0 / 30);
+    EXPECT_DOUBLE_EQ(m->start_time, fake_now - 6.0 / 30);
     ASSERT_TRUE(movie_update(id));
     EXPECT_EQ(m->current_frame, 6);
     EXPECT_EQ(last_opened->shown, 7);
@@ -262,7 +266,7 @@ TEST_F(MovieTest, RunsOutAtTheEndWhileCatchingUp)
     const int id = open_clip();
     MovieHandle *m = movie_get_handle(id);
     ASSERT_TRUE(movie_play(id));
-    m->start_time = time_now() - 100;
+    fake_now += 100;
     EXPECT_FALSE(movie_update(id));
     EXPECT_EQ(m->current_frame, 19);
     EXPECT_FALSE(movie_is_playing(id));

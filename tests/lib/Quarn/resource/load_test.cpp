@@ -1,6 +1,7 @@
 // labels: unit threads
 #include <quarn/resource.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include <quarn/package.h>
 #include <quarn/syserr.h>
+#include <quarn/thread.h>
 
 #include "resource/core-private.h"
 #include "resource_test_util.h"
@@ -376,6 +378,38 @@ TEST_F(ResourceLoadTest, FreeingStopsARunningBackgroundJob)
     resource_wait(mgr_, resource_mark(mgr_));
     EXPECT_EQ(data_of(mgr_, next), after);
     EXPECT_EQ(decompress_inits, 2);
+}
+
+// Stands for another thread recording a failure of its own just after a
+// read was refused for a full table.
+std::atomic<int> full_table_refusals{0};
+
+void clobber_full_table_error(int code)
+{
+    if (code == SYSERR_FILE_ASYNC_FULL) {
+        full_table_refusals++;
+        posix_set_error(SYSERR_FILE_NOT_FOUND, 0);
+    }
+}
+
+TEST_F(ResourceLoadTest, BackgroundJobRetriesOnItsOwnRefusalWhateverTheSharedErrorSays)
+{
+    const std::string big = random_bytes(100000, 21);
+    package({deflated("big", big)});
+    resource_set_background_decompression(1, 8192, 8192, 1);
+
+    take_read_slots();
+    full_table_refusals = 0;
+    posix_test_set_error_hook(clobber_full_table_error);
+    const int id = resource_load_data(mgr_, "big", 0, 0);
+    ASSERT_NE(id, 0);
+    while (full_table_refusals == 0) {
+        thread_yield();  // until the job has met the full table
+    }
+    release_read_slots();
+    resource_wait(mgr_, resource_mark(mgr_));
+    posix_test_set_error_hook(nullptr);
+    EXPECT_EQ(data_of(mgr_, id), big);
 }
 
 TEST_F(ResourceLoadTest, DestroyingAManagerAbandonsEveryKindOfLoad)

@@ -90,14 +90,19 @@ TEST_F(OggDecodeTest, OpensMonoAndStereo)
     EXPECT_EQ(mono.h->bitrate, 44100 * 16);
     EXPECT_EQ(mono.h->loop_start, 0);
     EXPECT_EQ(mono.h->loop_length, 0);
-    EXPECT_EQ(mono.read_all(1 << 20, 4096).size(), 5000u);
+    // Sample for sample what libvorbisfile itself gives.
+    const Samples mono_ref = soundtest::ogg_pcm(mono.bytes);
+    ASSERT_EQ(mono_ref.size(), 5000u);
+    EXPECT_EQ(mono.read_all(1 << 20, 4096), mono_ref);
 
     Opened stereo(make_ogg(3000, {}, 2, 48000));
     ASSERT_NE(stereo.h, nullptr);
     EXPECT_TRUE(stereo.h->stereo);
     EXPECT_EQ(stereo.h->native_freq, 48000);
     EXPECT_EQ(stereo.h->bitrate, 2 * 48000 * 16);
-    EXPECT_EQ(stereo.read_all(1 << 20, 1000).size(), 6000u);
+    const Samples stereo_ref = soundtest::ogg_pcm(stereo.bytes);
+    ASSERT_EQ(stereo_ref.size(), 6000u);
+    EXPECT_EQ(stereo.read_all(1 << 20, 1000), stereo_ref);
 }
 
 TEST_F(OggDecodeTest, RefusesDamagedStreams)
@@ -142,9 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OggDecodeTest, LoopsBetweenCommentPoints)
 {
     const std::string bytes = make_ogg(200000, {{"LOOPSTART", "44100"}, {"LOOPLENGTH", "88200"}});
-    Opened ref_dec(bytes);
-    ASSERT_NE(ref_dec.h, nullptr);
-    const Samples ref = ref_dec.read_all(1 << 20, 4096);
+    const Samples ref = soundtest::ogg_pcm(bytes);
     ASSERT_EQ(ref.size(), 200000u);
 
     Opened o(bytes, 1);
@@ -217,8 +220,7 @@ TEST_F(OggDecodeTest, ReadsFromAFileRange)
     ASSERT_TRUE(sound_decode_get_pcm(h, buf.data(), 40000));
     EXPECT_FLOAT_EQ(sound_decode_get_position(h), 10000.0f / 44100);
 
-    Opened mem(bytes);
-    const Samples ref = mem.read_all(1 << 20, 4096);
+    const Samples ref = soundtest::ogg_pcm(bytes);
     EXPECT_LE(max_diff(buf, 0, ref, 0, 2 * 30000), 0);
     EXPECT_LE(max_diff(buf, 2 * 30000, ref, 0, 2 * 10000), 2);
     sound_decode_close(h);

@@ -106,13 +106,14 @@ TEST(PngTest, PaletteWithTransparencyKeepsItsAlpha)
 
 TEST(PngTest, SixteenBitSamplesAreScaled)
 {
-    // 0x1234 scales to 0x12 (rounded: 0x1234 * 255 / 65535 = 18.1); 0xFFFF to 255.
+    // 0x12FF scales to 19 (0x12FF * 255 / 65535 = 18.92, rounded), where
+    // dropping the low byte would give 18; 0xFFFF to 255.
     const auto file = make_png(1, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA,
-                               {{0x12, 0x34, 0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00}});
+                               {{0x12, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00}});
     int w, h;
     const auto px = decode(file, &w, &h);
     ASSERT_EQ(px.size(), 4u);
-    EXPECT_EQ(px[0], 0x12);
+    EXPECT_EQ(px[0], 19);
     EXPECT_EQ(px[1], 255);
     EXPECT_EQ(px[2], 0);
     EXPECT_NEAR(px[3], 128, 1);

@@ -15,6 +15,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Room for a tinflate_partial() state, checked against its size below.
+constexpr int kStateBytes = 1 << 16;
+
 // Deflates with zlib; window_bits 15 gives a zlib stream, -15 raw deflate data.
 Bytes zlib_deflate(const Bytes &data, int level, int strategy, int window_bits,
                    const Bytes *dictionary = nullptr)
@@ -196,7 +199,7 @@ TEST(Tinflate, PiecesOfVaryingSizeGiveTheSameOutput)
 {
     const Bytes input = sample_data(100000, 11);
     const Bytes stream = zlib_deflate(input, 6, Z_DEFAULT_STRATEGY, 15);
-    alignas(16) static uint8_t state[8192];
+    alignas(16) static uint8_t state[kStateBytes];
     ASSERT_LE(tinflate_state_size(), static_cast<int>(sizeof(state)));
     std::memset(state, 0, sizeof(state));
     Bytes out(input.size());
@@ -249,7 +252,8 @@ TEST(Tinflate, PresetDictionaryIsRefused)
               -1);
 
     // The same when the header arrives one byte at a time.
-    alignas(16) uint8_t state[8192] = {};
+    alignas(16) static uint8_t state[kStateBytes];
+    std::memset(state, 0, sizeof(state));
     EXPECT_EQ(tinflate_partial(stream.data(), 1, out.data(), static_cast<int>(out.size()), nullptr,
                                nullptr, state, sizeof(state)),
               1);
@@ -263,7 +267,8 @@ TEST(Tinflate, FirstByteThatIsNoHeaderIsDecodedAsData)
     // A raw stream whose first byte arrives alone: it must not be dropped.
     const Bytes input = sample_data(5000, 12);
     const Bytes raw = zlib_deflate(input, 6, Z_DEFAULT_STRATEGY, -15);
-    alignas(16) uint8_t state[8192] = {};
+    alignas(16) static uint8_t state[kStateBytes];
+    std::memset(state, 0, sizeof(state));
     Bytes out(input.size());
     int size = 0;
     ASSERT_EQ(tinflate_partial(raw.data(), 1, out.data(), static_cast<int>(out.size()), &size,
@@ -285,7 +290,8 @@ TEST(Tinflate, TruncatedStreamIsIncomplete)
     EXPECT_EQ(tinflate(stream.data(), static_cast<int>(stream.size()), out.data(),
                        static_cast<int>(out.size()), nullptr),
               -1);
-    alignas(16) uint8_t state[8192] = {};
+    alignas(16) static uint8_t state[kStateBytes];
+    std::memset(state, 0, sizeof(state));
     EXPECT_EQ(tinflate_partial(stream.data(), static_cast<int>(stream.size()), out.data(),
                                static_cast<int>(out.size()), nullptr, nullptr, state, sizeof(state)),
               1);
@@ -416,7 +422,8 @@ TEST(Tinflate, BadArgumentsAreRefused)
     const Bytes stream = zlib_deflate(sample_data(100, 1), 6, Z_DEFAULT_STRATEGY, 15);
     const int n = static_cast<int>(stream.size());
     Bytes out(100);
-    alignas(16) uint8_t state[8192] = {};
+    alignas(16) static uint8_t state[kStateBytes];
+    std::memset(state, 0, sizeof(state));
     const int state_size = tinflate_state_size();
 
     EXPECT_EQ(tinflate_partial(stream.data(), n, out.data(), 100, nullptr, nullptr, state, state_size - 1), -1);

@@ -14,26 +14,11 @@ bool installed = false;
 struct sigaction original_exception_handler[NSIG];
 
 // A crash on an exhausted stack can only be handled on a stack of its own.
-// One already set up for this thread (the game's crash report sets one) is
-// kept when it is large enough.
+// The main thread's stays for the life of the process.
 void ensure_alternate_stack()
 {
-    stack_t current;
-    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) &&
-        current.ss_size >= kAltStackSize) {
-        return;
-    }
-    void *memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-        return;
-    }
-    stack_t stack = {};
-    stack.ss_sp = memory;
-    stack.ss_size = kAltStackSize;
-    if (sigaltstack(&stack, nullptr) != 0) {
-        munmap(memory, kAltStackSize);
-    }
+    PosixAltStack kept;
+    posix_alt_stack_begin(&kept);
 }
 
 // The display mode is not reset here: neither SDL nor X may be called from
@@ -63,6 +48,52 @@ void exception_handler(int signal, siginfo_t *info, void *context)
 }
 
 }  // namespace
+
+void posix_alt_stack_begin(PosixAltStack *state)
+{
+    state->memory = nullptr;
+    // One already set up for this thread (the game's crash report sets one
+    // on the main thread) is kept when it is large enough.
+    if (sigaltstack(nullptr, &state->previous) != 0) {
+        state->previous = {};
+        state->previous.ss_flags = SS_DISABLE;
+    } else if (!(state->previous.ss_flags & SS_DISABLE)
+               && state->previous.ss_size >= kAltStackSize) {
+        return;
+    }
+    void *memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        return;
+    }
+    stack_t stack = {};
+    stack.ss_sp = memory;
+    stack.ss_size = kAltStackSize;
+    if (sigaltstack(&stack, nullptr) != 0) {
+        munmap(memory, kAltStackSize);
+        return;
+    }
+    state->memory = memory;
+}
+
+void posix_alt_stack_end(PosixAltStack *state)
+{
+    if (!state->memory) {
+        return;
+    }
+    // The previous stack comes back before ours goes, because a runtime
+    // that set the previous one frees whatever is current when the thread
+    // ends.
+    if (state->previous.ss_flags & SS_DISABLE) {
+        stack_t none = {};
+        none.ss_flags = SS_DISABLE;
+        sigaltstack(&none, nullptr);
+    } else {
+        sigaltstack(&state->previous, nullptr);
+    }
+    munmap(state->memory, kAltStackSize);
+    state->memory = nullptr;
+}
 
 void posix_crash_install_handlers(void)
 {

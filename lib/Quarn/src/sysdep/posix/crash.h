@@ -13,6 +13,17 @@ void DebugHelper_DebugInit();
 // The signals treated as a crash: SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT.
 inline constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
+// An alternate signal stack for the calling thread, so that a crash on an
+// exhausted stack can still be reported.  begin keeps a large enough stack
+// the thread already has; end puts back what was there before and frees
+// the one begin made.  Every engine thread runs between the two.
+struct PosixAltStack {
+    void *memory;  // the stack begin made, null when none
+    stack_t previous;
+};
+void posix_alt_stack_begin(PosixAltStack *state);
+void posix_alt_stack_end(PosixAltStack *state);
+
 // Installs the engine's handler for every crash signal, on an alternate
 // signal stack, in front of whatever was installed before: the handler
 // passes the signal on to the previous action, and where that was the

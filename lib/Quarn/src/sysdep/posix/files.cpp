@@ -346,8 +346,16 @@ int sys_file_read_at(SysFile *fh, void *buf, int len, int64_t filepos)
 
 int sys_file_read_async(SysFile *fh, void *buf, int len, int64_t filepos, float deadline)
 {
+    int error;
+    return sys_file_read_async_status(fh, buf, len, filepos, deadline, &error);
+}
+
+int sys_file_read_async_status(SysFile *fh, void *buf, int len, int64_t filepos, float deadline,
+                               int *error_ret)
+{
     if (!fh || !buf || len < 0 || filepos < 0 || !async_info_mutex) {
-        posix_set_error(SYSERR_INVALID_PARAMETER, 0);
+        *error_ret = SYSERR_INVALID_PARAMETER;
+        posix_set_error(*error_ret, 0);
         return 0;
     }
     // Part of the time allowed goes to the read itself, reckoned at
@@ -370,7 +378,8 @@ int sys_file_read_async(SysFile *fh, void *buf, int len, int64_t filepos, float 
     }
     if (index < 0) {
         sys_mutex_unlock(async_info_mutex);
-        posix_set_error(SYSERR_FILE_ASYNC_FULL, 0);
+        *error_ret = SYSERR_FILE_ASYNC_FULL;
+        posix_set_error(*error_ret, 0);
         return 0;
     }
     AsyncInfo &slot = async_info[index];
@@ -392,9 +401,11 @@ int sys_file_read_async(SysFile *fh, void *buf, int len, int64_t filepos, float 
     sys_mutex_unlock(async_info_mutex);
 
     if (!request) {
-        posix_set_error(error == EAGAIN ? SYSERR_TRANSIENT_FAILURE : SYSERR_UNKNOWN_ERROR, 0);
+        *error_ret = error == EAGAIN ? SYSERR_TRANSIENT_FAILURE : SYSERR_UNKNOWN_ERROR;
+        posix_set_error(*error_ret, 0);
         return 0;
     }
+    *error_ret = 0;
     return index + 1;
 }
 

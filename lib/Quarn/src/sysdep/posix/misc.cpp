@@ -32,14 +32,23 @@ namespace {
 // Atomic only so that concurrent failures are not a data race.
 std::atomic<int> last_error_code{0};
 std::atomic<int> last_errno_value{0};
+std::atomic<void (*)(int)> error_hook{nullptr};
+
+void record_error(int code, int errno_value)
+{
+    last_errno_value.store(errno_value, std::memory_order_relaxed);
+    last_error_code.store(code, std::memory_order_relaxed);
+    if (void (*hook)(int) = error_hook.load(std::memory_order_acquire)) {
+        hook(code);
+    }
+}
 
 }  // namespace
 
 void posix_set_error(int code, int errno_value)
 {
     if (code) {
-        last_errno_value.store(0, std::memory_order_relaxed);
-        last_error_code.store(code, std::memory_order_relaxed);
+        record_error(code, 0);
         return;
     }
     const int value = errno_value ? errno_value : errno;
@@ -67,8 +76,12 @@ void posix_set_error(int code, int errno_value)
         code = SYSERR_UNKNOWN_ERROR;
         break;
     }
-    last_errno_value.store(value, std::memory_order_relaxed);
-    last_error_code.store(code, std::memory_order_relaxed);
+    record_error(code, value);
+}
+
+void posix_test_set_error_hook(void (*hook)(int code))
+{
+    error_hook.store(hook, std::memory_order_release);
 }
 
 int sys_last_error(void)
@@ -381,8 +394,12 @@ int sys_open_file(const char *path)
         return 1;
     }
     struct stat st;
-    if (!*path || stat(path, &st) != 0) {
-        posix_set_error(SYSERR_INVALID_PARAMETER, 0);
+    if (!*path) {
+        posix_set_error(SYSERR_FILE_NOT_FOUND, 0);
+        return 0;
+    }
+    if (stat(path, &st) != 0) {
+        posix_set_error(0, errno);
         return 0;
     }
     if (path[0] != '-') {
@@ -415,12 +432,6 @@ int sys_open_url(const char *url)
 }
 
 /*--------------------------------- Other --------------------------------*/
-
-void sys_reset_idle_timer(void)
-{
-    // Nothing to tell without a display; the window layer keeps the screen
-    // awake while it is open.
-}
 
 int sys_set_performance_level(int level)
 {

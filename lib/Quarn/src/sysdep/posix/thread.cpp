@@ -11,6 +11,7 @@
 #include <quarn/memory.h>
 
 #include "sysdep/posix/affinity.h"
+#include "sysdep/posix/crash.h"
 #include "sysdep/sys-graphics.h"
 
 struct SysThread {
@@ -21,6 +22,7 @@ struct SysThread {
     uint64_t system_affinity;   // CPU bits to apply at start, 0 = leave alone
     int exit_code;
     std::atomic<int> finished;
+    PosixAltStack alt_stack;    // the thread's own stack for crash signals
 };
 
 namespace {
@@ -83,6 +85,7 @@ void *thread_runner(void *arg)
 {
     SysThread *thread = static_cast<SysThread *>(arg);
     current_thread = thread;
+    posix_alt_stack_begin(&thread->alt_stack);
     // Applied by the thread itself before its function runs, standing in for
     // setting the mask on a suspended thread; a mask that cannot be applied
     // leaves the thread unrestricted, as a failed system call would.
@@ -91,6 +94,7 @@ void *thread_runner(void *arg)
     }
     thread->exit_code = thread->function(thread->param);
     release_thread_context();
+    posix_alt_stack_end(&thread->alt_stack);
     thread->finished.store(1, std::memory_order_release);
     return nullptr;
 }
@@ -182,6 +186,7 @@ void sys_thread_exit(int exit_code)
 {
     release_thread_context();
     if (SysThread *thread = current_thread) {
+        posix_alt_stack_end(&thread->alt_stack);
         thread->exit_code = exit_code;
         thread->finished.store(1, std::memory_order_release);
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,8 +106,51 @@ bool create_folders(const char *path)
     return true;
 }
 
+// Opens "path~" for this save alone: the file is locked, then checked to be
+// still the one the name holds, because a concurrent save of the same file
+// may have renamed it into place while we waited for the lock.  Answers the
+// descriptor, emptied, or -1 with the error recorded.
+int open_temp_locked(const char *temp_path)
+{
+    for (;;) {
+        const int fd = open(temp_path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            posix_set_error(0, errno);
+            return -1;
+        }
+        int lock_result;
+        do {
+            lock_result = flock(fd, LOCK_EX);
+        } while (lock_result != 0 && errno == EINTR);
+        struct stat held, named;
+        if (lock_result != 0 || fstat(fd, &held) != 0) {
+            posix_set_error(0, errno);
+            close(fd);
+            return -1;
+        }
+        if (stat(temp_path, &named) == 0) {
+            if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+                if (ftruncate(fd, 0) != 0) {
+                    posix_set_error(0, errno);
+                    unlink(temp_path);
+                    close(fd);
+                    return -1;
+                }
+                return fd;
+            }
+        } else if (errno != ENOENT) {
+            posix_set_error(0, errno);
+            close(fd);
+            return -1;
+        }
+        close(fd);
+    }
+}
+
 // Writes size bytes to path through "path~".  The old file is replaced only
-// once the new contents are on the disk.
+// once the new contents are on the disk.  The temporary file stays locked
+// until it has been renamed, so overlapping saves of one file take turns and
+// the last to rename wins whole.
 bool write_file(const char *path, const void *data, uint32_t size)
 {
     if (is_read_only(path)) {
@@ -122,29 +166,27 @@ bool write_file(const char *path, const void *data, uint32_t size)
         return false;
     }
 
-    const int fd = open(temp_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = open_temp_locked(temp_path);
     if (fd < 0) {
-        posix_set_error(0, errno);
         return false;
     }
-    bool ok = posix_write_all(fd, data, size) && fsync(fd) == 0;
-    if (!ok) {
+    if (!posix_write_all(fd, data, size) || fsync(fd) != 0) {
         posix_set_error(0, errno);
-    }
-    if (close(fd) != 0 && ok) {
-        posix_set_error(0, errno);
-        ok = false;
-    }
-    if (!ok) {
         unlink(temp_path);
+        close(fd);
         return false;
     }
 
     if (rename_hook) {
         rename_hook(temp_path, path);
     }
-    if (std::rename(temp_path, path) != 0) {
+    const bool renamed = std::rename(temp_path, path) == 0;
+    if (!renamed) {
         posix_set_error(0, errno);
+    }
+    // The contents were flushed above; closing only releases the lock.
+    close(fd);
+    if (!renamed) {
         return false;
     }
     char folder[PATH_BUFSIZE];
@@ -158,7 +200,8 @@ bool write_file(const char *path, const void *data, uint32_t size)
 bool read_file(const char *path, void **data_ret, uint32_t *size_ret, int *error_ret)
 {
     *error_ret = 0;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO would hold the open until a writer came.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *error_ret = errno;
         posix_set_error(0, errno);

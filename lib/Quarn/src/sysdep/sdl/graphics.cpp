@@ -776,6 +776,14 @@ void sys_graphics_release_thread_context(void)
     }
 }
 
+void sys_reset_idle_timer(void)
+{
+    // Inhibiting the screen saver also resets the X server's idle timer, so
+    // screen saver and display sleep count from now.  Without video it does
+    // nothing.
+    SDL_DisableScreenSaver();
+}
+
 void sdl_update_window(void)
 {
     if (!initted) {

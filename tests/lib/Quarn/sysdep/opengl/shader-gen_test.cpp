@@ -216,16 +216,25 @@ TEST(ShaderTableTest, DynamicTableGrowsOnDemand)
 {
     ASSERT_EQ(shader_table_init(0, 1), 1);
     int invalidate = -1;
-    ASSERT_NE(shader_table_lookup(3, &invalidate), nullptr);
+    ShaderInfo *first = shader_table_lookup(3, &invalidate);
+    ASSERT_NE(first, nullptr);
     EXPECT_EQ(invalidate, 1);  // the table was made for this lookup
+    // Each entry carries its key, so that a key lost in a resize would come
+    // back as a fresh entry without it.
+    first->num_user_uniforms = 3;
     for (uint32_t key = 100; key < 250; key++) {
-        ASSERT_NE(shader_table_lookup(key, &invalidate), nullptr) << key;
+        ShaderInfo *info = shader_table_lookup(key, &invalidate);
+        ASSERT_NE(info, nullptr) << key;
+        info->num_user_uniforms = int(key);
     }
     EXPECT_EQ(shader_table_used(), 151);
-    // Every key is still found where probing looks for it.
-    ShaderInfo *again = shader_table_lookup(3, &invalidate);
-    EXPECT_EQ(invalidate, 0);
-    EXPECT_EQ(shader_table_lookup(3, &invalidate), again);
+    for (const uint32_t key : {3u, 100u, 101u, 180u, 249u}) {
+        const ShaderInfo *info = shader_table_lookup(key, &invalidate);
+        ASSERT_NE(info, nullptr) << key;
+        EXPECT_EQ(info->num_user_uniforms, int(key)) << key;
+        EXPECT_EQ(invalidate, 0) << key;
+    }
+    EXPECT_EQ(shader_table_used(), 151);
     shader_table_clear();
     EXPECT_EQ(shader_table_used(), 0);
     shader_table_init(0, 1);

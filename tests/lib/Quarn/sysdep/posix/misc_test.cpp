@@ -339,11 +339,11 @@ TEST_F(OpenTest, FileNamedLikeAnOptionIsNotTakenForOne)
 
 TEST_F(OpenTest, MissingFileIsRefused)
 {
-    posix_set_error(0, EIO);
-    EXPECT_EQ(sys_open_file("no-such-file.txt"), 0);
-    EXPECT_EQ(sys_last_error(), SYSERR_INVALID_PARAMETER);
-    EXPECT_EQ(sys_open_file(""), 0);
-    EXPECT_EQ(sys_open_file("-q"), 0);
+    for (const char *path : {"no-such-file.txt", "", "-q", "no-such-folder/file.txt"}) {
+        posix_set_error(0, EIO);
+        EXPECT_EQ(sys_open_file(path), 0) << path;
+        EXPECT_EQ(sys_last_error(), SYSERR_FILE_NOT_FOUND) << path;
+    }
     EXPECT_FALSE(was_run());
 }
 

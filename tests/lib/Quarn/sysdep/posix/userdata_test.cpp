@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -303,6 +305,50 @@ TEST_F(SysUserDataTest, FailedRenameFailsSave)
     EXPECT_EQ(read_file(folder_ / "taken/keep.txt"), "keep");
 }
 
+TEST_F(SysUserDataTest, OverlappingSavesOfOneFileLeaveOneWholeVersion)
+{
+    // Saves of one name started together, as two operation threads may be.
+    // Sizes differ so that a torn or truncated file cannot pass for a whole one.
+    constexpr int kSavers = 4;
+    constexpr int kRounds = 12;
+    for (int round = 0; round < kRounds; round++) {
+        std::vector<std::string> contents;
+        for (int i = 0; i < kSavers; i++) {
+            contents.emplace_back(size_t(64 * 1024) * (i + 1) + size_t(round),
+                                  char('a' + (round * kSavers + i) % 26));
+        }
+        int results[kSavers];
+        std::latch start(kSavers);
+        std::vector<std::thread> savers;
+        for (int i = 0; i < kSavers; i++) {
+            savers.emplace_back([&, i] {
+                SysUserDataParams p{};
+                p.operation = SYS_USERDATA_SAVE_DATA;
+                p.program_name = "Velorith";
+                p.game_title = "";
+                p.datafile_path = "settings.ini";
+                p.save_data = contents[i].data();
+                p.save_size = uint32_t(contents[i].size());
+                start.arrive_and_wait();
+                results[i] = sys_userdata_perform(&p);
+            });
+        }
+        for (std::thread &t : savers) {
+            t.join();
+        }
+        const std::string stored = read_file(folder_ / "settings.ini");
+        int matches = 0;
+        for (int i = 0; i < kSavers; i++) {
+            if (stored == contents[i]) {
+                matches++;
+                EXPECT_EQ(results[i], 1) << "round " << round << ": the lost save reported success";
+            }
+        }
+        ASSERT_EQ(matches, 1) << "round " << round << ": " << stored.size() << " bytes";
+        ASSERT_FALSE(fs::exists(folder_ / "settings.ini~")) << "round " << round;
+    }
+}
+
 TEST_F(SysUserDataTest, SettingsBlockLivesInSettingsBin)
 {
     SysUserDataParams &p = params(SYS_USERDATA_SAVE_SETTINGS);
@@ -373,6 +419,15 @@ TEST_F(SysUserDataTest, DataFileOperationNeedsNameAndKnownOperation)
     EXPECT_EQ(sys_userdata_perform(&q), 0);
     SysUserDataParams &r = params(SysUserDataOp(0));
     EXPECT_EQ(sys_userdata_perform(&r), 0);
+}
+
+TEST_F(SysUserDataTest, LoadRefusesAFifoWithoutBlocking)
+{
+    // With no writer, opening a FIFO for reading would wait forever.
+    fs::create_directories(folder_);
+    ASSERT_EQ(mkfifo((folder_ / "settings.ini").c_str(), 0666), 0);
+    std::string contents;
+    EXPECT_FALSE(load_data("settings.ini", &contents));
 }
 
 // ---- Override path and path lengths ----

@@ -4,6 +4,7 @@
 
 #include <quarn/graphics.h>
 #include <quarn/memory.h>
+#include <quarn/misc.h>
 #include <quarn/texture.h>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,15 @@ TEST_F(DisplayTest, TitleIconAndPointer)
 }  // namespace
 
 namespace {
+
+TEST_F(DisplayTest, ResetIdleTimerInhibitsTheScreenSaver)
+{
+    ASSERT_EQ(graphics_set_display_mode(64, 64, nullptr), 1);
+    SDL_EnableScreenSaver();
+    ASSERT_TRUE(SDL_IsScreenSaverEnabled());
+    reset_idle_timer();
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+}
 
 TEST_F(DisplayTest, RendererCallsBeforeAnyDisplayFailQuietly)
 {
