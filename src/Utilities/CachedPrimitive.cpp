@@ -110,53 +110,32 @@ void CachedImage::SetImage(GL_Texture *newTexture)
 
 void CachedImage::SetPosition(int newX, int newY)
 {
-    if (newX == x && newY == y) {
-        return;
-    }
-    DropPrimitive();
-    x = newX;
-    y = newY;
+    Change(x, newX);
+    Change(y, newY);
 }
 
 void CachedImage::SetScale(float newW, float newH)
 {
-    if (newW == wScale && newH == hScale) {
-        return;
-    }
-    DropPrimitive();
-    wScale = newW;
-    hScale = newH;
+    Change(wScale, newW);
+    Change(hScale, newH);
 }
 
 void CachedImage::SetPartial(float newXStart, float newYStart, float newXSize, float newYSize)
 {
-    if (newXStart == x_start && newYStart == y_start && newXSize == x_size
-        && newYSize == y_size) {
-        return;
-    }
-    DropPrimitive();
-    x_start = newXStart;
-    y_start = newYStart;
-    x_size = newXSize;
-    y_size = newYSize;
+    Change(x_start, newXStart);
+    Change(y_start, newYStart);
+    Change(x_size, newXSize);
+    Change(y_size, newYSize);
 }
 
 void CachedImage::SetRotation(float newRotation)
 {
-    if (newRotation == rotation) {
-        return;
-    }
-    DropPrimitive();
-    rotation = newRotation;
+    Change(rotation, newRotation);
 }
 
 void CachedImage::SetMirrored(bool newMirrored)
 {
-    if (newMirrored == mirrored) {
-        return;
-    }
-    DropPrimitive();
-    mirrored = newMirrored;
+    Change(mirrored, newMirrored);
 }
 
 void CachedImage::CreatePrimitive()
@@ -221,22 +200,14 @@ CachedRect &CachedRect::operator=(const CachedRect &other)
 
 void CachedRect::SetPosition(int newX, int newY)
 {
-    if (newX == x && newY == y) {
-        return;
-    }
-    DropPrimitive();
-    x = newX;
-    y = newY;
+    Change(x, newX);
+    Change(y, newY);
 }
 
 void CachedRect::SetSize(int newW, int newH)
 {
-    if (newW == w && newH == h) {
-        return;
-    }
-    DropPrimitive();
-    w = newW;
-    h = newH;
+    Change(w, newW);
+    Change(h, newH);
 }
 
 void CachedRect::CreatePrimitive()
@@ -275,31 +246,19 @@ CachedRectOutline &CachedRectOutline::operator=(const CachedRectOutline &other)
 
 void CachedRectOutline::SetPosition(int newX, int newY)
 {
-    if (newX == x && newY == y) {
-        return;
-    }
-    DropPrimitive();
-    x = newX;
-    y = newY;
+    Change(x, newX);
+    Change(y, newY);
 }
 
 void CachedRectOutline::SetSize(int newW, int newH)
 {
-    if (newW == w && newH == h) {
-        return;
-    }
-    DropPrimitive();
-    w = newW;
-    h = newH;
+    Change(w, newW);
+    Change(h, newH);
 }
 
 void CachedRectOutline::SetThickness(int newThickness)
 {
-    if (newThickness == thickness) {
-        return;
-    }
-    DropPrimitive();
-    thickness = newThickness;
+    Change(thickness, newThickness);
 }
 
 void CachedRectOutline::CreatePrimitive()

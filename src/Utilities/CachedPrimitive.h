@@ -26,6 +26,15 @@ public:
 
 protected:
     void DropPrimitive();
+    // Stores the value; a real change (exact comparison) drops the primitive.
+    template <typename T>
+    void Change(T &field, T value)
+    {
+        if (!(field == value)) {
+            DropPrimitive();
+            field = value;
+        }
+    }
 };
 
 // An image, or a part of it, scaled, turned about its centre or mirrored.

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <quarn/texture.h>
+
 #include "graphics_recorder.h"
 
 struct TracedDraw {
@@ -88,3 +91,28 @@ inline std::string read_game_log(void)
     std::ifstream in("Zarvel.log", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// Degrees to radians as the shapes that use the ordinary sine and cosine do.
+inline float radians_of(float degrees)
+{
+    return degrees * 3.1415927f / 180.0f;
+}
+
+// Drawing routed to the recorder, with one 10 by 8 texture to draw and an
+// empty log at the start.
+class RecordedDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        graphics_recorder::install();
+        tex_id = texture_create(10, 8, 0, 0);
+        ASSERT_NE(tex_id, 0);
+        graphics_recorder::clear();
+    }
+    void TearDown() override
+    {
+        texture_destroy(tex_id);
+        graphics_recorder::uninstall();
+    }
+    int tex_id = 0;
+};

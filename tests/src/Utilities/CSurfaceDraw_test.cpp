@@ -47,11 +47,6 @@ std::vector<uint32_t> format_words(Format f)
 
 const GL_Color C(0.5f, 0.25f, 1.0f, 0.75f);
 
-float rad(float d)
-{
-    return d * 3.1415927f / 180.0f;
-}
-
 // Coloured vertices: position then colour.
 struct CV {
     float x, y;
@@ -75,22 +70,7 @@ struct Row {
     std::vector<float> fixed;
 };
 
-class DrawTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        graphics_recorder::install();
-        tex_id = texture_create(10, 8, 0, 0);
-        ASSERT_NE(tex_id, 0);
-        graphics_recorder::clear();
-    }
-    void TearDown() override
-    {
-        texture_destroy(tex_id);
-        graphics_recorder::uninstall();
-    }
-    int tex_id = 0;
-};
+using DrawTest = RecordedDrawTest;
 
 void expect_draw(const TracedDraw &d, const Row &row)
 {
@@ -134,7 +114,7 @@ TEST_F(DrawTest, ImmediateShapesHandTheEngineTheirVertices)
          [] {
              std::vector<CV> v;
              for (int a = 0; a <= 360; a += 10) {
-                 v.push_back({0 + std::cos(rad(float(a))) * 10, 0 + std::sin(rad(float(a))) * 10, C});
+                 v.push_back({0 + std::cos(radians_of(float(a))) * 10, 0 + std::sin(radians_of(float(a))) * 10, C});
                  v.push_back({0, 0, C});
              }
              return colored(v);
@@ -157,8 +137,8 @@ TEST_F(DrawTest, ImmediateShapesHandTheEngineTheirVertices)
          [] {
              std::vector<CV> v;
              for (float d : {5.0f, 15.0f, 25.0f}) {
-                 v.push_back({0 + std::cos(rad(d)) * 10, 0 + std::sin(rad(d)) * 10, C});
-                 v.push_back({0 + std::cos(rad(d)) * 8, 0 + std::sin(rad(d)) * 8, C});
+                 v.push_back({0 + std::cos(radians_of(d)) * 10, 0 + std::sin(radians_of(d)) * 10, C});
+                 v.push_back({0 + std::cos(radians_of(d)) * 8, 0 + std::sin(radians_of(d)) * 8, C});
              }
              return colored(v);
          },
@@ -229,11 +209,11 @@ TEST_F(DrawTest, ShieldFadesAlongItsArcAndInward)
     for (int d = 0; d < 10; d++) {
         const float *outer = &draws[0].floats[(2 * d) * 6];
         const float *inner = &draws[0].floats[(2 * d + 1) * 6];
-        EXPECT_EQ(outer[0], std::cos(rad(float(d))) * 20) << d;
-        EXPECT_EQ(outer[1], std::sin(rad(float(d))) * 10) << d;
+        EXPECT_EQ(outer[0], std::cos(radians_of(float(d))) * 20) << d;
+        EXPECT_EQ(outer[1], std::sin(radians_of(float(d))) * 10) << d;
         EXPECT_NEAR(outer[5], C.a * levels[d], 1e-6) << d;
-        EXPECT_EQ(inner[0], std::cos(rad(float(d)) + 0.001f) * 16) << d;
-        EXPECT_EQ(inner[1], std::sin(rad(float(d)) + 0.001f) * 8) << d;
+        EXPECT_EQ(inner[0], std::cos(radians_of(float(d)) + 0.001f) * 16) << d;
+        EXPECT_EQ(inner[1], std::sin(radians_of(float(d)) + 0.001f) * 8) << d;
         EXPECT_EQ(inner[5], 0) << d;
     }
 }
@@ -258,7 +238,7 @@ TEST_F(DrawTest, CompleteShieldIsAClosedRingInItsOwnColour)
     EXPECT_EQ(inner[1], std::sin(0.01f) * 4.0f);
     EXPECT_EQ(inner[5], 0);
     const float *last = &draws[0].floats[720 * 6];
-    EXPECT_EQ(last[0], std::cos(rad(360)) * 20);
+    EXPECT_EQ(last[0], std::cos(radians_of(360)) * 20);
 }
 
 TEST_F(DrawTest, DottedLinesAlternateGapsAndDashes)
