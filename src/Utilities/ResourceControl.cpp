@@ -125,7 +125,7 @@ void ResourceControl::SetRenderParams(int width, int height, int x, int y, GL_Fr
 
 /*------------------------------- Images --------------------------------*/
 
-GL_Texture *ResourceControl::MakeRecord(const std::string &name, int resId)
+GL_Texture *ResourceControl::MakeRecord(int resId)
 {
     const int texture = resource_get_texture(resmgr, resId);
     if (!texture) return nullptr;
@@ -138,7 +138,6 @@ GL_Texture *ResourceControl::MakeRecord(const std::string &name, int resId)
     ImageDesc desc(record, width, height);
     desc.resId = resId;
     imageData[record] = desc;
-    (void)name;
     return record;
 }
 
@@ -148,7 +147,7 @@ GL_Texture *ResourceControl::LoadImage(const std::string &name)
     const int resId = LoadTexture(resmgr, name);
     if (!resId) return nullptr;
     resource_wait(resmgr, resource_mark(resmgr));
-    GL_Texture *record = MakeRecord(name, resId);
+    GL_Texture *record = MakeRecord(resId);
     if (!record) {
         zarvel_log("Error! Could not parse file: %s\n", name.c_str());
         resource_free(resmgr, resId);
@@ -159,7 +158,7 @@ GL_Texture *ResourceControl::LoadImage(const std::string &name)
 bool ResourceControl::BindImage(const std::string &name, int resId)
 {
     if (!resmgr) return false;
-    GL_Texture *record = MakeRecord(name, resId);
+    GL_Texture *record = MakeRecord(resId);
     if (!record) return false;
     images[name] = record;
     return true;

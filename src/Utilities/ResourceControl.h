@@ -193,7 +193,8 @@ public:
 
 private:
     GL_Texture *LookUpImage(const std::string &fullName);
-    GL_Texture *MakeRecord(const std::string &name, int resId);
+    // A plain record and its description for a finished texture load; null without a texture.
+    GL_Texture *MakeRecord(int resId);
     bool PumpInput();
 
     // Every record ever made, so each is deleted once at exit.
