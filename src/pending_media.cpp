@@ -1,37 +1,9 @@
-// Neutral answers of the media layer until it exists: no package data, and
-// volumes that are kept as given.
+// Neutral answers of the media layer until it exists: no package data.
 #include "Utilities/ResourceControl.h"
-#include "Utilities/SoundControl.h"
 
 ResourceControl ResourceControl::GlobalResources;
-SoundControl SoundControl::Sounds;
-
-namespace {
-float music_volume = 1.0f;
-float sound_volume = 1.0f;
-}
 
 char *ResourceControl::LoadFile(const std::string &fileName)
 {
     return nullptr;
-}
-
-void SoundControl::SetMusicVolume(float volume)
-{
-    music_volume = volume;
-}
-
-void SoundControl::SetSoundVolume(float volume)
-{
-    sound_volume = volume;
-}
-
-float SoundControl::GetMusicVolume()
-{
-    return music_volume;
-}
-
-float SoundControl::GetSoundVolume()
-{
-    return sound_volume;
 }
