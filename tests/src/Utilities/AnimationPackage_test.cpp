@@ -1,0 +1,196 @@
+// labels: render
+// The game's own package read as start-up reads it: the images preloaded,
+// then both animation documents; and labels drawn from its images.
+#include "Utilities/AnimationControl.h"
+#include "Utilities/CSurface.h"
+#include "Utilities/DamageMessage.h"
+#include "Utilities/Globals.h"
+#include "Utilities/ResourceControl.h"
+#include "Utilities/WarningMessage.h"
+
+#include "gl_test_env.h"
+#include "sysdep/sys-files.h"
+
+#include <quarn/graphics.h>
+#include <quarn/resource.h>
+#include <quarn/thread.h>
+#include <quarn/time.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The animation names that the requirement list makes due (tagged for a landed issue).
+std::vector<std::string> DueAnimations()
+{
+    std::string source = __FILE__;
+    source = source.substr(0, source.rfind("/tests/"));
+    std::istringstream list(read_file(source + "/tools/datacheck/required.list"));
+    std::set<std::string> landed;
+    std::vector<std::pair<std::string, std::string>> anims;
+    std::string line;
+    while (std::getline(list, line)) {
+        std::istringstream words(line);
+        std::string kind, name, word, tag;
+        words >> kind;
+        if (kind == "landed") {
+            while (words >> word) landed.insert(word);
+            continue;
+        }
+        if (kind != "anim") continue;
+        words >> name;
+        while (words >> word) {
+            if (word[0] == '@') tag = word.substr(1);
+        }
+        anims.emplace_back(name, tag);
+    }
+    std::vector<std::string> due;
+    for (const auto &[name, tag] : anims) {
+        if (landed.count(tag)) due.push_back(name);
+    }
+    return due;
+}
+
+class AnimationPackageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gl_test_prepare();
+        time_init();
+        ASSERT_EQ(thread_init(), 1);
+        ASSERT_TRUE(sys_file_init());
+        resource_init();
+        ASSERT_EQ(graphics_init(), 1);
+        ASSERT_EQ(graphics_set_display_attr("vsync", 0), 1);
+        GraphicsError error;
+        ASSERT_EQ(graphics_set_display_mode(W, H, &error), 1) << error;
+        const char *package = std::getenv("ZARVEL_DAT");
+        ASSERT_NE(package, nullptr);
+        rc.packageName = std::string("host:") + package;
+        rc.OnInit(ResourceControl::SWAP_NONE);
+        ASSERT_NE(rc.package, nullptr);
+        rc.SetRenderParams(W, H, 0, 0);
+        ASSERT_TRUE(rc.PreloadResources(true));
+    }
+    void TearDown() override
+    {
+        AnimationControl::Animations = AnimationControl();
+        rc.OnCleanup();
+        graphics_cleanup();
+        resource_cleanup();
+        sys_file_cleanup();
+        thread_cleanup();
+    }
+
+    static void StartDrawing()
+    {
+        CSurface::StartFrame();
+        CSurface::GL_SetViewPort(0, 0, W, H);
+        CSurface::GL_OrthoProjection(0, W, H, 0, -50, 50);
+        CSurface::GL_LoadIdentity();
+        CSurface::GL_EnableBlend();
+        graphics_clear(0, 0, 0, 1, 1, 0);
+    }
+
+    // Pixels with any ink, as (x, y) from the top left.
+    static std::vector<std::pair<int, int>> Ink()
+    {
+        std::vector<unsigned char> px(W * H * 4);
+        EXPECT_EQ(graphics_read_pixels(0, 0, W, H, px.data()), 1);
+        std::vector<std::pair<int, int>> out;
+        for (int y = 0; y < H; y++) {
+            for (int x = 0; x < W; x++) {
+                const unsigned char *p = &px[((H - 1 - y) * W + x) * 4];
+                if (p[0] > 2 || p[1] > 2 || p[2] > 2) out.emplace_back(x, y);
+            }
+        }
+        return out;
+    }
+
+    static constexpr int W = 320, H = 180;
+    ResourceControl &rc = ResourceControl::GlobalResources;
+};
+
+TEST_F(AnimationPackageTest, StartUpReadsBothDocumentsCleanly)
+{
+    const size_t before = read_file("Zarvel.log").size();
+    AnimationControl &control = AnimationControl::Animations;
+    control.ImportAnimations("data/animations.xml");
+    control.ImportAnimations("data/dlcAnimations.xml");
+    EXPECT_EQ(read_file("Zarvel.log").substr(before), "");
+
+    const std::vector<std::string> due = DueAnimations();
+    EXPECT_FALSE(due.empty());
+    for (const std::string &name : due) {
+        const Animation a = control.GetAnimation(name);
+        EXPECT_GE(a.info.numFrames, 1) << name;
+        EXPECT_NE(a.GetAnimationId(), nullptr) << name;
+        EXPECT_GT(a.GetFrameWidth(), 0) << name;
+    }
+    const WeaponAnimation standard = control.GetWeapon("default");
+    EXPECT_GE(standard.anim.info.numFrames, 1);
+}
+
+TEST_F(AnimationPackageTest, DamageDigitsInkOnlyTheirCells)
+{
+    Globals::RNG.SetUseSysRand(true);
+    crt::srand(17);
+    const int shift = crt::rand() % 21 - 10;
+    crt::srand(17);
+    DamageMessage m(1.0f, -305, Pointf(150.0f, 120.0f), true);
+    Globals::RNG.SetUseSysRand(false);
+    StartDrawing();
+    m.OnRender();  // at progress 0: no rise yet
+    const std::vector<std::pair<int, int>> ink = Ink();
+    CSurface::FinishFrame();
+    // Sign at x -50, digits at -32, -16 and 0, each cell 16 x 24 from y -46.
+    const int left = 150 + shift;
+    std::vector<int> inkPerCell(4, 0);
+    for (const auto &[x, y] : ink) {
+        ASSERT_GE(y, 120 - 46);
+        ASSERT_LT(y, 120 - 46 + 24);
+        const int cell = x >= left - 50 && x < left - 34 ? 0 : (x >= left - 32 && x < left + 16 ? 1 + (x - left + 32) / 16 : -1);
+        ASSERT_GE(cell, 0) << "ink at x " << x;
+        inkPerCell[cell]++;
+    }
+    for (int c = 0; c < 4; c++) EXPECT_GT(inkPerCell[c], 10) << "cell " << c;
+}
+
+TEST_F(AnimationPackageTest, GlowAndWordsStayInTheirBoxes)
+{
+    const Pointf size = freetype::easy_measurePrintLines(FONT_HL1_2X_SHORT, 0, 0, 999, "HULL");
+    const int w = int(std::lround(size.x)), h = int(std::lround(size.y));
+    ASSERT_GT(w, 0);
+    StartDrawing();
+    DrawTextWithGlow("HULL", Point(100, 60), false, WarningMessage::WarningRed(), 1.0f);
+    const std::vector<std::pair<int, int>> ink = Ink();
+    CSurface::FinishFrame();
+    // Everything lies within the glow's columns (x - 4, width w + 8) and
+    // below its top (y - 1); glyphs may reach below the measured line.
+    int inside = 0;
+    for (const auto &[x, y] : ink) {
+        EXPECT_TRUE(x >= 96 && x < 100 + w + 4 && y >= 59) << x << ", " << y;
+        inside += x >= 100 && x < 100 + w;
+    }
+    EXPECT_GT(inside, 20);
+    // The glow reaches left of the text.
+    EXPECT_TRUE(std::any_of(ink.begin(), ink.end(), [](const auto &p) { return p.first < 100; }));
+}
+
+}  // namespace
