@@ -18,6 +18,11 @@ struct ItemNode {
     int total_weight = 0;
 };
 
+// The blueprint documents, in the order they are read at start-up.
+inline const char *const BLUEPRINT_DOCUMENTS[] = {
+    "data/blueprints.xml",    "data/names.xml",         "data/autoBlueprints.xml",         "data/dlcPirateBlueprints.xml",
+    "data/dlcBlueprints.xml", "data/dlcBlueprintsOverwrite.xml", "data/bosses.xml"};
+
 class BlueprintManager {
 public:
     using Node = rapidxml::xml_node<char>;
