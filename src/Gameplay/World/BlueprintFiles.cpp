@@ -45,24 +45,6 @@ int ReadNameList(const BlueprintManager::Node *list, std::vector<std::string> &n
 
 }  // namespace
 
-TextString EventsParser::ParseTextNode(Node *node)
-{
-    const std::string content = Value(node);
-    if (HasAttribute(node, "id")) {
-        const std::string id = Attribute(node, "id");
-        if (!content.empty()) {
-            zarvel_log("Text element has both ID (%s) and literal text: %s\n", id.c_str(), content.c_str());
-        }
-        return TextString(id, false);
-    }
-    return TextString(content, true);
-}
-
-bool EventsParser::ParseBoolean(const std::string &text)
-{
-    return text == "true" || text == "TRUE" || text == "True";
-}
-
 void BlueprintManager::LoadBlueprints(const std::string &fileName)
 {
     char *data = ResourceControl::GlobalResources.LoadFile(fileName);
