@@ -225,6 +225,15 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
              p["data/bosses.xml"] = bytes("<Zarvel>\n<weaponBlueprint name=\"w\">\n<projectiles><p count=\"1\">x</p></projectiles>"
                                           "</weaponBlueprint>\n</Zarvel>\n");
          }, "data/bosses.xml:3", "<p> needs the attribute fake"},
+        {"event_documents", [](auto &p) {
+             p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"BOSS\"><choice><event load=\"START_BEACON\"/></choice></event>\n</Zarvel>\n");
+         }, "data/events_boss.xml", "the game logs: Choice for BOSS does not have a text"},
+        {"event_documents", [](auto &p) {
+             p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"BOSS\"><ship load=\"NO_SHIP\"/></event>\n</Zarvel>\n");
+         }, "events", "the game logs: Could not find ship name: NO_SHIP in event BOSS"},
+        {"event_names", [](auto &p) {
+             p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"BOSS\">\n<choice><text>t</text><event/></choice></event>\n</Zarvel>\n");
+         }, "data/events_boss.xml:3", "<event> takes a generated name"},
         {"tutorial_order", [](auto &p) { p["data/tutorial.xml"] = bytes("<Zarvel>\n<order type=\"PC\"><s>COMBAT_1</s></order>\n</Zarvel>\n"); },
          "data/tutorial.xml", "must end with DONE_1"},
     };
