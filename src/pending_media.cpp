@@ -1,7 +1,8 @@
-// Neutral answers of the media layer until it exists: no package data, and
-// volumes that are kept as given.
+// Neutral answers of the media layer until it exists: no package data, no
+// images, no cached texts to age, and volumes that are kept as given.
 #include "Utilities/ResourceControl.h"
 #include "Utilities/SoundControl.h"
+#include "Utilities/freetype.h"
 
 ResourceControl ResourceControl::GlobalResources;
 SoundControl SoundControl::Sounds;
@@ -14,6 +15,15 @@ float sound_volume = 1.0f;
 char *ResourceControl::LoadFile(const std::string &fileName)
 {
     return nullptr;
+}
+
+GL_Texture *ResourceControl::GetImageId(const std::string &name)
+{
+    return nullptr;
+}
+
+void freetype::ageCache()
+{
 }
 
 void SoundControl::SetMusicVolume(float volume)

@@ -4,7 +4,7 @@
 // and systems are built from.  BlueprintManager owns them.
 
 #include "Gameplay/Damage.h"
-#include "Utilities/GL_Color.h"
+#include "Utilities/DrawTypes.h"
 #include "Utilities/TextLibrary.h"
 
 #include <map>
@@ -52,6 +52,9 @@ struct EffectsBlueprint {
     std::vector<std::string> missSounds;
     // The projectile's flight animation.
     std::string image;
+
+    // One name drawn from the list; empty (and no draw) for an empty list.
+    static std::string RandomSoundChoice(const std::vector<std::string> &sounds);
 };
 
 inline constexpr int BOOST_NONE = 0;
@@ -72,6 +75,8 @@ public:
     };
 
     int GetType() const override { return 0; }
+    // The stat text: the short tooltip form, or the full one.
+    std::string GetDescription(bool tooltip) const;
 
     std::string typeName;
     Damage damage;
@@ -100,6 +105,7 @@ public:
 class DroneBlueprint : public Blueprint {
 public:
     int GetType() const override { return 1; }
+    std::string GetEquipmentName() const { return name; }
 
     std::string typeName;
     int level = 1;
@@ -139,6 +145,12 @@ public:
     // Draws a colour for every layer not chosen yet.
     void ChooseColors();
 
+    // On 0..255: mastered, half-way or below.
+    GL_Color GetCurrentSkillColor(int skill) const;
+    void RenderSkillIcon(int x, int y, int skill) const;
+    // The icon and, 30 pixels to its right, the skill's bar.
+    void RenderSkill(int x, int y, int length, int height, int skill) const;
+
     // "pilot", "engines", "shields", "weapons", "repair", "combat"; "pilot"
     // for any other index.
     static std::string skillToString(int skill);
@@ -168,6 +180,9 @@ public:
         int direction = -1;
         std::vector<std::string> weapon;
     };
+
+    // The name, the starting systems with their power, drones, weapons and crew.
+    std::string Print() const;
 
     // The ship's own texts; the inherited `desc` and `name` stay unused.
     Description desc;
@@ -225,3 +240,10 @@ public:
     int startPower = 0;
     std::vector<int> upgradeCosts;
 };
+
+// The effect of a skill at a level (0 to 3): a bonus for piloting and engines,
+// a factor for the others.
+float getSkillBonus(int skill, int level);
+
+// The text followed by the resolved displayed text.
+std::string operator+(const std::string &text, const TextString &added);

@@ -77,6 +77,11 @@ public:
     void SetRarity(const std::string &name, int rarity);
     void ResetRarities();
 
+    // "" for 0, then the low, medium and high chance texts.
+    static std::string GetChanceString(int rating);
+    // A skill's plain icon or its outline, cached once found.
+    static GL_Texture *GetSkillIcon(int skill, bool outline);
+
     std::string GetCrewName(bool *isMale);
     std::string GetUnusedCrewName(bool *isMale);
     void SetUsedCrewNames(const std::vector<std::string> &names) { currentNames = names; }
@@ -96,6 +101,8 @@ public:
     std::map<std::string, SystemBlueprint> systemBlueprints;
     std::map<std::string, std::vector<std::string>> blueprintLists;
     std::vector<std::string> currentNames;
+    // By skill, plain and outline.
+    static GL_Texture *skillIcons[SKILL_TOTAL][2];
 
 private:
     const ShipBlueprint *ShipBlueprintAt(const std::string &name, int sector, int depth);
