@@ -3,9 +3,15 @@
 #include "Utilities/Globals.h"
 #include "Utilities/Settings.h"
 
+#include <quarn/graphics.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "draw_trace.h"
 
 namespace {
 
@@ -217,6 +223,85 @@ TEST_F(BlueprintPresentation, PrintSoundsAndNames)
     EXPECT_EQ(drone.GetEquipmentName(), "COMBAT_1");
     EXPECT_EQ(std::string("Ship: ") + TextString("w_desc", false), "Ship: Described.");
     EXPECT_EQ(std::string("A") + TextString("w_desc", true), "Aw_desc");
+}
+
+}  // namespace
+
+namespace {
+
+// The quads the bar's rectangles hand the engine: corner, size and colour.
+struct Quad {
+    float x, y, w, h;
+    GL_Color c;
+};
+
+std::vector<float> quad_floats(const Quad &q)
+{
+    std::vector<float> out;
+    for (const auto &[x, y] : {std::pair{q.x, q.y}, {q.x + q.w, q.y}, {q.x + q.w, q.y + q.h}, {q.x, q.y + q.h}}) {
+        out.insert(out.end(), {x, y, q.c.r, q.c.g, q.c.b, q.c.a});
+    }
+    return out;
+}
+
+class SkillBar : public BlueprintPresentation {
+protected:
+    void SetUp() override
+    {
+        BlueprintPresentation::SetUp();
+        graphics_recorder::install();
+        graphics_recorder::clear();
+    }
+    void TearDown() override
+    {
+        graphics_recorder::uninstall();
+        BlueprintPresentation::TearDown();
+    }
+};
+
+TEST_F(SkillBar, RectanglesOfTheBar)
+{
+    const GL_Color green(100 / 255.0f, 1.0f, 100 / 255.0f, 1.0f);
+    const GL_Color yellow(1.0f, 1.0f, 50 / 255.0f, 1.0f);
+    const GL_Color blue(0.0f, 147 / 255.0f, 224 / 255.0f, 1.0f);
+    const GL_Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    const struct {
+        int progress;
+        bool colorblind;
+        std::vector<Quad> rects;
+    } cases[] = {
+        // Half-way: the whole bar green, a full-colour part of width 0 and the
+        // white line at its start.
+        {15, false, {{130, 208, 60, 10, green}, {130, 208, 0, 10, green}, {130, 208, 1, 10, white}}},
+        {24, false, {{130, 208, 60, 10, green}, {130, 208, 36, 10, green}, {166, 208, 1, 10, white}}},
+        {30, false, {{130, 208, 60, 10, yellow}}},
+        {30, true, {{130, 208, 60, 10, blue}}},
+        {7, false, {{130, 208, 28, 10, green}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.progress);
+        Settings::settings.colorblind = c.colorblind;
+        CrewBlueprint crew;
+        crew.skillLevel[SKILL_PILOTING].first = c.progress;
+        graphics_recorder::clear();
+        crew.RenderSkill(100, 200, 60, 10, SKILL_PILOTING);
+        const std::vector<TracedDraw> draws = traced_draws();
+        // The icon, the rectangles, then the outline's four bands.
+        ASSERT_GE(draws.size(), c.rects.size() + 1);
+        const size_t first = draws.size() - 1 - c.rects.size();
+        for (size_t i = 0; i < c.rects.size(); ++i) {
+            EXPECT_EQ(draws[first + i].type, GRAPHICS_PRIMITIVE_QUADS) << i;
+            EXPECT_EQ(draws[first + i].floats, quad_floats(c.rects[i])) << i;
+        }
+        const std::vector<float> &outline = draws.back().floats;
+        ASSERT_EQ(outline.size(), 16u * 6u);
+        // Top band from the bar's corner to its far edge, bottom band ending at its foot.
+        EXPECT_EQ(outline[0], 130.0f);
+        EXPECT_EQ(outline[1], 208.0f);
+        EXPECT_EQ(outline[2], 1.0f);
+        EXPECT_EQ(outline[6 * 10], 190.0f);
+        EXPECT_EQ(outline[6 * 10 + 1], 218.0f);
+    }
 }
 
 }  // namespace
