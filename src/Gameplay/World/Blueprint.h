@@ -154,6 +154,9 @@ public:
     // "pilot", "engines", "shields", "weapons", "repair", "combat"; "pilot"
     // for any other index.
     static std::string skillToString(int skill);
+    // The name as a 49-pixel label shows it: the preset short form, or the
+    // name cut to fit in the small font.
+    static std::string ShortenName(const std::string &name);
 
     TextString crewName;
     TextString crewNameLong;

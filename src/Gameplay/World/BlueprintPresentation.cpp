@@ -2,11 +2,13 @@
 // colours, icons and bars, and the ship listing.
 #include "Gameplay/World/BlueprintManager.h"
 
+#include "Gameplay/World/NameFitting.h"
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "Utilities/freetype.h"
 
 GL_Texture *BlueprintManager::skillIcons[SKILL_TOTAL][2] = {};
 
@@ -205,4 +207,16 @@ void CrewBlueprint::RenderSkill(int x, int y, int length, int height, int skill)
         CSurface::GL_DrawRect(barX, barY, static_cast<float>(static_cast<int>(2.0f * ratio * length)), barH, green);
     }
     CSurface::GL_DrawRectOutline(x + 30, y + (26 - height) / 2, length, height, white, 1.0f);
+}
+
+std::string CrewBlueprint::ShortenName(const std::string &name)
+{
+    bool latin = true;
+    for (unsigned char byte : name) latin = latin && byte <= 0xD1;
+    const freetype::font_data font = ResourceControl::GlobalResources.GetFontData(6, latin);
+    const std::string preset = BlueprintManager::Blueprints.GetPresetShort(name);
+    if (!preset.empty()) return preset;
+    return FitCrewName(name, [&font](const std::string &text) {
+        return static_cast<int>(freetype::measurePrintLines(font, 1000, text).x);
+    });
 }

@@ -1,5 +1,6 @@
 // labels: unit
 #include "Gameplay/World/BlueprintManager.h"
+#include "Gameplay/World/NameFitting.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Settings.h"
 
@@ -302,6 +303,34 @@ TEST_F(SkillBar, RectanglesOfTheBar)
         EXPECT_EQ(outline[6 * 10], 190.0f);
         EXPECT_EQ(outline[6 * 10 + 1], 218.0f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FitCrewName, WordsAndCuts)
+{
+    // Every byte 5 pixels wide: "." 5, ".." 10, so a cut word keeps 39 pixels.
+    auto width = [](const std::string &text) { return static_cast<int>(text.size()) * 5; };
+    const struct {
+        const char *name;
+        const char *shown;
+    } cases[] = {
+        {"Ada", "Ada"},
+        {"Abcdefghi", "Abcdefghi"},                   // 45 pixels fit
+        {"Abcdefghij", "Abcdefgh."},                  // 50: cut to 40 pixels, then "."
+        {"Anna Marie Lou", "Lou"},                    // the last word fits
+        {"Lou Bartholomew", "Lou"},                   // the narrowest word
+        {"Bo Al Bartholomew", "Bo"},                  // the first on a tie
+        {"Bartholomew  Maximilianus", "Bartholo."},   // a run of blanks is one separator
+        {"Jo\xC2\xB7" "Bartholomew", "Jo"},            // middle dots separate
+        {"Bartholomewx\xE3\x83\xBBMaximilianus", "Bartholo."},
+        {"            ", "            "},             // no word at all
+        // Whole characters go: a byte cut would stop inside the third one.
+        {"a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "a\xC3\xA9\xC3\xA9\xC3\xA9."},
+    };
+    for (const auto &c : cases) EXPECT_EQ(FitCrewName(c.name, width), c.shown) << c.name;
 }
 
 }  // namespace
