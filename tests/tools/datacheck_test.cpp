@@ -261,6 +261,27 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
         {"text_ids", [](auto &p) {
              p["data/events.xml"] = bytes("<Zarvel>\n\n<event name=\"START_BEACON\"><text id=\"t_nothing\"/></event>\n</Zarvel>\n");
          }, "data/events.xml:3", "text id 't_nothing' is not defined"},
+        {"blueprint_documents", [](auto &p) {
+             p["data/bosses.xml"] = bytes("<Zarvel>\n<shipBlueprint name=\"B\" img=\"b\"><systemList/></shipBlueprint>\n</Zarvel>\n");
+         }, "data/bosses.xml", "the game logs: Ship MUST have layout file"},
+        {"blueprint_documents", [](auto &p) { p["data/dlcBlueprints.xml"] = bytes("<Zarvel><a></Zarvel>"); },
+         "data/dlcBlueprints.xml", "not well-formed"},
+        {"blueprint_required", [](auto &p) {
+             p["data/bosses.xml"] = bytes("<Zarvel>\n<crewBlueprint name=\"c\"/>\n</Zarvel>\n");
+         }, "data/bosses.xml:2", "<crewBlueprint> needs a <powerList> element"},
+        {"blueprint_required", [](auto &p) {
+             p["data/bosses.xml"] = bytes("<Zarvel>\n<weaponBlueprint name=\"w\">\n<projectiles><p count=\"1\">x</p></projectiles>"
+                                          "</weaponBlueprint>\n</Zarvel>\n");
+         }, "data/bosses.xml:3", "<p> needs the attribute fake"},
+        {"event_documents", [](auto &p) {
+             p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"BOSS\"><choice><event load=\"START_BEACON\"/></choice></event>\n</Zarvel>\n");
+         }, "data/events_boss.xml", "the game logs: Choice for BOSS does not have a text"},
+        {"event_documents", [](auto &p) {
+             p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"BOSS\"><ship load=\"NO_SHIP\"/></event>\n</Zarvel>\n");
+         }, "events", "the game logs: Could not find ship name: NO_SHIP in event BOSS"},
+        {"event_names", [](auto &p) {
+             p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"BOSS\">\n<choice><text>t</text><event/></choice></event>\n</Zarvel>\n");
+         }, "data/events_boss.xml:3", "<event> takes a generated name"},
         {"font_forms", [](auto &p) {
              p["fonts/HL1.ttf"] = bytes("vector");
              p["fonts/HL1.font"] = font_with(U"a");

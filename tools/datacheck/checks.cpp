@@ -1,5 +1,12 @@
 #include "checks.h"
 
+#include "Gameplay/World/BlueprintManager.h"
+#include "Gameplay/World/EventGenerator.h"
+#include "Gameplay/World/EventsParser.h"
+#include "Utilities/Globals.h"
+#include "Utilities/Log.h"
+#include "Utilities/XmlDocument.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -713,6 +720,201 @@ void rule_font_coverage(const PackageModel &model, Problems *p)
     }
 }
 
+std::vector<std::string> *game_log = nullptr;
+
+void collect_game_log(const char *message)
+{
+    if (game_log) game_log->push_back(message);
+}
+
+struct RejectedDocument {};
+
+[[noreturn]] void reject_document(const char *)
+{
+    throw RejectedDocument();
+}
+
+// The game's own reader takes the blueprint documents; every line it logs is
+// a fault of the data.
+void rule_blueprint_documents(const PackageModel &model, Problems *p)
+{
+    std::vector<std::string> lines;
+    game_log = &lines;
+    SetLogSink(collect_game_log);
+    SetXmlFatalHook(reject_document);
+    BlueprintManager store;
+    for (const char *name : BLUEPRINT_DOCUMENTS) {
+        const Entry *e = model.entry(name);
+        if (!e) continue;  // the doc items report a missing document
+        try {
+            store.ReadBlueprintDocument(std::string(e->bytes.begin(), e->bytes.end()), name);
+        } catch (const RejectedDocument &) {
+            lines.push_back("not well-formed XML");
+        }
+        for (std::string &line : lines) {
+            while (!line.empty() && line.back() == '\n') line.pop_back();
+            p->push_back({name, "the game logs: " + line});
+        }
+        lines.clear();
+    }
+    SetXmlFatalHook(nullptr);
+    SetLogSink(nullptr);
+    game_log = nullptr;
+}
+
+// The game's own event reader takes the event documents and the sector data
+// (with the package's texts and blueprints at hand), and every reference
+// between them resolves; every line it logs is a fault of the data.
+void rule_event_documents(const PackageModel &model, Problems *p)
+{
+    std::vector<std::string> lines;
+    game_log = &lines;
+    SetLogSink(collect_game_log);
+    SetXmlFatalHook(reject_document);
+    TextLibrary saved_texts = Globals::Library;
+    Globals::Library.Clear();
+    Globals::Library.SetLanguage("");
+    Globals::Library.dictionary = model.texts;
+    BlueprintManager saved_blueprints = BlueprintManager::Blueprints;
+    BlueprintManager::Blueprints = BlueprintManager();
+    for (const char *name : BLUEPRINT_DOCUMENTS) {
+        if (const Entry *e = model.entry(name)) {
+            try {
+                BlueprintManager::Blueprints.ReadBlueprintDocument(std::string(e->bytes.begin(), e->bytes.end()), name);
+            } catch (const RejectedDocument &) {
+            }
+        }
+    }
+    lines.clear();  // the blueprint rules report these
+
+    auto report = [&](const std::string &where) {
+        for (std::string &line : lines) {
+            while (!line.empty() && line.back() == '\n') line.pop_back();
+            p->push_back({where, "the game logs: " + line});
+        }
+        lines.clear();
+    };
+    EventsParser parser;
+    EventGenerator generator;
+    std::vector<std::string> names(std::begin(EVENT_DOCUMENTS), std::end(EVENT_DOCUMENTS));
+    names.push_back("data/sector_data.xml");
+    for (const std::string &name : names) {
+        const Entry *e = model.entry(name);
+        if (!e) continue;  // the doc items report a missing document
+        std::vector<char> text(e->bytes.begin(), e->bytes.end());
+        text.push_back('\0');
+        try {
+            parser.AddEvents(generator, text.data(), name);
+        } catch (const RejectedDocument &) {
+            lines.push_back("not well-formed XML");
+        }
+        report(name);
+    }
+    if (!EventsParser::DoubleCheck(generator)) lines.push_back("the cross-reference check fails");
+    report("events");
+    parser.OnCleanup();
+
+    BlueprintManager::Blueprints = saved_blueprints;
+    Globals::Library = saved_texts;
+    SetXmlFatalHook(nullptr);
+    SetLogSink(nullptr);
+    game_log = nullptr;
+}
+
+// Saved runs name events and ships: a generated name would tie them to the
+// order of everything unnamed before it.
+void rule_event_names(const PackageModel &model, Problems *p)
+{
+    std::vector<std::string> names(std::begin(EVENT_DOCUMENTS), std::end(EVENT_DOCUMENTS));
+    names.push_back("data/sector_data.xml");
+    for (const std::string &name : names) {
+        const Document *doc = model.document(name);
+        if (!doc || !doc->root) continue;
+        auto named = [&](const Node *n) {
+            bool has_name = false, has_load = false;
+            attr(n, "name", &has_name);
+            attr(n, "load", &has_load);
+            if (!has_name && !has_load) p->push_back({doc->where(n), "<" + node_name(n) + "> takes a generated name"});
+            return !has_load;
+        };
+        std::function<void(const Node *)> event, ship;
+        event = [&](const Node *n) {
+            if (!named(n)) return;
+            for (const Node *c : children(n, "choice")) {
+                if (const Node *e = child(c, "event")) event(e);
+            }
+            for (const Node *s : children(n, "ship")) ship(s);
+        };
+        ship = [&](const Node *n) {
+            if (!named(n)) return;
+            for (const char *outcome : {"surrender", "escape", "deadCrew", "destroyed", "gotaway"}) {
+                if (const Node *e = child(n, outcome)) event(e);
+            }
+        };
+        for (const Node *top : children(doc->root)) {
+            const std::string kind = node_name(top);
+            if (kind == "event" || kind == "baseEvent") event(top);
+            if (kind == "ship") ship(top);
+            if (kind == "eventList") {
+                for (const Node *e : children(top, "event")) event(e);
+            }
+            if (kind == "shipList") {
+                for (const Node *s : children(top, "ship")) ship(s);
+            }
+        }
+    }
+}
+
+// The attributes and children that the blueprint reader takes for granted.
+void rule_blueprint_required(const PackageModel &model, Problems *p)
+{
+    for (const char *name : BLUEPRINT_DOCUMENTS) {
+        const Document *doc = model.document(name);
+        if (!doc || !doc->root) continue;
+        auto need_attrs = [&](const Node *n, std::initializer_list<const char *> attrs) {
+            for (const char *a : attrs) {
+                bool present = false;
+                attr(n, a, &present);
+                if (!present) p->push_back({doc->where(n), "<" + node_name(n) + "> needs the attribute " + a});
+            }
+        };
+        auto need_children = [&](const Node *n, std::initializer_list<const char *> names) {
+            for (const char *c : names) {
+                if (!child(n, c)) p->push_back({doc->where(n), "<" + node_name(n) + "> needs a <" + c + "> element"});
+            }
+        };
+        for (const Node *top : children(doc->root)) {
+            const std::string kind = node_name(top);
+            if (kind == "nameList") need_attrs(top, {"sex"});
+            if (!attr(top, "name").size() && kind != "nameList") continue;
+            if (kind == "shipBlueprint") {
+                need_attrs(top, {"layout", "img"});
+                need_children(top, {"systemList"});
+                for (const Node *c : children(top, "crewCount")) need_attrs(c, {"amount"});
+                for (const Node *c : children(top, "aug")) need_attrs(c, {"name"});
+                for (const char *list : {"weaponList", "droneList"}) {
+                    for (const Node *l : children(top, list)) {
+                        for (const Node *c : children(l)) need_attrs(c, {"name"});
+                    }
+                }
+            } else if (kind == "crewBlueprint") {
+                need_children(top, {"powerList"});
+                for (const Node *l : children(top, "colorList")) {
+                    for (const Node *layer : children(l)) {
+                        for (const Node *c : children(layer)) need_attrs(c, {"r", "g", "b", "a"});
+                    }
+                }
+            } else if (kind == "weaponBlueprint") {
+                for (const Node *l : children(top, "projectiles")) {
+                    for (const Node *c : children(l)) need_attrs(c, {"count", "fake"});
+                }
+                for (const Node *c : children(top, "boost")) need_children(c, {"type", "count", "amount"});
+                for (const Node *c : children(top, "color")) need_children(c, {"r", "g", "b"});
+            }
+        }
+    }
+}
+
 const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems *)>> &rules()
 {
     static const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems *)>> table{
@@ -725,6 +927,10 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"image_lists", rule_image_lists},       {"events", rule_events},
         {"layouts", rule_layouts},               {"text_ids", rule_text_ids},
         {"tutorial_order", rule_tutorial_order}, {"audio_formats", rule_audio_formats},
+        {"blueprint_documents", rule_blueprint_documents},
+        {"blueprint_required", rule_blueprint_required},
+        {"event_documents", rule_event_documents},
+        {"event_names", rule_event_names},
         {"font_forms", rule_font_forms},         {"font_coverage", rule_font_coverage},
     };
     return table;
