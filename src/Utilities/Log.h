@@ -8,3 +8,7 @@ int zarvel_log(const char *format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+
+// Receives every message as well (tools and tests collect them); null stops it.
+using LogSink = void (*)(const char *message);
+void SetLogSink(LogSink sink);

@@ -27,6 +27,12 @@ int rand()
 
 int RandomNumberGenerator::Get()
 {
+    ++draws;
+    if (!queued.empty()) {
+        const int value = queued.front();
+        queued.pop_front();
+        return value;
+    }
     return useSysRand ? crt::rand() : random32();
 }
 

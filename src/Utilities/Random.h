@@ -1,5 +1,8 @@
 #pragma once
 
+#include <deque>
+#include <initializer_list>
+
 // The runtime library's generator that old runs were played with, kept as
 // the game's own code so its sequence is the same on every platform.
 namespace crt {
@@ -22,8 +25,20 @@ public:
     bool GetUseSysRand() const { return useSysRand; }
     int GetMax() const;
 
+    // Test seam, never set by the game: queued values are answered first, in
+    // order; every draw is counted either way.
+    void QueueForTest(std::initializer_list<int> values) { queued.insert(queued.end(), values); }
+    void ResetForTest()
+    {
+        queued.clear();
+        draws = 0;
+    }
+    long long DrawCount() const { return draws; }
+
 private:
     bool useSysRand = false;
+    std::deque<int> queued;
+    long long draws = 0;
 };
 
 // An amount read from data: min to max inclusive (max 0: always min), or 0

@@ -227,6 +227,18 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
         {"text_ids", [](auto &p) {
              p["data/events.xml"] = bytes("<Zarvel>\n\n<event name=\"START_BEACON\"><text id=\"t_nothing\"/></event>\n</Zarvel>\n");
          }, "data/events.xml:3", "text id 't_nothing' is not defined"},
+        {"blueprint_documents", [](auto &p) {
+             p["data/bosses.xml"] = bytes("<Zarvel>\n<shipBlueprint name=\"B\" img=\"b\"><systemList/></shipBlueprint>\n</Zarvel>\n");
+         }, "data/bosses.xml", "the game logs: Ship MUST have layout file"},
+        {"blueprint_documents", [](auto &p) { p["data/dlcBlueprints.xml"] = bytes("<Zarvel><a></Zarvel>"); },
+         "data/dlcBlueprints.xml", "not well-formed"},
+        {"blueprint_required", [](auto &p) {
+             p["data/bosses.xml"] = bytes("<Zarvel>\n<crewBlueprint name=\"c\"/>\n</Zarvel>\n");
+         }, "data/bosses.xml:2", "<crewBlueprint> needs a <powerList> element"},
+        {"blueprint_required", [](auto &p) {
+             p["data/bosses.xml"] = bytes("<Zarvel>\n<weaponBlueprint name=\"w\">\n<projectiles><p count=\"1\">x</p></projectiles>"
+                                          "</weaponBlueprint>\n</Zarvel>\n");
+         }, "data/bosses.xml:3", "<p> needs the attribute fake"},
         {"tutorial_order", [](auto &p) { p["data/tutorial.xml"] = bytes("<Zarvel>\n<order type=\"PC\"><s>COMBAT_1</s></order>\n</Zarvel>\n"); },
          "data/tutorial.xml", "must end with DONE_1"},
     };

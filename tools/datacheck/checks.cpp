@@ -1,5 +1,9 @@
 #include "checks.h"
 
+#include "Gameplay/World/BlueprintManager.h"
+#include "Utilities/Log.h"
+#include "Utilities/XmlDocument.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -556,6 +560,98 @@ void rule_tutorial_order(const PackageModel &model, Problems *p)
     }
 }
 
+std::vector<std::string> *game_log = nullptr;
+
+void collect_game_log(const char *message)
+{
+    if (game_log) game_log->push_back(message);
+}
+
+struct RejectedDocument {};
+
+[[noreturn]] void reject_document(const char *)
+{
+    throw RejectedDocument();
+}
+
+// The game's own reader takes the blueprint documents; every line it logs is
+// a fault of the data.
+void rule_blueprint_documents(const PackageModel &model, Problems *p)
+{
+    std::vector<std::string> lines;
+    game_log = &lines;
+    SetLogSink(collect_game_log);
+    SetXmlFatalHook(reject_document);
+    BlueprintManager store;
+    for (const char *name : BLUEPRINT_DOCUMENTS) {
+        const Entry *e = model.entry(name);
+        if (!e) continue;  // the doc items report a missing document
+        try {
+            store.ReadBlueprintDocument(std::string(e->bytes.begin(), e->bytes.end()), name);
+        } catch (const RejectedDocument &) {
+            lines.push_back("not well-formed XML");
+        }
+        for (std::string &line : lines) {
+            while (!line.empty() && line.back() == '\n') line.pop_back();
+            p->push_back({name, "the game logs: " + line});
+        }
+        lines.clear();
+    }
+    SetXmlFatalHook(nullptr);
+    SetLogSink(nullptr);
+    game_log = nullptr;
+}
+
+// The attributes and children that the blueprint reader takes for granted.
+void rule_blueprint_required(const PackageModel &model, Problems *p)
+{
+    for (const char *name : BLUEPRINT_DOCUMENTS) {
+        const Document *doc = model.document(name);
+        if (!doc || !doc->root) continue;
+        auto need_attrs = [&](const Node *n, std::initializer_list<const char *> attrs) {
+            for (const char *a : attrs) {
+                bool present = false;
+                attr(n, a, &present);
+                if (!present) p->push_back({doc->where(n), "<" + node_name(n) + "> needs the attribute " + a});
+            }
+        };
+        auto need_children = [&](const Node *n, std::initializer_list<const char *> names) {
+            for (const char *c : names) {
+                if (!child(n, c)) p->push_back({doc->where(n), "<" + node_name(n) + "> needs a <" + c + "> element"});
+            }
+        };
+        for (const Node *top : children(doc->root)) {
+            const std::string kind = node_name(top);
+            if (kind == "nameList") need_attrs(top, {"sex"});
+            if (!attr(top, "name").size() && kind != "nameList") continue;
+            if (kind == "shipBlueprint") {
+                need_attrs(top, {"layout", "img"});
+                need_children(top, {"systemList"});
+                for (const Node *c : children(top, "crewCount")) need_attrs(c, {"amount"});
+                for (const Node *c : children(top, "aug")) need_attrs(c, {"name"});
+                for (const char *list : {"weaponList", "droneList"}) {
+                    for (const Node *l : children(top, list)) {
+                        for (const Node *c : children(l)) need_attrs(c, {"name"});
+                    }
+                }
+            } else if (kind == "crewBlueprint") {
+                need_children(top, {"powerList"});
+                for (const Node *l : children(top, "colorList")) {
+                    for (const Node *layer : children(l)) {
+                        for (const Node *c : children(layer)) need_attrs(c, {"r", "g", "b", "a"});
+                    }
+                }
+            } else if (kind == "weaponBlueprint") {
+                for (const Node *l : children(top, "projectiles")) {
+                    for (const Node *c : children(l)) need_attrs(c, {"count", "fake"});
+                }
+                for (const Node *c : children(top, "boost")) need_children(c, {"type", "count", "amount"});
+                for (const Node *c : children(top, "color")) need_children(c, {"r", "g", "b"});
+            }
+        }
+    }
+}
+
 const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems *)>> &rules()
 {
     static const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems *)>> table{
@@ -568,6 +664,8 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"image_lists", rule_image_lists},       {"events", rule_events},
         {"layouts", rule_layouts},               {"text_ids", rule_text_ids},
         {"tutorial_order", rule_tutorial_order},
+        {"blueprint_documents", rule_blueprint_documents},
+        {"blueprint_required", rule_blueprint_required},
     };
     return table;
 }

@@ -1,0 +1,3 @@
+#include "Gameplay/World/EventGenerator.h"
+
+EventGenerator EventGenerator::Generator;
