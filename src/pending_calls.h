@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The input calls the stand-ins of the interface and the menus received,
+// one line each ("CommandGui::KeyDown 97 1"), so routing can be checked
+// before those screens exist.
+std::vector<std::string> &PendingInputCalls();

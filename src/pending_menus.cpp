@@ -1,0 +1,45 @@
+// The title screen and the language chooser until the menus exist: they
+// open and close, no choice is ever made, the opening message and the input
+// calls are kept.
+#include "UserInterface/LanguageChooser.h"
+#include "UserInterface/MainMenu.h"
+#include "pending_calls.h"
+
+#include <string>
+
+namespace {
+
+void keep(const std::string &call, std::initializer_list<int> args)
+{
+    std::string line = call;
+    for (int a : args) line += " " + std::to_string(a);
+    PendingInputCalls().push_back(line);
+}
+
+}  // namespace
+
+MainMenu::MainMenu() {}
+void MainMenu::Open() { bOpen = true; }
+void MainMenu::Close() { bOpen = false; }
+int MainMenu::Choice() { return -1; }
+ShipManager *MainMenu::GetShip() { return nullptr; }
+ShipManager *MainMenu::GetTutorialShip() { return nullptr; }
+void MainMenu::OpenShipBuilder() {}
+void MainMenu::SetOpeningError(const std::string &text) { openingError = text; }
+void MainMenu::OnKeyDown(int key, bool shiftHeld) { keep("MainMenu::OnKeyDown", {key, shiftHeld}); }
+void MainMenu::OnTextInput(int ch) { keep("MainMenu::OnTextInput", {ch}); }
+void MainMenu::OnTextEvent(CEvent::TextEvent event) { keep("MainMenu::OnTextEvent", {int(event)}); }
+void MainMenu::MouseClick(int x, int y) { keep("MainMenu::MouseClick", {x, y}); }
+void MainMenu::MouseUp(int x, int y) { keep("MainMenu::MouseUp", {x, y}); }
+void MainMenu::MouseRClick(int x, int y) { keep("MainMenu::MouseRClick", {x, y}); }
+void MainMenu::OnLoop() {}
+void MainMenu::OnRender() {}
+void MainMenu::OnLanguageChange() {}
+
+LanguageChooser::LanguageChooser() {}
+void LanguageChooser::OnInit() {}
+void LanguageChooser::Open() { bOpen = true; }
+void LanguageChooser::OnLoop() {}
+void LanguageChooser::OnRender() {}
+void LanguageChooser::MouseMove(int x, int y) { keep("LanguageChooser::MouseMove", {x, y}); }
+void LanguageChooser::MouseClick(int x, int y) { keep("LanguageChooser::MouseClick", {x, y}); }
