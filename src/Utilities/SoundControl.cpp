@@ -44,6 +44,15 @@ int read_int(const char *text)
     return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
 }
 
+using Track = std::pair<uint32_t, uint32_t>;
+
+// The streams of a track, (0, 0) when there is no such track.
+Track find_track(const std::map<std::string, Track> &tracks, const std::string &name)
+{
+    auto it = tracks.find(name);
+    return it == tracks.end() ? Track{} : it->second;
+}
+
 std::string text_of(const rapidxml::xml_node<char> *n)
 {
     return n ? std::string(n->value(), n->value_size()) : std::string();
@@ -244,7 +253,7 @@ void SoundControl::StopPlaylist(int fadeMs)
 {
     if (!library_initialized) return;
     if (currentMusic != -1) {
-        const std::pair<uint32_t, uint32_t> track = musicStreams[playlist[currentMusic]];
+        const Track track = find_track(musicStreams, playlist[currentMusic]);
         zaudio_channel_slide_volume(track.first, -1.0f, static_cast<uint32_t>(fadeMs));
         if (last_sync != 0) zaudio_channel_remove_sync(track.first, last_sync);
         zaudio_channel_set_sync(track.first, ZAUDIO_SYNC_SLIDE, MusicTrackAttrSlide, nullptr);
@@ -263,14 +272,13 @@ void SoundControl::SwitchTracks()
     const int next = currentMusic < static_cast<int>(playlist.size()) - 1 ? currentMusic + 1 : 0;
     const std::string &name = playlist[next];
     zaudio_channel_pause(musicMixer);
-    auto found = musicStreams.find(name);
-    const std::pair<uint32_t, uint32_t> track = found == musicStreams.end() ? std::pair<uint32_t, uint32_t>{} : found->second;
+    const Track track = find_track(musicStreams, name);
     if (track.first == 0 && track.second == 0) {
         zarvel_log("Bad track name: %s\n", name.c_str());
         return;
     }
     if (currentMusic != -1) {
-        const std::pair<uint32_t, uint32_t> current = musicStreams[playlist[currentMusic]];
+        const Track current = find_track(musicStreams, playlist[currentMusic]);
         if (!zaudio_mixer_remove(current.first)) zarvel_log("Couldn't remove track\n");
         if (current.second != 0 && !zaudio_mixer_remove(current.second)) zarvel_log("Couldn't remove combat track\n");
     }
@@ -300,7 +308,7 @@ void SoundControl::StartCombat()
     if (!library_initialized || combatMusic) return;
     combatMusic = true;
     if (currentMusic == -1) return;
-    const std::pair<uint32_t, uint32_t> track = musicStreams[playlist[currentMusic]];
+    const Track track = find_track(musicStreams, playlist[currentMusic]);
     if (track.second == 0) return;
     zaudio_channel_slide_volume(track.second, 1.0f, 2000);
     zaudio_channel_slide_volume(track.first, 0.0f, 2000);
@@ -311,7 +319,7 @@ void SoundControl::StopCombat()
     if (!library_initialized || !combatMusic) return;
     combatMusic = false;
     if (currentMusic == -1) return;
-    const std::pair<uint32_t, uint32_t> track = musicStreams[playlist[currentMusic]];
+    const Track track = find_track(musicStreams, playlist[currentMusic]);
     if (track.second == 0) return;
     zaudio_channel_slide_volume(track.first, 0.8f, 2000);
     zaudio_channel_slide_volume(track.second, 0.0f, 2000);
