@@ -9,6 +9,7 @@
 #include "Gameplay/World/WorldManager.h"
 #include "UserInterface/CommandGui.h"
 #include "UserInterface/MouseControl.h"
+#include "Utilities/AnimationControl.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/EventSystem.h"
@@ -19,8 +20,10 @@
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
 #include "Utilities/StoreWrapper.h"
+#include "Utilities/freetype.h"
 
 #include <quarn/input.h>
+#include <quarn/misc.h>
 #include <quarn/sound.h>
 #include <quarn/time.h>
 
@@ -133,16 +136,41 @@ void CApp::OnCleanup()
     gui = nullptr;
     EventGenerator::Generator.Cleanup();
     EventsParser::Parser.OnCleanup();
+    ResourceControl::GlobalResources.OnCleanup();
 }
 
 int CApp::OnExecute()
 {
+    ResourceControl &resources = ResourceControl::GlobalResources;
+    resources.OnInit(ResourceControl::SWAP_NONE);
+    // Without its package the game has nothing to show: say so rather than
+    // start an empty game.
+    if (!resources.package) {
+        display_error("The game's data file zarvel.dat could not be opened.");
+        return -1;
+    }
     if (!OnInit()) return -1;
+
+    if (useFrameBuffer) {
+        resources.SetRenderParams(1280, 720, 0, 0, framebuffer, x_bar, y_bar, screen_x - 2 * x_bar,
+                                  screen_y - 2 * y_bar);
+    } else {
+        resources.SetRenderParams(screen_x, screen_y, modifier_x, modifier_y);
+    }
+    resources.RenderLoadingBar(0.0f, 1.0f);
 
     zarvel_log("Starting audio library...\n");
     if (SoundControl::Sounds.OnInit()) zarvel_log("Audio Initialized!\n");
 
+    const bool savedRun = FileHelper::fileExists(FileHelper::getSaveFile());
+    if (!resources.PreloadResources(!savedRun)) {
+        zarvel_log("Resource Loading Failure (or voluntary quit)!\n");
+        return 0;
+    }
+
     zarvel_log("Initializing animations...\n");
+    AnimationControl::Animations.ImportAnimations("data/animations.xml");
+    AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
     zarvel_log("Animations Initialized!\n");
 
     zarvel_log("Loading Ship Blueprints....\n");
@@ -158,7 +186,7 @@ int CApp::OnExecute()
 
     zarvel_log("Initializing Sound Data....\n");
     for (const char *name : {"data/sounds.xml", "data/dlcSounds.xml"}) {
-        char *text = ResourceControl::GlobalResources.LoadFile(name);
+        char *text = resources.LoadFile(name);
         if (text) SoundControl::Sounds.ParseSoundFile(text, name);
         delete[] text;
     }
@@ -235,6 +263,7 @@ bool CApp::OnInit()
     Globals::RNG.SetSeed(seed);
 
     zarvel_log("Loading text\n");
+    ResourceControl::GlobalResources.LoadText();
     windows_set_touch_to_mouse(1);
 
     zarvel_log("Initializing Video\n");
@@ -372,6 +401,7 @@ void CApp::OnLanguageChange()
 {
     lastLanguage = Globals::Library.currentLanguage;
     graphics_set_window_title(Globals::Library.GetText("window_title").c_str());
+    ResourceControl::GlobalResources.OnLanguageChange();
     AchievementTracker::Tracker.OnLanguageChange();
     menu.OnLanguageChange();
     if (gui) gui->OnLanguageChange();
@@ -516,6 +546,7 @@ void CApp::OnRender()
 
     if (rendering) {
         if (langChooser.bOpen) {
+            freetype::easy_printCenter(12, 640.0f, 165.0f, Globals::Library.GetText("choose_language"));
             langChooser.OnRender();
         } else if (menu.bOpen) {
             menu.OnRender();
