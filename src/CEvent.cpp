@@ -1,8 +1,7 @@
 #include "CEvent.h"
 
+#include "CApp.h"
 #include "Utilities/SDLKey.h"
-
-#include <quarn/graphics.h>
 
 #include <array>
 #include <cmath>
@@ -96,8 +95,8 @@ int TranslateQuarnKey(int key)
 void CEvent::OnEvent(const InputEvent *event)
 {
     lastEventTime = event->timestamp;
-    const int w = graphics_display_width();
-    const int h = graphics_display_height();
+    const int w = CApp::Display().display_width();
+    const int h = CApp::Display().display_height();
     switch (event->detail) {
     case INPUT_KEYBOARD_KEY_DOWN:
     case INPUT_KEYBOARD_SYSTEM_KEY_DOWN:
