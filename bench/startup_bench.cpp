@@ -71,7 +71,8 @@ Run run_once(const fs::path &exe, const fs::path &root)
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
             break;
         }
-        if (waitpid(pid, nullptr, WNOHANG | WNOWAIT) == pid) break;
+        siginfo_t info{};
+        if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     kill(pid, SIGTERM);

@@ -15,22 +15,18 @@ std::vector<std::string> &PendingInputCalls()
     return calls;
 }
 
-namespace {
-
-void keep(const std::string &call, std::initializer_list<int> args)
+void KeepPendingCall(const std::string &call, std::initializer_list<int> args)
 {
     std::string line = call;
     for (int a : args) line += " " + std::to_string(a);
     PendingInputCalls().push_back(line);
 }
 
-}  // namespace
-
 void MouseControl::OnInit() {}
 void MouseControl::OnLoop() {}
 void MouseControl::OnRender() {}
 void MouseControl::Reset() {}
-void MouseControl::SetPosition(int x, int y) { keep("MouseControl::SetPosition", {x, y}); }
+void MouseControl::SetPosition(int x, int y) { KeepPendingCall("MouseControl::SetPosition", {x, y}); }
 
 int CommandGui::GetCommand() { return -1; }
 bool CommandGui::IsGameOver() { return false; }
@@ -39,16 +35,16 @@ void CommandGui::SetPaused(bool paused, bool autoPause) { bPaused = paused; }
 void CommandGui::SpaceBar()
 {
     bPaused = !bPaused;
-    keep("CommandGui::SpaceBar", {});
+    KeepPendingCall("CommandGui::SpaceBar", {});
 }
-void CommandGui::KeyDown(int key, bool shiftHeld) { keep("CommandGui::KeyDown", {key, shiftHeld}); }
-void CommandGui::KeyUp(int key) { keep("CommandGui::KeyUp", {key}); }
-void CommandGui::LButtonDown(int x, int y, bool shiftHeld) { keep("CommandGui::LButtonDown", {x, y, shiftHeld}); }
-void CommandGui::LButtonUp(int x, int y, bool shiftHeld) { keep("CommandGui::LButtonUp", {x, y, shiftHeld}); }
-void CommandGui::RButtonDown(int x, int y, bool shiftHeld) { keep("CommandGui::RButtonDown", {x, y, shiftHeld}); }
-void CommandGui::RButtonUp(int x, int y, bool shiftHeld) { keep("CommandGui::RButtonUp", {x, y, shiftHeld}); }
-void CommandGui::OnTextInput(int ch) { keep("CommandGui::OnTextInput", {ch}); }
-void CommandGui::OnTextEvent(CEvent::TextEvent event) { keep("CommandGui::OnTextEvent", {int(event)}); }
+void CommandGui::KeyDown(int key, bool shiftHeld) { KeepPendingCall("CommandGui::KeyDown", {key, shiftHeld}); }
+void CommandGui::KeyUp(int key) { KeepPendingCall("CommandGui::KeyUp", {key}); }
+void CommandGui::LButtonDown(int x, int y, bool shiftHeld) { KeepPendingCall("CommandGui::LButtonDown", {x, y, shiftHeld}); }
+void CommandGui::LButtonUp(int x, int y, bool shiftHeld) { KeepPendingCall("CommandGui::LButtonUp", {x, y, shiftHeld}); }
+void CommandGui::RButtonDown(int x, int y, bool shiftHeld) { KeepPendingCall("CommandGui::RButtonDown", {x, y, shiftHeld}); }
+void CommandGui::RButtonUp(int x, int y, bool shiftHeld) { KeepPendingCall("CommandGui::RButtonUp", {x, y, shiftHeld}); }
+void CommandGui::OnTextInput(int ch) { KeepPendingCall("CommandGui::OnTextInput", {ch}); }
+void CommandGui::OnTextEvent(CEvent::TextEvent event) { KeepPendingCall("CommandGui::OnTextEvent", {int(event)}); }
 void CommandGui::OnLoop() {}
 void CommandGui::RenderStatic() {}
 void CommandGui::Restart() {}

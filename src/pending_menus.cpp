@@ -7,17 +7,6 @@
 
 #include <string>
 
-namespace {
-
-void keep(const std::string &call, std::initializer_list<int> args)
-{
-    std::string line = call;
-    for (int a : args) line += " " + std::to_string(a);
-    PendingInputCalls().push_back(line);
-}
-
-}  // namespace
-
 MainMenu::MainMenu() {}
 void MainMenu::Open() { bOpen = true; }
 void MainMenu::Close() { bOpen = false; }
@@ -26,12 +15,12 @@ ShipManager *MainMenu::GetShip() { return nullptr; }
 ShipManager *MainMenu::GetTutorialShip() { return nullptr; }
 void MainMenu::OpenShipBuilder() {}
 void MainMenu::SetOpeningError(const std::string &text) { openingError = text; }
-void MainMenu::OnKeyDown(int key, bool shiftHeld) { keep("MainMenu::OnKeyDown", {key, shiftHeld}); }
-void MainMenu::OnTextInput(int ch) { keep("MainMenu::OnTextInput", {ch}); }
-void MainMenu::OnTextEvent(CEvent::TextEvent event) { keep("MainMenu::OnTextEvent", {int(event)}); }
-void MainMenu::MouseClick(int x, int y) { keep("MainMenu::MouseClick", {x, y}); }
-void MainMenu::MouseUp(int x, int y) { keep("MainMenu::MouseUp", {x, y}); }
-void MainMenu::MouseRClick(int x, int y) { keep("MainMenu::MouseRClick", {x, y}); }
+void MainMenu::OnKeyDown(int key, bool shiftHeld) { KeepPendingCall("MainMenu::OnKeyDown", {key, shiftHeld}); }
+void MainMenu::OnTextInput(int ch) { KeepPendingCall("MainMenu::OnTextInput", {ch}); }
+void MainMenu::OnTextEvent(CEvent::TextEvent event) { KeepPendingCall("MainMenu::OnTextEvent", {int(event)}); }
+void MainMenu::MouseClick(int x, int y) { KeepPendingCall("MainMenu::MouseClick", {x, y}); }
+void MainMenu::MouseUp(int x, int y) { KeepPendingCall("MainMenu::MouseUp", {x, y}); }
+void MainMenu::MouseRClick(int x, int y) { KeepPendingCall("MainMenu::MouseRClick", {x, y}); }
 void MainMenu::OnLoop() {}
 void MainMenu::OnRender() {}
 void MainMenu::OnLanguageChange() {}
@@ -41,5 +30,5 @@ void LanguageChooser::OnInit() {}
 void LanguageChooser::Open() { bOpen = true; }
 void LanguageChooser::OnLoop() {}
 void LanguageChooser::OnRender() {}
-void LanguageChooser::MouseMove(int x, int y) { keep("LanguageChooser::MouseMove", {x, y}); }
-void LanguageChooser::MouseClick(int x, int y) { keep("LanguageChooser::MouseClick", {x, y}); }
+void LanguageChooser::MouseMove(int x, int y) { KeepPendingCall("LanguageChooser::MouseMove", {x, y}); }
+void LanguageChooser::MouseClick(int x, int y) { KeepPendingCall("LanguageChooser::MouseClick", {x, y}); }

@@ -88,7 +88,13 @@ struct Game {
         return false;
     }
 
-    bool Alive() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG | WNOWAIT) == 0 && kill(pid, 0) == 0; }
+    // Running, not ended (the status is left to Wait).
+    bool Alive() const
+    {
+        if (pid <= 0) return false;
+        siginfo_t info{};
+        return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
 
     // The exit status, or -1 when the program did not end in time (it is
     // then killed).
