@@ -6,4 +6,7 @@ public:
     static TutorialManager Tutorial;
 
     bool Running();
+    void Start();
+    void Stop();
+    void OnLanguageChange();
 };

@@ -12,6 +12,9 @@ class EventGenerator {
 public:
     static EventGenerator Generator;
 
+    // Frees every event template, generated event and list it holds.
+    void Cleanup();
+
     std::vector<std::string> baseEvents;
     std::unordered_map<std::string, SectorDescription> sectors;
     // Sector types: lists of sector description names.

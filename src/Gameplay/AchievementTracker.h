@@ -1,0 +1,13 @@
+#pragma once
+
+// Achievement definitions, their conditions and pop-ups, and their mirror on
+// the store platform.
+class AchievementTracker {
+public:
+    static AchievementTracker Tracker;
+
+    void LoadAchievementDescriptions();
+    void OnLanguageChange();
+    void OnLoop();
+    void OnRender();
+};

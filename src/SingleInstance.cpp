@@ -1,0 +1,63 @@
+#include "SingleInstance.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *LOCK_NAME = "com_brevondale_apps_zarvel.lock";
+
+bool is_absolute_folder(const char *path)
+{
+    struct stat st;
+    return path && path[0] == '/' && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Makes every missing folder of path (which ends with '/').
+void make_folders(const std::string &path)
+{
+    for (size_t i = 1; i < path.size(); i++) {
+        if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0700);
+    }
+}
+
+}  // namespace
+
+std::string SingleInstance::LockPath()
+{
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (is_absolute_folder(runtime)) return std::string(runtime) + "/" + LOCK_NAME;
+    std::string folder;
+    const char *data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/') {
+        folder = data;
+    } else {
+        const char *home = std::getenv("HOME");
+        folder = std::string(home ? home : "") + "/.local/share";
+    }
+    return folder + "/Velorith/" + LOCK_NAME;
+}
+
+SingleInstance::Result SingleInstance::Acquire()
+{
+    Release();
+    const std::string path = LockPath();
+    make_folders(path.substr(0, path.rfind('/') + 1));
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return UNAVAILABLE;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return ACQUIRED;
+    const int error = errno;
+    close(fd);
+    fd = -1;
+    return error == EWOULDBLOCK ? HELD_ELSEWHERE : UNAVAILABLE;
+}
+
+void SingleInstance::Release()
+{
+    if (fd >= 0) close(fd);
+    fd = -1;
+}

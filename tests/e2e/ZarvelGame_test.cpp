@@ -1,0 +1,228 @@
+// labels: e2e
+// The real program, started as a player would start it: offscreen display,
+// silent audio, a temporary HOME (the test runner's), and the package built
+// beside it.  Waits are bounded by time-outs sized for the sanitizer build.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kStartTimeout = std::chrono::seconds(240);
+constexpr auto kExitTimeout = std::chrono::seconds(60);
+
+fs::path program()
+{
+    return fs::read_symlink("/proc/self/exe").parent_path() / "ZarvelGame";
+}
+
+std::string read_file(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Game {
+    pid_t pid = -1;
+    fs::path folder;
+
+    // Starts the program in `folder` with its output in out.txt and err.txt.
+    static Game Start(const fs::path &exe, const fs::path &folder, const std::vector<std::string> &args,
+                      const std::vector<std::pair<std::string, std::string>> &env = {})
+    {
+        fs::create_directories(folder);
+        Game g;
+        g.folder = folder;
+        g.pid = fork();
+        if (g.pid == 0) {
+            if (chdir(folder.c_str()) != 0) _exit(127);
+            const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(err, 2);
+            // The game keeps its world to the end by design; leak reports of
+            // the program are not what these tests look at.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+            for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+            std::vector<const char *> argv = {exe.c_str()};
+            for (const std::string &a : args) argv.push_back(a.c_str());
+            argv.push_back(nullptr);
+            execv(exe.c_str(), const_cast<char *const *>(argv.data()));
+            _exit(127);
+        }
+        return g;
+    }
+
+    std::string Log() const { return read_file(folder / "Zarvel.log"); }
+    std::string Err() const { return read_file(folder / "err.txt"); }
+
+    // True once the log holds the line, false when the program ended first
+    // or the time ran out.
+    bool WaitForLine(const std::string &line)
+    {
+        const auto end = std::chrono::steady_clock::now() + kStartTimeout;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Log().find(line) != std::string::npos) return true;
+            if (!Alive()) return Log().find(line) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Running, not ended (the status is left to Wait).
+    bool Alive() const
+    {
+        if (pid <= 0) return false;
+        siginfo_t info{};
+        return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
+
+    // The exit status, or -1 when the program did not end in time (it is
+    // then killed).
+    int Wait()
+    {
+        const auto end = std::chrono::steady_clock::now() + kExitTimeout;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            const pid_t r = waitpid(pid, &status, WNOHANG);
+            if (r == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return -1;
+    }
+
+    int Stop()
+    {
+        kill(pid, SIGTERM);
+        return Wait();
+    }
+
+    ~Game()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// Whether `lines` appear in `text` in this order, each as a whole line.
+::testing::AssertionResult InOrder(const std::string &text, const std::vector<std::string> &lines)
+{
+    std::istringstream in(text);
+    std::string line;
+    size_t next = 0;
+    while (next < lines.size() && std::getline(in, line)) {
+        if (line.rfind(lines[next], 0) == 0) next++;
+    }
+    if (next == lines.size()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "missing or out of order: \"" << lines[next] << "\" in\n" << text;
+}
+
+fs::path here()
+{
+    return fs::current_path();
+}
+
+TEST(ZarvelGame, StartsUpInOrderAndQuitsCleanlyOnTerm)
+{
+    Game game = Game::Start(program(), here() / "game", {});
+    ASSERT_TRUE(game.WaitForLine("Running Game!\n")) << game.Log() << game.Err();
+    EXPECT_TRUE(InOrder(game.Log(), {
+                                        "Version: 1.6.13",
+                                        "Loading settings",
+                                        "Starting up",
+                                        "Loading text",
+                                        "Initializing Video",
+                                        "Video: 1280x720, windowed",
+                                        "Video Initialized",
+                                        "Renderer: ",
+                                        "Creating FBO...",
+                                        "Starting audio library...",
+                                        "Audio Initialized!",
+                                        "Initializing animations...",
+                                        "Animations Initialized!",
+                                        "Loading Ship Blueprints....",
+                                        "Blueprints Loaded!",
+                                        "Initializing Sound Data....",
+                                        "Generating world...",
+                                        "Loading achievements...",
+                                        "Loading score file...",
+                                        "Running Game!",
+                                    }));
+    EXPECT_EQ(game.Stop(), 0) << game.Err();
+    const char *data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(fs::exists(fs::path(data) / "Velorith" / "settings.ini"));
+}
+
+TEST(ZarvelGame, SecondInstanceIsRefusedAndTheFirstRunsOn)
+{
+    Game first = Game::Start(program(), here() / "first", {});
+    ASSERT_TRUE(first.WaitForLine("Running Game!\n")) << first.Log() << first.Err();
+
+    // Another working folder, the same user: a lock kept in the working
+    // folder would let this one through.
+    Game second = Game::Start(program(), here() / "second", {});
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_NE(second.Err().find("There is another Zarvel instance running!"), std::string::npos) << second.Err();
+    EXPECT_FALSE(fs::exists(second.folder / "Zarvel.log"));
+
+    EXPECT_TRUE(first.Alive());
+    EXPECT_EQ(first.Stop(), 0);
+}
+
+TEST(ZarvelGame, DirectXArgumentStillOpensTheGame)
+{
+    Game game = Game::Start(program(), here() / "game", {"-directx"});
+    ASSERT_TRUE(game.WaitForLine("Running Game!\n")) << game.Log() << game.Err();
+    EXPECT_EQ(game.Stop(), 0);
+}
+
+TEST(ZarvelGame, RunsWithoutAnAudioDevice)
+{
+    // The disk driver cannot open its file in a folder that does not exist.
+    Game game = Game::Start(program(), here() / "game", {},
+                            {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (here() / "no/such/folder/out.raw").string()}});
+    ASSERT_TRUE(game.WaitForLine("Running Game!\n")) << game.Log() << game.Err();
+    EXPECT_EQ(game.Log().find("Audio Initialized!"), std::string::npos);
+    EXPECT_EQ(game.Stop(), 0);
+}
+
+TEST(ZarvelGame, WithoutItsPackageItSaysSoAndFails)
+{
+    const fs::path lonely = here() / "lonely";
+    fs::create_directories(lonely);
+    fs::copy_file(program(), lonely / "ZarvelGame");
+    Game game = Game::Start(lonely / "ZarvelGame", here() / "game", {});
+    EXPECT_EQ(game.Wait(), 1);
+    EXPECT_NE(game.Err().find("zarvel.dat"), std::string::npos) << game.Err();
+    EXPECT_EQ(game.Log().find("Running Game!"), std::string::npos);
+}
+
+}  // namespace
