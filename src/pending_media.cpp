@@ -1,37 +1,20 @@
-// Neutral answers of the media layer until it exists: no package data, and
-// volumes that are kept as given.
+// Neutral answers of the media layer until it exists: no package data, no
+// images and no cached texts to age.
 #include "Utilities/ResourceControl.h"
-#include "Utilities/SoundControl.h"
+#include "Utilities/freetype.h"
 
 ResourceControl ResourceControl::GlobalResources;
-SoundControl SoundControl::Sounds;
-
-namespace {
-float music_volume = 1.0f;
-float sound_volume = 1.0f;
-}
 
 char *ResourceControl::LoadFile(const std::string &fileName)
 {
     return nullptr;
 }
 
-void SoundControl::SetMusicVolume(float volume)
+GL_Texture *ResourceControl::GetImageId(const std::string &name)
 {
-    music_volume = volume;
+    return nullptr;
 }
 
-void SoundControl::SetSoundVolume(float volume)
+void freetype::ageCache()
 {
-    sound_volume = volume;
-}
-
-float SoundControl::GetMusicVolume()
-{
-    return music_volume;
-}
-
-float SoundControl::GetSoundVolume()
-{
-    return sound_volume;
 }

@@ -174,6 +174,20 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
          "data/sounds.xml:3", "empty or has blanks"},
         {"sounds", [](auto &p) { p.erase("audio/waves/hit.wav"); }, "data/sounds.xml:2", "audio/waves/hit.wav is not in the package"},
         {"animations", [](auto &p) { p["img/fx/s.png"] = png(30, 10); }, "data/animations.xml:2", "but the image is 30 x 10"},
+        {"animations", [](auto &p) {
+             // The sheet comes in the second document, after the animation that uses it.
+             p["data/animations.xml"] = bytes(
+                 "<Zarvel>\n<anim name=\"fire_small\"><sheet>s</sheet><desc length=\"4\" x=\"0\" y=\"0\"/><time>1</time></anim>\n</Zarvel>\n");
+             p["data/dlcAnimations.xml"] = bytes(
+                 "<Zarvel>\n<animSheet name=\"s\" w=\"40\" h=\"10\" fw=\"10\" fh=\"10\">fx/s.png</animSheet>\n</Zarvel>\n");
+         }, "data/animations.xml:2", "sheet 's' is defined only after it"},
+        {"animations", [](auto &p) {
+             p["data/animations.xml"] = bytes(
+                 "<Zarvel>\n<animSheet name=\"s\" w=\"40\" h=\"10\" fw=\"10\" fh=\"10\">fx/s.png</animSheet>\n"
+                 "<weaponAnim name=\"default\"><sheet>s</sheet><desc length=\"4\" x=\"0\" y=\"0\"/><chargedFrame>1</chargedFrame>"
+                 "<fireFrame>2</fireFrame><firePoint x=\"1\" y=\"1\"/><mountPoint x=\"1\" y=\"1\"/><boost>fire_small</boost></weaponAnim>\n"
+                 "<anim name=\"fire_small\"><sheet>s</sheet><desc length=\"4\" x=\"0\" y=\"0\"/><time>1</time></anim>\n</Zarvel>\n");
+         }, "data/animations.xml:3", "boost anim 'fire_small' is not defined before it"},
         {"weapons", [](auto &p) {
              std::string b(p["data/blueprints.xml"].begin(), p["data/blueprints.xml"].end());
              b.replace(b.find("<s>hit</s>"), 10, "<s>bang</s>");

@@ -199,6 +199,31 @@ void rule_animations(const PackageModel &model, Problems *p)
             }
         }
     }
+    // The game builds each animation from the sheets (and boosts) read so far:
+    // one named only later gives an empty animation.
+    std::set<std::string> sheets_read, anims_read;
+    for (const char *doc_name : {"data/animations.xml", "data/dlcAnimations.xml"}) {
+        const Document *doc = model.document(doc_name);
+        if (!doc || !doc->root) continue;
+        for (const Node *n : children(doc->root)) {
+            const std::string kind = node_name(n), name = attr(n, "name");
+            if (kind == "animSheet") {
+                sheets_read.insert(name);
+                continue;
+            }
+            if (kind != "anim" && kind != "weaponAnim") continue;
+            const std::string sheet = node_value(child(n, "sheet"));
+            if (has(sheets, sheet) && !sheets_read.count(sheet)) {
+                p->push_back({doc->where(n), kind + " " + name + ": sheet '" + sheet + "' is defined only after it"});
+            }
+            const Node *boost = child(n, "boost");
+            if (boost && !anims_read.count(node_value(boost))) {
+                p->push_back({doc->where(n), kind + " " + name + ": boost anim '" + node_value(boost) +
+                                                 "' is not defined before it"});
+            }
+            if (kind == "anim") anims_read.insert(name);
+        }
+    }
 }
 
 void rule_weapons(const PackageModel &model, Problems *p)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include <quarn/sound-decode.h>
 #include <quarn/sound.h>
 
 struct SysFile;
@@ -24,10 +25,6 @@ struct Sound {
     uint8_t stereo;
     int native_freq;
 };
-
-// The format of the first bytes of a sound, or SOUND_FORMAT_AUTODETECT when
-// none is recognised.
-SoundFormat sound_detect_format(const void *data, int len);
 
 // The channel callback that the mixer calls; handle is the channel.
 int sound_decode_callback(void *handle, int16_t *pcm_buffer, int pcm_len);

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-// An open read-only file and its read position.
-struct SysFile;
+#include <quarn/files.h>
+
 // A directory listing in progress.
 struct SysDir;
 
@@ -24,22 +24,6 @@ enum {
 // read still outstanding.
 int sys_file_init(void);
 void sys_file_cleanup(void);
-
-// Opens an existing file for reading; null on failure.  Runs of "/" count as
-// one; a path of 4096 bytes or more fails with SYSERR_BUFFER_OVERFLOW and a
-// directory with SYSERR_FILE_WRONG_TYPE.
-SysFile *sys_file_open(const char *path);
-
-// A second, independent handle on the same file, starting at fh's position.
-SysFile *sys_file_dup(SysFile *fh);
-
-// Cancels every background read still outstanding on fh (each must still be
-// waited for, and then answers -1 with SYSERR_FILE_ASYNC_ABORTED), then closes
-// the file.  Null is ignored.
-void sys_file_close(SysFile *fh);
-
-// The size taken when the file was opened (0 for null).
-int64_t sys_file_size(SysFile *fh);
 
 // Moves the read position relative to an origin; the result is clamped into
 // 0 ... size.  1 on success, 0 for null or an unknown origin.
