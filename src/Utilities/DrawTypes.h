@@ -90,7 +90,7 @@ struct GL_Primitive {
     int id = 0;
 };
 
-enum GL_StencilMode {
+enum GL_StencilMode : int {
     STENCIL_IGNORE = 0,
     STENCIL_SET = 1,
     STENCIL_USE = 2,

@@ -204,6 +204,18 @@ SysPrimitive *graphics_create_primitive(GraphicsPrimitiveType type, const void *
     for (int i = 0; i < size * count / 4; i++) {
         call.args.push_back(floats[i]);
     }
+    for (int i = 0; i < index_count; i++) {
+        const uint8_t *index = static_cast<const uint8_t *>(index_data) + i * index_size;
+        uint32_t value = index[0];
+        if (index_size == 2) {
+            uint16_t v16;
+            std::memcpy(&v16, index, 2);
+            value = v16;
+        } else if (index_size == 4) {
+            std::memcpy(&value, index, 4);
+        }
+        call.indices.push_back(value);
+    }
     log.push_back(std::move(call));
     return reinterpret_cast<SysPrimitive *>(new FakePrimitive{next_primitive++});
 }

@@ -12,6 +12,7 @@
 struct RecordedCall {
     std::string op;            // the operation's name without "sys_"
     std::vector<double> args;  // numbers as given; a null pointer adds nothing
+    std::vector<uint32_t> indices = {};  // graphics_create_primitive: the index data
 };
 
 struct RecordedTexture {
