@@ -9,6 +9,7 @@
 #include "checks.h"
 #include "package_model.h"
 #include "requirements.h"
+#include "sound_testdata.h"
 
 namespace {
 
@@ -17,6 +18,19 @@ using datacheck::PackageModel;
 using datacheck::Problem;
 
 std::vector<uint8_t> bytes(const std::string &s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+std::vector<uint8_t> wav(int frames, int rate = 22050, int channels = 1)
+{
+    soundtest::WavOptions opt;
+    opt.rate = rate;
+    opt.channels = channels;
+    return bytes(soundtest::wav(soundtest::Samples(static_cast<size_t>(frames * channels), 100), opt));
+}
+
+std::vector<uint8_t> ogg(long frames)
+{
+    return bytes(soundtest::ogg(frames, soundtest::OggOptions{}, soundtest::sine_440));
+}
 
 // The first bytes of a PNG: enough for the checker, which reads the header only.
 std::vector<uint8_t> png(int w, int h, bool interlaced = false)
@@ -68,11 +82,14 @@ std::map<std::string, std::vector<uint8_t>> good_package()
         "<Zarvel>\n"
         "<hit volume=\"5\">hit.wav</hit>\n"
         "<fire loop=\"1\" count=\"2\" volume=\"5\">fire.wav</fire>\n"
-        "<music><track><name>title</name><explore>t.ogg</explore></track></music>\n"
+        "<music><track><name>title</name><explore>t.ogg</explore></track>\n"
+        "<track><name>fight</name><explore>f.ogg</explore><combat>f_combat.ogg</combat></track></music>\n"
         "</Zarvel>\n");
-    p["audio/waves/hit.wav"] = bytes("RIFF....WAVE");
-    p["audio/waves/fire.wav"] = bytes("RIFF....WAVE");
-    p["audio/music/t.ogg"] = bytes("OggS....");
+    p["audio/waves/hit.wav"] = wav(300);
+    p["audio/waves/fire.wav"] = wav(300);
+    p["audio/music/t.ogg"] = ogg(4410);
+    p["audio/music/f.ogg"] = ogg(4410);
+    p["audio/music/f_combat.ogg"] = ogg(4410);
     std::string bp = "<Zarvel>\n";
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i);
@@ -173,6 +190,14 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
         {"sounds", [](auto &p) { p["data/sounds.xml"] = bytes("<Zarvel>\n\n<hit volume=\"5\"> hit.wav</hit>\n</Zarvel>\n"); },
          "data/sounds.xml:3", "empty or has blanks"},
         {"sounds", [](auto &p) { p.erase("audio/waves/hit.wav"); }, "data/sounds.xml:2", "audio/waves/hit.wav is not in the package"},
+        {"audio_formats", [](auto &p) { p["audio/waves/hit.wav"] = bytes("RIFF....WAVE"); },
+         "audio/waves/hit.wav", "the audio library refuses it"},
+        {"audio_formats", [](auto &p) { p["audio/waves/fire.wav"] = wav(300, 7000); },
+         "audio/waves/fire.wav", "8000 to 192000 Hz"},
+        {"audio_formats", [](auto &p) { p["audio/music/f_combat.ogg"] = ogg(4400); },
+         "data/sounds.xml:5", "differs from the explore file in length (4410 against 4400 samples)"},
+        {"audio_formats", [](auto &p) { p["audio/music/f_combat.ogg"] = wav(4410, 44100, 2); },
+         "data/sounds.xml:5", "differs from the explore file in channels (1 against 2)"},
         {"animations", [](auto &p) { p["img/fx/s.png"] = png(30, 10); }, "data/animations.xml:2", "but the image is 30 x 10"},
         {"animations", [](auto &p) {
              // The sheet comes in the second document, after the animation that uses it.

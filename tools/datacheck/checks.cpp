@@ -4,6 +4,8 @@
 #include "Utilities/Log.h"
 #include "Utilities/XmlDocument.h"
 
+#include <zaudio/zaudio.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -148,6 +150,42 @@ void rule_sounds(const PackageModel &model, Problems *p)
             }
         }
     }
+}
+
+// Every audio file as the game's audio library loads it; a track's combat
+// file must match its explore file, or the two drift apart in the mixer.
+void rule_audio_formats(const PackageModel &model, Problems *p)
+{
+    const bool started = zaudio_init(0, 44100) != 0;
+    std::map<std::string, ZaudioSampleInfo> infos;
+    for (const Entry &e : model.entries()) {
+        if (e.name.rfind("audio/", 0) != 0) continue;
+        const uint32_t sample = zaudio_sample_load(e.bytes.data(), static_cast<int>(e.bytes.size()), 1);
+        ZaudioSampleInfo info{};
+        if (!sample || !zaudio_sample_get_info(sample, &info)) {
+            p->push_back({e.name, "the audio library refuses it (error " + std::to_string(zaudio_error_code()) +
+                                      "): it takes 16-bit WAV or Ogg Vorbis, 1 or 2 channels, 8000 to 192000 Hz"});
+            continue;
+        }
+        infos[e.name] = info;
+    }
+    for (const auto &[name, def] : model.tracks) {
+        const Node *explore = child(def.node, "explore");
+        const Node *combat = child(def.node, "combat");
+        if (!explore || !combat || node_value(combat).empty()) continue;
+        auto e = infos.find("audio/music/" + node_value(explore));
+        auto c = infos.find("audio/music/" + node_value(combat));
+        if (e == infos.end() || c == infos.end()) continue;  // reported already
+        const ZaudioSampleInfo &a = e->second, &b = c->second;
+        std::string differs;
+        if (a.freq != b.freq) differs += " rate (" + std::to_string(a.freq) + " against " + std::to_string(b.freq) + ")";
+        if (a.chans != b.chans) differs += " channels (" + std::to_string(a.chans) + " against " + std::to_string(b.chans) + ")";
+        if (a.length != b.length) differs += " length (" + std::to_string(a.length) + " against " + std::to_string(b.length) + " samples)";
+        if (!differs.empty()) {
+            p->push_back({def.where(), "track " + name + ": the combat file differs from the explore file in" + differs});
+        }
+    }
+    if (started) zaudio_free();
 }
 
 void rule_animations(const PackageModel &model, Problems *p)
@@ -666,6 +704,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"tutorial_order", rule_tutorial_order},
         {"blueprint_documents", rule_blueprint_documents},
         {"blueprint_required", rule_blueprint_required},
+        {"audio_formats", rule_audio_formats},
     };
     return table;
 }

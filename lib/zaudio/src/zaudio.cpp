@@ -92,7 +92,17 @@ public:
         }
     }
 
-    void clear() { slots_.clear(); }
+    // Generations go on, so handles from before a restart stay stale.
+    void clear()
+    {
+        for (Slot &s : slots_) {
+            if (s.used) {
+                s.used = false;
+                s.obj = T{};
+                s.gen = static_cast<uint16_t>(s.gen % 0xFFF + 1);
+            }
+        }
+    }
 
 private:
     struct Slot {
