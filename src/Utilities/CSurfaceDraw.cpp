@@ -660,9 +660,8 @@ GL_Primitive *CSurface::GL_CreateCirclePrimitive(int x, int y, float radius, GL_
     GL_Vector v[37];
     v[0] = {float(x), float(y)};
     for (int i = 1; i <= 36; i++) {
-        float s, c;
-        dsincosf(float(10 * (i - 1)), &s, &c);
-        v[i] = {float(x) + c * radius, float(y) + s * radius};
+        const float a = float(10 * (i - 1));
+        v[i] = {float(x) + dcosf(a) * radius, float(y) + dsinf(a) * radius};
     }
     uint16_t indices[108];
     for (int i = 1; i <= 36; i++) {

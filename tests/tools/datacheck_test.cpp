@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "checks.h"
+#include "font_test_util.h"
 #include "package_model.h"
 #include "requirements.h"
 #include "sound_testdata.h"
@@ -41,6 +42,14 @@ std::vector<uint8_t> png(int w, int h, bool interlaced = false)
     }
     b.insert(b.end(), {8, 6, 0, 0, static_cast<uint8_t>(interlaced ? 1 : 0), 0, 0, 0, 0});
     return b;
+}
+
+// A FONT file holding the given characters (the checker reads its table only).
+std::vector<uint8_t> font_with(const std::u32string &chars)
+{
+    std::vector<fonttest::Glyph> glyphs;
+    for (char32_t ch : chars) glyphs.push_back({int32_t(ch), 0, 0, 1, 1, 1, 0, 0});
+    return fonttest::font_file(10, 8, glyphs, {});
 }
 
 std::string crlf(const std::string &lf)
@@ -264,6 +273,19 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
              p["data/bosses.xml"] = bytes("<Zarvel>\n<weaponBlueprint name=\"w\">\n<projectiles><p count=\"1\">x</p></projectiles>"
                                           "</weaponBlueprint>\n</Zarvel>\n");
          }, "data/bosses.xml:3", "<p> needs the attribute fake"},
+        {"font_forms", [](auto &p) {
+             p["fonts/HL1.ttf"] = bytes("vector");
+             p["fonts/HL1.font"] = font_with(U"a");
+         }, "fonts/HL1.font", "also in the package as fonts/HL1.ttf"},
+        // A Japanese face must cover the default texts and the Japanese ones.
+        {"font_coverage", [](auto &p) {
+             p["data/text_more.xml"] = bytes("<Zarvel>\n<text name=\"t_ship\" language=\"ja\">日本</text>\n</Zarvel>\n");
+             p["fonts/ja/mplus10.font"] = font_with(U"ShipHelonEgs");
+         }, "fonts/ja/mplus10.font", "lacks 2 of the characters its language's texts use: U+65E5 U+672C"},
+        {"font_coverage", [](auto &p) { p["fonts/c&c.font"] = font_with(U"ShipHelonEg"); },
+         "fonts/c&c.font", "lacks 1 of the characters its language's texts use: U+0073"},
+        {"font_coverage", [](auto &p) { p["fonts/zh-Hans/black.ttf"] = bytes("not a font"); },
+         "fonts/zh-Hans/black.ttf", "not a readable font"},
         {"tutorial_order", [](auto &p) { p["data/tutorial.xml"] = bytes("<Zarvel>\n<order type=\"PC\"><s>COMBAT_1</s></order>\n</Zarvel>\n"); },
          "data/tutorial.xml", "must end with DONE_1"},
     };

@@ -175,6 +175,77 @@ TEST(QuarnfontMaker, TheEngineLoadsWhatItWrites)
     graphics_recorder::uninstall();
 }
 
+// The alpha at the middle of a glyph's box, and the box's width.
+struct GlyphInk {
+    int centre_alpha = -1;
+    int width = 0;
+};
+
+GlyphInk ink_of(const Bytes &file, int32_t ch)
+{
+    FontFileHeader header;
+    std::vector<FontFileCharInfo> table;
+    read_font(file, &header, &table);
+    int width = 0, height = 0;
+    uint8_t *pixels = png_parse(const_cast<uint8_t *>(file.data()) + header.texture_offset, header.texture_size, 0,
+                                &width, &height);
+    GlyphInk ink;
+    for (const FontFileCharInfo &c : table) {
+        if (c.ch != ch) continue;
+        ink.width = c.w;
+        ink.centre_alpha = pixels[(size_t(c.y + c.h / 2) * width + c.x + c.w / 2) * 4 + 3];
+    }
+    mem_free(pixels);
+    return ink;
+}
+
+TEST(QuarnfontMaker, AFixedHeightPicksTheLargestSizeThatFits)
+{
+    const Bytes ttf = read_file(dejavu_path);
+    // DejaVu Sans: line 2384 and ascender 1901 units of 2048.  A line of 19
+    // pixels is an em of 19 × 2048 / 2384 = 16.32 pixels, whose ascender is
+    // 15.15, rounded up to 16; a line of 12 gives 10.31 and 9.57, so 10.
+    struct Case {
+        int height, baseline;
+    };
+    for (const Case c : {Case{19, 16}, Case{12, 10}, Case{43, 35}}) {
+        quarnfont::Options options;
+        options.height = c.height;
+        Bytes file;
+        std::string error;
+        ASSERT_TRUE(quarnfont::make_font(ttf, 0, {{'A', 'C'}}, options, &file, &error)) << error;
+        FontFileHeader header;
+        std::vector<FontFileCharInfo> table;
+        read_font(file, &header, &table);
+        EXPECT_EQ(header.height, c.height);
+        EXPECT_EQ(header.baseline, c.baseline) << c.height;
+    }
+    quarnfont::Options tall;
+    tall.height = 256;
+    Bytes file;
+    std::string error;
+    EXPECT_FALSE(quarnfont::make_font(ttf, 0, {{'A', 'C'}}, tall, &file, &error));
+}
+
+TEST(QuarnfontMaker, AnOutlineDrawsARingAroundEachGlyph)
+{
+    // At 64 pixels the stem of I is about 9 pixels wide: solid in the plain
+    // face, hollow in the outlined one, whose box grows by the stroke on
+    // either side.
+    const Bytes ttf = read_file(dejavu_path);
+    Bytes plain, ring;
+    std::string error;
+    ASSERT_TRUE(quarnfont::make_font(ttf, 64, {{'I', 'I'}}, &plain, &error)) << error;
+    quarnfont::Options options;
+    options.outline = 1;
+    ASSERT_TRUE(quarnfont::make_font(ttf, 64, {{'I', 'I'}, {' ', ' '}}, options, &ring, &error)) << error;
+    const GlyphInk solid = ink_of(plain, 'I'), hollow = ink_of(ring, 'I');
+    EXPECT_EQ(solid.centre_alpha, 255);
+    EXPECT_EQ(hollow.centre_alpha, 0);
+    EXPECT_NEAR(hollow.width, solid.width + 2, 1);
+    EXPECT_EQ(ink_of(ring, ' ').width, 0);
+}
+
 TEST(QuarnfontMaker, RefusesWhatTheFormatCannotHold)
 {
     const Bytes ttf = read_file(dejavu_path);
@@ -232,8 +303,7 @@ TEST(QuarnfontProgram, MakesFontsAndRefusesBadRequests)
 
     RunResult r = run("--help");
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_NE(r.out.find("quarnfont [--chars RANGES] FONT.ttf SIZE OUT.font"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("quarnfont [OPTIONS] FONT.ttf SIZE OUT.font"), std::string::npos) << r.out;
 
     r = run("--chars 0x30-0x39 " + font + "12 digits.font");
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -241,6 +311,21 @@ TEST(QuarnfontProgram, MakesFontsAndRefusesBadRequests)
     std::vector<FontFileCharInfo> table;
     read_font(read_file("digits.font"), &header, &table);
     EXPECT_EQ(table.size(), 10u);
+
+    // Characters of a text join the ranges; a fixed height takes no size.
+    ASSERT_TRUE(std::ofstream("chars.txt") << "\xC3\x80\xD0\x96\n");
+    r = run("--chars 0x41 --text chars.txt --height 14 --outline 1 " + font + "text.font");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    read_font(read_file("text.font"), &header, &table);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[1].ch, 0xC0);
+    EXPECT_EQ(table[2].ch, 0x416);
+    EXPECT_EQ(header.height, 14);
+    EXPECT_NE(run("--height 14 " + font + "12 x.font").exit_code, 0);
+    EXPECT_NE(run("--height 0 " + font + "x.font").exit_code, 0);
+    EXPECT_NE(run("--height 1.5 " + font + "x.font").exit_code, 0);
+    EXPECT_NE(run("--outline -1 " + font + "12 x.font").exit_code, 0);
+    EXPECT_NE(run("--text missing.txt " + font + "12 x.font").exit_code, 0);
 
     r = run(font + "300 big.font");
     EXPECT_NE(r.exit_code, 0);

@@ -5,8 +5,13 @@
 #include "Utilities/XmlDocument.h"
 
 #include <zaudio/zaudio.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <quarn/strutil.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -686,6 +691,116 @@ void rule_blueprint_required(const PackageModel &model, Problems *p)
                 for (const Node *c : children(top, "boost")) need_children(c, {"type", "count", "amount"});
                 for (const Node *c : children(top, "color")) need_children(c, {"r", "g", "b"});
             }
+// --- fonts -------------------------------------------------------------------
+
+// The font file's stem ("fonts/HL1" of "fonts/HL1.ttf") when it is a face.
+bool face_stem(const std::string &name, std::string *stem, bool *bitmap)
+{
+    if (name.rfind("fonts/", 0) != 0 || name.size() < 5) return false;
+    const std::string ext = name.substr(name.size() - 5);
+    if (ext == ".font") {
+        *bitmap = true;
+    } else if (name.compare(name.size() - 4, 4, ".ttf") == 0) {
+        *bitmap = false;
+    } else {
+        return false;
+    }
+    *stem = name.substr(0, name.size() - (*bitmap ? 5 : 4));
+    return true;
+}
+
+void rule_font_forms(const PackageModel &model, Problems *p)
+{
+    for (const Entry &e : model.entries()) {
+        std::string stem;
+        bool bitmap = false;
+        if (face_stem(e.name, &stem, &bitmap) && bitmap && model.entry(stem + ".ttf")) {
+            p->push_back({e.name, "the face is also in the package as " + stem +
+                                      ".ttf: the game would take whichever form comes later"});
+        }
+    }
+}
+
+uint32_t be32(const std::vector<uint8_t> &b, size_t pos)
+{
+    return uint32_t(b[pos]) << 24 | uint32_t(b[pos + 1]) << 16 | uint32_t(b[pos + 2]) << 8 | b[pos + 3];
+}
+
+// The characters a FONT file holds; false when its table is unreadable.
+bool bitmap_font_chars(const std::vector<uint8_t> &b, std::set<int32_t> *chars)
+{
+    if (b.size() < 24 || std::memcmp(b.data(), "FONT", 4) != 0) return false;
+    const size_t table = be32(b, 8);
+    const size_t count = size_t(b[12]) << 8 | b[13];
+    const size_t stride = size_t(b[14]) << 8 | b[15];
+    if (stride < 4 || table + count * stride > b.size()) return false;
+    for (size_t i = 0; i < count; i++) chars->insert(int32_t(be32(b, table + i * stride)));
+    return true;
+}
+
+// The characters a scalable face maps; false when FreeType cannot read it.
+bool vector_font_chars(const std::vector<uint8_t> &b, std::set<int32_t> *chars)
+{
+    FT_Library library;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    FT_Face face = nullptr;
+    const bool ok = FT_New_Memory_Face(library, b.data(), FT_Long(b.size()), 0, &face) == 0;
+    if (ok) {
+        FT_UInt index = 0;
+        for (FT_ULong ch = FT_Get_First_Char(face, &index); index != 0; ch = FT_Get_Next_Char(face, ch, &index)) {
+            chars->insert(int32_t(ch));
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return ok;
+}
+
+void add_text_chars(const std::map<std::string, std::string> &texts, std::set<int32_t> *chars)
+{
+    for (const auto &entry : texts) {
+        const char *s = entry.second.c_str();
+        while (*s) {
+            const int32_t ch = utf8_read(&s);
+            if (ch >= 0x20) chars->insert(ch);
+        }
+    }
+}
+
+// Every face draws every character of its language's texts (the default
+// texts, and the Japanese or Chinese ones for the faces of those languages).
+void rule_font_coverage(const PackageModel &model, Problems *p)
+{
+    static const std::map<std::string, std::string> language_folders{{"fonts/ja/", "ja"}, {"fonts/zh-Hans/", "zh-Hans"}};
+    for (const Entry &e : model.entries()) {
+        std::string stem;
+        bool bitmap = false;
+        if (!face_stem(e.name, &stem, &bitmap)) continue;
+        std::set<int32_t> needed;
+        add_text_chars(model.texts, &needed);
+        for (const auto &[folder, language] : language_folders) {
+            if (e.name.rfind(folder, 0) != 0) continue;
+            auto texts = model.language_texts.find(language);
+            if (texts != model.language_texts.end()) add_text_chars(texts->second, &needed);
+        }
+        std::set<int32_t> held;
+        if (!(bitmap ? bitmap_font_chars(e.bytes, &held) : vector_font_chars(e.bytes, &held))) {
+            p->push_back({e.name, "not a readable font"});
+            continue;
+        }
+        std::string missing;
+        int count = 0;
+        for (int32_t ch : needed) {
+            if (held.count(ch)) continue;
+            if (++count <= 8) {
+                char buf[16];
+                std::snprintf(buf, sizeof(buf), " U+%04X", unsigned(ch));
+                missing += buf;
+            }
+        }
+        if (count) {
+            p->push_back({e.name, "lacks " + std::to_string(count) + " of the characters its language's texts use:" + missing +
+                                      (count > 8 ? " ..." : "")});
         }
     }
 }
@@ -705,6 +820,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"blueprint_documents", rule_blueprint_documents},
         {"blueprint_required", rule_blueprint_required},
         {"audio_formats", rule_audio_formats},
+        {"font_forms", rule_font_forms},         {"font_coverage", rule_font_coverage},
     };
     return table;
 }

@@ -2,6 +2,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,8 @@
 #include <set>
 
 #include <quarn/memory.h>
+
+#include <quarn/strutil.h>
 
 #include "utility/png.h"
 
@@ -96,8 +100,44 @@ void put32(std::vector<uint8_t> &out, int32_t value)
     put16(out, value & 0xFFFF);
 }
 
-bool render_glyphs(FT_Face face, double size, const Ranges &ranges, std::vector<Glyph> *glyphs,
-                   std::string *error)
+// Renders the glyph of `index` into the face's slot, or (with a stroker)
+// into `*owned`, which the caller frees; answers the bitmap and its place.
+bool render_one(FT_Face face, FT_UInt index, FT_Stroker stroker, FT_Glyph *owned, const FT_Bitmap **bitmap_ret,
+                int *left_ret, int *top_ret)
+{
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP) != 0) {
+        return false;
+    }
+    if (!stroker) {
+        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+            return false;
+        }
+        *bitmap_ret = &face->glyph->bitmap;
+        *left_ret = face->glyph->bitmap_left;
+        *top_ret = face->glyph->bitmap_top;
+        return true;
+    }
+    FT_Glyph glyph;
+    if (FT_Get_Glyph(face->glyph, &glyph) != 0) {
+        return false;
+    }
+    *owned = glyph;
+    // An outline without contours (a space) has nothing to stroke.
+    if (face->glyph->outline.n_contours > 0 && FT_Glyph_Stroke(owned, stroker, 1) != 0) {
+        return false;
+    }
+    if (FT_Glyph_To_Bitmap(owned, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0) {
+        return false;
+    }
+    const FT_BitmapGlyph bitmap_glyph = reinterpret_cast<FT_BitmapGlyph>(*owned);
+    *bitmap_ret = &bitmap_glyph->bitmap;
+    *left_ret = bitmap_glyph->left;
+    *top_ret = bitmap_glyph->top;
+    return true;
+}
+
+bool render_glyphs(FT_Face face, double size, const Ranges &ranges, FT_Stroker stroker,
+                   std::vector<Glyph> *glyphs, std::string *error)
 {
     std::set<int32_t> seen;
     for (const auto &[first, last] : ranges) {
@@ -109,49 +149,51 @@ bool render_glyphs(FT_Face face, double size, const Ranges &ranges, std::vector<
             if (!index) {
                 continue;  // the font lacks it
             }
-            if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP) != 0
-                || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
-                *error = "cannot render " + hex(ch);
-                return false;
-            }
-            const FT_GlyphSlot slot = face->glyph;
-            const FT_Bitmap &bitmap = slot->bitmap;
+            FT_Glyph owned = nullptr;
+            const FT_Bitmap *bitmap = nullptr;
+            int left = 0, top = 0;
+            const bool rendered = render_one(face, index, stroker, &owned, &bitmap, &left, &top);
+            std::string problem;
             Glyph g;
-            g.ch = ch;
-            g.w = int(bitmap.width);
-            g.h = int(bitmap.rows);
-            g.ascent = slot->bitmap_top;
-            const double advance = slot->advance.x / 64.0;
-            g.prekern = slot->bitmap_left * 256;
-            g.postkern = int(std::lround((advance - slot->bitmap_left - g.w) * 256));
-            if (g.w > 255 || g.h > 255) {
-                *error = hex(ch) + " is " + std::to_string(g.w) + "x" + std::to_string(g.h)
-                    + " pixels at size " + number(size)
-                    + "; glyphs may be at most 255x255";
-                return false;
+            if (!rendered) {
+                problem = "cannot render " + hex(ch);
+            } else {
+                g.ch = ch;
+                g.w = int(bitmap->width);
+                g.h = int(bitmap->rows);
+                g.ascent = top;
+                const double advance = face->glyph->advance.x / 64.0;
+                g.prekern = left * 256;
+                g.postkern = int(std::lround((advance - left - g.w) * 256));
+                if (g.w > 255 || g.h > 255) {
+                    problem = hex(ch) + " is " + std::to_string(g.w) + "x" + std::to_string(g.h)
+                        + " pixels at size " + number(size) + "; glyphs may be at most 255x255";
+                } else if (g.ascent < -128 || g.ascent > 127) {
+                    problem = hex(ch) + " has its top " + std::to_string(g.ascent)
+                        + " pixels above the baseline at size " + number(size)
+                        + "; at most 127 (and at least -128) fit";
+                } else if (g.prekern < -32768 || g.prekern > 32767 || g.postkern < -32768
+                           || g.postkern > 32767) {
+                    problem = hex(ch) + " is placed more than 127 pixels from its pen position at size "
+                        + number(size);
+                } else if (g.w > 0 && g.h > 0 && bitmap->pixel_mode != FT_PIXEL_MODE_GRAY) {
+                    problem = "unexpected bitmap kind for " + hex(ch);
+                } else {
+                    g.coverage.resize(size_t(g.w) * g.h);
+                    for (int r = 0; r < g.h; r++) {
+                        const uint8_t *src = bitmap->pitch >= 0
+                            ? bitmap->buffer + r * bitmap->pitch
+                            : bitmap->buffer + (g.h - 1 - r) * -bitmap->pitch;
+                        std::memcpy(&g.coverage[size_t(r) * g.w], src, size_t(g.w));
+                    }
+                }
             }
-            if (g.ascent < -128 || g.ascent > 127) {
-                *error = hex(ch) + " has its top " + std::to_string(g.ascent)
-                    + " pixels above the baseline at size " + number(size)
-                    + "; at most 127 (and at least -128) fit";
-                return false;
+            if (owned) {
+                FT_Done_Glyph(owned);
             }
-            if (g.prekern < -32768 || g.prekern > 32767 || g.postkern < -32768
-                || g.postkern > 32767) {
-                *error = hex(ch) + " is placed more than 127 pixels from its pen position at size "
-                    + number(size);
+            if (!problem.empty()) {
+                *error = problem;
                 return false;
-            }
-            if (g.w > 0 && g.h > 0 && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
-                *error = "unexpected bitmap kind for " + hex(ch);
-                return false;
-            }
-            g.coverage.resize(size_t(g.w) * g.h);
-            for (int r = 0; r < g.h; r++) {
-                const uint8_t *src = bitmap.pitch >= 0
-                    ? bitmap.buffer + r * bitmap.pitch
-                    : bitmap.buffer + (g.h - 1 - r) * -bitmap.pitch;
-                std::memcpy(&g.coverage[size_t(r) * g.w], src, size_t(g.w));
             }
             glyphs->push_back(std::move(g));
         }
@@ -194,10 +236,39 @@ bool parse_ranges(const std::string &text, Ranges *ranges_ret, std::string *erro
     return true;
 }
 
+void add_text_chars(const std::string &text, Ranges *ranges)
+{
+    std::set<int32_t> chars;
+    const char *p = text.c_str();
+    while (*p) {
+        const int32_t ch = utf8_read(&p);
+        if (ch >= 0x20) {
+            chars.insert(ch);
+        }
+    }
+    for (int32_t ch : chars) {
+        ranges->emplace_back(ch, ch);
+    }
+}
+
 bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges &ranges,
                std::vector<uint8_t> *out, std::string *error)
 {
-    if (!(size > 0) || !std::isfinite(size)) {
+    return make_font(font_file, size, ranges, Options(), out, error);
+}
+
+bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges &ranges,
+               const Options &options, std::vector<uint8_t> *out, std::string *error)
+{
+    if (options.height > 255) {
+        *error = "a line height of " + std::to_string(options.height) + " pixels; at most 255 fit";
+        return false;
+    }
+    if (!(options.outline >= 0) || !std::isfinite(options.outline)) {
+        *error = "the outline must be a width of 0 pixels or more";
+        return false;
+    }
+    if (options.height <= 0 && (!(size > 0) || !std::isfinite(size))) {
         *error = "the size must be a positive number of pixels";
         return false;
     }
@@ -207,6 +278,7 @@ bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges 
         return false;
     }
     FT_Face face = nullptr;
+    FT_Stroker stroker = nullptr;
     std::vector<Glyph> glyphs;
     bool ok = false;
     int height = 0, baseline = 0;
@@ -221,7 +293,17 @@ bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges 
             break;
         }
         const double em = face->units_per_EM;
+        if (options.height > 0) {
+            // The largest em size whose line height is at most the one asked for.
+            size = options.height * em / face->height;
+            while (size > 0 && std::ceil(face->height * size / em) > options.height) {
+                size = std::nextafter(size, 0.0);
+            }
+        }
         height = int(std::ceil(face->height * size / em));
+        if (options.height > 0) {
+            height = options.height;
+        }
         baseline = int(std::ceil(face->ascender * size / em));
         if (height > 255 || baseline > 255) {
             *error = "at size " + number(size) + " the line height is "
@@ -237,7 +319,15 @@ bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges 
             *error = "FreeType refuses the size";
             break;
         }
-        if (!render_glyphs(face, size, ranges, &glyphs, error)) {
+        if (options.outline > 0) {
+            if (FT_Stroker_New(library, &stroker) != 0) {
+                *error = "cannot start the FreeType stroker";
+                break;
+            }
+            FT_Stroker_Set(stroker, FT_Fixed(std::lround(options.outline * 64)), FT_STROKER_LINECAP_ROUND,
+                           FT_STROKER_LINEJOIN_ROUND, 0);
+        }
+        if (!render_glyphs(face, size, ranges, stroker, &glyphs, error)) {
             break;
         }
         if (glyphs.empty()) {
@@ -250,6 +340,9 @@ bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges 
         }
         ok = true;
     } while (false);
+    if (stroker) {
+        FT_Stroker_Done(stroker);
+    }
     if (face) {
         FT_Done_Face(face);
     }

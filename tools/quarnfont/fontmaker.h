@@ -20,10 +20,23 @@ Ranges default_ranges();
 // pairs, decimal or 0x hexadecimal, up to 0x10FFFF.
 bool parse_ranges(const std::string &text, Ranges *ranges_ret, std::string *error);
 
+// Adds every character of a UTF-8 text (none below U+0020) to the ranges.
+void add_text_chars(const std::string &text, Ranges *ranges);
+
+struct Options {
+    // Above 0: the file's line height is exactly this many pixels, at the
+    // largest em size whose line height fits (the size argument is ignored).
+    int height = 0;
+    // Above 0: each glyph is drawn as a ring of this width around its outline.
+    double outline = 0.0;
+};
+
 // Renders every character of `ranges` that the font has at `size` pixels
 // to the em.  Refuses sizes whose glyphs, line height or atlas do not fit
 // the file's fields.
 bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges &ranges,
                std::vector<uint8_t> *out, std::string *error);
+bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges &ranges,
+               const Options &options, std::vector<uint8_t> *out, std::string *error);
 
 }  // namespace quarnfont

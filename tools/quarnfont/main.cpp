@@ -16,10 +16,15 @@
 namespace {
 
 const char usage_text[] =
-    "Usage: quarnfont [--chars RANGES] FONT.ttf SIZE OUT.font\n"
+    "Usage: quarnfont [OPTIONS] FONT.ttf SIZE OUT.font\n"
+    "       quarnfont [OPTIONS] --height N FONT.ttf OUT.font\n"
     "  Renders FONT.ttf at SIZE pixels to the em into OUT.font.\n"
     "  --chars RANGES  the characters to include, as code points or FIRST-LAST\n"
     "                  ranges separated by commas (default 0x20-0x7E,0xA0-0xFF)\n"
+    "  --text FILE     also every character of the UTF-8 text in FILE\n"
+    "  --height N      a line height of exactly N pixels, at the largest size\n"
+    "                  whose line height fits\n"
+    "  --outline PX    draw each glyph as a ring PX pixels wide around its outline\n"
     "  --help          show this text\n";
 
 int usage_error()
@@ -39,7 +44,15 @@ int report(const std::string &message)
 int main(int argc, char **argv)
 {
     quarnfont::Ranges ranges = quarnfont::default_ranges();
+    quarnfont::Options options;
+    std::vector<const char *> texts;
     std::vector<const char *> positional;
+    auto number_arg = [](const char *text, double *value_ret) {
+        char *end;
+        errno = 0;
+        *value_ret = std::strtod(text, &end);
+        return !errno && !*end && end != text && std::isfinite(*value_ret);
+    };
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(usage_text, stdout);
@@ -53,21 +66,47 @@ int main(int argc, char **argv)
             if (!quarnfont::parse_ranges(argv[++i], &ranges, &error)) {
                 return report(error);
             }
+        } else if (std::strcmp(argv[i], "--text") == 0) {
+            if (i + 1 >= argc) {
+                return usage_error();
+            }
+            texts.push_back(argv[++i]);
+        } else if (std::strcmp(argv[i], "--height") == 0 || std::strcmp(argv[i], "--outline") == 0) {
+            const bool height = argv[i][2] == 'h';
+            double value;
+            if (i + 1 >= argc) {
+                return usage_error();
+            }
+            if (!number_arg(argv[++i], &value) || value < 0 || (height && (value < 1 || value != std::floor(value)))) {
+                return report(std::string("bad ") + (height ? "height" : "outline") + " \"" + argv[i] + "\"");
+            }
+            if (height) {
+                options.height = int(value);
+            } else {
+                options.outline = value;
+            }
         } else if (argv[i][0] == '-' && argv[i][1] == '-') {
             return usage_error();
         } else {
             positional.push_back(argv[i]);
         }
     }
-    if (positional.size() != 3) {
+    if (positional.size() != (options.height > 0 ? 2u : 3u)) {
         return usage_error();
     }
+    const char *out_path = positional.back();
 
-    char *end;
-    errno = 0;
-    const double size = std::strtod(positional[1], &end);
-    if (errno || *end || end == positional[1] || !(size > 0) || !std::isfinite(size)) {
+    double size = 0;
+    if (options.height <= 0 && (!number_arg(positional[1], &size) || !(size > 0))) {
         return report(std::string("bad size \"") + positional[1] + "\"");
+    }
+    for (const char *path : texts) {
+        std::ifstream text_file(path, std::ios::binary);
+        if (!text_file) {
+            return report(std::string("cannot open ") + path);
+        }
+        const std::string text((std::istreambuf_iterator<char>(text_file)), std::istreambuf_iterator<char>());
+        quarnfont::add_text_chars(text, &ranges);
     }
 
     std::ifstream in(positional[0], std::ios::binary);
@@ -79,16 +118,16 @@ int main(int argc, char **argv)
 
     std::vector<uint8_t> out;
     std::string error;
-    if (!quarnfont::make_font(font_file, size, ranges, &out, &error)) {
+    if (!quarnfont::make_font(font_file, size, ranges, options, &out, &error)) {
         return report(error);
     }
 
-    std::ofstream file(positional[2], std::ios::binary | std::ios::trunc);
+    std::ofstream file(out_path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char *>(out.data()), std::streamsize(out.size()));
     file.close();
     if (!file) {
-        std::remove(positional[2]);
-        return report(std::string("cannot write ") + positional[2]);
+        std::remove(out_path);
+        return report(std::string("cannot write ") + out_path);
     }
     return 0;
 }

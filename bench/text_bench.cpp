@@ -1,0 +1,151 @@
+// A frame of 400 texts in the game's faces (20 to 60 characters each, mixed
+// font ids) printed through the text cache, against the floor: the same
+// engine text objects made once and drawn with text_render at the same
+// places.  Offscreen, vsync off, each frame ended with graphics_sync.  Also
+// the cost of a print that has to lay its text out and make its objects.
+
+#include "Utilities/CSurface.h"
+#include "Utilities/ResourceControl.h"
+#include "Utilities/freetype.h"
+
+#include <quarn/font.h>
+#include <quarn/graphics.h>
+#include <quarn/thread.h>
+#include <quarn/time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int TEXTS = 400, WARMUP_FRAMES = 20, TIMED_FRAMES = 200, ROUNDS = 3;
+
+double now()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+struct Item {
+    freetype::font_data font;
+    float x, y;
+    std::string text;
+    std::vector<int> floorIds;
+};
+
+void startFrame()
+{
+    CSurface::StartFrame();
+    CSurface::GL_SetViewPort(0, 0, 1280, 720);
+    CSurface::GL_OrthoProjection(0, 1280, 720, 0, -50, 50);
+    CSurface::GL_ClearAll();
+    CSurface::GL_LoadIdentity();
+}
+
+void endFrame()
+{
+    CSurface::FinishFrame();
+    graphics_sync();
+}
+
+template <typename Draw>
+double frameSeconds(Draw draw)
+{
+    for (int i = 0; i < WARMUP_FRAMES; i++) draw();
+    const double t0 = now();
+    for (int i = 0; i < TIMED_FRAMES; i++) draw();
+    return (now() - t0) / TIMED_FRAMES;
+}
+
+}  // namespace
+
+int main()
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    time_init();
+    if (!thread_init() || !graphics_init()) {
+        std::fprintf(stderr, "cannot start the engine\n");
+        return 1;
+    }
+    graphics_set_display_attr("vsync", 0);
+    GraphicsError error;
+    if (!graphics_set_display_mode(1280, 720, &error)) {
+        std::fprintf(stderr, "graphics_set_display_mode failed: %d\n", error);
+        return 1;
+    }
+    ResourceControl &rc = ResourceControl::GlobalResources;
+    rc.OnInit(ResourceControl::SWAP_NONE);
+    rc.SetRenderParams(1280, 720, 0, 0);
+    if (!rc.package || !rc.PreloadResources(true)) {
+        std::fprintf(stderr, "zarvel.dat is not beside the benchmark\n");
+        return 1;
+    }
+
+    const int ids[] = {9, 10, 12, 13, 14, 16, 18, 20, 24, 51, 52, 62, 63};
+    std::mt19937 rng(1234);
+    std::vector<Item> items(TEXTS);
+    for (Item &item : items) {
+        item.font = rc.GetFontData(ids[rng() % (sizeof(ids) / sizeof(ids[0]))]);
+        item.x = static_cast<float>(rng() % 1100);
+        item.y = static_cast<float>(rng() % 680);
+        const int length = 20 + static_cast<int>(rng() % 41);
+        for (int i = 0; i < length; i++) item.text += static_cast<char>(rng() % 5 == 0 ? ' ' : 'a' + rng() % 26);
+        const Vector3f origin = {item.x, item.y + item.font.baseline, 0};
+        item.floorIds.push_back(
+            font_create_text(item.font.font, item.text.c_str(), item.font.fontsize, &origin, FONT_ALIGN_LEFT, 1));
+    }
+    CSurface::GL_SetColor(GL_Color(1, 1, 1, 1));
+
+    auto cached = [&] {
+        startFrame();
+        for (const Item &item : items) freetype::print(item.font, item.x, item.y, 0, FONT_ALIGN_LEFT, item.text);
+        endFrame();
+    };
+    auto floor = [&] {
+        startFrame();
+        for (const Item &item : items) {
+            for (int id : item.floorIds) text_render(id);
+        }
+        endFrame();
+    };
+
+    std::vector<double> ours, floors, uncached;
+    for (int round = 0; round < ROUNDS; round++) {
+        ours.push_back(frameSeconds(cached));
+        floors.push_back(frameSeconds(floor));
+        // Every print lays its text out afresh.
+        double spent = 0;
+        for (int i = 0; i < 10; i++) {
+            freetype::clearCache();
+            startFrame();
+            const double t0 = now();
+            for (const Item &item : items) freetype::print(item.font, item.x, item.y, 0, FONT_ALIGN_LEFT, item.text);
+            spent += now() - t0;
+            endFrame();
+        }
+        uncached.push_back(spent / (10.0 * TEXTS));
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(floors.begin(), floors.end());
+    std::sort(uncached.begin(), uncached.end());
+    const double o = ours[ROUNDS / 2], f = floors[ROUNDS / 2];
+    std::printf("cached prints  %8.3f ms/frame (%d texts)\n", o * 1e3, TEXTS);
+    std::printf("text_render    %8.3f ms/frame (the same objects)\n", f * 1e3);
+    std::printf("uncached print %8.1f us/text (layout and text objects)\n", uncached[ROUNDS / 2] * 1e6);
+    std::printf("ratio: %.2f\n", f / o);
+
+    for (Item &item : items) {
+        for (int id : item.floorIds) text_destroy(id);
+    }
+    freetype::clearCache();
+    rc.OnCleanup();
+    graphics_cleanup();
+    thread_cleanup();
+    return 0;
+}

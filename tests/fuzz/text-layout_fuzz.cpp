@@ -1,0 +1,60 @@
+// Breaks arbitrary bytes into lines under each script's rule.  The first byte
+// picks the rule and the width; the layout may only drop spaces and line
+// feeds and add hyphens, so everything else must come out in order.
+#include "Utilities/freetype.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void require(bool ok)
+{
+    if (!ok) std::abort();
+}
+
+// Widths from 0 to 11, zero-width characters included.
+float advance(int32_t ch)
+{
+    return static_cast<float>((static_cast<uint32_t>(ch) * 2654435761u >> 28) % 12);
+}
+
+std::string without_breaks(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c != ' ' && c != '\n' && c != '-') out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0) return 0;
+    const freetype::BreakRule rules[] = {freetype::BreakRule::Western, freetype::BreakRule::Japanese,
+                                         freetype::BreakRule::Chinese};
+    const freetype::BreakRule rule = rules[data[0] % 3];
+    const float width = static_cast<float>(data[0] / 3) - 10.0f;
+    const std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
+    const std::string shown(text.c_str());  // nothing after a zero byte
+
+    const std::vector<std::string> lines = freetype::breakLines(text, width, rule, advance);
+    require(!lines.empty());
+    std::string joined;
+    for (const std::string &line : lines) {
+        require(line.find('\n') == std::string::npos);
+        joined += line;
+    }
+    require(without_breaks(joined) == without_breaks(shown));
+    if (width <= 0.0f) {
+        std::string rebuilt;
+        for (size_t i = 0; i < lines.size(); i++) rebuilt += (i ? "\n" : "") + lines[i];
+        require(rebuilt == shown);
+    }
+    return 0;
+}
