@@ -8,7 +8,15 @@ Fire::Fire(int shipId) : Spreadable(100, shipId)
     name = "Fire";
 }
 
-void Fire::OnInit() {}
+void Fire::OnInit()
+{
+    const Pointf at(pLoc);
+    fireAnimation = Animation("effects/largeFire.png", 8, 1.0f, at, 256, 32, 0, -1);
+    smokeAnimation = Animation("effects/fire_smoke.png", 7, 1.0f, at, 238, 34, 0, -1);
+    fireAnimation.RandomStart();
+    fireAnimation.SetLoop(true, 0.0f);
+    smokeAnimation.SetMirror((Globals::RNG.Get() & 1) != 0);
+}
 
 void Fire::Repair()
 {
@@ -67,7 +75,12 @@ void Fire::UpdateDeathTimer(int n)
 
 void Fire::OnLoop()
 {
-    bWasOnFire = NeedsRepairing();
+    const bool burning = NeedsRepairing();
+    if (bWasOnFire && !burning) smokeAnimation.Start(true);
+    bWasOnFire = burning;
+    fireAnimation.Update();
+    smokeAnimation.Update();
+    if (smokeAnimation.Done()) smokeAnimation.Stop();
 }
 
 void Fire::Reset()
@@ -78,5 +91,12 @@ void Fire::Reset()
 
 void Fire::OnRender()
 {
+    const GL_Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    if (Present()) fireAnimation.OnRender(1.0f, white, false);
     if (GetSelected() != 0) OnRenderHighlight();
+    if (smokeAnimation.Running()) {
+        // The flames fade out under the first smoke frame.
+        if (smokeAnimation.GetCurrentFrame() == 0) fireAnimation.OnRender(0.5f, white, false);
+        smokeAnimation.OnRender(1.0f, white, false);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ship/Spreadable.h"
+#include "Utilities/Animation.h"
 
 // The fire of one grid square: it catches from burning neighbours, burns at
 // damage 100 until crew put it out, and dies by itself in thin air.
@@ -24,5 +25,7 @@ public:
     float fDeathTimer = -1.0f;
     float fStartTimer = 0.0f;
     float fOxygen = 100.0f;
+    Animation fireAnimation;
+    Animation smokeAnimation;
     bool bWasOnFire = false;
 };

@@ -1,5 +1,6 @@
 #include "Ship/Room.h"
 
+#include "Utilities/AnimationControl.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/Log.h"
@@ -30,6 +31,13 @@ Room::Room(int shipId, int x, int y, int w, int h, int roomId)
     slots.assign(2, std::vector<bool>(squares > 0 ? squares : 0, false));
     lightTracker.SetLoop(true, 0.0f);
     lightTracker.Start(0.0f);
+    // Each square's flames start at a random frame; these draws belong to the
+    // order a saved run replays.
+    for (int i = 0; i < squares; ++i) {
+        fires.push_back(AnimationControl::Animations.GetAnimation("fire_small"));
+        fires.back().SetLoop(true, 0.0f);
+        fires.back().RandomStart();
+    }
 
     const float rx = static_cast<float>(rect.x);
     const float ry = static_cast<float>(rect.y);
@@ -190,6 +198,7 @@ void Room::OnLoop()
     lightTracker.Update();
     if (fHacked > 0.0f) fHacked -= step;
     if (sparkTimer > 0.0f) sparkTimer -= step;
+    for (Animation &fire : fires) fire.Update();
 }
 
 void Room::OnRenderFloor(float alpha, bool)
@@ -222,4 +231,16 @@ void Room::OnRenderHighlight()
     if (GetSelected() != STATE_SELECTED) return;
     CSurface::GL_RenderPrimitive(highlightPrimitive);
     CSurface::GL_RenderPrimitive(highlightPrimitive2);
+}
+
+void Room::OnRenderFire()
+{
+    if (iFireCount <= 0) return;
+    const int columns = rect.w / 35;
+    for (int i = 0; i < static_cast<int>(fires.size()); ++i) {
+        const int x = rect.x + 35 * (i % columns) + 17 - 22;
+        const int y = rect.y + 35 * (i / columns) + 17 - 20;
+        fires[i].SetPosition(Point(x, y));
+        fires[i].OnRender(1.0f, GL_Color(1.0f, 1.0f, 1.0f, 1.0f), false);
+    }
 }

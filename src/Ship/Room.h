@@ -2,6 +2,7 @@
 
 #include "Ship/Selectable.h"
 #include "Ship/ShipObject.h"
+#include "Utilities/Animation.h"
 #include "Utilities/AnimationTracker.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Point.h"
@@ -59,6 +60,7 @@ public:
     void OnRenderBlackout(float alpha);
     void OnRenderWalls(float alpha);
     void OnRenderHighlight();
+    void OnRenderFire();
 
     Globals::Rect rect;
     int iRoomId;
@@ -68,6 +70,7 @@ public:
     bool bWarningLight = false;
     AnimationTracker lightTracker;
     int iFireCount = 0;
+    std::vector<Animation> fires;
     int primarySlot = -1;
     int primaryDirection = 4;
     float lastO2 = 100.0f;
