@@ -691,6 +691,10 @@ void rule_blueprint_required(const PackageModel &model, Problems *p)
                 for (const Node *c : children(top, "boost")) need_children(c, {"type", "count", "amount"});
                 for (const Node *c : children(top, "color")) need_children(c, {"r", "g", "b"});
             }
+        }
+    }
+}
+
 // --- fonts -------------------------------------------------------------------
 
 // The font file's stem ("fonts/HL1" of "fonts/HL1.ttf") when it is a face.
