@@ -11,21 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "xml_fuzz.h"
 
-struct RejectedDocument {};
-
-[[noreturn]] void reject(const char *)
-{
-    throw RejectedDocument();
-}
-
-void require(bool ok)
-{
-    if (!ok) std::abort();
-}
-
-}  // namespace
+using namespace xmlfuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

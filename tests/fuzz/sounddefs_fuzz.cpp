@@ -15,19 +15,11 @@
 
 #include "sysdep/sys-files.h"
 
+#include "xml_fuzz.h"
+
+using namespace xmlfuzz;
+
 namespace {
-
-struct RejectedDocument {};
-
-[[noreturn]] void reject(const char *)
-{
-    throw RejectedDocument();
-}
-
-void require(bool ok)
-{
-    if (!ok) std::abort();
-}
 
 // A mono 16-bit WAV of `frames` frames of one value.
 std::string wav(int frames, int16_t value)
