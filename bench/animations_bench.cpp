@@ -6,6 +6,7 @@
 // draw) with the frame worked out inline.  Offscreen on Mesa, vsync off,
 // each frame ended with glFinish.  ratio: the floor's frame time over ours.
 
+#include "bench_display.h"
 #include "Utilities/Animation.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/CSurface.h"
@@ -92,18 +93,7 @@ double timed(F frame)
 
 int main()
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!thread_init() || !graphics_init()) {
-        std::fprintf(stderr, "engine start failed\n");
-        return 1;
-    }
-    graphics_set_display_attr("window", 1);
-    graphics_set_display_attr("vsync", 0);
-    GraphicsError error;
-    if (!graphics_set_display_mode(WIDTH, HEIGHT, &error)) {
-        std::fprintf(stderr, "graphics_set_display_mode failed: %d\n", error);
-        return 1;
-    }
+    if (!bench_open_display(WIDTH, HEIGHT, false)) return 1;
     std::vector<GL_Texture> sheets(NUM_SHEETS);
     for (int i = 0; i < NUM_SHEETS; i++) {
         const auto pixels = sheet_pixels(i);

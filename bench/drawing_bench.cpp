@@ -6,6 +6,7 @@
 // difference is the layer's own cost.  Offscreen, vsync off, every frame ended
 // with graphics_sync; sides alternated over three rounds.
 
+#include "bench_display.h"
 #include <quarn/dtrig.h>
 #include <quarn/graphics.h>
 #include <quarn/matrix.h>
@@ -282,19 +283,7 @@ std::vector<unsigned char> read_frame(Draw draw)
 
 int main()
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!thread_init() || !graphics_init()) {
-        std::fprintf(stderr, "engine start failed\n");
-        return 1;
-    }
-    graphics_set_display_attr("window", 1);
-    graphics_set_display_attr("vsync", 0);
-    graphics_set_display_attr("stencil_bits", 8);
-    GraphicsError error;
-    if (!graphics_set_display_mode(WIDTH, HEIGHT, &error)) {
-        std::fprintf(stderr, "graphics_set_display_mode failed: %d\n", error);
-        return 1;
-    }
+    if (!bench_open_display(WIDTH, HEIGHT, false, 8)) return 1;
 
     Scene scene;
     for (int i = 0; i < NUM_TEXTURES; i++) {

@@ -4,6 +4,7 @@
 // them to the same consumers.  Both draw the loading bar on the same
 // schedule.  Wall and CPU seconds per run, and the peak memory after ours.
 
+#include "bench_display.h"
 #include "Utilities/ResourceControl.h"
 #include "sysdep/sys-files.h"
 
@@ -108,23 +109,7 @@ double median(std::vector<double> v)
 
 int main()
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    time_init();
-    if (!thread_init() || !sys_file_init()) {
-        std::fprintf(stderr, "cannot start the engine\n");
-        return 1;
-    }
-    resource_init();
-    if (!graphics_init()) {
-        std::fprintf(stderr, "cannot start the engine\n");
-        return 1;
-    }
-    graphics_set_display_attr("vsync", 0);
-    GraphicsError error;
-    if (!graphics_set_display_mode(1280, 720, &error)) {
-        std::fprintf(stderr, "graphics_set_display_mode failed: %d\n", error);
-        return 1;
-    }
+    if (!bench_open_display(1280, 720, true)) return 1;
 
     std::vector<double> ours_wall, ours_cpu, peer_wall, peer_cpu;
     long peak_kb = 0;

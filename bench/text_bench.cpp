@@ -4,6 +4,7 @@
 // places.  Offscreen, vsync off, each frame ended with graphics_sync.  Also
 // the cost of a print that has to lay its text out and make its objects.
 
+#include "bench_display.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/freetype.h"
@@ -69,23 +70,7 @@ double frameSeconds(Draw draw)
 
 int main()
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    time_init();
-    if (!thread_init() || !sys_file_init()) {
-        std::fprintf(stderr, "cannot start the engine\n");
-        return 1;
-    }
-    resource_init();
-    if (!graphics_init()) {
-        std::fprintf(stderr, "cannot start the engine\n");
-        return 1;
-    }
-    graphics_set_display_attr("vsync", 0);
-    GraphicsError error;
-    if (!graphics_set_display_mode(1280, 720, &error)) {
-        std::fprintf(stderr, "graphics_set_display_mode failed: %d\n", error);
-        return 1;
-    }
+    if (!bench_open_display(1280, 720, true)) return 1;
     ResourceControl &rc = ResourceControl::GlobalResources;
     rc.OnInit(ResourceControl::SWAP_NONE);
     rc.SetRenderParams(1280, 720, 0, 0);
