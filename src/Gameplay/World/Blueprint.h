@@ -5,6 +5,7 @@
 
 #include "Gameplay/Damage.h"
 #include "Utilities/DrawTypes.h"
+#include "Utilities/Point.h"
 #include "Utilities/TextLibrary.h"
 
 #include <map>
@@ -74,9 +75,13 @@ public:
         int count = 0;
     };
 
+    // The mounted weapon's first frame; the scale is not used.
+    void RenderIcon(float scale) override;
     int GetType() const override { return 0; }
     // The stat text: the short tooltip form, or the full one.
     std::string GetDescription(bool tooltip) const;
+    // The weapon's frame size, height first: a mounted weapon stands on its side.
+    Point GetDimensions() const;
 
     std::string typeName;
     Damage damage;
@@ -104,8 +109,12 @@ public:
 
 class DroneBlueprint : public Blueprint {
 public:
+    // Centred on the current origin; the scale is not used.
+    void RenderIcon(float scale) override;
     int GetType() const override { return 1; }
     std::string GetEquipmentName() const { return name; }
+    // The size of the icon RenderIcon draws, room for the gun or shield included.
+    Point GetDimensions() const;
 
     std::string typeName;
     int level = 1;
@@ -137,6 +146,8 @@ public:
     CrewBlueprint &operator=(const CrewBlueprint &) = default;
     CrewBlueprint &operator=(CrewBlueprint &&) = default;
 
+    // The first walking frame with its tinted layers, scaled about its centre.
+    void RenderIcon(float scale) override;
     std::string GetNameShort() const override;
     int GetType() const override { return 2; }
 

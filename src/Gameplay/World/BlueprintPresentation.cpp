@@ -4,6 +4,7 @@
 
 #include "Gameplay/World/NameFitting.h"
 #include "Ship/ShipSystems/ShipSystem.h"
+#include "Utilities/AnimationControl.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
@@ -28,6 +29,33 @@ std::string Line(const std::string &id, const Value &value)
 GL_Color Unit(GL_Color color)
 {
     return GL_Color(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1.0f);
+}
+
+const GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+
+GL_Texture *Image(const std::string &name)
+{
+    return ResourceControl::GlobalResources.GetImageId(name);
+}
+
+// An animation's frame size in pixels at its own scale.
+Point FrameSize(const Animation &anim)
+{
+    return Point(static_cast<int>(static_cast<float>(anim.info.frameWidth) * anim.fScale),
+                 static_cast<int>(static_cast<float>(anim.info.frameHeight) * anim.fScale));
+}
+
+// Drones of these types walk inside ships and are drawn like crew.
+bool WalksLikeCrew(int type)
+{
+    return type >= 2 && type <= 4;
+}
+
+// The size of a flying drone's charged image; 1 by 1 without one.
+Point DroneImageSize(const std::string &droneImage, GL_Texture **image)
+{
+    *image = Image("ship/drones/" + droneImage + "_charged.png");
+    return *image ? Point((*image)->width_, (*image)->height_) : Point(1, 1);
 }
 
 }  // namespace
@@ -219,4 +247,88 @@ std::string CrewBlueprint::ShortenName(const std::string &name)
     return FitCrewName(name, [&font](const std::string &text) {
         return static_cast<int>(freetype::measurePrintLines(font, 1000, text).x);
     });
+}
+
+void WeaponBlueprint::RenderIcon(float)
+{
+    AnimationControl::Animations.RenderWeaponIcon(weaponArt);
+}
+
+Point WeaponBlueprint::GetDimensions() const
+{
+    const Point size = FrameSize(AnimationControl::Animations.GetWeapon(weaponArt).anim);
+    return Point(size.y, size.x);
+}
+
+void DroneBlueprint::RenderIcon(float)
+{
+    CSurface::GL_PushMatrix();
+    if (WalksLikeCrew(type)) {
+        const std::string race = type == 2 ? "repair" : name == "BOARDER_ION" ? "boarder_ion" : "battle";
+        Animation anim = AnimationControl::Animations.GetAnimation(race + "_walk_down");
+        anim.SetCurrentFrame(0);
+        anim.SetAnimationId(Image("people/" + race + "_base.png"));
+        const Point size = FrameSize(anim);
+        anim.position = Pointf(static_cast<float>(-size.x / 2), static_cast<float>(-size.y / 2));
+        anim.OnRender(1.0f, WHITE, false);
+        anim.SetAnimationId(Image("people/" + race + "_layer1.png"));
+        anim.OnRender(1.0f, Unit(COLOR_GREEN), false);
+    } else {
+        GL_Texture *image = nullptr;
+        const Point size = DroneImageSize(droneImage, &image);
+        const int offset = type == 0 || name == "COMBAT_BEAM_2" ? 4 : 0;
+        const float x = static_cast<float>(-size.x / 2);
+        const float y = static_cast<float>(offset - size.y / 2);
+        CSurface::GL_BlitImage(image, x, y, static_cast<float>(size.x), static_cast<float>(size.y), 0.0f, WHITE,
+                               false);
+        if (type == 0) {
+            CSurface::GL_BlitImage(Image("ship/drones/" + droneImage + "_gun_on.png"), x, y, 64.0f, 64.0f, 0.0f,
+                                   WHITE, false);
+        }
+    }
+    CSurface::GL_PopMatrix();
+}
+
+Point DroneBlueprint::GetDimensions() const
+{
+    if (WalksLikeCrew(type)) return FrameSize(AnimationControl::Animations.GetAnimation(name + "_walk_down"));
+    GL_Texture *image = nullptr;
+    Point size = DroneImageSize(droneImage, &image);
+    if (type == 0) {
+        size.y += 8;
+    } else if (type == 7) {
+        size.x += 16;
+        size.y += 22;
+    } else if (name == "COMBAT_BEAM_2") {
+        size.y += 8;
+    }
+    return size;
+}
+
+void CrewBlueprint::RenderIcon(float scale)
+{
+    Animation anim = AnimationControl::Animations.GetAnimation(name + "_walk_down");
+    const std::string race = name == "human" && !male ? "female" : name;
+    CSurface::GL_PushMatrix();
+    anim.SetCurrentFrame(0);
+    anim.SetAnimationId(Image("people/" + race + "_base.png"));
+    anim.position = Pointf(0.0f, 0.0f);
+    const Point size = FrameSize(anim);
+    CSurface::GL_Translate(static_cast<float>(static_cast<int>(static_cast<float>(-size.x) * scale * 0.5f)),
+                           static_cast<float>(static_cast<int>(static_cast<float>(-size.y) * scale * 0.5f)), 0.0f);
+    CSurface::GL_Scale(scale, scale, 0.0f);
+    anim.OnRender(1.0f, WHITE, false);
+    for (size_t layer = 0; layer < colorChoices.size(); ++layer) {
+        anim.SetAnimationId(Image("people/" + race + "_layer" + std::to_string(layer + 1) + ".png"));
+        // A layer without colours (or a choice past them) stays untinted
+        // rather than reading past its list.
+        GL_Color color = WHITE;
+        if (layer < colorLayers.size() && !colorLayers[layer].empty()) {
+            const int choice = colorChoices[layer];
+            const size_t index = choice >= 0 && static_cast<size_t>(choice) < colorLayers[layer].size() ? choice : 0;
+            color = colorLayers[layer][index];
+        }
+        anim.OnRender(1.0f, color, false);
+    }
+    CSurface::GL_PopMatrix();
 }

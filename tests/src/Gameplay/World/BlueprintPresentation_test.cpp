@@ -1,7 +1,9 @@
 // labels: unit
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/NameFitting.h"
+#include "Utilities/AnimationControl.h"
 #include "Utilities/Globals.h"
+#include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 
 #include <quarn/graphics.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "draw_trace.h"
+#include "font_test_util.h"
 
 namespace {
 
@@ -331,6 +334,149 @@ TEST(FitCrewName, WordsAndCuts)
         {"a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "a\xC3\xA9\xC3\xA9\xC3\xA9."},
     };
     for (const auto &c : cases) EXPECT_EQ(FitCrewName(c.name, width), c.shown) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+// Images and animations that only need a size: records without textures.
+class IconSizes : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (const auto &entry : images) ResourceControl::GlobalResources.images.erase(entry.first);
+        AnimationControl::Animations.animations.clear();
+        AnimationControl::Animations.weapAnimations.clear();
+        for (auto &row : BlueprintManager::skillIcons) row[0] = row[1] = nullptr;
+    }
+    GL_Texture *Image(const std::string &name, int w, int h)
+    {
+        GL_Texture &record = images[name];
+        record = GL_Texture(0, w, h);
+        ResourceControl::GlobalResources.images["img/" + name] = &record;
+        return &record;
+    }
+    static void Walk(const std::string &name, int w, int h, float scale)
+    {
+        AnimationDescriptor d{};
+        d.numFrames = 1;
+        d.frameWidth = w;
+        d.frameHeight = h;
+        Animation anim(nullptr, 1.0f, d, Pointf(0.0f, 0.0f));
+        anim.SetScale(scale);
+        AnimationControl::Animations.animations.insert_or_assign(name, anim);
+    }
+    static void Weapon(const std::string &name, int w, int h, float scale)
+    {
+        AnimationDescriptor d{};
+        d.numFrames = 1;
+        d.frameWidth = w;
+        d.frameHeight = h;
+        WeaponAnimation weapon(nullptr, d, 0, 0, Point(0, 0), Point(0, 0));
+        weapon.anim.SetScale(scale);
+        AnimationControl::Animations.weapAnimations.insert_or_assign(name, weapon);
+    }
+
+    std::map<std::string, GL_Texture> images;
+};
+
+TEST_F(IconSizes, DroneAndWeaponDimensions)
+{
+    Image("ship/drones/d_charged.png", 10, 6);
+    // A walking drone is sized by its own name's animation, truncated after scaling.
+    Walk("BATTLE_walk_down", 7, 9, 1.5f);
+    const struct {
+        int type;
+        const char *name;
+        const char *image;
+        Point size;
+    } drones[] = {
+        {0, "DEFENSE_1", "d", {10, 14}},   // room for the gun
+        {7, "SHIELD", "d", {26, 28}},      // room for the shield
+        {1, "COMBAT_BEAM_2", "d", {10, 14}},
+        {1, "COMBAT_1", "d", {10, 6}},
+        {1, "COMBAT_1", "missing", {1, 1}},
+        {3, "BATTLE", "d", {10, 13}},
+        {4, "BOARDER", "d", {0, 0}},       // no such animation
+    };
+    for (const auto &c : drones) {
+        DroneBlueprint drone;
+        drone.type = c.type;
+        drone.name = c.name;
+        drone.droneImage = c.image;
+        EXPECT_EQ(drone.GetDimensions(), c.size) << c.name << " " << c.image;
+    }
+
+    // A weapon answers its height first; an unknown art falls back to "default".
+    Weapon("gun", 16, 40, 1.5f);
+    Weapon("default", 10, 20, 1.0f);
+    WeaponBlueprint weapon;
+    weapon.weaponArt = "gun";
+    EXPECT_EQ(weapon.GetDimensions(), Point(60, 24));
+    weapon.weaponArt = "nothing";
+    EXPECT_EQ(weapon.GetDimensions(), Point(20, 10));
+}
+
+TEST_F(IconSizes, SkillIconsAreLookedUpOncePerSkillAndVariant)
+{
+    GL_Texture *plain = Image("people/skill_weapons_white.png", 26, 26);
+    GL_Texture *outline = Image("icons/s_weapons_overlay.png", 26, 26);
+    GL_Texture *pilot = Image("people/skill_pilot_white.png", 26, 26);
+    EXPECT_EQ(BlueprintManager::GetSkillIcon(SKILL_WEAPONS, false), plain);
+    EXPECT_EQ(BlueprintManager::GetSkillIcon(SKILL_WEAPONS, true), outline);
+    EXPECT_EQ(BlueprintManager::GetSkillIcon(9, false), pilot);
+    // Gone from the resources, the cached textures still answer.
+    ResourceControl::GlobalResources.images["img/people/skill_weapons_white.png"] = nullptr;
+    ResourceControl::GlobalResources.images["img/icons/s_weapons_overlay.png"] = nullptr;
+    EXPECT_EQ(BlueprintManager::GetSkillIcon(SKILL_WEAPONS, false), plain);
+    EXPECT_EQ(BlueprintManager::GetSkillIcon(SKILL_WEAPONS, true), outline);
+}
+
+// The small label font made by hand, entered where font 6 is found: ink
+// widths W 12, i 3, o and n 7, "." 3, and a blank advancing 4.
+class ShortNames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        graphics_recorder::install();
+        Globals::Library.SetLanguage("");
+        const std::vector<fonttest::Glyph> glyphs = {
+            {'W', 0, 0, 12, 6, 6, 0, 0}, {'i', 13, 0, 3, 6, 6, 0, 0}, {'o', 17, 0, 7, 6, 6, 0, 0},
+            {'n', 25, 0, 7, 6, 6, 0, 0}, {'.', 33, 0, 3, 6, 6, 0, 0}, {' ', 40, 0, 0, 0, 0, 0, 4 * 256},
+        };
+        const fonttest::Bytes file = fonttest::font_file(10, 8, glyphs, fonttest::atlas_png(64, 16, glyphs));
+        font.init_bitmap(reinterpret_cast<const char *>(file.data()), int(file.size()), 10, 0);
+        ASSERT_NE(font.font, 0);
+        ResourceControl::GlobalResources.fonts[9] = font;
+    }
+    void TearDown() override
+    {
+        ResourceControl::GlobalResources.fonts.clear();
+        BlueprintManager::Blueprints.shortNames.clear();
+        font.clean();
+        graphics_recorder::uninstall();
+    }
+
+    freetype::font_data font;
+};
+
+TEST_F(ShortNames, MeasuredWithTheLabelFont)
+{
+    BlueprintManager::Blueprints.shortNames["Wonnnnnnnnnn"] = "Won";
+    const struct {
+        const char *name;
+        const char *shown;
+    } cases[] = {
+        {"Wio", "Wio"},
+        {"WWWoii", "WWWoii"},                // 49 pixels still fit
+        {"WWWoiii", "WWWoi."},              // cut to 49 - 3 pixels, then "."
+        {"Wo Wino", "Wino"},                // 52 wide: the last word fits
+        {"io WWWWWo", "io"},                // the last word is too wide: the narrowest
+        {"WWWWo WWWWi", "WWW."},            // even the narrowest is cut
+        {"Wonnnnnnnnnn", "Won"},            // the preset short form first
+    };
+    for (const auto &c : cases) EXPECT_EQ(CrewBlueprint::ShortenName(c.name), c.shown) << c.name;
 }
 
 }  // namespace
