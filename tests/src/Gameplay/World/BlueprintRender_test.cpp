@@ -264,6 +264,20 @@ TEST_F(BlueprintRender, CrewIconLayersTintedByTheirChoices)
     }
 }
 
+// A drone's icon on a clear display, the origin at (at, at).
+void DrawDrone(int type, const char *name, float at, float scale)
+{
+    graphics_clear(0, 0, 0, 1, 1, 0);
+    DroneBlueprint drone;
+    drone.type = type;
+    drone.name = name;
+    drone.droneImage = "d";
+    CSurface::GL_LoadIdentity();
+    CSurface::GL_Translate(at, at);
+    drone.RenderIcon(scale);
+    CSurface::GL_LoadIdentity();
+}
+
 TEST_F(BlueprintRender, DroneIcons)
 {
     const Rgba green{100, 255, 100}, charged{0, 200, 0}, gun{0, 0, 255};
@@ -281,14 +295,7 @@ TEST_F(BlueprintRender, DroneIcons)
     };
     for (const auto &c : walkers) {
         SCOPED_TRACE(c.name);
-        graphics_clear(0, 0, 0, 1, 1, 0);
-        DroneBlueprint drone;
-        drone.type = c.type;
-        drone.name = c.name;
-        CSurface::GL_LoadIdentity();
-        CSurface::GL_Translate(32.0f, 32.0f);
-        drone.RenderIcon(3.0f);
-        CSurface::GL_LoadIdentity();
+        DrawDrone(c.type, c.name, 32.0f, 3.0f);
         ExpectFrame([&c, green](int x, int y) {
             if (!Inside(x, y, 29, 28, FRAME_W, FRAME_H)) return BLACK;
             return x - 29 < 3 ? green : c.base;
@@ -310,15 +317,7 @@ TEST_F(BlueprintRender, DroneIcons)
     };
     for (const auto &c : flyers) {
         SCOPED_TRACE(c.name);
-        graphics_clear(0, 0, 0, 1, 1, 0);
-        DroneBlueprint drone;
-        drone.type = c.type;
-        drone.name = c.name;
-        drone.droneImage = "d";
-        CSurface::GL_LoadIdentity();
-        CSurface::GL_Translate(40.0f, 40.0f);
-        drone.RenderIcon(1.0f);
-        CSurface::GL_LoadIdentity();
+        DrawDrone(c.type, c.name, 40.0f, 1.0f);
         ExpectFrame([&c, charged, gun](int x, int y) {
             if (c.gun && Inside(x, y, 35 + 16, c.top, 48, 64)) return gun;
             return Inside(x, y, 35, c.top, 10, 6) ? charged : BLACK;
