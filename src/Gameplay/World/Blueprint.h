@@ -80,7 +80,7 @@ public:
     int GetType() const override { return 0; }
     // The stat text: the short tooltip form, or the full one.
     std::string GetDescription(bool tooltip) const;
-    // The weapon's frame size, height first: a mounted weapon stands on its side.
+    // The weapon's frame size turned: x is the frame's height, y its width.
     Point GetDimensions() const;
 
     std::string typeName;

@@ -320,8 +320,8 @@ void CrewBlueprint::RenderIcon(float scale)
     anim.OnRender(1.0f, WHITE, false);
     for (size_t layer = 0; layer < colorChoices.size(); ++layer) {
         anim.SetAnimationId(Image("people/" + race + "_layer" + std::to_string(layer + 1) + ".png"));
-        // A layer without colours (or a choice past them) stays untinted
-        // rather than reading past its list.
+        // Never read past a layer's colours: a choice outside them takes the
+        // first, a layer without any stays untinted.
         GL_Color color = WHITE;
         if (layer < colorLayers.size() && !colorLayers[layer].empty()) {
             const int choice = colorChoices[layer];

@@ -228,24 +228,28 @@ TEST_F(BlueprintRender, CrewIconLayersTintedByTheirChoices)
     const struct {
         bool male;
         float scale;
+        std::vector<std::vector<GL_Color>> layers;
         int choice1, choice2;
         Rgba base;
         Rgba layer1, layer2;
         int left, top;  // the frame's corner around the origin (32, 32)
     } cases[] = {
         // Scaled twice: 14 x 18 from (32 - 7, 32 - 9).
-        {true, 2.0f, 1, 0, {128, 128, 128}, Tint(second), Tint(other), 25, 23},
+        {true, 2.0f, {{first, second}, {other}}, 1, 0, {128, 128, 128}, Tint(second), Tint(other), 25, 23},
         // A woman's images; unchosen layers take their first colour.  At
         // scale 1 the corner truncates: -3.5 to -3, -4.5 to -4.
-        {false, 1.0f, -1, -1, {60, 90, 120}, Tint(first), Tint(other), 29, 28},
+        {false, 1.0f, {{first, second}, {other}}, -1, -1, {60, 90, 120}, Tint(first), Tint(other), 29, 28},
+        // A choice past the colours takes the first; a layer without
+        // colours is drawn untinted.
+        {true, 2.0f, {{first, second}}, 5, 0, {128, 128, 128}, Tint(first), WHITE, 25, 23},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.male);
+        SCOPED_TRACE(c.choice1);
         graphics_clear(0, 0, 0, 1, 1, 0);
         CrewBlueprint crew;
         crew.name = "human";
         crew.male = c.male;
-        crew.colorLayers = {{first, second}, {other}};
+        crew.colorLayers = c.layers;
         crew.colorChoices = {c.choice1, c.choice2};
         CSurface::GL_LoadIdentity();
         CSurface::GL_Translate(32.0f, 32.0f);
