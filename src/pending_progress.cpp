@@ -1,5 +1,6 @@
 // The progress subsystem until it exists: no tutorial runs, nothing is
-// loaded or drawn, and profile saves are counted with their last flag.
+// loaded or drawn, profile saves are counted with their last flag and run
+// flags are kept.
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
@@ -10,6 +11,7 @@ AchievementTracker AchievementTracker::Tracker;
 ScoreKeeper ScoreKeeper::Keeper;
 
 int pendingProfileSaves = 0;
+std::map<std::string, int> pendingRunFlags;
 bool pendingLastSaveFlag = false;
 
 bool TutorialManager::Running() { return false; }
@@ -21,6 +23,10 @@ void AchievementTracker::LoadAchievementDescriptions() {}
 void AchievementTracker::OnLanguageChange() {}
 void AchievementTracker::OnLoop() {}
 void AchievementTracker::OnRender() {}
+void AchievementTracker::SetFlag(const std::string &flag)
+{
+    pendingRunFlags[flag] = 1;
+}
 
 void ScoreKeeper::OnInit() {}
 void ScoreKeeper::Save(bool newHighScore)

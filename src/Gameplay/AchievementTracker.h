@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Achievement definitions, their conditions and pop-ups, and their mirror on
 // the store platform.
 class AchievementTracker {
@@ -10,4 +12,6 @@ public:
     void OnLanguageChange();
     void OnLoop();
     void OnRender();
+    // Sets the named run flag to 1.
+    void SetFlag(const std::string &flag);
 };
