@@ -17,6 +17,7 @@
 #include "shot_driver.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -35,6 +36,19 @@ Bytes Save(Projectile &shot)
     EXPECT_TRUE(FileHelper::closeBinaryFile(fd));
     std::ifstream in("shot.sav", std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// With ZARVEL_WRITE_SEEDS set to a folder, each checked record is also
+// written there, after its kind byte, as a seed of the shot record fuzz
+// target.
+void WriteSeed(int kind, const Bytes &bytes)
+{
+    static const char *const names[] = {"", "laser", "asteroid", "missile", "bomb", "beam", "pds"};
+    const char *dir = std::getenv("ZARVEL_WRITE_SEEDS");
+    if (!dir) return;
+    std::ofstream out(std::string(dir) + "/" + names[kind] + ".bin", std::ios::binary);
+    out.put(static_cast<char>(kind - 1));
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Loads the last saved record into `shot`; answers whether the whole file
@@ -181,6 +195,7 @@ protected:
         CheckBase(f);
         tail(f);
         EXPECT_TRUE(f.End()) << "nothing after the kind's fields";
+        WriteSeed(shot.GetType(), bytes);
         EXPECT_TRUE(Load(placeholder));
         EXPECT_EQ(Save(placeholder), bytes);
         EXPECT_EQ(placeholder.entryAngle, 123.0f);
@@ -304,6 +319,7 @@ TEST_F(ShotRecords, BombAndItsVersionGate)
     CheckBase(f, 875);
     tail(f);
     EXPECT_TRUE(f.End());
+    WriteSeed(Projectile::KIND_BOMB, bytes);
     EXPECT_TRUE(Load(placeholder));
     EXPECT_TRUE(placeholder.flight_animation.GetReverse());
     EXPECT_FLOAT_EQ(placeholder.flight_animation.GetProgress(), 0.875f);
