@@ -147,4 +147,18 @@ void LoadShotAnimations()
         "shot_driver");
 }
 
+void ShotTest::SetUp()
+{
+    ship_fixtures::ResetShipTables();
+    ship_fixtures::SeedRandom(false, 11);
+    ship_fixtures::SetSpeedFactor(1.0f);
+    LoadShotAnimations();
+}
+
+void ShotTest::TearDown()
+{
+    Globals::RNG.ResetForTest();
+    ship_fixtures::ResetShipTables();
+}
+
 }  // namespace shot_driver

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Gameplay/Collideable.h"
 #include "Gameplay/Projectile.h"
 #include "Gameplay/Targetable.h"
+#include "ship_fixtures.h"
 
 namespace shot_driver {
 
@@ -100,5 +103,14 @@ public:
 // 0.5-second flight strip of 20 by 10 pixel frames), read into the
 // library; images stay unloaded.
 void LoadShotAnimations();
+
+// The shot tests' common ground: empty ship tables, the random source seeded,
+// speed factor 1, the shot animations in the library, drawing recorded.
+class ShotTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    ship_fixtures::RecordedGraphics graphics;
+};
 
 }  // namespace shot_driver

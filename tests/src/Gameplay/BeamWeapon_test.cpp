@@ -17,23 +17,15 @@ namespace {
 using shot_driver::ShotDriver;
 using shot_driver::TestTarget;
 
-class Beams : public ::testing::Test {
+class Beams : public shot_driver::ShotTest {
 protected:
     void SetUp() override
     {
-        ship_fixtures::ResetShipTables();
-        ship_fixtures::SeedRandom(false, 9);
-        ship_fixtures::SetSpeedFactor(1.0f);
-        shot_driver::LoadShotAnimations();
+        ShotTest::SetUp();
         ship_fixtures::BuildThreeRooms(enemyShip);
         enemy.shield.center = Point(140, 70);
         enemy.shield.a = enemy.shield.b = 100.0f;
         space.ships = {&player, &enemy};
-    }
-    void TearDown() override
-    {
-        Globals::RNG.ResetForTest();
-        ship_fixtures::ResetShipTables();
     }
 
     // From the player's ship across the enemy's rooms, (100, 70) to (180, 70).
@@ -49,7 +41,6 @@ protected:
         return beam;
     }
 
-    ship_fixtures::RecordedGraphics graphics;
     ship_fixtures::TestShip enemyShip{1};
     TestTarget player{0};
     TestTarget enemy{1};

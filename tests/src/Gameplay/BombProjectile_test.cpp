@@ -18,22 +18,14 @@ namespace {
 using shot_driver::ShotDriver;
 using shot_driver::TestTarget;
 
-class Bombs : public ::testing::Test {
+class Bombs : public shot_driver::ShotTest {
 protected:
     void SetUp() override
     {
-        ship_fixtures::ResetShipTables();
-        ship_fixtures::SeedRandom(false, 3);
-        ship_fixtures::SetSpeedFactor(1.0f);
-        shot_driver::LoadShotAnimations();
+        ShotTest::SetUp();
         ship_fixtures::BuildThreeRooms(enemyShip);
         ship_fixtures::BuildThreeRooms(playerShip);
         space.ships = {&player, &enemy};
-    }
-    void TearDown() override
-    {
-        Globals::RNG.ResetForTest();
-        ship_fixtures::ResetShipTables();
     }
 
     // A bomb with a 0.5-second materialising strip (8 frames at speed 1).
@@ -45,7 +37,6 @@ protected:
         return bomb;
     }
 
-    ship_fixtures::RecordedGraphics graphics;
     ship_fixtures::TestShip playerShip{0};
     ship_fixtures::TestShip enemyShip{1};
     TestTarget player{0};

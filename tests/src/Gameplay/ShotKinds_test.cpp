@@ -19,22 +19,7 @@ namespace {
 using shot_driver::ShotDriver;
 using shot_driver::TestTarget;
 
-class ShotKinds : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ship_fixtures::ResetShipTables();
-        ship_fixtures::SeedRandom(false, 5);
-        ship_fixtures::SetSpeedFactor(1.0f);
-        shot_driver::LoadShotAnimations();
-    }
-    void TearDown() override
-    {
-        Globals::RNG.ResetForTest();
-        ship_fixtures::ResetShipTables();
-    }
-    ship_fixtures::RecordedGraphics graphics;
-};
+class ShotKinds : public shot_driver::ShotTest {};
 
 TEST_F(ShotKinds, LaserSetUpAndHeading)
 {
