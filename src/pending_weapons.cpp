@@ -22,3 +22,12 @@ void WeaponAnimation::SetBoostAnimation(Animation boost)
 void WeaponAnimation::RenderIcon()
 {
 }
+
+void WeaponAnimation::SetFireLevel(float)
+{
+}
+
+void WeaponAnimation::StopFiring()
+{
+    bFiring = false;
+}

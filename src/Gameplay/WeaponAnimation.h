@@ -17,6 +17,9 @@ public:
     void SetBoostAnimation(Animation anim);
     // The weapon's first frame, as equipment and store boxes show it.
     void RenderIcon();
+    // A beam sweeps the fire frames with the part of its sweep done (0 to 1).
+    void SetFireLevel(float completed);
+    void StopFiring();
 
     Animation anim;
     int iChargedFrame;
@@ -27,4 +30,6 @@ public:
     Animation boostAnim;
     int iChargeOffset = 0;
     float fDelayChargeTime = 0.0f;
+    bool bFiring = false;
+    bool bPowered = false;
 };
