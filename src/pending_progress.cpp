@@ -1,5 +1,6 @@
 // The progress subsystem until it exists: no tutorial runs, nothing is
-// loaded or drawn, and profile saves are counted with their last flag.
+// loaded or drawn, profile saves are counted with their last flag and run
+// flags are kept in the order they were set.
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
@@ -11,6 +12,7 @@ ScoreKeeper ScoreKeeper::Keeper;
 
 int pendingProfileSaves = 0;
 bool pendingLastSaveFlag = false;
+std::vector<std::string> pendingRunFlags;
 
 bool TutorialManager::Running() { return false; }
 void TutorialManager::Start() {}
@@ -21,6 +23,10 @@ void AchievementTracker::LoadAchievementDescriptions() {}
 void AchievementTracker::OnLanguageChange() {}
 void AchievementTracker::OnLoop() {}
 void AchievementTracker::OnRender() {}
+void AchievementTracker::SetFlag(const std::string &flag)
+{
+    pendingRunFlags.push_back(flag);
+}
 
 void ScoreKeeper::OnInit() {}
 void ScoreKeeper::Save(bool newHighScore)

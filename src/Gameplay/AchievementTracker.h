@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Achievement definitions, their conditions and pop-ups, and their mirror on
 // the store platform.
 class AchievementTracker {
@@ -10,4 +12,6 @@ public:
     void OnLanguageChange();
     void OnLoop();
     void OnRender();
+    // Sets a run flag that achievement conditions read.
+    void SetFlag(const std::string &flag);
 };
