@@ -672,11 +672,13 @@ protected:
         const int f = FileHelper::createBinaryFile(path);
         w.SaveState(f);
         ASSERT_TRUE(FileHelper::closeBinaryFile(f));
-        // With ZARVEL_WEAPON_CORPUS set, the records seed the fuzz target.
+        // With ZARVEL_WEAPON_CORPUS set, the records seed the fuzz target
+        // (its first byte picks the save version: odd is 9).
         if (const char *dir = std::getenv("ZARVEL_WEAPON_CORPUS")) {
             const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            std::filesystem::copy_file(path, std::string(dir) + "/" + name + "-" + std::to_string(written++),
-                                       std::filesystem::copy_options::overwrite_existing);
+            std::ifstream in(path, std::ios::binary);
+            std::ofstream out(std::string(dir) + "/" + name + "-" + std::to_string(written++), std::ios::binary);
+            out << '\x01' << in.rdbuf();
         }
     }
     bool Read(ProjectileFactory &w, bool *atEnd = nullptr)
@@ -775,6 +777,17 @@ TEST_F(WeaponRecord, EveryShotKindGoesThroughTheDispatch)
     EXPECT_EQ(FileHelper::getPosition(r), FileHelper::fileLength(r));
     EXPECT_FALSE(FileHelper::fileDamaged());
     FileHelper::closeBinaryFile(r);
+
+    // The same shots queued in a weapon come back in order, kind 0 skipped.
+    WeaponBlueprint bp = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 1);
+    ProjectileFactory w(&bp, 0);
+    for (auto &s : shots) w.queuedProjectiles.push_back(s.release());
+    Write(w);
+    ProjectileFactory loaded(&bp, 0);
+    ASSERT_TRUE(Read(loaded));
+    std::vector<int> kinds;
+    for (Projectile *p : loaded.queuedProjectiles) kinds.push_back(p->GetType());
+    EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(WeaponRecord, DamagedRecordsFailTheLoad)
