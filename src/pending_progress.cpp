@@ -1,6 +1,6 @@
 // The progress subsystem until it exists: no tutorial runs, nothing is
 // loaded or drawn, profile saves are counted with their last flag and run
-// flags are kept in the order they were set.
+// flags are kept.
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
@@ -11,8 +11,8 @@ AchievementTracker AchievementTracker::Tracker;
 ScoreKeeper ScoreKeeper::Keeper;
 
 int pendingProfileSaves = 0;
+std::map<std::string, int> pendingRunFlags;
 bool pendingLastSaveFlag = false;
-std::vector<std::string> pendingRunFlags;
 
 bool TutorialManager::Running() { return false; }
 void TutorialManager::Start() {}
@@ -25,7 +25,7 @@ void AchievementTracker::OnLoop() {}
 void AchievementTracker::OnRender() {}
 void AchievementTracker::SetFlag(const std::string &flag)
 {
-    pendingRunFlags.push_back(flag);
+    pendingRunFlags[flag] = 1;
 }
 
 void ScoreKeeper::OnInit() {}

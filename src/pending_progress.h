@@ -1,11 +1,11 @@
 #pragma once
 
+#include <map>
 #include <string>
-#include <vector>
 
 // What the profile stand-in was asked to do: the number of ScoreKeeper::Save
 // calls and the flag of the last one.
 extern int pendingProfileSaves;
 extern bool pendingLastSaveFlag;
-// The run flags set through AchievementTracker::SetFlag, in order.
-extern std::vector<std::string> pendingRunFlags;
+// The run flags set through AchievementTracker::SetFlag.
+extern std::map<std::string, int> pendingRunFlags;

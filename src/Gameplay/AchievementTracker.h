@@ -12,6 +12,6 @@ public:
     void OnLanguageChange();
     void OnLoop();
     void OnRender();
-    // Sets a run flag that achievement conditions read.
+    // Sets the named run flag to 1.
     void SetFlag(const std::string &flag);
 };

@@ -6,6 +6,7 @@
 #include "Gameplay/Projectile.h"
 #include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/World/Blueprint.h"
+#include "Ship/ShipSystems/CloakingSystem.h"
 #include "Utilities/AnimationControl.h"
 #include "Utilities/EventSystem.h"
 #include "Utilities/FileHelper.h"
@@ -14,13 +15,6 @@
 #include "Utilities/SoundControl.h"
 
 #include <cmath>
-
-// The cloak arrives with the ship systems; until then a weapon has no cloak
-// to shorten.
-#if __has_include("Ship/ShipSystems/CloakingSystem.h")
-#include "Ship/ShipSystems/CloakingSystem.h"
-#define ZARVEL_HAS_CLOAK 1
-#endif
 #include <string>
 
 namespace {
@@ -206,9 +200,7 @@ Projectile *ProjectileFactory::GetProjectile()
     } else if (!burstTail) {
         return nullptr;
     }
-#ifdef ZARVEL_HAS_CLOAK
     if (n == NumTargetsRequired() && cloakingSystem) cloakingSystem->FiredWeapon();
-#endif
     Projectile *shot = queuedProjectiles.back();
     queuedProjectiles.pop_back();
     bFiredOnce = true;

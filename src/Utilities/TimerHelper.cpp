@@ -46,7 +46,8 @@ bool TimerHelper::Done()
 
 void TimerHelper::SetMaxTime(float max)
 {
-    const float p = currTime / currGoal;
+    // From a goal of 0 nothing of the run is kept, rather than NaN.
+    const float p = currGoal == 0.0f ? 0.0f : currTime / currGoal;
     currGoal = max;
     currTime = max * p;
 }

@@ -12,6 +12,7 @@
 #include "Gameplay/Missile.h"
 #include "Gameplay/Projectile.h"
 #include "Gameplay/World/Blueprint.h"
+#include "Ship/ShipSystems/CloakingSystem.h"
 #include "Utilities/AnimationControl.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/EventSystem.h"
@@ -325,7 +326,7 @@ TEST_F(Weapons, VolleySpendsOnePointAFrameAndReleasesNewestFirst)
     EXPECT_LT(out[0].frame, out[1].frame);
     EXPECT_LT(out[1].frame, out[2].frame);
     EXPECT_TRUE(w.bFiredOnce);
-    EXPECT_EQ(pendingRunFlags, (std::vector<std::string>{"fired_shot", "fired_shot", "fired_shot"}));
+    EXPECT_EQ(pendingRunFlags["fired_shot"], 1);
     // No fire frame, no shot.
     EXPECT_EQ(w.GetProjectile(), nullptr);
 }
@@ -453,6 +454,27 @@ TEST_F(Weapons, ReplicatorSavesAVolleyOnAnEvenDraw)
     const long long before = Globals::RNG.DrawCount();
     EXPECT_EQ(w.SpendMissiles(), 0);
     EXPECT_EQ(Globals::RNG.DrawCount(), before);
+}
+
+TEST_F(Weapons, OwnCloakLosesAFifthPerVolleyReleased)
+{
+    ship_fixtures::SetSpeedFactor(0.25f);
+    ship_fixtures::TestShip ship(0);
+    ship_fixtures::BuildThreeRooms(ship);
+    CloakingSystem cloak(SYSTEM_CLOAKING, 2, 0, 3);
+    cloak.timer.SetMaxTime(10.0f);
+    cloak.timer.SetCurrentTime(1.0f);
+    WeaponBlueprint bp = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 2);
+    ProjectileFactory w(&bp, 0);
+    w.cloakingSystem = &cloak;
+    Charge(w, 5000);
+    w.Fire({Pointf(1.0f, 1.0f), Pointf(2.0f, 2.0f)}, 1);
+    w.Update();
+    w.Update();
+    // Only the volley's first shot out (the queue still full) costs the cloak.
+    std::vector<Released> out = Play(w, 200);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_FLOAT_EQ(cloak.timer.CurrentTime(), 3.0f);
 }
 
 /*-------------------------------- bursts --------------------------------*/

@@ -118,6 +118,16 @@ TEST_F(TimerTest, SetMaxTimeKeepsTheFractionDone)
     EXPECT_FLOAT_EQ(t.CurrentTime(), 5.0f);
     EXPECT_FLOAT_EQ(t.Progress(), 0.5f);
     EXPECT_FLOAT_EQ(t.TimeLeft(), 5.0f);
+
+    // A goal of 0 keeps nothing of the run: the next goal starts from 0,
+    // whatever time had gathered.
+    for (float time : {0.0f, 3.0f}) {
+        t.SetMaxTime(0.0f);
+        t.SetCurrentTime(time);
+        t.SetMaxTime(10.0f);
+        EXPECT_EQ(t.CurrentTime(), 0.0f) << time;
+        EXPECT_FLOAT_EQ(t.CurrentGoal(), 10.0f);
+    }
 }
 
 TEST_F(TimerTest, StopHaltsCounting)
