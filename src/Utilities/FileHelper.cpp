@@ -510,6 +510,12 @@ bool fileDamaged()
     return damaged;
 }
 
+void noteDamage(const std::string &message)
+{
+    zarvel_log("%s", message.c_str());
+    damaged = true;
+}
+
 int createSaveFile()
 {
     saveFileData.clear();

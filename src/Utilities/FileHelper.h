@@ -53,6 +53,9 @@ char *readBuffer(int file, int size, bool terminate);
 // True once a read since the file was opened ran past its end or met a
 // length that the rest of the file cannot hold: the loader should give up.
 bool fileDamaged();
+// For loaders that find a record inconsistent: logs the message and marks
+// the file damaged.
+void noteDamage(const std::string &message);
 
 // Memory-backed files kept through the engine's user data.
 int createSaveFile();
