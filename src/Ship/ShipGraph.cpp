@@ -364,22 +364,53 @@ Path ShipGraph::Dijkstra(Point start, Point goal, int shipId) const
     std::vector<int> previous(count, -1);
     std::vector<int> entered(count, -1);
 
-    for (const Door *door : GetDoors(startRoom)) {
+    // Each room's doors in list order, as GetDoors gives them, gathered once
+    // per search: rooms[r] holds byRoom[first[r]] to byRoom[first[r + 1]].
+    const int roomCount = RoomCount();
+    std::vector<int> first(static_cast<std::size_t>(roomCount) + 2, 0);
+    const auto inList = [roomCount](int r) { return r >= 0 && r < roomCount; };
+    for (const Door *door : doors) {
+        if (inList(door->iRoom1)) ++first[door->iRoom1 + 2];
+        if (inList(door->iRoom2) && door->iRoom2 != door->iRoom1) ++first[door->iRoom2 + 2];
+    }
+    for (int r = 0; r < roomCount; ++r) first[r + 2] += first[r + 1];
+    std::vector<const Door *> byRoom(static_cast<std::size_t>(first[roomCount + 1]));
+    for (const Door *door : doors) {
+        if (inList(door->iRoom1)) byRoom[first[door->iRoom1 + 1]++] = door;
+        if (inList(door->iRoom2) && door->iRoom2 != door->iRoom1) byRoom[first[door->iRoom2 + 1]++] = door;
+    }
+    // A room id outside the list (damaged door data) is served by a scan.
+    std::vector<const Door *> scanned;
+    const auto doorsOf = [&](int room) -> std::pair<const Door *const *, const Door *const *> {
+        if (inList(room)) return {byRoom.data() + first[room], byRoom.data() + first[room + 1]};
+        scanned.clear();
+        for (const Door *door : doors) {
+            if (door->ConnectsRooms(room, -1)) scanned.push_back(door);
+        }
+        return {scanned.data(), scanned.data() + scanned.size()};
+    };
+
+    for (auto [it, end] = doorsOf(startRoom); it != end; ++it) {
+        const Door *door = *it;
         const int id = door->iDoorId;
         if (id < 0 || id >= static_cast<int>(count)) continue;
         dist[id] = static_cast<float>(start.Distance(door->GetCenterPoint()));
         entered[id] = door->ConnectingRoom(startRoom);
     }
 
-    std::vector<int> unvisited(count);
-    for (std::size_t i = 0; i < count; ++i) unvisited[i] = static_cast<int>(i);
+    // The unvisited list stays in ascending id order, so a scan of the ids
+    // that skips the visited ones pops what the list would.
+    std::vector<char> visited(count, 0);
 
     Path path;
     path.start = start;
     path.finish = goal;
-    while (!unvisited.empty()) {
-        // The distances are handed over by value, as the pop takes them.
-        const int u = PopClosestDoor(unvisited, dist);
+    for (std::size_t left = count; left > 0; --left) {
+        int u = -1;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!visited[i] && (u == -1 || dist[i] < dist[u])) u = static_cast<int>(i);
+        }
+        visited[u] = 1;
         if (entered[u] == -1) continue;
         if (entered[u] == goalRoom) {
             std::vector<Door *> route;
@@ -390,7 +421,8 @@ Path ShipGraph::Dijkstra(Point start, Point goal, int shipId) const
             return path;
         }
         const Point from = doors[u]->GetCenterPoint();
-        for (const Door *door : GetDoors(entered[u])) {
+        for (auto [it, end] = doorsOf(entered[u]); it != end; ++it) {
+            const Door *door = *it;
             const int d = door->iDoorId;
             if (d < 0 || d >= static_cast<int>(count)) continue;
             const float penalty = shipId != -1 && door->IsSealed(shipId) ? kSealedPenalty : 0.0f;
