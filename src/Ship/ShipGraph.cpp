@@ -5,7 +5,9 @@
 #include "Utilities/Log.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <queue>
 
 std::vector<ShipGraph> ShipGraph::ship_graphs;
 
@@ -341,7 +343,7 @@ Path ShipGraph::FindPath(Point start, Point goal, int shipId) const
         path.distance = static_cast<float>(start.Distance(goal));
         return path;
     }
-    return Dijkstra(start, goal, shipId);
+    return SearchDoors(start, goal, shipId, startRoom, goalRoom);
 }
 
 int ShipGraph::PopClosestDoor(std::vector<int> &doorIds, std::vector<float> distances)
@@ -357,8 +359,12 @@ int ShipGraph::PopClosestDoor(std::vector<int> &doorIds, std::vector<float> dist
 
 Path ShipGraph::Dijkstra(Point start, Point goal, int shipId) const
 {
-    const int startRoom = GetSelectedRoom(start.x, start.y, true);
-    const int goalRoom = GetSelectedRoom(goal.x, goal.y, true);
+    return SearchDoors(start, goal, shipId, GetSelectedRoom(start.x, start.y, true),
+                       GetSelectedRoom(goal.x, goal.y, true));
+}
+
+Path ShipGraph::SearchDoors(Point start, Point goal, int shipId, int startRoom, int goalRoom) const
+{
     const std::size_t count = doors.size();
     std::vector<float> dist(count, kUnreached);
     std::vector<int> previous(count, -1);
@@ -390,26 +396,48 @@ Path ShipGraph::Dijkstra(Point start, Point goal, int shipId) const
         return {scanned.data(), scanned.data() + scanned.size()};
     };
 
+    // Every change of a distance below kUnreached is queued as (distance,
+    // id); the smallest entry still current is the door the unvisited list
+    // would give (smallest distance, then lowest id).  Beyond kUnreached
+    // the pop falls back to scanning the ids in order.
+    using Entry = std::pair<float, int>;
+    std::vector<Entry> heapStore;
+    heapStore.reserve(count * 2);
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue(std::greater<Entry>(),
+                                                                              std::move(heapStore));
+    std::vector<char> visited(count, 0);
+    const auto pop = [&]() {
+        while (!queue.empty()) {
+            const Entry top = queue.top();
+            if (!visited[top.second] && top.first == dist[top.second]) break;
+            queue.pop();
+        }
+        if (!queue.empty() && queue.top().first < kUnreached) {
+            const int u = queue.top().second;
+            queue.pop();
+            return u;
+        }
+        int u = -1;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!visited[i] && (u == -1 || dist[i] < dist[u])) u = static_cast<int>(i);
+        }
+        return u;
+    };
+
     for (auto [it, end] = doorsOf(startRoom); it != end; ++it) {
         const Door *door = *it;
         const int id = door->iDoorId;
         if (id < 0 || id >= static_cast<int>(count)) continue;
         dist[id] = static_cast<float>(start.Distance(door->GetCenterPoint()));
         entered[id] = door->ConnectingRoom(startRoom);
+        queue.emplace(dist[id], id);
     }
-
-    // The unvisited list stays in ascending id order, so a scan of the ids
-    // that skips the visited ones pops what the list would.
-    std::vector<char> visited(count, 0);
 
     Path path;
     path.start = start;
     path.finish = goal;
     for (std::size_t left = count; left > 0; --left) {
-        int u = -1;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!visited[i] && (u == -1 || dist[i] < dist[u])) u = static_cast<int>(i);
-        }
+        const int u = pop();
         visited[u] = 1;
         if (entered[u] == -1) continue;
         if (entered[u] == goalRoom) {
@@ -431,6 +459,7 @@ Path ShipGraph::Dijkstra(Point start, Point goal, int shipId) const
                 dist[d] = candidate;
                 previous[d] = u;
                 entered[d] = door->ConnectingRoom(entered[u]);
+                queue.emplace(candidate, d);
             }
         }
     }
@@ -443,7 +472,7 @@ float ShipGraph::RouteCost(Point start, Point goal, int shipId) const
     const int goalRoom = GetSelectedRoom(goal.x, goal.y, true);
     if (startRoom == -1 || goalRoom == -1) return -1.0f;
     if (startRoom == goalRoom) return static_cast<float>(start.Distance(goal));
-    return Dijkstra(start, goal, shipId).distance;
+    return SearchDoors(start, goal, shipId, startRoom, goalRoom).distance;
 }
 
 Slot ShipGraph::GetClosestSlot(Point position, int shipId, bool intruder) const
