@@ -4,20 +4,55 @@
 #include "Utilities/CFPS.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/FileHelper.h"
+#include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+
+namespace {
+
+// Both door sheets: five rows of five 35-pixel frames; rows are counted up
+// from the sheet's bottom edge.
+constexpr int kFrame = 35;
+constexpr int kSheet = 175;
+constexpr int kOpenFrame = 4;
+constexpr int kBrokenFrame = 3;
+constexpr float kDoorTime = 0.2f;
+
+Animation DoorSheet(const char *image)
+{
+    AnimationDescriptor d;
+    d.numFrames = 5;
+    d.imageWidth = kSheet;
+    d.imageHeight = kSheet;
+    d.stripStartX = 0;
+    d.stripStartY = 140;
+    d.frameWidth = kFrame;
+    d.frameHeight = kFrame;
+    return Animation(image, kDoorTime, d, Pointf(0.0f, 0.0f));
+}
+
+}  // namespace
 
 Door::Door(int room1, int room2, int x, int y, bool vertical, int doorId, int shipId)
     : CrewTarget(shipId), iRoom1(room1), iRoom2(room2), width(vertical ? 6 : 17), height(vertical ? 17 : 6),
+      doorAnim(DoorSheet("effects/door_sheet.png")), doorAnimLarge(DoorSheet("effects/door_sheet_large.png")),
       iDoorId(doorId), x(vertical ? x : x + 17), y(vertical ? y + 17 : y), bVertical(vertical)
 {
     const GL_Color white(1.0f, 1.0f, 1.0f, 1.0f);
     outlinePrimitive = vertical ? CSurface::GL_CreateRectOutlinePrimitive(this->x - 3, this->y - 8, 6, 17, white, 1.0f)
                                 : CSurface::GL_CreateRectOutlinePrimitive(this->x - 8, this->y - 3, 17, 6, white, 1.0f);
+    highlightPrimitive =
+        ResourceControl::GlobalResources.CreateImagePrimitive("effects/door_highlight.png", 0, 0, 0, white, 1.0f, false);
+    // Only the player hears doors.
+    if (shipId == 0) {
+        doorAnim.SetSoundForward("doorOpen");
+        doorAnim.SetSoundReverse("doorClose");
+    }
 }
 
 Door::~Door()
 {
     CSurface::GL_DestroyPrimitive(outlinePrimitive);
+    CSurface::GL_DestroyPrimitive(highlightPrimitive);
 }
 
 bool Door::ApplyDamage(float)
@@ -45,27 +80,52 @@ bool Door::ValidTarget(int shipId)
 void Door::Open()
 {
     bOpen = true;
+    StartAnimIfNecessary();
 }
 
 void Door::Close()
 {
     bOpen = false;
+    StartAnimIfNecessary();
 }
 
 void Door::Manipulate()
 {
     bOpen = !bOpen;
+    StartAnimIfNecessary();
 }
 
 void Door::FakeOpen()
 {
     bFakeOpen = true;
     fakeOpenTimer = 0.0f;
+    StartAnimIfNecessary();
 }
 
 void Door::FakeClose()
 {
     bFakeOpen = false;
+    StartAnimIfNecessary();
+}
+
+void Door::StartAnimIfNecessary()
+{
+    if (bOpen || bFakeOpen) {
+        if (doorAnim.GetCurrentFrame() != kOpenFrame && (doorAnim.Done() || doorAnim.GetReverse())) {
+            doorAnim.Start(false);
+            doorAnimLarge.Start(false);
+        }
+    } else if (doorAnim.GetCurrentFrame() != 0 && (doorAnim.Done() || !doorAnim.GetReverse())) {
+        doorAnim.StartReverse(false);
+        doorAnimLarge.StartReverse(false);
+    }
+}
+
+void Door::AccelerateAnimation()
+{
+    const int frame = bOpen || bFakeOpen ? kOpenFrame : 0;
+    doorAnim.SetCurrentFrame(frame);
+    doorAnimLarge.SetCurrentFrame(frame);
 }
 
 bool Door::ConnectsRooms(int a, int b) const
@@ -129,6 +189,13 @@ bool Door::IsSealed(int shipId) const
     return lockedDown.Running();
 }
 
+bool Door::IsAnimating() const
+{
+    if (GetSelected() == STATE_SELECTED) return true;
+    if (forcedOpen.Running()) return false;
+    return doorAnim.Running();
+}
+
 int Door::GetBaseHealth(int levelIndex)
 {
     const int d = Settings::settings.difficulty;
@@ -150,6 +217,14 @@ GL_Color Door::GetColor() const
     if (gotHit.Running()) return GL_Color(1.0f, 0.0f, 0.0f, 1.0f);
     if (doorLevel == 0) return GL_Color(1.0f, 0.6f, 0.6f, 1.0f);
     return GL_Color(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void Door::GetFrameInfo(Point &origin, Point &size) const
+{
+    const int w = static_cast<int>(static_cast<float>(doorAnim.GetFrameWidth()) * doorAnim.fScale);
+    const int h = static_cast<int>(static_cast<float>(doorAnim.GetFrameHeight()) * doorAnim.fScale);
+    origin = Point(w * doorAnim.GetCurrentFrame(), 140 - doorAnim.GetStartY());
+    size = Point(w, h);
 }
 
 bool Door::LevelHealth(int level, int &blast, int &base)
@@ -234,7 +309,9 @@ void Door::OnLoop()
             Rescale(oldBase, iHacked + 2);
             doorLevel = iHacked + 2;
         }
+        // A hacked door stays shut unless someone walks through.
         bOpen = false;
+        StartAnimIfNecessary();
     } else if (!lockedDown.Running()) {
         lastbase = static_cast<float>(baseHealth);
         LevelHealth(doorLevel, iBlast, baseHealth);
@@ -252,10 +329,52 @@ void Door::OnLoop()
     UpdateAnimations();
 }
 
+int Door::SheetRow() const
+{
+    if (iHacked > 0) return 0;
+    switch (doorLevel) {
+    case 2:
+        return 105;
+    case 3:
+        return 70;
+    case 4:
+        return 35;
+    default:
+        return 140;
+    }
+}
+
 void Door::UpdateAnimations()
 {
+    doorAnim.Update();
+    doorAnimLarge.Update();
+    const int row = SheetRow();
+    doorAnim.SetStartY(row);
+    doorAnimLarge.SetStartY(row);
+    StartAnimIfNecessary();
     gotHit.Update();
     if (gotHit.Done()) gotHit.Stop(false);
+    if (forcedOpen.Running()) {
+        doorAnim.Start(false);
+        doorAnimLarge.Start(false);
+        doorAnim.SetCurrentFrame(kBrokenFrame);
+        doorAnimLarge.SetCurrentFrame(kBrokenFrame);
+    }
+}
+
+void Door::OnRender(float alpha, bool, bool largeSprites)
+{
+    const Point at = GetAnimPosition();
+    CSurface::GL_PushMatrix();
+    CSurface::GL_Translate(static_cast<float>(at.x), static_cast<float>(at.y));
+    if (!bVertical) {
+        CSurface::GL_Translate(static_cast<float>(kFrame), 0.0f);
+        CSurface::GL_Rotate(90.0f);
+    }
+    if (GetSelected() == STATE_SELECTED) CSurface::GL_RenderPrimitiveWithAlpha(highlightPrimitive, 0.75f);
+    Animation &anim = largeSprites ? doorAnimLarge : doorAnim;
+    anim.OnRender(alpha, GetColor(), false);
+    CSurface::GL_PopMatrix();
 }
 
 void Door::OnRenderHighlight(float red, float green, float blue)
@@ -285,4 +404,5 @@ void Door::LoadState(int file)
         iBlast = FileHelper::readInteger(file);
         iHacked = FileHelper::readInteger(file);
     }
+    AccelerateAnimation();
 }

@@ -2,6 +2,7 @@
 
 #include "Ship/CrewTarget.h"
 #include "Ship/Selectable.h"
+#include "Utilities/Animation.h"
 #include "Utilities/AnimationTracker.h"
 #include "Utilities/DrawTypes.h"
 #include "Utilities/Point.h"
@@ -37,6 +38,10 @@ public:
     void Manipulate();
     void FakeOpen();
     void FakeClose();
+    // Starts both animations toward the state the flags ask for.
+    void StartAnimIfNecessary();
+    // Puts both animations at the end of the state the flags ask for.
+    void AccelerateAnimation();
 
     bool ConnectsRooms(int a, int b) const;
     int ConnectingRoom(int roomId) const;
@@ -47,8 +52,11 @@ public:
     bool InEntryWay(Point p) const;
     bool ContainsPoint(int px, int py, float scale) const;
     bool IsSealed(int shipId) const;
+    bool IsAnimating() const;
     static int GetBaseHealth(int levelIndex);
     GL_Color GetColor() const;
+    // The sheet cell the small animation shows, top-left origin.
+    void GetFrameInfo(Point &origin, Point &size) const;
     bool IsBrokenOpen() const { return forcedOpen.Running(); }
     bool IsLockedDown() const { return lockedDown.Running(); }
 
@@ -57,8 +65,10 @@ public:
     void ResetHealth() { health = baseHealth; }
     void TurnIntoAirlock(int roomId);
     void OnLoop();
+    void PauseLoop() { UpdateAnimations(); }
     void UpdateAnimations();
 
+    void OnRender(float alpha, bool unused, bool largeSprites);
     void OnRenderHighlight(float red, float green, float blue);
 
     void SaveState(int file) const;
@@ -72,6 +82,9 @@ public:
     int width;
     int height;
     GL_Primitive *outlinePrimitive = nullptr;
+    GL_Primitive *highlightPrimitive = nullptr;
+    Animation doorAnim;
+    Animation doorAnimLarge;
     int iDoorId;
     int baseHealth = PLAIN_HEALTH;
     int health = PLAIN_HEALTH;
@@ -92,4 +105,6 @@ private:
     // outside 0-4.
     static bool LevelHealth(int level, int &blast, int &base);
     void Rescale(int oldBase, int newLevel);
+    // The sheet row (counted up from the bottom) of the door's state.
+    int SheetRow() const;
 };

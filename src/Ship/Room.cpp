@@ -3,6 +3,7 @@
 #include "Utilities/AnimationControl.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/CSurface.h"
+#include "Utilities/Globals.h"
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
 
@@ -61,6 +62,14 @@ Room::Room(int shipId, int x, int y, int w, int h, int roomId)
     const float ly = rect.h < 70 ? ry - 2.0f : ry + 33.0f;
     lightPrimitive = image_at("effects/light_base.png", lx, ly, 1.0f);
     lightGlowPrimitive = image_at("effects/light_glow.png", lx, ly, 1.0f);
+
+    stunSparks = AnimationControl::Animations.GetAnimation("stun_spark_big");
+    consoleSparks = AnimationControl::Animations.GetAnimation("hacked_console");
+    consoleSparks.SetLoop(true, 0.0f);
+    consoleSparks.Start(true);
+    // The sparks sheet is two squares wide: narrow rooms show one square's strip.
+    if (w == 1 || h == 1) stunSparks.MaskX(0, 35);
+    roomTapped = AnimationControl::Animations.GetAnimation(w == 1 || h == 1 ? "room_touch2x1" : "room_touch2x2");
 }
 
 Room::~Room()
@@ -192,13 +201,58 @@ std::vector<std::pair<Pointf, Pointf>> Room::GetGridLines() const
     return lines;
 }
 
+void Room::TriggerSparks(bool first)
+{
+    for (int i = 0; i < 3; ++i) {
+        // The y draw comes first.
+        const int y = Globals::RNG.Get() % (rect.h - 24);
+        const int x = Globals::RNG.Get() % (rect.w - 24);
+        sparks.emplace_back("effects/stun_burst2.png", 7, 1.0f, Pointf(static_cast<float>(x), static_cast<float>(y)),
+                            168, 24, 0, -1);
+        sparks.back().Start(true);
+        sparks.back().SetMirror((Globals::RNG.Get() & 1) != 0);
+    }
+    if (first) {
+        sparkTimer = 0.2f;
+        sparkCount = 3;
+        return;
+    }
+    if (sparkCount != 1) sparkTimer = 0.2f;
+    --sparkCount;
+}
+
 void Room::OnLoop()
 {
     const float step = CFPS::FPSControl.GetSpeedFactor() * 0.0625f;
+    roomTapped.Update();
+    if (roomTapped.tracker.Done()) roomTapped.Stop();
     lightTracker.Update();
+    consoleSparks.Update();
     if (fHacked > 0.0f) fHacked -= step;
-    if (sparkTimer > 0.0f) sparkTimer -= step;
+    if (sparkTimer > 0.0f) {
+        sparkTimer -= step;
+        if (sparkTimer < 0.0f) TriggerSparks(false);
+    }
+    for (Animation &spark : sparks) spark.Update();
+    std::erase_if(sparks, [](const Animation &spark) { return spark.Done(); });
     for (Animation &fire : fires) fire.Update();
+
+    if (fHacked > 0.0f || bStunning) {
+        if (!stunSparks.Running()) stunSparks.Start(true);
+    } else {
+        stunSparks.Stop();
+    }
+    stunSparks.Update();
+    if (stunSparks.Running() && stunSparks.Done()) {
+        // Each pass shows the sparks from a new angle or strip.
+        if (rect.w == 35 || rect.h == 35) {
+            stunSparks.MaskX(Globals::RNG.Get() % 35, 35);
+        } else {
+            currentSparkRotation = (Globals::RNG.Get() % 4) * 90;
+        }
+        stunSparks.SetMirror((Globals::RNG.Get() & 1) != 0);
+        stunSparks.Start(true);
+    }
 }
 
 void Room::OnRenderFloor(float alpha, bool)
@@ -228,9 +282,69 @@ void Room::OnRenderWalls(float alpha)
 
 void Room::OnRenderHighlight()
 {
-    if (GetSelected() != STATE_SELECTED) return;
-    CSurface::GL_RenderPrimitive(highlightPrimitive);
-    CSurface::GL_RenderPrimitive(highlightPrimitive2);
+    if (GetSelected() == STATE_SELECTED) {
+        CSurface::GL_RenderPrimitive(highlightPrimitive);
+        CSurface::GL_RenderPrimitive(highlightPrimitive2);
+    }
+    if (!roomTapped.Running()) return;
+    CSurface::GL_PushMatrix();
+    CSurface::GL_Translate(static_cast<float>(rect.x), static_cast<float>(rect.y));
+    // The touch sheet is drawn lying down; a one-square-wide room stands it up.
+    if (rect.w == 35) {
+        CSurface::GL_Translate(35.0f, 0.0f);
+        CSurface::GL_Rotate(90.0f);
+    }
+    roomTapped.OnRender(1.0f, kWhite, false);
+    CSurface::GL_PopMatrix();
+}
+
+void Room::OnRenderSystem(int glowLevel)
+{
+    if (glowLevel < 0 || primarySlot < 0) return;
+    const int columns = rect.w / 35;
+    if (columns <= 0) return;
+    CSurface::GL_PushMatrix();
+    CSurface::GL_Translate(static_cast<float>(rect.x + 35 * (primarySlot % columns)),
+                           static_cast<float>(rect.y + 35 * (primarySlot / columns)));
+    // The console image faces a wall at its top; turn it to the slot's wall.
+    float angle = 0.0f;
+    if (primaryDirection == 1) angle = 90.0f;
+    else if (primaryDirection == 3) angle = -90.0f;
+    else if (primaryDirection == 0) angle = 180.0f;
+    CSurface::GL_Translate(17.5f, 17.5f);
+    CSurface::GL_Rotate(angle);
+    CSurface::GL_Translate(-17.5f, -17.5f);
+    // Only enemy ships show a console image here.
+    if (iShipId != 0) {
+        CSurface::GL_RenderPrimitive(computerPrimitive);
+        if (glowLevel > 0) {
+            CSurface::GL_RenderPrimitive(glowLevel == 1 ? computerGlowPrimitive : computerGlowYellowPrimitive);
+        }
+    }
+    if (iHackLevel > 0) consoleSparks.OnRender(1.0f, kWhite, false);
+    CSurface::GL_PopMatrix();
+}
+
+void Room::OnRenderSparks()
+{
+    CSurface::GL_PushMatrix();
+    CSurface::GL_Translate(static_cast<float>(rect.x), static_cast<float>(rect.y));
+    if (fHacked > 0.0f || bStunning) {
+        CSurface::GL_PushMatrix();
+        if (rect.h == 35) {
+            CSurface::GL_Translate(0.0f, 35.0f);
+            CSurface::GL_Rotate(-90.0f);
+        }
+        const float cx = static_cast<float>(rect.w) / 2.0f;
+        const float cy = static_cast<float>(rect.h) / 2.0f;
+        CSurface::GL_Translate(cx, cy);
+        CSurface::GL_Rotate(static_cast<float>(currentSparkRotation));
+        CSurface::GL_Translate(-cx, -cy);
+        stunSparks.OnRender(1.0f, kWhite, false);
+        CSurface::GL_PopMatrix();
+    }
+    for (Animation &spark : sparks) spark.OnRender(1.0f, kWhite, false);
+    CSurface::GL_PopMatrix();
 }
 
 void Room::OnRenderFire()

@@ -53,6 +53,9 @@ public:
     void SetStunning(bool on) { bStunning = on; }
     void SetHacked(float seconds) { fHacked = seconds; }
     void SetFireCount(int count) { iFireCount = count; }
+    void TapRoom() { roomTapped.Start(true); }
+    // Three spark bursts; a first call arms three more rounds 0.2 s apart.
+    void TriggerSparks(bool first);
 
     void OnLoop();
     void OnRenderFloor(float alpha, bool unused);
@@ -60,6 +63,8 @@ public:
     void OnRenderBlackout(float alpha);
     void OnRenderWalls(float alpha);
     void OnRenderHighlight();
+    void OnRenderSystem(int glowLevel);
+    void OnRenderSparks();
     void OnRenderFire();
 
     Globals::Rect rect;
@@ -84,12 +89,16 @@ public:
     GL_Primitive *computerGlowYellowPrimitive = nullptr;
     GL_Primitive *lightPrimitive = nullptr;
     GL_Primitive *lightGlowPrimitive = nullptr;
+    Animation stunSparks;
+    Animation consoleSparks;
     bool bStunning = false;
     float fHacked = 0.0f;
     int currentSparkRotation = 0;
+    std::vector<Animation> sparks;
     float sparkTimer = 0.0f;
     int sparkCount = 0;
     int iHackLevel = 0;
+    Animation roomTapped;
 
 private:
     bool SlotInRange(int slot, const char *operation) const;

@@ -5,7 +5,9 @@
 #include "Utilities/Log.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <queue>
 
 std::vector<ShipGraph> ShipGraph::ship_graphs;
 
@@ -341,7 +343,7 @@ Path ShipGraph::FindPath(Point start, Point goal, int shipId) const
         path.distance = static_cast<float>(start.Distance(goal));
         return path;
     }
-    return Dijkstra(start, goal, shipId);
+    return SearchDoors(start, goal, shipId, startRoom, goalRoom);
 }
 
 int ShipGraph::PopClosestDoor(std::vector<int> &doorIds, std::vector<float> distances)
@@ -357,29 +359,86 @@ int ShipGraph::PopClosestDoor(std::vector<int> &doorIds, std::vector<float> dist
 
 Path ShipGraph::Dijkstra(Point start, Point goal, int shipId) const
 {
-    const int startRoom = GetSelectedRoom(start.x, start.y, true);
-    const int goalRoom = GetSelectedRoom(goal.x, goal.y, true);
+    return SearchDoors(start, goal, shipId, GetSelectedRoom(start.x, start.y, true),
+                       GetSelectedRoom(goal.x, goal.y, true));
+}
+
+Path ShipGraph::SearchDoors(Point start, Point goal, int shipId, int startRoom, int goalRoom) const
+{
     const std::size_t count = doors.size();
     std::vector<float> dist(count, kUnreached);
     std::vector<int> previous(count, -1);
     std::vector<int> entered(count, -1);
 
-    for (const Door *door : GetDoors(startRoom)) {
+    // Each room's doors in list order, as GetDoors gives them, gathered once
+    // per search: rooms[r] holds byRoom[first[r]] to byRoom[first[r + 1]].
+    const int roomCount = RoomCount();
+    std::vector<int> first(static_cast<std::size_t>(roomCount) + 2, 0);
+    const auto inList = [roomCount](int r) { return r >= 0 && r < roomCount; };
+    for (const Door *door : doors) {
+        if (inList(door->iRoom1)) ++first[door->iRoom1 + 2];
+        if (inList(door->iRoom2) && door->iRoom2 != door->iRoom1) ++first[door->iRoom2 + 2];
+    }
+    for (int r = 0; r < roomCount; ++r) first[r + 2] += first[r + 1];
+    std::vector<const Door *> byRoom(static_cast<std::size_t>(first[roomCount + 1]));
+    for (const Door *door : doors) {
+        if (inList(door->iRoom1)) byRoom[first[door->iRoom1 + 1]++] = door;
+        if (inList(door->iRoom2) && door->iRoom2 != door->iRoom1) byRoom[first[door->iRoom2 + 1]++] = door;
+    }
+    // A room id outside the list (damaged door data) is served by a scan.
+    std::vector<const Door *> scanned;
+    const auto doorsOf = [&](int room) -> std::pair<const Door *const *, const Door *const *> {
+        if (inList(room)) return {byRoom.data() + first[room], byRoom.data() + first[room + 1]};
+        scanned.clear();
+        for (const Door *door : doors) {
+            if (door->ConnectsRooms(room, -1)) scanned.push_back(door);
+        }
+        return {scanned.data(), scanned.data() + scanned.size()};
+    };
+
+    // Every change of a distance below kUnreached is queued as (distance,
+    // id); the smallest entry still current is the door the unvisited list
+    // would give (smallest distance, then lowest id).  Beyond kUnreached
+    // the pop falls back to scanning the ids in order.
+    using Entry = std::pair<float, int>;
+    std::vector<Entry> heapStore;
+    heapStore.reserve(count * 2);
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue(std::greater<Entry>(),
+                                                                              std::move(heapStore));
+    std::vector<char> visited(count, 0);
+    const auto pop = [&]() {
+        while (!queue.empty()) {
+            const Entry top = queue.top();
+            if (!visited[top.second] && top.first == dist[top.second]) break;
+            queue.pop();
+        }
+        if (!queue.empty() && queue.top().first < kUnreached) {
+            const int u = queue.top().second;
+            queue.pop();
+            return u;
+        }
+        int u = -1;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!visited[i] && (u == -1 || dist[i] < dist[u])) u = static_cast<int>(i);
+        }
+        return u;
+    };
+
+    for (auto [it, end] = doorsOf(startRoom); it != end; ++it) {
+        const Door *door = *it;
         const int id = door->iDoorId;
         if (id < 0 || id >= static_cast<int>(count)) continue;
         dist[id] = static_cast<float>(start.Distance(door->GetCenterPoint()));
         entered[id] = door->ConnectingRoom(startRoom);
+        queue.emplace(dist[id], id);
     }
-
-    std::vector<int> unvisited(count);
-    for (std::size_t i = 0; i < count; ++i) unvisited[i] = static_cast<int>(i);
 
     Path path;
     path.start = start;
     path.finish = goal;
-    while (!unvisited.empty()) {
-        // The distances are handed over by value, as the pop takes them.
-        const int u = PopClosestDoor(unvisited, dist);
+    for (std::size_t left = count; left > 0; --left) {
+        const int u = pop();
+        visited[u] = 1;
         if (entered[u] == -1) continue;
         if (entered[u] == goalRoom) {
             std::vector<Door *> route;
@@ -390,7 +449,8 @@ Path ShipGraph::Dijkstra(Point start, Point goal, int shipId) const
             return path;
         }
         const Point from = doors[u]->GetCenterPoint();
-        for (const Door *door : GetDoors(entered[u])) {
+        for (auto [it, end] = doorsOf(entered[u]); it != end; ++it) {
+            const Door *door = *it;
             const int d = door->iDoorId;
             if (d < 0 || d >= static_cast<int>(count)) continue;
             const float penalty = shipId != -1 && door->IsSealed(shipId) ? kSealedPenalty : 0.0f;
@@ -399,6 +459,7 @@ Path ShipGraph::Dijkstra(Point start, Point goal, int shipId) const
                 dist[d] = candidate;
                 previous[d] = u;
                 entered[d] = door->ConnectingRoom(entered[u]);
+                queue.emplace(candidate, d);
             }
         }
     }
@@ -411,7 +472,7 @@ float ShipGraph::RouteCost(Point start, Point goal, int shipId) const
     const int goalRoom = GetSelectedRoom(goal.x, goal.y, true);
     if (startRoom == -1 || goalRoom == -1) return -1.0f;
     if (startRoom == goalRoom) return static_cast<float>(start.Distance(goal));
-    return Dijkstra(start, goal, shipId).distance;
+    return SearchDoors(start, goal, shipId, startRoom, goalRoom).distance;
 }
 
 Slot ShipGraph::GetClosestSlot(Point position, int shipId, bool intruder) const

@@ -117,4 +117,6 @@ private:
     int RoomOfSquare(int column, int row) const;
     bool SlotArgsValid(int slotId, int roomId, const char *operation) const;
     float RouteCost(Point start, Point goal, int shipId) const;
+    // Dijkstra with the rooms of start and goal already looked up.
+    Path SearchDoors(Point start, Point goal, int shipId, int startRoom, int goalRoom) const;
 };

@@ -1,6 +1,7 @@
 // labels: unit
 // Doors: health by difficulty and level, hits and breaking open, lockdown,
-// sealing against a side, fake opening, and the saved record.
+// sealing against a side, fake opening, the sheet cell the animation shows,
+// and the saved record.
 
 #include "Ship/Door.h"
 
@@ -225,6 +226,90 @@ TEST_F(Doors, EntryWayAboveAHorizontalDoorIsEighteenPixelsUp)
     EXPECT_FALSE(door.InEntryWay(Point(80, 75)));
 }
 
+// The sheet cell the door shows, as (column, row from the top).
+Point Cell(const Door &door)
+{
+    Point origin, size;
+    door.GetFrameInfo(origin, size);
+    EXPECT_EQ(size, Point(35, 35));
+    return Point(origin.x / 35, origin.y / 35);
+}
+
+TEST_F(Doors, AnimationRunsBetweenClosedAndOpenOnTheLevelsRow)
+{
+    Door door(0, 1, 35, 35, true, 0, 0);
+    EXPECT_EQ(door.doorAnim.soundForward, "doorOpen");
+    EXPECT_EQ(door.doorAnim.soundReverse, "doorClose");
+    EXPECT_EQ(Cell(door), Point(0, 0));
+    const auto frame = [&] {
+        door.SetBlastDoor(door.doorLevel);
+        door.OnLoop();
+    };
+
+    // 0.2 s for five frames: open after four steps of 1/16 s, shut again
+    // four steps after closing; the large sheet moves in step.
+    door.Open();
+    RunFrames(2, 1.0f, frame);
+    EXPECT_EQ(Cell(door), Point(3, 0));
+    RunFrames(2, 1.0f, frame);
+    EXPECT_EQ(Cell(door), Point(4, 0));
+    EXPECT_EQ(door.doorAnimLarge.GetCurrentFrame(), 4);
+    door.Close();
+    RunFrames(4, 1.0f, frame);
+    EXPECT_EQ(Cell(door), Point(0, 0));
+
+    // The row follows the doors system's level; any hack takes the bottom row.
+    struct Case {
+        int level, hacked;
+        Point cell;
+    } cases[] = {
+        {0, 0, Point(0, 0)}, {1, 0, Point(0, 0)}, {2, 0, Point(0, 1)},
+        {3, 0, Point(0, 2)}, {4, 0, Point(0, 3)}, {1, 1, Point(0, 4)},
+    };
+    for (const Case &c : cases) {
+        door.iHacked = c.hacked;
+        door.SetBlastDoor(c.level);
+        door.OnLoop();
+        EXPECT_EQ(Cell(door), c.cell) << c.level << "/" << c.hacked;
+        EXPECT_EQ(door.doorAnimLarge.GetStartY(), door.doorAnim.GetStartY());
+    }
+
+    // A hacked door shuts on its own; passing crew still hold it open.
+    door.Open();
+    RunFrames(4, 1.0f, frame);
+    EXPECT_EQ(Cell(door), Point(0, 4));
+    door.FakeOpen();
+    RunFrames(4, 1.0f, frame);
+    EXPECT_EQ(Cell(door), Point(4, 4));
+
+    // Enemy doors are silent.
+    Door enemy(0, 1, 35, 35, true, 0, 1);
+    EXPECT_TRUE(enemy.doorAnim.soundForward.empty());
+    EXPECT_TRUE(enemy.doorAnim.soundReverse.empty());
+}
+
+TEST_F(Doors, BrokenOpenShowsTheBrokenFrameThenStandsOpen)
+{
+    Door door(0, 1, 35, 35, true, 0, 0);
+    door.SetBlastDoor(2);
+    for (int i = 0; i < 8; ++i) door.ApplyDamage(1.0f);
+    ASSERT_TRUE(door.IsBrokenOpen());
+    RunFrames(kSecond, 1.0f, [&] { door.OnLoop(); });
+    EXPECT_EQ(Cell(door), Point(3, 1));
+    EXPECT_FALSE(door.IsAnimating());
+    door.SetSelected(Selectable::STATE_SELECTED);
+    EXPECT_TRUE(door.IsAnimating());
+    door.SetSelected(Selectable::STATE_NOT_SELECTED);
+    RunFrames(7 * kSecond, 1.0f, [&] { door.OnLoop(); });
+    EXPECT_FALSE(door.IsBrokenOpen());
+    EXPECT_EQ(Cell(door), Point(4, 1));
+
+    // Paused, the door still moves.
+    door.Close();
+    RunFrames(4, 1.0f, [&] { door.PauseLoop(); });
+    EXPECT_EQ(Cell(door), Point(0, 1));
+}
+
 class DoorRecord : public Doors {
 protected:
     void SetUp() override
@@ -270,6 +355,8 @@ TEST_F(DoorRecord, RoundTripAndAnOldVersionKeepsBlastAndHack)
     Settings::settings.loadingSaveVersion = 11;
     Door current(0, 1, 35, 35, true, 0, 0);
     Read(current);
+    EXPECT_EQ(current.doorAnim.GetCurrentFrame(), 4);  // no opening animation after a load
+    EXPECT_EQ(current.doorAnimLarge.GetCurrentFrame(), 4);
     EXPECT_EQ(current.baseHealth, 12);
     EXPECT_EQ(current.health, 7);
     EXPECT_EQ(current.lastbase, 8.0f);
