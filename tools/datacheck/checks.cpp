@@ -858,7 +858,9 @@ void rule_event_generation(const PackageModel &model, Problems *p)
             return result;
         };
         for (const auto &[name, list] : g.eventLists) {
-            if (!list.empty() && !gives_plain(name, 0)) {
+            if (list.empty()) {
+                p->push_back({"events", "event list " + name + " is empty: no event can be made of it"});
+            } else if (!gives_plain(name, 0)) {
                 p->push_back({"events", "event list " + name + " holds only unique events: making it can fail for good"});
             }
         }
@@ -869,7 +871,7 @@ void rule_event_generation(const PackageModel &model, Problems *p)
             int &s = state[name];
             if (s == 2) return;
             if (s == 1) {
-                p->push_back({"events", "the choices of event " + name + " lead back to it"});
+                p->push_back({"events", "the choices or members of " + name + " lead back to it"});
                 return;
             }
             s = 1;
