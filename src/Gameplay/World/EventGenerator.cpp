@@ -30,7 +30,7 @@ const Kind *FirstOf(const std::vector<const Kind *> &picks)
     return picks.empty() ? nullptr : picks.front();
 }
 
-// Takes `amount` from a range while the budget allows; a gain above 0 spends
+// Takes `out` from its range when the roll is within the budget; a gain above 0 spends
 // one unit of the budget.
 void TakeWithBudget(int modulus, int &budget, const RandomAmount &range, int &out)
 {
