@@ -102,7 +102,7 @@ TEST(ClearEvent, EmptiesAVisitedBeacon)
     EXPECT_EQ(event.boarders.max, 0);
     EXPECT_EQ(event.boarders.amount, 0);
     EXPECT_TRUE(event.boarders.breach);
-    // Not goods: what the dialog reads of a cleared beacon is already gone.
+    // The rest of the record is left as it was.
     EXPECT_EQ(event.stuff.systemId, 4);
     EXPECT_EQ(event.stuff.upgradeAmount, 1);
     EXPECT_TRUE(event.ship.present);
