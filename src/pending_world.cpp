@@ -1,6 +1,5 @@
 // The world until it exists: an empty world that does nothing and hands out
 // the one stand-in interface; whether a run was started is kept.
-#include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/WorldManager.h"
 #include "UserInterface/CommandGui.h"
 
@@ -19,5 +18,3 @@ void WorldManager::LoadGame(const std::string &fileName) {}
 void WorldManager::SaveGame() {}
 void WorldManager::Restart() {}
 void WorldManager::OnCleanup() {}
-
-void EventGenerator::Cleanup() {}

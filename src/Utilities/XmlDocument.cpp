@@ -24,6 +24,12 @@ void SetXmlFatalHook(XmlFatalHook hook)
     fatal_hook = hook ? hook : default_fatal_hook;
 }
 
+void RaiseDataError(const char *message)
+{
+    fatal_hook(message);
+    std::abort();
+}
+
 namespace rapidxml {
 
 void parse_error_handler(const char *what, void *where)

@@ -17,6 +17,9 @@ using XmlFatalHook = void (*)(const char *message);
 // Null restores the game's hook.
 void SetXmlFatalHook(XmlFatalHook hook);
 
+// Data the game cannot go on with, reported through the same hook.
+[[noreturn]] void RaiseDataError(const char *message);
+
 // The text ready to parse: wrapped in <Zarvel> (with a warning naming the
 // document) when it does not contain "<Zarvel>".
 std::string PrepareDataDocument(const std::string &text, const std::string &name);

@@ -279,6 +279,20 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
         {"event_documents", [](auto &p) {
              p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"BOSS\"><ship load=\"NO_SHIP\"/></event>\n</Zarvel>\n");
          }, "events", "the game logs: Could not find ship name: NO_SHIP in event BOSS"},
+        {"event_generation", [](auto &p) {
+             p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"U\" unique=\"true\"/>\n"
+                                               "<eventList name=\"L\"><event load=\"U\"/></eventList>\n</Zarvel>\n");
+         }, "events", "event list L holds only unique events"},
+        {"event_generation", [](auto &p) {
+             p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"A\"><choice><text>t</text><event load=\"L\"/></choice></event>\n"
+                                               "<eventList name=\"L\"><event load=\"A\"/><event name=\"B\"/></eventList>\n</Zarvel>\n");
+         }, "events", "lead back to it"},
+        {"event_generation", [](auto &p) {
+             p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"A\"><boarders min=\"3\" max=\"1\"/></event>\n</Zarvel>\n");
+         }, "events", "event A: boarders with max below min"},
+        {"event_generation", [](auto &p) {
+             p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"A\"><text load=\"NO_LIST\"/></event>\n</Zarvel>\n");
+         }, "events", "event A: text list 'NO_LIST' is not defined"},
         {"event_names", [](auto &p) {
              p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"BOSS\">\n<choice><text>t</text><event/></choice></event>\n</Zarvel>\n");
          }, "data/events_boss.xml:3", "<event> takes a generated name"},

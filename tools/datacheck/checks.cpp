@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -762,10 +763,12 @@ void rule_blueprint_documents(const PackageModel &model, Problems *p)
     game_log = nullptr;
 }
 
-// The game's own event reader takes the event documents and the sector data
-// (with the package's texts and blueprints at hand), and every reference
-// between them resolves; every line it logs is a fault of the data.
-void rule_event_documents(const PackageModel &model, Problems *p)
+// Reads the event documents and the sector data with the game's own event
+// reader, the package's texts and blueprints at hand, and hands `inspect` the
+// filled generator.  What the game logs goes to `logged`, with where.
+void read_game_events(const PackageModel &model,
+                      const std::function<void(const std::string &where, const std::string &line)> &logged,
+                      const std::function<void(EventGenerator &generator)> &inspect)
 {
     std::vector<std::string> lines;
     game_log = &lines;
@@ -790,7 +793,7 @@ void rule_event_documents(const PackageModel &model, Problems *p)
     auto report = [&](const std::string &where) {
         for (std::string &line : lines) {
             while (!line.empty() && line.back() == '\n') line.pop_back();
-            p->push_back({where, "the game logs: " + line});
+            logged(where, line);
         }
         lines.clear();
     };
@@ -810,7 +813,7 @@ void rule_event_documents(const PackageModel &model, Problems *p)
         }
         report(name);
     }
-    if (!EventsParser::DoubleCheck(generator)) lines.push_back("the cross-reference check fails");
+    inspect(generator);
     report("events");
     parser.OnCleanup();
 
@@ -819,6 +822,79 @@ void rule_event_documents(const PackageModel &model, Problems *p)
     SetXmlFatalHook(nullptr);
     SetLogSink(nullptr);
     game_log = nullptr;
+}
+
+// The game's own event reader takes the event documents and the sector data,
+// and every reference between them resolves; every line it logs is a fault
+// of the data.
+void rule_event_documents(const PackageModel &model, Problems *p)
+{
+    read_game_events(
+        model, [&](const std::string &where, const std::string &line) { p->push_back({where, "the game logs: " + line}); },
+        [&](EventGenerator &generator) {
+            if (!EventsParser::DoubleCheck(generator)) game_log->push_back("the cross-reference check fails");
+        });
+}
+
+// What the event generator would hang or stop on: a list it can never pick a
+// plain event from, choices that lead back to their own event, boarders with
+// no size to draw, and event texts from lists that do not exist.
+void rule_event_generation(const PackageModel &model, Problems *p)
+{
+    read_game_events(model, [](const std::string &, const std::string &) {}, [&](EventGenerator &g) {
+        // Whether a name can give a plain (not unique) event.
+        std::map<std::string, bool> plain;
+        std::function<bool(const std::string &, int)> gives_plain = [&](const std::string &name, int depth) {
+            if (auto known = plain.find(name); known != plain.end()) return known->second;
+            bool result = false;
+            if (auto list = g.eventLists.find(name); list != g.eventLists.end()) {
+                if (depth < 32) {
+                    for (const std::string &member : list->second) result = result || gives_plain(member, depth + 1);
+                }
+            } else if (auto event = g.events.find(name); event != g.events.end()) {
+                result = !event->second->unique;
+            }
+            plain[name] = result;
+            return result;
+        };
+        for (const auto &[name, list] : g.eventLists) {
+            if (list.empty()) {
+                p->push_back({"events", "event list " + name + " is empty: no event can be made of it"});
+            } else if (!gives_plain(name, 0)) {
+                p->push_back({"events", "event list " + name + " holds only unique events: making it can fail for good"});
+            }
+        }
+
+        // Choice follow-ups, through lists, must never come back to an event on the way.
+        std::map<std::string, int> state;  // 1 on the way, 2 done
+        std::function<void(const std::string &)> visit = [&](const std::string &name) {
+            int &s = state[name];
+            if (s == 2) return;
+            if (s == 1) {
+                p->push_back({"events", "the choices or members of " + name + " lead back to it"});
+                return;
+            }
+            s = 1;
+            if (auto list = g.eventLists.find(name); list != g.eventLists.end()) {
+                for (const std::string &member : list->second) visit(member);
+            } else if (auto event = g.events.find(name); event != g.events.end()) {
+                for (const EventTemplate::ChoiceTemplate &choice : event->second->choices) visit(choice.eventName);
+            }
+            state[name] = 2;
+        };
+        for (const auto &[name, event] : g.events) visit(name);
+        for (const auto &[name, list] : g.eventLists) visit(name);
+
+        for (const auto &[name, event] : g.events) {
+            const BoardingEvent &b = event->boarders;
+            if (b.amount == -1 && b.max < b.min) {
+                p->push_back({"events", "event " + name + ": boarders with max below min"});
+            }
+            if (event->loadText && !g.textLists.count(event->text.data)) {
+                p->push_back({"events", "event " + name + ": text list '" + event->text.data + "' is not defined"});
+            }
+        }
+    });
 }
 
 // Saved runs name events and ships: a generated name would tie them to the
@@ -930,6 +1006,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"blueprint_documents", rule_blueprint_documents},
         {"blueprint_required", rule_blueprint_required},
         {"event_documents", rule_event_documents},
+        {"event_generation", rule_event_generation},
         {"event_names", rule_event_names},
         {"font_forms", rule_font_forms},         {"font_coverage", rule_font_coverage},
     };

@@ -82,6 +82,11 @@ struct StatusEffect {
     int system = 0;
     int amount = 0;
     int target = 0;
+
+    // Sensors limited to 0 for both ships.
+    static StatusEffect GetNebulaEffect();
+    // The reactor divided by 2 for both ships.
+    static StatusEffect GetStormEffect();
 };
 
 struct BoardingEvent {
@@ -91,6 +96,9 @@ struct BoardingEvent {
     // -1: not given.
     int amount = -1;
     bool breach = false;
+
+    // No party: the breach flag stays as it is.
+    void Clear();
 };
 
 // One text of a text list, with the images that go with it.

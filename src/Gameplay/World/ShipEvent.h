@@ -10,6 +10,11 @@
 // The ship of an encounter; the event documents' ship templates are such records.
 class ShipEvent {
 public:
+    // The encounter's block of the run save: whether there is a ship, its
+    // seed and the names of its five outcome events; nothing else.
+    void Save(int file) const;
+    void Load(int file);
+
     bool present = false;
     std::string name;
     std::string blueprint;
