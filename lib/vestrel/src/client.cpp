@@ -370,9 +370,8 @@ bool load_scenario(Scenario &out)
     return true;
 }
 
-}  // namespace
-
-void Init(const InitOptions &options)
+// Forgets the listeners, the answers and the user of a session.
+void end_session()
 {
     Client &c = client();
     c.running = false;
@@ -381,6 +380,14 @@ void Init(const InitOptions &options)
     c.changed.clear();
     c.signInStarted = c.signedIn = false;
     c.passes = 0;
+}
+
+}  // namespace
+
+void Init(const InitOptions &options)
+{
+    Client &c = client();
+    end_session();
     Scenario scenario;
     const bool found = load_scenario(scenario);
     if (!found) scenario = Scenario();
@@ -447,12 +454,7 @@ void ProcessData()
 void Shutdown()
 {
     record("Shutdown");
-    Client &c = client();
-    c.running = false;
-    c.listeners.clear();
-    c.answers.clear();
-    c.changed.clear();
-    c.signInStarted = c.signedIn = false;
+    end_session();
     clear_error();
 }
 
