@@ -19,9 +19,9 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
-#include "Utilities/StoreWrapper.h"
 #include "Utilities/freetype.h"
 
+#include <StoreWrapper.h>
 #include <quarn/input.h>
 #include <quarn/misc.h>
 #include <quarn/sound.h>
@@ -68,12 +68,13 @@ constexpr CApp::DisplayOps kEngineDisplay = {
 
 CApp::DisplayOps display_ops = kEngineDisplay;
 
-// The store client's credentials come from the environment, never from the
-// build: absent, the client simply does not start.
-const char *env_or_empty(const char *name)
+// The store client's credentials come from the environment only, never from
+// the build or the settings; unset or empty, none is given and the client
+// does not start.
+const char *env_or_null(const char *name)
 {
     const char *value = std::getenv(name);
-    return value ? value : "";
+    return value && *value ? value : nullptr;
 }
 
 }  // namespace
@@ -298,7 +299,7 @@ bool CApp::OnInit()
     UpdateWindowSettings();
 
     StoreWrapper_SetLogFunc(MyStoreWrapper_LogFunc, false);
-    StoreWrapper_Init(env_or_empty("ZARVEL_STORE_CLIENT_ID"), env_or_empty("ZARVEL_STORE_CLIENT_SECRET"));
+    StoreWrapper_Init(env_or_null("ZARVEL_STORE_CLIENT_ID"), env_or_null("ZARVEL_STORE_CLIENT_SECRET"));
     return true;
 }
 

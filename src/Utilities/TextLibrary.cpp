@@ -2,9 +2,9 @@
 
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
-#include "Utilities/StoreWrapper.h"
 #include "Utilities/XmlDocument.h"
 
+#include <StoreWrapper.h>
 #include <rapidxml.hpp>
 
 #include <vector>

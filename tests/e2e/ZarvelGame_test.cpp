@@ -219,10 +219,84 @@ TEST(ZarvelGame, WithoutItsPackageItSaysSoAndFails)
     const fs::path lonely = here() / "lonely";
     fs::create_directories(lonely);
     fs::copy_file(program(), lonely / "ZarvelGame");
+    for (const char *library : {"libvestrel_wrapper.so", "libvestrel.so"}) {
+        fs::copy_file(program().parent_path() / library, lonely / library);
+    }
     Game game = Game::Start(lonely / "ZarvelGame", here() / "game", {});
     EXPECT_EQ(game.Wait(), 1);
     EXPECT_NE(game.Err().find("zarvel.dat"), std::string::npos) << game.Err();
     EXPECT_EQ(game.Log().find("Running Game!"), std::string::npos);
 }
+
+// The store client absent, failing and present: the game plays on in every
+// case, and its credentials appear nowhere it writes.
+struct StoreCase {
+    const char *name;
+    bool credentials;
+    const char *scenario;  // null: no VESTREL_SIM
+    const char *line;
+};
+
+void PrintTo(const StoreCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ZarvelGameStore : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(ZarvelGameStore, ReportsTheClientAndKeepsTheCredentialsToItself)
+{
+    const StoreCase &c = GetParam();
+    // Distinctive values, made here so that they could be found if leaked.
+    const std::string id = "90817263544536271";
+    std::string secret;
+    for (int i = 0; i < 64; i++) secret += "fedcba9876543210"[(i * 5 + 1) % 16];
+
+    const fs::path folder = here() / "game";
+    const fs::path calls = folder / "calls.txt";
+    // Empty counts as unset, whatever the test runner's own environment holds.
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"ZARVEL_STORE_CLIENT_ID", c.credentials ? id : ""},
+        {"ZARVEL_STORE_CLIENT_SECRET", c.credentials ? secret : ""},
+        {"VESTREL_SIM", ""},
+    };
+    if (c.scenario) {
+        const fs::path scenario = here() / "scenario.txt";
+        std::ofstream(scenario) << c.scenario << "\ncalls=" << calls.string() << "\n";
+        env.back().second = scenario.string();
+    }
+    Game game = Game::Start(program(), folder, {}, env);
+    ASSERT_TRUE(game.WaitForLine("Running Game!\n")) << game.Log() << game.Err();
+    EXPECT_TRUE(InOrder(game.Log(), {"Creating FBO...", c.line, "Running Game!"}));
+    const bool initialised = std::string(c.line) == "VestrelAPI initialized.";
+    if (initialised) {
+        // Pumped once a pass of the main loop.
+        const auto end = std::chrono::steady_clock::now() + kStartTimeout;
+        while (read_file(calls).find("ProcessData") == std::string::npos && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    EXPECT_EQ(game.Stop(), 0) << game.Err();
+    if (initialised) {
+        EXPECT_TRUE(InOrder(read_file(calls), {"Init", "GetError", "SignIn 0 0", "ProcessData", "Shutdown"}));
+    }
+    for (const fs::path &written : {folder / "Zarvel.log", calls, folder / "out.txt", folder / "err.txt"}) {
+        const std::string text = read_file(written);
+        EXPECT_EQ(text.find(id), std::string::npos) << written;
+        EXPECT_EQ(text.find(secret), std::string::npos) << written;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Client, ZarvelGameStore,
+    ::testing::Values(
+        StoreCase{"NoCredentials", false, "",
+                  "VestrelAPI initialization failed. No client id and/or secret key given."},
+        StoreCase{"ClientAbsent", true, nullptr, "VestrelAPI initialization failed. Reason: store client not running"},
+        StoreCase{"ClientFails", true, "init_error=service unavailable",
+                  "VestrelAPI initialization failed. Reason: service unavailable"},
+        StoreCase{"ClientRuns", true, "signin_after=3\nach ACH_SECTOR_5 open Sector Five|Reach the fifth sector.",
+                  "VestrelAPI initialized."}),
+    [](const ::testing::TestParamInfo<StoreCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,16 @@
+# Binaries that ship together in build/<preset>/bin/ and find each other there
+# through RUNPATH $ORIGIN, whatever folder the package is copied to.
+function(zarvel_runpath_origin target)
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
+  target_link_options(${target} PRIVATE -Wl,--enable-new-dtags)
+endfunction()
+
+# A shared library shipped beside the game: nothing exported but what its
+# sources mark.
+function(zarvel_beside_game target)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  zarvel_runpath_origin(${target})
+endfunction()
