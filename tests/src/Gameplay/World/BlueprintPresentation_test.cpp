@@ -357,23 +357,23 @@ protected:
         ResourceControl::GlobalResources.images["img/" + name] = &record;
         return &record;
     }
-    static void Walk(const std::string &name, int w, int h, float scale)
+    static AnimationDescriptor OneFrame(int w, int h)
     {
         AnimationDescriptor d{};
         d.numFrames = 1;
         d.frameWidth = w;
         d.frameHeight = h;
-        Animation anim(nullptr, 1.0f, d, Pointf(0.0f, 0.0f));
+        return d;
+    }
+    static void Walk(const std::string &name, int w, int h, float scale)
+    {
+        Animation anim(nullptr, 1.0f, OneFrame(w, h), Pointf(0.0f, 0.0f));
         anim.SetScale(scale);
         AnimationControl::Animations.animations.insert_or_assign(name, anim);
     }
     static void Weapon(const std::string &name, int w, int h, float scale)
     {
-        AnimationDescriptor d{};
-        d.numFrames = 1;
-        d.frameWidth = w;
-        d.frameHeight = h;
-        WeaponAnimation weapon(nullptr, d, 0, 0, Point(0, 0), Point(0, 0));
+        WeaponAnimation weapon(nullptr, OneFrame(w, h), 0, 0, Point(0, 0), Point(0, 0));
         weapon.anim.SetScale(scale);
         AnimationControl::Animations.weapAnimations.insert_or_assign(name, weapon);
     }
