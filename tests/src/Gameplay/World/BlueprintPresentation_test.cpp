@@ -357,23 +357,23 @@ protected:
         ResourceControl::GlobalResources.images["img/" + name] = &record;
         return &record;
     }
-    static void Walk(const std::string &name, int w, int h, float scale)
+    static AnimationDescriptor OneFrame(int w, int h)
     {
         AnimationDescriptor d{};
         d.numFrames = 1;
         d.frameWidth = w;
         d.frameHeight = h;
-        Animation anim(nullptr, 1.0f, d, Pointf(0.0f, 0.0f));
+        return d;
+    }
+    static void Walk(const std::string &name, int w, int h, float scale)
+    {
+        Animation anim(nullptr, 1.0f, OneFrame(w, h), Pointf(0.0f, 0.0f));
         anim.SetScale(scale);
         AnimationControl::Animations.animations.insert_or_assign(name, anim);
     }
     static void Weapon(const std::string &name, int w, int h, float scale)
     {
-        AnimationDescriptor d{};
-        d.numFrames = 1;
-        d.frameWidth = w;
-        d.frameHeight = h;
-        WeaponAnimation weapon(nullptr, d, 0, 0, Point(0, 0), Point(0, 0));
+        WeaponAnimation weapon(nullptr, OneFrame(w, h), 0, 0, Point(0, 0), Point(0, 0));
         weapon.anim.SetScale(scale);
         AnimationControl::Animations.weapAnimations.insert_or_assign(name, weapon);
     }
@@ -433,32 +433,42 @@ TEST_F(IconSizes, SkillIconsAreLookedUpOncePerSkillAndVariant)
     EXPECT_EQ(BlueprintManager::GetSkillIcon(SKILL_WEAPONS, true), outline);
 }
 
-// The small label font made by hand, entered where font 6 is found: ink
-// widths W 12, i 3, o and n 7, "." 3, and a blank advancing 4.
+// Fonts made by hand.  The small label font, where font 6 is found: ink
+// widths W 12, i 3, o and n 7, "." 3, U+0440 9, and a blank advancing 4.
+// The Japanese face of that size: W and U+0440 2, U+30C8 5.
 class ShortNames : public ::testing::Test {
 protected:
     void SetUp() override
     {
         graphics_recorder::install();
         Globals::Library.SetLanguage("");
-        const std::vector<fonttest::Glyph> glyphs = {
-            {'W', 0, 0, 12, 6, 6, 0, 0}, {'i', 13, 0, 3, 6, 6, 0, 0}, {'o', 17, 0, 7, 6, 6, 0, 0},
-            {'n', 25, 0, 7, 6, 6, 0, 0}, {'.', 33, 0, 3, 6, 6, 0, 0}, {' ', 40, 0, 0, 0, 0, 0, 4 * 256},
-        };
-        const fonttest::Bytes file = fonttest::font_file(10, 8, glyphs, fonttest::atlas_png(64, 16, glyphs));
-        font.init_bitmap(reinterpret_cast<const char *>(file.data()), int(file.size()), 10, 0);
-        ASSERT_NE(font.font, 0);
-        ResourceControl::GlobalResources.fonts[9] = font;
+        label = Font({{'W', 0, 0, 12, 6, 6, 0, 0}, {'i', 13, 0, 3, 6, 6, 0, 0}, {'o', 17, 0, 7, 6, 6, 0, 0},
+                      {'n', 25, 0, 7, 6, 6, 0, 0}, {'.', 33, 0, 3, 6, 6, 0, 0}, {0x440, 37, 0, 9, 6, 6, 0, 0},
+                      {' ', 47, 0, 0, 0, 0, 0, 4 * 256}});
+        japanese = Font({{'W', 0, 0, 2, 6, 6, 0, 0}, {0x440, 3, 0, 2, 6, 6, 0, 0}, {0x30C8, 6, 0, 5, 6, 6, 0, 0}});
+        ResourceControl::GlobalResources.fonts[9] = label;
+        ResourceControl::GlobalResources.fonts[FONT_JA_MPLUS_10] = japanese;
     }
     void TearDown() override
     {
         ResourceControl::GlobalResources.fonts.clear();
         BlueprintManager::Blueprints.shortNames.clear();
-        font.clean();
+        Globals::Library.SetLanguage("");
+        label.clean();
+        japanese.clean();
         graphics_recorder::uninstall();
     }
+    static freetype::font_data Font(const std::vector<fonttest::Glyph> &glyphs)
+    {
+        const fonttest::Bytes file = fonttest::font_file(10, 8, glyphs, fonttest::atlas_png(64, 16, glyphs));
+        freetype::font_data font;
+        font.init_bitmap(reinterpret_cast<const char *>(file.data()), int(file.size()), 10, 0);
+        EXPECT_NE(font.font, 0);
+        return font;
+    }
 
-    freetype::font_data font;
+    freetype::font_data label;
+    freetype::font_data japanese;
 };
 
 TEST_F(ShortNames, MeasuredWithTheLabelFont)
@@ -475,6 +485,26 @@ TEST_F(ShortNames, MeasuredWithTheLabelFont)
         {"io WWWWWo", "io"},                // the last word is too wide: the narrowest
         {"WWWWo WWWWi", "WWW."},            // even the narrowest is cut
         {"Wonnnnnnnnnn", "Won"},            // the preset short form first
+    };
+    for (const auto &c : cases) EXPECT_EQ(CrewBlueprint::ShortenName(c.name), c.shown) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShortNames, NamesBeyondLatinLettersUseTheLanguagesFont)
+{
+    Globals::Library.SetLanguage("ja");
+    const struct {
+        const char *name;
+        const char *shown;
+    } cases[] = {
+        {"WWWoiii", "WWWoi."},  // Latin letters keep the label font
+        // No byte above 0xD1: the label font, 54 wide, cut by whole characters.
+        {"\xD1\x80\xD1\x80\xD1\x80\xD1\x80\xD1\x80\xD1\x80", "\xD1\x80\xD1\x80\xD1\x80\xD1\x80\xD1\x80."},
+        // A katakana letter: the Japanese face, where it is 15 wide.
+        {"\xE3\x83\x88WWWWW", "\xE3\x83\x88WWWWW"},
     };
     for (const auto &c : cases) EXPECT_EQ(CrewBlueprint::ShortenName(c.name), c.shown) << c.name;
 }
