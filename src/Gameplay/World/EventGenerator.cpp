@@ -329,12 +329,12 @@ SectorDescription EventGenerator::GetSectorDescription(const std::string &type, 
     }
     const std::string &pick = candidates[Wrap(Draw(), candidates.size())];
     auto stored = sectors.find(pick);
+    if (stored != sectors.end() && stored->second.unique) stored->second.used = true;
     if (stored == sectors.end() || stored->second.names.empty()) {
         zarvel_log("ERROR: Sector %s has no names, returning the default\n", pick.c_str());
         return SectorDescription();
     }
     SectorDescription &description = stored->second;
-    if (description.unique) description.used = true;
     SectorDescription result = description;
     const size_t index = Wrap(Draw(), description.names.size());
     result.name = description.names[index];
