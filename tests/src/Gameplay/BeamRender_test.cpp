@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gl_test_env.h"
+#include "render_frame.h"
 #include "shot_driver.h"
 
 #include <cstdlib>
@@ -35,29 +35,12 @@ class BeamRender : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        gl_test_prepare();
-        ASSERT_EQ(thread_init(), 1);
-        ASSERT_EQ(graphics_init(), 1);
-        ASSERT_EQ(graphics_set_display_attr("stencil_bits", 8), 1);
-        ASSERT_EQ(graphics_set_display_attr("vsync", 0), 1);
-        GraphicsError error;
-        ASSERT_EQ(graphics_set_display_mode(W, H, &error), 1) << error;
+        std::string error;
+        ASSERT_TRUE(render_frame::open_display(W, H, &error, true)) << error;
     }
-    static void TearDownTestSuite()
-    {
-        graphics_cleanup();
-        thread_cleanup();
-    }
-    void SetUp() override
-    {
-        CSurface::StartFrame();
-        CSurface::GL_SetViewPort(0, 0, W, H);
-        CSurface::GL_OrthoProjection(0, W, H, 0, -50, 50);
-        CSurface::GL_LoadIdentity();
-        CSurface::GL_EnableBlend();
-        CSurface::GL_ClearAll();
-    }
-    void TearDown() override { CSurface::FinishFrame(); }
+    static void TearDownTestSuite() { render_frame::close_display(); }
+    void SetUp() override { render_frame::begin_frame(W, H); }
+    void TearDown() override { render_frame::end_frame(); }
 };
 
 TEST_F(BeamRender, FullWidthOutsideTheShieldOnlyWhatGotThroughInside)

@@ -20,7 +20,7 @@
 #include <functional>
 #include <vector>
 
-#include "gl_test_env.h"
+#include "render_frame.h"
 
 namespace {
 
@@ -35,40 +35,24 @@ Rgb Texel(int column, int row)
     return {column * 32, row * 64, 255};
 }
 
-int MakeTexture(int w, int h, const std::function<std::vector<unsigned char>(int, int)> &texel)
-{
-    std::vector<unsigned char> pixels(static_cast<size_t>(w * h * 4));
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) {
-            const std::vector<unsigned char> c = texel(x, y);
-            std::copy(c.begin(), c.end(), &pixels[static_cast<size_t>((y * w + x) * 4)]);
-        }
-    }
-    return texture_create_with_data(w, h, pixels.data(), TEX_FORMAT_RGBA8888, w, 0, 0);
-}
 
 class WeaponRenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        gl_test_prepare();
-        ASSERT_EQ(thread_init(), 1);
-        ASSERT_EQ(graphics_init(), 1);
-        ASSERT_EQ(graphics_set_display_attr("vsync", 0), 1);
-        GraphicsError error;
-        ASSERT_EQ(graphics_set_display_mode(W, H, &error), 1) << error;
+        std::string error;
+        ASSERT_TRUE(render_frame::open_display(W, H, &error)) << error;
         // One frame of 8 x 4.
-        stripId = MakeTexture(8, 4, [](int x, int y) {
+        stripId = render_frame::make_texture(8, 4, [](int x, int y) {
             const Rgb c = Texel(x, y);
-            return std::vector<unsigned char>{static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
-                                              static_cast<unsigned char>(c.b), 255};
+            return render_frame::Rgba{c.r, c.g, c.b};
         });
         // The bar's frame: a white outline of 10 x 35; its fill: white 6 x 31.
-        boxId = MakeTexture(10, 35, [](int x, int y) {
+        boxId = render_frame::make_texture(10, 35, [](int x, int y) {
             const bool edge = x == 0 || x == 9 || y == 0 || y == 34;
-            return std::vector<unsigned char>{255, 255, 255, static_cast<unsigned char>(edge ? 255 : 0)};
+            return render_frame::Rgba{255, 255, 255, edge ? 255 : 0};
         });
-        barId = MakeTexture(6, 31, [](int, int) { return std::vector<unsigned char>{255, 255, 255, 255}; });
+        barId = render_frame::make_texture(6, 31, [](int, int) { return render_frame::Rgba{255, 255, 255}; });
         ASSERT_NE(stripId, 0);
         strip = GL_Texture(stripId, 8, 4);
         box = GL_Texture(boxId, 10, 35);
@@ -76,31 +60,13 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
         texture_apply(0, 0);
         for (int id : {stripId, boxId, barId}) texture_destroy(id);
-        graphics_cleanup();
-        thread_cleanup();
+        render_frame::close_display();
     }
 
-    void SetUp() override
-    {
-        CSurface::StartFrame();
-        CSurface::GL_SetViewPort(0, 0, W, H);
-        CSurface::GL_OrthoProjection(0, W, H, 0, -50, 50);
-        CSurface::GL_LoadIdentity();
-        CSurface::GL_EnableBlend();
-        graphics_clear(0, 0, 0, 1, 1, 0);
-    }
-    void TearDown() override
-    {
-        CSurface::FinishFrame();
-        CFPS::FPSControl = CFPS{};
-    }
+    void SetUp() override { render_frame::begin_frame(W, H); }
+    void TearDown() override { render_frame::end_frame(); }
 
     // Each pixel compared with the expected colour, black where none is.
     static void ExpectFrame(const std::function<bool(int, int, Rgb *)> &expected)

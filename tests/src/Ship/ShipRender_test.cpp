@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "gl_test_env.h"
+#include "render_frame.h"
 
 namespace {
 
@@ -42,22 +42,13 @@ class ShipRenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        gl_test_prepare();
-        ASSERT_EQ(thread_init(), 1);
-        ASSERT_EQ(graphics_init(), 1);
-        ASSERT_EQ(graphics_set_display_attr("vsync", 0), 1);
-        GraphicsError error;
-        ASSERT_EQ(graphics_set_display_mode(W, H, &error), 1) << error;
+        std::string error;
+        ASSERT_TRUE(render_frame::open_display(W, H, &error)) << error;
         AddImage("effects/low_o2_stripes_2x2.png", 70, 70, [](int, int) { return Rgb{255, 255, 255}; });
         AddImage("effects/door_sheet.png", 175, 175, [](int x, int y) { return SheetCell(x / 35, y / 35); });
     }
     static void TearDownTestSuite()
     {
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
         texture_apply(0, 0);
         for (Image &image : Images()) {
             ResourceControl::GlobalResources.images.erase("img/" + image.name);
@@ -65,25 +56,15 @@ protected:
             delete image.texture;
         }
         Images().clear();
-        graphics_cleanup();
-        thread_cleanup();
+        render_frame::close_display();
     }
 
     void SetUp() override
     {
-        CSurface::StartFrame();
-        CSurface::GL_SetViewPort(0, 0, W, H);
-        CSurface::GL_OrthoProjection(0, W, H, 0, -50, 50);
-        CSurface::GL_LoadIdentity();
-        CSurface::GL_EnableBlend();
-        graphics_clear(0, 0, 0, 1, 1, 0);
+        render_frame::begin_frame(W, H);
         CFPS::FPSControl.SpeedFactor = 1.0f;
     }
-    void TearDown() override
-    {
-        CSurface::FinishFrame();
-        CFPS::FPSControl = CFPS{};
-    }
+    void TearDown() override { render_frame::end_frame(); }
 
     struct Image {
         std::string name;
@@ -97,18 +78,10 @@ protected:
 
     static void AddImage(const std::string &name, int w, int h, const std::function<Rgb(int, int)> &colour)
     {
-        std::vector<unsigned char> pixels(size_t(w) * h * 4);
-        for (int y = 0; y < h; y++) {
-            for (int x = 0; x < w; x++) {
-                const Rgb c = colour(x, y);
-                unsigned char *p = &pixels[(size_t(y) * w + x) * 4];
-                p[0] = static_cast<unsigned char>(c.r);
-                p[1] = static_cast<unsigned char>(c.g);
-                p[2] = static_cast<unsigned char>(c.b);
-                p[3] = 255;
-            }
-        }
-        const int id = texture_create_with_data(w, h, pixels.data(), TEX_FORMAT_RGBA8888, w, 0, 0);
+        const int id = render_frame::make_texture(w, h, [&colour](int x, int y) {
+            const Rgb c = colour(x, y);
+            return render_frame::Rgba{c.r, c.g, c.b};
+        });
         ASSERT_NE(id, 0);
         GL_Texture *texture = new GL_Texture(id, w, h);
         ResourceControl::GlobalResources.images["img/" + name] = texture;

@@ -23,15 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "gl_test_env.h"
+#include "render_frame.h"
 
 namespace {
 
 const int W = 128, H = 128;
 
-struct Rgba {
-    int r, g, b, a = 255;
-};
+using Rgba = render_frame::Rgba;
 
 const Rgba BLACK{0, 0, 0};
 const Rgba WHITE{255, 255, 255};
@@ -45,12 +43,8 @@ class BlueprintRender : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        gl_test_prepare();
-        ASSERT_EQ(thread_init(), 1);
-        ASSERT_EQ(graphics_init(), 1);
-        ASSERT_EQ(graphics_set_display_attr("vsync", 0), 1);
-        GraphicsError error;
-        ASSERT_EQ(graphics_set_display_mode(W, H, &error), 1) << error;
+        std::string error;
+        ASSERT_TRUE(render_frame::open_display(W, H, &error)) << error;
         Globals::Library.SetLanguage("");
 
         for (const char *skill : {"pilot", "combat"}) {
@@ -90,54 +84,31 @@ protected:
 
     static void TearDownTestSuite()
     {
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
         AnimationControl::Animations.animations.clear();
         for (auto &row : BlueprintManager::skillIcons) row[0] = row[1] = nullptr;
         for (const std::string &name : names) ResourceControl::GlobalResources.images.erase(name);
         texture_apply(0, 0);
         for (const auto &image : made) texture_destroy(image->id_);
         made.clear();
-        graphics_cleanup();
-        thread_cleanup();
+        render_frame::close_display();
     }
 
     void SetUp() override
     {
         Settings::settings.colorblind = false;
-        CSurface::StartFrame();
-        CSurface::GL_SetViewPort(0, 0, W, H);
-        CSurface::GL_OrthoProjection(0, W, H, 0, -50, 50);
-        CSurface::GL_LoadIdentity();
-        CSurface::GL_EnableBlend();
-        graphics_clear(0, 0, 0, 1, 1, 0);
+        render_frame::begin_frame(W, H);
     }
     void TearDown() override
     {
-        CSurface::FinishFrame();
+        render_frame::end_frame();
         Settings::settings.colorblind = false;
     }
 
     // An unfiltered image entered under its package name.
     static void MakeImage(const std::string &name, int w, int h, const std::function<Rgba(int, int)> &texel)
     {
-        std::vector<unsigned char> pixels(size_t(w) * h * 4);
-        for (int y = 0; y < h; y++) {
-            for (int x = 0; x < w; x++) {
-                const Rgba c = texel(x, y);
-                unsigned char *p = &pixels[(size_t(y) * w + x) * 4];
-                p[0] = static_cast<unsigned char>(c.r);
-                p[1] = static_cast<unsigned char>(c.g);
-                p[2] = static_cast<unsigned char>(c.b);
-                p[3] = static_cast<unsigned char>(c.a);
-            }
-        }
-        const int id = texture_create_with_data(w, h, pixels.data(), TEX_FORMAT_RGBA8888, w, 0, 0);
+        const int id = render_frame::make_texture(w, h, texel, false);
         ASSERT_NE(id, 0);
-        texture_set_antialias(id, 0);
         made.push_back(std::make_unique<GL_Texture>(id, w, h));
         names.push_back("img/" + name);
         ResourceControl::GlobalResources.images[names.back()] = made.back().get();

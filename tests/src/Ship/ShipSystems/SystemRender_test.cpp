@@ -8,7 +8,7 @@
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/ResourceControl.h"
-#include "gl_test_env.h"
+#include "render_frame.h"
 #include "ship_fixtures.h"
 
 #include <quarn/graphics.h>
@@ -58,36 +58,20 @@ void ExpectPixel(const Frame &f, int x, int y, RGB want, const std::string &labe
 // the other.
 int MakeTexture(int w, int h, int split, RGB left, RGB right)
 {
-    std::vector<uint8_t> px(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const RGB c = x < split ? left : right;
-            uint8_t *p = &px[(size_t(y) * w + x) * 4];
-            p[0] = uint8_t(c.r);
-            p[1] = uint8_t(c.g);
-            p[2] = uint8_t(c.b);
-            p[3] = 255;
-        }
-    }
-    return texture_create_with_data(w, h, px.data(), TEX_FORMAT_RGBA8888, w, 0, 0);
+    return render_frame::make_texture(w, h, [=](int x, int) {
+        const RGB c = x < split ? left : right;
+        return render_frame::Rgba{c.r, c.g, c.b};
+    });
 }
 
 class SystemRender : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        gl_test_prepare();
-        ASSERT_EQ(thread_init(), 1);
-        ASSERT_EQ(graphics_init(), 1);
-        ASSERT_EQ(graphics_set_display_attr("vsync", 0), 1);
-        GraphicsError error;
-        ASSERT_EQ(graphics_set_display_mode(W, H, &error), 1) << error;
+        std::string error;
+        ASSERT_TRUE(render_frame::open_display(W, H, &error)) << error;
     }
-    static void TearDownTestSuite()
-    {
-        graphics_cleanup();
-        thread_cleanup();
-    }
+    static void TearDownTestSuite() { render_frame::close_display(); }
 
     void SetUp() override
     {
@@ -119,15 +103,7 @@ protected:
         added.emplace_back("img/" + name, record);
     }
 
-    static void StartDrawing()
-    {
-        CSurface::StartFrame();
-        CSurface::GL_SetViewPort(0, 0, W, H);
-        CSurface::GL_OrthoProjection(0, float(W), float(H), 0, -1, 1);
-        CSurface::GL_LoadIdentity();
-        CSurface::GL_EnableBlend();
-        graphics_clear(0, 0, 0, 1, 1, 0);
-    }
+    static void StartDrawing() { render_frame::begin_frame(W, H); }
 
     std::vector<std::pair<std::string, GL_Texture *>> added;
     ship_fixtures::TestShip ship{0};

@@ -1,0 +1,84 @@
+#include "render_frame.h"
+
+#include "Utilities/Animation.h"
+#include "Utilities/CFPS.h"
+#include "Utilities/CSurface.h"
+
+#include <quarn/graphics.h>
+#include <quarn/texture.h>
+#include <quarn/thread.h>
+
+#include <string>
+#include <vector>
+
+#include "gl_test_env.h"
+
+namespace render_frame {
+
+bool open_display(int w, int h, std::string *error, bool stencil)
+{
+    gl_test_prepare();
+    if (thread_init() != 1 || graphics_init() != 1) {
+        *error = "the thread or graphics layer did not start";
+        return false;
+    }
+    if ((stencil && graphics_set_display_attr("stencil_bits", 8) != 1) ||
+        graphics_set_display_attr("vsync", 0) != 1) {
+        *error = "display attributes refused";
+        return false;
+    }
+    GraphicsError reason;
+    if (graphics_set_display_mode(w, h, &reason) != 1) {
+        *error = "display mode refused, error " + std::to_string(int(reason));
+        return false;
+    }
+    return true;
+}
+
+void close_display()
+{
+    for (auto &entry : Animation::primitiveCache) {
+        CSurface::GL_DestroyPrimitive(entry.second.normal);
+        CSurface::GL_DestroyPrimitive(entry.second.mirrored);
+    }
+    Animation::primitiveCache.clear();
+    texture_apply(0, 0);
+    graphics_cleanup();
+    thread_cleanup();
+}
+
+void begin_frame(int w, int h)
+{
+    CSurface::StartFrame();
+    CSurface::GL_SetViewPort(0, 0, w, h);
+    CSurface::GL_OrthoProjection(0, float(w), float(h), 0, -50, 50);
+    CSurface::GL_LoadIdentity();
+    CSurface::GL_EnableBlend();
+    graphics_clear(0, 0, 0, 1, 1, 0);
+}
+
+void end_frame()
+{
+    CSurface::FinishFrame();
+    CFPS::FPSControl = CFPS{};
+}
+
+int make_texture(int w, int h, const std::function<Rgba(int, int)> &texel, bool filtered)
+{
+    std::vector<unsigned char> pixels(size_t(w) * h * 4);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            const Rgba c = texel(x, y);
+            unsigned char *p = &pixels[(size_t(y) * w + x) * 4];
+            p[0] = static_cast<unsigned char>(c.r);
+            p[1] = static_cast<unsigned char>(c.g);
+            p[2] = static_cast<unsigned char>(c.b);
+            p[3] = static_cast<unsigned char>(c.a);
+        }
+    }
+    const int id = texture_create_with_data(w, h, pixels.data(), TEX_FORMAT_RGBA8888, w, 0, 0);
+    if (id != 0 && !filtered) texture_set_antialias(id, 0);
+    return id;
+}
+
+}  // namespace render_frame
