@@ -16,28 +16,28 @@ namespace ShipLayout {
 
 // Grid squares, offsets already applied.
 struct RoomEntry {
-  int id = 0;
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
+    int id = 0;
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
 };
 
 // Grid corner with offsets applied; room2 -1 is an airlock.
 struct DoorEntry {
-  int x = 0;
-  int y = 0;
-  int room1 = 0;
-  int room2 = 0;
-  bool vertical = false;
+    int x = 0;
+    int y = 0;
+    int room1 = 0;
+    int room2 = 0;
+    bool vertical = false;
 };
 
 struct TextLayout {
-  std::vector<RoomEntry> rooms;
-  std::vector<DoorEntry> doors; // inner doors and airlocks in file order
-  int verticalShift = 0;
-  int horizontalShift = 0;
-  Globals::Ellipse ellipse{Point(-1, -1), 0.0f, 0.0f};
+    std::vector<RoomEntry> rooms;
+    std::vector<DoorEntry> doors;  // inner doors and airlocks in file order
+    int verticalShift = 0;
+    int horizontalShift = 0;
+    Globals::Ellipse ellipse{Point(-1, -1), 0.0f, 0.0f};
 };
 
 // Reads keyword by keyword until the end of the text or the first failure;
@@ -45,16 +45,16 @@ struct TextLayout {
 TextLayout ReadLayoutText(std::string_view text, const std::string &fileName);
 
 struct XmlLayout {
-  bool hasImage = false;
-  int imgX = 0;
-  int imgY = 0;
-  int imgW = 0;
-  int imgH = 0;
-  bool hasExplosion = false;
-  Point floorOffset{0, 0};
-  Point cloakOffset{0, 0};
-  bool hasMounts = false;          // the weaponMounts element exists
-  std::vector<WeaponMount> mounts; // as listed, not padded
+    bool hasImage = false;
+    int imgX = 0;
+    int imgY = 0;
+    int imgW = 0;
+    int imgH = 0;
+    bool hasExplosion = false;
+    Point floorOffset{0, 0};
+    Point cloakOffset{0, 0};
+    bool hasMounts = false;           // the weaponMounts element exists
+    std::vector<WeaponMount> mounts;  // as listed, not padded
 };
 
 // Reads the prepared (zero-terminated, wrapped) XML text in place.  False,
@@ -66,4 +66,4 @@ bool ReadLayoutXml(char *text, const std::string &fileName, XmlLayout &out);
 // digits; 0 without digits, clamped to the int range.
 int LeadingInt(const char *value);
 
-} // namespace ShipLayout
+}  // namespace ShipLayout
