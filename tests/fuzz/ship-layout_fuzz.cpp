@@ -1,0 +1,40 @@
+// Feeds arbitrary bytes to both ship layout readers: the keyword text file
+// and, through the data-document rule, the XML file.  A document the XML
+// parser rejects reaches the fatal hook, which unwinds back here.
+#include "Ship/ShipLayout.h"
+#include "Utilities/XmlDocument.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "xml_fuzz.h"
+
+using namespace xmlfuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char *>(data), size);
+
+    const ShipLayout::TextLayout text = ShipLayout::ReadLayoutText(bytes, "data/fuzz.txt");
+    // Every room kept lies inside the grid, one or two squares a side.
+    for (const ShipLayout::RoomEntry &room : text.rooms) {
+        require(room.w >= 1 && room.w <= 2 && room.h >= 1 && room.h <= 2);
+        require(room.x >= 0 && room.x + room.w <= 40 && room.y >= 0 && room.y + room.h <= 40);
+    }
+
+    SetXmlFatalHook(reject);
+    const std::string prepared = PrepareDataDocument(bytes, "data/fuzz.xml");
+    std::vector<char> xml(prepared.begin(), prepared.end());
+    xml.push_back('\0');
+    ShipLayout::XmlLayout layout;
+    try {
+        if (ShipLayout::ReadLayoutXml(xml.data(), "data/fuzz.xml", layout)) {
+            require(layout.hasImage && layout.hasExplosion);
+            for (const WeaponMount &m : layout.mounts) require(m.slide >= 0 && m.slide <= 4);
+        }
+    } catch (const RejectedDocument &) {
+    }
+    SetXmlFatalHook(nullptr);
+    return 0;
+}

@@ -1,0 +1,656 @@
+// labels: unit
+// A ship from its two layout files: the keyword text with its traps, the XML
+// with its traps, the ship built from both, its wall lines, the crystal
+// lockdown and the saved layout state.
+
+#include "Ship/Ship.h"
+#include <quarn/resource.h>
+#include <quarn/thread.h>
+#include <quarn/time.h>
+#include "Gameplay/World/Blueprint.h"
+#include "Ship/Door.h"
+#include "Ship/Room.h"
+#include "Ship/ShipGraph.h"
+#include "Ship/ShipLayout.h"
+#include "Utilities/AnimationControl.h"
+#include "Utilities/CSurface.h"
+#include "Utilities/FileHelper.h"
+#include "Utilities/Log.h"
+#include "Utilities/ResourceControl.h"
+#include "Utilities/Settings.h"
+#include "Utilities/XmlDocument.h"
+#include "sysdep/sys-files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pkgwriter.h"
+#include "ship_fixtures.h"
+
+namespace {
+
+std::vector<std::string> logged;
+void collect(const char *message)
+{
+    logged.push_back(message);
+}
+
+// Named after the running test, so tests run side by side keep apart.
+std::string TempPath(const char *name)
+{
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return (std::filesystem::temp_directory_path() / (test + "_" + name)).string();
+}
+
+// Lines joined with CR LF, as the layout files are written.
+std::string crlf(std::initializer_list<const char *> lines, const char *end = "\r\n")
+{
+    std::string text;
+    for (const char *line : lines) text += std::string(line) + end;
+    return text;
+}
+
+/*---------------------------- Layout text file ---------------------------*/
+
+TEST(LayoutText, KeywordsOffsetsAndDoors)
+{
+    const std::string text = crlf({"X_OFFSET", "2",     "X_OFFSET",   "2",  "Y_OFFSET", "1",  //
+                                   "ROOM",     "0",     "0",          "0",  "2",        "1",  //
+                                   "ROOM",     "1",     "2",          "0",  "1",        "2",  //
+                                   "DOOR",     "0",     "0",          "0",  "-1",       "0",  // airlock
+                                   "DOOR",     "2",     "0",          "0",  "1",        "1",  //
+                                   "VERTICAL", "-20",   "HORIZONTAL", "15",                   //
+                                   "ELLIPSE",  "150.5", "90",         "3",  "-4"});
+    const ShipLayout::TextLayout l = ShipLayout::ReadLayoutText(text, "data/t.txt");
+    ASSERT_EQ(l.rooms.size(), 2u);
+    EXPECT_EQ(l.rooms[0].x, 4);  // offsets accumulate
+    EXPECT_EQ(l.rooms[0].y, 1);
+    EXPECT_EQ(l.rooms[1].x, 6);
+    EXPECT_EQ(l.rooms[1].h, 2);
+    ASSERT_EQ(l.doors.size(), 2u);
+    EXPECT_EQ(l.doors[0].room2, -1);
+    EXPECT_FALSE(l.doors[0].vertical);
+    EXPECT_EQ(l.doors[1].x, 6);
+    EXPECT_EQ(l.doors[1].y, 1);
+    EXPECT_TRUE(l.doors[1].vertical);
+    EXPECT_EQ(l.verticalShift, -20);
+    EXPECT_EQ(l.horizontalShift, 15);
+    EXPECT_FLOAT_EQ(l.ellipse.a, 150.5f);
+    EXPECT_FLOAT_EQ(l.ellipse.b, 90.0f);
+    EXPECT_EQ(l.ellipse.center.x, 3);
+    EXPECT_EQ(l.ellipse.center.y, -4);
+}
+
+TEST(LayoutText, TrapsEndOrSkipTheReading)
+{
+    const std::string room0 = crlf({"ROOM", "0", "1", "1", "2", "2"});
+    const std::string room1 = crlf({"ROOM", "1", "3", "1", "1", "1"});
+    struct Case {
+        const char *what;
+        std::string text;
+        size_t rooms;
+        size_t doors;
+    } cases[] = {
+        {"LF only: no keyword matches", crlf({"ROOM", "0", "1", "1", "2", "2"}, "\n"), 0, 0},
+        {"empty line swallows the next", crlf({""}) + crlf({"ROOM"}) + crlf({"0", "1", "1", "2", "2"}) + room1, 0, 0},
+        {"unknown keyword swallows one line", crlf({"HULL", "ROOM"}) + room0, 1, 0},
+        {"lower case is no keyword", crlf({"room", "x"}) + room0, 1, 0},
+        {"non-number ends the file, earlier rooms stay", room0 + crlf({"ROOM", "1", "3", "x", "1", "1"}) + room1, 1, 0},
+        {"partial operands at the end", room0 + "ROOM\r\n1\r\n3\r\n", 1, 0},
+        {"line over 29 characters ends the file", room0 + crlf({"ROOMROOMROOMROOMROOMROOMROOMROOM"}) + room1, 1, 0},
+        {"room off the grid ends the file", room0 + crlf({"ROOM", "1", "39", "0", "2", "1"}) + room1, 1, 0},
+        {"room three squares wide ends the file", crlf({"ROOM", "0", "0", "0", "3", "1"}) + room1, 0, 0},
+        {"room of zero height ends the file", crlf({"ROOM", "0", "0", "0", "1", "0"}) + room1, 0, 0},
+        {"negative offset takes a room off the grid", crlf({"X_OFFSET", "-2"}) + room0, 0, 0},
+        {"door flag 2 is vertical and ends the file", crlf({"DOOR", "1", "1", "0", "1", "2"}) + room0, 0, 1},
+        {"missing file end after the last operand", "ROOM\r\n0\r\n1\r\n1\r\n2\r\n2", 1, 0},
+    };
+    for (const Case &c : cases) {
+        const ShipLayout::TextLayout l = ShipLayout::ReadLayoutText(c.text, "data/t.txt");
+        EXPECT_EQ(l.rooms.size(), c.rooms) << c.what;
+        EXPECT_EQ(l.doors.size(), c.doors) << c.what;
+    }
+    const ShipLayout::TextLayout flag =
+        ShipLayout::ReadLayoutText(crlf({"DOOR", "1", "1", "0", "1", "2"}), "data/t.txt");
+    ASSERT_EQ(flag.doors.size(), 1u);
+    EXPECT_TRUE(flag.doors[0].vertical);
+}
+
+TEST(LayoutText, RoomOffTheGridIsLoggedWithTheFile)
+{
+    logged.clear();
+    SetLogSink(collect);
+    ShipLayout::ReadLayoutText(crlf({"ROOM", "0", "40", "0", "1", "1"}), "data/wide.txt");
+    SetLogSink(nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("data/wide.txt"), std::string::npos);
+}
+
+/*----------------------------- Layout XML file ----------------------------*/
+
+struct XmlRead {
+    bool ok;
+    ShipLayout::XmlLayout layout;
+};
+
+XmlRead ReadXml(const std::string &source)
+{
+    const std::string prepared = PrepareDataDocument(source, "data/t.xml");
+    std::vector<char> text(prepared.begin(), prepared.end());
+    text.push_back('\0');
+    XmlRead r;
+    r.ok = ShipLayout::ReadLayoutXml(text.data(), "data/t.xml", r.layout);
+    return r;
+}
+
+TEST(LayoutXml, ImageMountsAndOffsets)
+{
+    const XmlRead r = ReadXml(
+        "<Zarvel><img x=\"-12\" y=\"-40px\" w=\"300\" "
+        "h=\"200\"/><glowOffset x=\"5\" y=\"5\"/>"
+        "<offsets><floor x=\"3\" y=\"-4\"/><cloak x=\"-2\"/></offsets>"
+        "<weaponMounts><mount x=\"10\" y=\"20\" rotate=\"true\" "
+        "mirror=\"no\" slide=\"left\" gib=\"2\"/>"
+        "<gun x=\"-5\" y=\"7\" rotate=\"TRUE\" mirror=\"true\" "
+        "slide=\"sideways\"/></weaponMounts>"
+        "<explosion/></Zarvel>");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.layout.imgX, -12);
+    EXPECT_EQ(r.layout.imgY, -40);
+    EXPECT_EQ(r.layout.imgW, 300);
+    EXPECT_EQ(r.layout.imgH, 200);
+    EXPECT_EQ(r.layout.floorOffset.x, 3);
+    EXPECT_EQ(r.layout.floorOffset.y, -4);
+    EXPECT_EQ(r.layout.cloakOffset.x, -2);
+    EXPECT_EQ(r.layout.cloakOffset.y, 0);
+    ASSERT_TRUE(r.layout.hasMounts);
+    ASSERT_EQ(r.layout.mounts.size(), 2u);
+    const WeaponMount &a = r.layout.mounts[0];
+    EXPECT_EQ(a.position.x, 10);
+    EXPECT_EQ(a.position.y, 20);
+    EXPECT_TRUE(a.rotate);
+    EXPECT_FALSE(a.mirror);
+    EXPECT_EQ(a.slide, 3);
+    EXPECT_EQ(a.gib, 2);
+    const WeaponMount &b = r.layout.mounts[1];
+    EXPECT_EQ(b.position.x, -5);
+    EXPECT_FALSE(b.rotate);  // only the exact word counts
+    EXPECT_TRUE(b.mirror);
+    EXPECT_EQ(b.slide, 4);
+    EXPECT_EQ(b.gib, -1);
+}
+
+TEST(LayoutXml, RequiredPartsAndRoot)
+{
+    const std::string explosion = "<explosion/>";
+    const std::string img = "<img x=\"1\" y=\"1\" w=\"1\" h=\"1\"/>";
+    struct Case {
+        const char *what;
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {"unwrapped text is wrapped", img + explosion, true},
+        {"wrong root", "<Ship><Zarvel></Zarvel></Ship>" + img + explosion, false},
+        {"no img", "<Zarvel>" + explosion + "</Zarvel>", false},
+        {"img without h", "<Zarvel><img x=\"1\" y=\"1\" w=\"1\"/>" + explosion + "</Zarvel>", false},
+        {"no explosion", "<Zarvel>" + img + "</Zarvel>", false},
+        {"mount without mirror",
+         "<Zarvel>" + img + explosion +
+             "<weaponMounts><mount x=\"1\" y=\"1\" "
+             "rotate=\"true\"/></weaponMounts></Zarvel>",
+         false},
+        {"mount without y",
+         "<Zarvel>" + img + explosion +
+             "<weaponMounts><mount x=\"1\" rotate=\"a\" "
+             "mirror=\"b\"/></weaponMounts></Zarvel>",
+         false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(ReadXml(c.text).ok, c.ok) << c.what;
+}
+
+TEST(LayoutXml, LeadingInt)
+{
+    struct Case {
+        const char *text;
+        int value;
+    } cases[] = {{"-35", -35},
+                 {"+7", 7},
+                 {"12px", 12},
+                 {"px12", 0},
+                 {"", 0},
+                 {"-", 0},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1}};
+    for (const Case &c : cases) EXPECT_EQ(ShipLayout::LeadingInt(c.text), c.value) << c.text;
+}
+
+/*------------------------------ Wall lines -------------------------------*/
+
+using Lines = std::vector<std::pair<Pointf, Pointf>>;
+
+TEST(ShipWalls, DoorLeavesA19PixelGapInItsSquare)
+{
+    ship_fixtures::RecordedGraphics graphics;
+    // A 2 x 2 room at pixel (35, 35); a horizontal door in the middle of the
+    // top edge's second square.
+    Door top(0, 1, 70, 35, false, 0, 1);
+    const Lines lines = Ship::WallLines(Globals::Rect(35, 35, 70, 70), {&top});
+    const Lines expected = {
+        {{35, 36}, {70, 36}},  {{35, 104}, {70, 104}},                            // column 1: top, bottom
+        {{70, 36}, {78, 36}},  {{97, 36}, {105, 36}},   {{70, 104}, {105, 104}},  // column 2
+        {{36, 35}, {36, 70}},  {{104, 35}, {104, 70}},                            // row 1: left, right
+        {{36, 70}, {36, 105}}, {{104, 70}, {104, 105}},                           // row 2
+    };
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].first.x, expected[i].first.x) << i;
+        EXPECT_EQ(lines[i].first.y, expected[i].first.y) << i;
+        EXPECT_EQ(lines[i].second.x, expected[i].second.x) << i;
+        EXPECT_EQ(lines[i].second.y, expected[i].second.y) << i;
+    }
+}
+
+/*----------------------- A ship from a test package ----------------------*/
+
+// Room 0 is 2 x 1 at grid (1, 1), room 1 is 1 x 1 to its right, joined by
+// door 0; room 0 has an airlock on its top wall, listed before the door.
+const char *const LAYOUT_TXT =
+    "X_OFFSET\r\n1\r\nY_OFFSET\r\n1\r\n"
+    "ROOM\r\n0\r\n0\r\n0\r\n2\r\n1\r\n"
+    "ROOM\r\n1\r\n2\r\n0\r\n1\r\n1\r\n"
+    "DOOR\r\n0\r\n0\r\n0\r\n-1\r\n0\r\n"
+    "DOOR\r\n2\r\n0\r\n0\r\n1\r\n1\r\n"
+    "ELLIPSE\r\n120\r\n80\r\n0\r\n5\r\n";
+
+const char *const LAYOUT_XML =
+    "<Zarvel><img x=\"-20\" y=\"-30\" w=\"200\" h=\"120\"/>"
+    "<offsets><floor x=\"2\" y=\"3\"/></offsets>"
+    "<weaponMounts><mount x=\"40\" y=\"-6\" rotate=\"false\" mirror=\"true\" "
+    "slide=\"up\"/>"
+    "<mount x=\"50\" y=\"90\" rotate=\"true\" mirror=\"false\" "
+    "gib=\"1\"/></weaponMounts>"
+    "<explosion/></Zarvel>";
+
+class ShipFromPackage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { time_init(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(thread_init());
+        ASSERT_TRUE(sys_file_init());
+        resource_init();
+        ship_fixtures::ResetShipTables();
+        ship_fixtures::SeedRandom(false, 7);
+        ship_fixtures::SetSpeedFactor(1.0f);
+        ASSERT_TRUE(testpkg::write_file(
+            "pkg.dat",
+            testpkg::build({testpkg::plain("data/small.txt", LAYOUT_TXT), testpkg::plain("data/small.xml", LAYOUT_XML),
+                            testpkg::plain("data/nomounts.txt", LAYOUT_TXT),
+                            testpkg::plain("data/nomounts.xml",
+                                           "<Zarvel><img x=\"0\" y=\"0\" w=\"1\" "
+                                           "h=\"1\"/><explosion/></Zarvel>"),
+                            testpkg::plain("data/lf.txt", "ROOM\n0\n1\n1\n1\n1\n"),
+                            testpkg::plain("data/lf.xml", LAYOUT_XML), testpkg::plain("data/badroot.txt", LAYOUT_TXT),
+                            testpkg::plain("data/badroot.xml", "<Root><Zarvel></Zarvel></Root>")})));
+        rc.packageName = "host:pkg.dat";
+        rc.OnInit(ResourceControl::SWAP_NONE);
+        ASSERT_NE(rc.package, nullptr);
+        // Two crystal sheets told apart by their frame width.
+        AnimationControl::Animations.animations["crystal_1"] =
+            Animation("effects/crystal_1.png", 2, 1.0f, Pointf(0.0f, 0.0f), 40, 30, 0, -1);
+        AnimationControl::Animations.animations["crystal_2"] =
+            Animation("effects/crystal_2.png", 3, 1.0f, Pointf(0.0f, 0.0f), 90, 30, 0, -1);
+        logged.clear();
+        SetLogSink(collect);
+    }
+
+    void TearDown() override
+    {
+        SetLogSink(nullptr);
+        std::filesystem::remove(TempPath("ship_state.bin"));
+        std::filesystem::remove(TempPath("ship_state_v2.bin"));
+        for (Ship *ship : {&player, &enemy}) ship->OnCleanup();
+        AnimationControl::Animations.animations.erase("crystal_1");
+        AnimationControl::Animations.animations.erase("crystal_2");
+        for (auto &entry : Animation::primitiveCache) {
+            CSurface::GL_DestroyPrimitive(entry.second.normal);
+            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
+        }
+        Animation::primitiveCache.clear();
+        ship_fixtures::ResetShipTables();
+        Globals::RNG.ResetForTest();
+        rc.OnCleanup();
+        resource_cleanup();
+        sys_file_cleanup();
+        thread_cleanup();
+    }
+
+    ShipBlueprint Blueprint(const char *layout)
+    {
+        ShipBlueprint bp;
+        bp.layoutFile = layout;
+        bp.imgFile = "small";
+        bp.floorFile = "small";
+        bp.cloakFile = "small";
+        bp.health = 20;
+        return bp;
+    }
+
+    ship_fixtures::RecordedGraphics graphics;
+    ResourceControl &rc = ResourceControl::GlobalResources;
+    Ship player{0};
+    Ship enemy{1};
+};
+
+TEST_F(ShipFromPackage, BuildsRoomsDoorsWallsAndMounts)
+{
+    const ShipBlueprint bp = Blueprint("small");
+    ASSERT_TRUE(player.OnInit(&bp));
+    ASSERT_EQ(player.vRoomList.size(), 2u);
+    EXPECT_EQ(player.vRoomList[0]->GetRect().x, 35);
+    EXPECT_EQ(player.vRoomList[1]->GetRect().x, 105);
+    // The airlock took no door id.
+    ASSERT_EQ(player.vOuterAirlocks.size(), 1u);
+    EXPECT_EQ(player.vOuterAirlocks[0]->iDoorId, -1);
+    ASSERT_EQ(player.vDoorList.size(), 1u);
+    EXPECT_EQ(player.vDoorList[0]->iDoorId, 0);
+    EXPECT_EQ(player.hullIntegrity, std::make_pair(20, 20));
+    EXPECT_EQ(player.vOuterWalls.size(), 3u);  // one per room square
+    EXPECT_TRUE(player.bExperiment);
+    EXPECT_FALSE(player.bShowEngines);
+
+    // Two mounts listed, padded to five.
+    ASSERT_EQ(player.weaponMounts.size(), 5u);
+    EXPECT_EQ(player.GetWeaponMount(0).position.y, -6);
+    EXPECT_EQ(player.GetWeaponMount(0).slide, 2);
+    EXPECT_EQ(player.GetWeaponMount(1).gib, 1);
+    EXPECT_EQ(player.GetWeaponMount(4).slide, 4);
+    EXPECT_EQ(player.GetWeaponMount(5).slide, 4);
+    EXPECT_EQ(player.GetWeaponMount(-1).gib, -1);
+    EXPECT_EQ(player.floorOffset.x, -18);
+    EXPECT_EQ(player.floorOffset.y, -27);
+
+    // The same layout sits 110 pixels lower as the enemy's shield.
+    ASSERT_TRUE(enemy.OnInit(&bp));
+    EXPECT_FALSE(enemy.bExperiment);
+    EXPECT_EQ(enemy.GetBaseEllipse().center.y, player.GetBaseEllipse().center.y + 110);
+    EXPECT_EQ(enemy.GetBaseEllipse().center.x, player.GetBaseEllipse().center.x);
+    EXPECT_FLOAT_EQ(player.GetBaseEllipse().a, 120.0f);
+    EXPECT_TRUE(enemy.floorImageName.empty());
+
+    // A second build keeps one set of rooms and the five mounts.
+    ASSERT_TRUE(player.OnInit(&bp));
+    EXPECT_EQ(player.vRoomList.size(), 2u);
+    EXPECT_EQ(player.weaponMounts.size(), 5u);
+    // Nothing of the layout was refused (the doors' missing art is not ours).
+    for (const std::string &line : logged) EXPECT_EQ(line.find("small"), std::string::npos) << line;
+}
+
+TEST_F(ShipFromPackage, FailuresAndEmptyLayouts)
+{
+    const ShipBlueprint none = Blueprint("missing");
+    EXPECT_FALSE(player.OnInit(&none));
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0], "No input file: data/missing.txt \n");
+    EXPECT_EQ(logged[1], "AH! Ship import failed!\n");
+
+    // A wrong root keeps what the text file built and fails.
+    const ShipBlueprint bad = Blueprint("badroot");
+    EXPECT_FALSE(player.OnInit(&bad));
+    EXPECT_EQ(logged.back(), "Error: Root node of data/badroot.xml is not <Zarvel>\n");
+    EXPECT_EQ(player.vRoomList.size(), 2u);
+    EXPECT_TRUE(player.vOuterWalls.empty());
+
+    // LF-only lines build nothing, yet the ship is made.
+    const ShipBlueprint lf = Blueprint("lf");
+    EXPECT_TRUE(enemy.OnInit(&lf));
+    EXPECT_TRUE(enemy.vRoomList.empty());
+
+    // Without the mounts element no mount is listed.
+    const ShipBlueprint plain = Blueprint("nomounts");
+    Ship other(0);
+    EXPECT_TRUE(other.OnInit(&plain));
+    EXPECT_TRUE(other.weaponMounts.empty());
+    EXPECT_EQ(other.GetWeaponMount(0).slide, 4);
+    other.OnCleanup();
+}
+
+TEST_F(ShipFromPackage, OuterSidesConsoleSlotsAndRoomRemoval)
+{
+    const ShipBlueprint bp = Blueprint("small");
+    ASSERT_TRUE(player.OnInit(&bp));
+    // Room 0 holds squares (1, 1) and (2, 1), room 1 square (3, 1).
+    struct Side {
+        int column, row, side;
+    } sides[] = {{1, 1, 1}, {2, 1, 2}, {3, 1, 0}, {5, 5, -1}, {0, 1, -1}};
+    for (const Side &c : sides) EXPECT_EQ(player.IsOuterWall(c.column, c.row), c.side) << c.column << "," << c.row;
+
+    // Candidates of room 0 in order: slot 0 below, above, left; slot 1
+    // below, above (its right side is the closed door, its left room 0).
+    struct Pick {
+        int draw, slot, direction;
+    } picks[] = {{3, 1, 0}, {7, 0, 3}, {1, 0, 2}};
+    for (const Pick &p : picks) {
+        Globals::RNG.QueueForTest({p.draw});
+        player.ChoosePrimarySlot(0);
+        EXPECT_EQ(player.vRoomList[0]->GetPrimarySlot(), p.slot) << p.draw;
+        EXPECT_EQ(player.vRoomList[0]->GetPrimaryDirection(), p.direction) << p.draw;
+    }
+
+    // Room ids outside the list answer neutral values and say so.
+    logged.clear();
+    EXPECT_EQ(player.GetRoomRect(2).w, 0);
+    EXPECT_EQ(player.GetRoomCenter(-1).x, -1.0f);
+    player.ChoosePrimarySlot(9);
+    EXPECT_EQ(logged.size(), 3u);
+    EXPECT_EQ(player.GetRoomRect(1).x, 105);
+
+    // Removing room 0 drops its airlock and turns the door into room 1's.
+    Door *door = player.vDoorList[0];
+    player.RemoveRoom(0);
+    ASSERT_EQ(player.vRoomList.size(), 1u);
+    EXPECT_EQ(player.vRoomList[0]->iRoomId, 1);
+    EXPECT_TRUE(player.vDoorList.empty());
+    ASSERT_EQ(player.vOuterAirlocks.size(), 1u);
+    EXPECT_EQ(player.vOuterAirlocks[0], door);
+    EXPECT_EQ(door->iRoom1, 1);
+    EXPECT_EQ(door->iRoom2, -1);
+    EXPECT_EQ(door->iDoorId, -1);
+    player.RemoveRoom(4);  // ignored
+    EXPECT_EQ(player.vRoomList.size(), 1u);
+}
+
+TEST_F(ShipFromPackage, LockdownShardsInOrderAndTheirLife)
+{
+    const ShipBlueprint bp = Blueprint("small");
+    ASSERT_TRUE(player.OnInit(&bp));
+    // Room 0: 70 x 35 at (35, 35).  Per wall pair: two offsets, then a
+    // variant and a speed for each of its shards; the door shard draws only
+    // its speed.  Pair p draws offsets p and 17 (5 after mod 12).
+    for (int p = 0; p < 9; ++p)
+        for (int v : {p, 17, 0, 500, 1, 0}) Globals::RNG.QueueForTest({v});
+    Globals::RNG.QueueForTest({1000});
+    player.LockdownRoom(0, Pointf(50.0f, 50.0f));
+    ASSERT_EQ(player.lockdowns.size(), 19u);
+    std::vector<std::pair<int, int>> goals;
+    for (int i = 0; i < 6; ++i) {
+        goals.emplace_back(35 + 12 * i + i, 35);
+        goals.emplace_back(35 + 12 * i + 5, 70);
+    }
+    for (int i = 0; i < 3; ++i) {
+        goals.emplace_back(35, 35 + 12 * i + 6 + i);
+        goals.emplace_back(105, 35 + 12 * i + 5);
+    }
+    goals.emplace_back(105, 52);  // the door's centre
+    for (size_t i = 0; i < goals.size(); ++i) {
+        const LockdownShard &s = player.lockdowns[i];
+        EXPECT_EQ(s.goal.x, static_cast<float>(goals[i].first)) << i;
+        EXPECT_EQ(s.goal.y, static_cast<float>(goals[i].second)) << i;
+        EXPECT_EQ(s.position.x, 50.0f) << i;
+        EXPECT_EQ(s.lockingRoom, 0) << i;
+        // Wall shards alternate variant 1 (speed 1.5) and 2 (speed 1.0); the
+        // door's is variant 1 at speed 2.
+        const bool door = i == 18;
+        EXPECT_EQ(s.shard.GetFrameWidth(), door || i % 2 == 0 ? 20 : 30) << i;
+        EXPECT_FLOAT_EQ(s.speed, door ? 2.0f : (i % 2 ? 1.0f : 1.5f)) << i;
+    }
+    // The door is locked down; the airlock is left alone.
+    EXPECT_TRUE(player.vDoorList[0]->IsLockedDown());
+    EXPECT_FALSE(player.vOuterAirlocks[0]->IsLockedDown());
+    EXPECT_TRUE(player.RoomLocked(0));
+    EXPECT_FALSE(player.RoomLocked(1));
+
+    // Every shard is gone by the end of its 12 seconds (192 frames of 1/16 s)
+    // and the room opens.
+    int frames = 0;
+    while (!player.lockdowns.empty() && frames < 400) {
+        player.UpdateLockdowns();
+        ++frames;
+    }
+    EXPECT_TRUE(player.lockdowns.empty());
+    EXPECT_GE(frames, 190);
+    EXPECT_LE(frames, 200);
+    EXPECT_FALSE(player.RoomLocked(0));
+}
+
+TEST(LockdownShard, FlightGrowthAndMelt)
+{
+    ship_fixtures::RecordedGraphics graphics;
+    ship_fixtures::SeedRandom(false, 3);
+    ship_fixtures::SetSpeedFactor(1.0f);
+    AnimationControl::Animations.animations["crystal_1"] =
+        Animation("effects/crystal.png", 2, 1.0f, Pointf(0.0f, 0.0f), 40, 30, 0, -1);
+
+    // One pixel short of the goal: the first step lands on it.
+    LockdownShard near(2, Pointf(10.0f, 9.0f), Point(10, 10), true);
+    EXPECT_FALSE(near.superFreeze);
+    near.Update();
+    EXPECT_TRUE(near.bArrived);
+
+    // Started on its goal, it arrives at once instead of locking forever.
+    LockdownShard still(2, Pointf(10.0f, 10.0f), Point(10, 10), true);
+    still.Update();
+    EXPECT_TRUE(still.bArrived);
+
+    // Growth of 1 s (16 frames) then a melt of 12 - 1 = 11 s.
+    LockdownShard s(2, Pointf(0.0f, 0.0f), Point(0, 0), true);
+    int frames = 0;
+    while (!s.shard.GetReverse() && frames < 50) {
+        s.Update();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 16, 1);
+    EXPECT_NEAR(s.shard.GetLength(), 12.0f - s.lifeTime, 0.001f);
+    EXPECT_NEAR(s.shard.GetLength(), 11.0f, 0.07f);
+    while (!s.Done() && frames < 400) {
+        s.Update();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 192, 2);
+
+    AnimationControl::Animations.animations.erase("crystal_1");
+    for (auto &entry : Animation::primitiveCache) {
+        CSurface::GL_DestroyPrimitive(entry.second.normal);
+        CSurface::GL_DestroyPrimitive(entry.second.mirrored);
+    }
+    Animation::primitiveCache.clear();
+}
+
+/*--------------------------- Saved layout state --------------------------*/
+
+TEST_F(ShipFromPackage, StateRoundTripAndOlderVersions)
+{
+    const ShipBlueprint bp = Blueprint("small");
+    ASSERT_TRUE(player.OnInit(&bp));
+    player.vDoorList[0]->Open();
+    player.vDoorList[0]->AccelerateAnimation();
+    player.cloakingTracker.current_time = 0.25f;
+    player.LockdownRoom(1, Pointf(120.0f, 50.0f));
+    for (int i = 0; i < 40; ++i) player.UpdateLockdowns();
+    const size_t shards = player.lockdowns.size();
+    ASSERT_GT(shards, 0u);
+
+    int file = FileHelper::createBinaryFile(TempPath("ship_state.bin"));
+    ASSERT_GE(file, 0);
+    player.SaveState(file);
+    ASSERT_TRUE(FileHelper::closeBinaryFile(file));
+
+    struct Case {
+        int version;
+        bool cloak;
+        bool shards;
+    } cases[] = {{11, true, true}, {8, true, true}, {7, true, false}, {4, false, false}, {3, false, false}};
+    for (const Case &c : cases) {
+        Ship copy(0);
+        ASSERT_TRUE(copy.OnInit(&bp));
+        Settings::SetLoadingSaveVersion(c.version);
+        file = FileHelper::readBinaryFile(TempPath("ship_state.bin"));
+        ASSERT_GE(file, 0);
+        copy.LoadState(file);
+        FileHelper::closeBinaryFile(file);
+        EXPECT_TRUE(copy.vDoorList[0]->bOpen) << c.version;
+        EXPECT_FLOAT_EQ(copy.cloakingTracker.current_time, c.cloak ? 0.25f : 0.0f) << c.version;
+        ASSERT_EQ(copy.lockdowns.size(), c.shards ? shards : 0u) << c.version;
+        for (size_t i = 0; c.shards && i < shards; ++i) {
+            const LockdownShard &a = player.lockdowns[i];
+            const LockdownShard &b = copy.lockdowns[i];
+            EXPECT_NEAR(b.position.x, a.position.x, 0.001f);
+            EXPECT_NEAR(b.goal.y, a.goal.y, 0.001f);
+            EXPECT_NEAR(b.lifeTime, a.lifeTime, 0.001f);
+            EXPECT_EQ(b.bArrived, a.bArrived);
+            EXPECT_EQ(b.lockingRoom, 1);
+            EXPECT_EQ(b.shard.GetReverse(), a.shard.GetReverse());
+        }
+        copy.OnCleanup();
+    }
+    Settings::SetLoadingSaveVersion(11);
+}
+
+TEST_F(ShipFromPackage, StateLoadClampsCloakAndBoundsShardCount)
+{
+    const ShipBlueprint bp = Blueprint("nomounts");
+    ASSERT_TRUE(player.OnInit(&bp));
+    Settings::SetLoadingSaveVersion(11);
+    struct Case {
+        float cloak;
+        int count;
+        float expected;
+    } cases[] = {{0.8f, 0, 0.5f}, {-0.1f, -3, 0.0f}, {0.3f, 1000000, 0.3f}};
+    for (const Case &c : cases) {
+        int file = FileHelper::createBinaryFile(TempPath("ship_state.bin"));
+        // Door records of the two doors, then the cloak time and a count no
+        // file could hold.
+        for (Door *door : player.vDoorList) door->SaveState(file);
+        for (Door *door : player.vOuterAirlocks) door->SaveState(file);
+        FileHelper::writeFloat(file, c.cloak);
+        FileHelper::writeInt(file, c.count);
+        ASSERT_TRUE(FileHelper::closeBinaryFile(file));
+        file = FileHelper::readBinaryFile(TempPath("ship_state.bin"));
+        player.LoadState(file);
+        FileHelper::closeBinaryFile(file);
+        EXPECT_FLOAT_EQ(player.cloakingTracker.current_time, c.expected) << c.cloak;
+        EXPECT_TRUE(player.lockdowns.empty()) << c.count;
+    }
+
+    // Version 2 kept two flags per door: open, then fake-open; the cloak
+    // time came later.
+    player.cloakingTracker.current_time = 0.1f;
+    Settings::SetLoadingSaveVersion(2);
+    int file = FileHelper::createBinaryFile(TempPath("ship_state_v2.bin"));
+    for (int v : {1, 0, 0, 1}) FileHelper::writeInt(file, v);
+    ASSERT_TRUE(FileHelper::closeBinaryFile(file));
+    file = FileHelper::readBinaryFile(TempPath("ship_state_v2.bin"));
+    player.LoadState(file);
+    FileHelper::closeBinaryFile(file);
+    EXPECT_TRUE(player.vDoorList[0]->bOpen);
+    EXPECT_FALSE(player.vOuterAirlocks[0]->bOpen);
+    EXPECT_TRUE(player.vOuterAirlocks[0]->bFakeOpen);
+    EXPECT_FLOAT_EQ(player.cloakingTracker.current_time, 0.1f);
+    Settings::SetLoadingSaveVersion(11);
+}
+
+}  // namespace
