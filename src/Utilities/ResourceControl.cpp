@@ -89,14 +89,16 @@ void ResourceControl::OnInit(ImageSwappingMode mode)
 void ResourceControl::OnCleanup()
 {
     for (auto &entry : fonts) entry.second.clean();
+    // Loads still reading from the package are stopped and waited for with the
+    // manager, before the package's file is closed under them.
+    if (resmgr) {
+        resource_destroy(resmgr);
+        resmgr = nullptr;
+    }
     if (package) {
         resource_unregister_package(package);
         pkg_destroy_instance(package);
         package = nullptr;
-    }
-    if (resmgr) {
-        resource_destroy(resmgr);
-        resmgr = nullptr;
     }
 }
 
