@@ -26,10 +26,12 @@ int Modulus(int m)
     return m > 0 ? m : 1;
 }
 
-// A value from `low` in steps of one draw within the whole-number range.
-int Pick(int low, int high, int r)
+// A whole number from `low` up to `high` by one draw.  Wide enough that no
+// range read from a file overflows.
+long long Pick(long long low, long long high, int r)
 {
-    return low + r % Modulus(high - low + 1);
+    const long long span = high - low + 1;
+    return low + r % (span > 0 ? span : 1);
 }
 
 float FrameTime()
@@ -64,16 +66,16 @@ void ExplosionAnimation::OnInit(const std::vector<ShipLayout::GibEntry> &gibs, c
         const int r1 = Globals::RNG.Get();
         const int r2 = Globals::RNG.Get();
         const int r3 = Globals::RNG.Get();
-        const int a = static_cast<int>(g.angularMin * 1000.0f);
-        const int b = static_cast<int>(g.angularMax * 1000.0f);
+        const int a = ShipLayout::TruncateToInt(g.angularMin * 1000.0f);
+        const int b = ShipLayout::TruncateToInt(g.angularMax * 1000.0f);
         rotationSpeed.push_back(static_cast<float>(Pick(a, b, r1)) / 1000.0f * 0.5f);
         rotationSpeedMinMax.emplace_back(g.angularMin, g.angularMax);
-        const int e = static_cast<int>(g.velocityMin * 1000.0f);
-        const int f = static_cast<int>(g.velocityMax * 1000.0f);
+        const int e = ShipLayout::TruncateToInt(g.velocityMin * 1000.0f);
+        const int f = ShipLayout::TruncateToInt(g.velocityMax * 1000.0f);
         const float speed = static_cast<float>(Pick(e, f, r2)) / 1000.0f * 2.5f;
         // Direction 0 points up the screen: 270 degrees with y down.
-        const int degrees = Pick(270 - g.directionMax, 270 - g.directionMin, r3);
-        const double radians = degrees * M_PI / 180.0;
+        const long long degrees = Pick(270LL - g.directionMax, 270LL - g.directionMin, r3);
+        const double radians = static_cast<double>(degrees) * M_PI / 180.0;
         movementVector.emplace_back(static_cast<float>(std::cos(radians) * speed),
                                     static_cast<float>(std::sin(radians) * speed));
         const Pointf start(static_cast<float>(g.x - glowOffset.x), static_cast<float>(g.y - glowOffset.y));

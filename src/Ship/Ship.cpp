@@ -15,7 +15,6 @@
 #include "Utilities/XmlDocument.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -490,14 +489,6 @@ int Ship::DamageHull(int amount)
 
 namespace {
 
-// Truncation toward zero; values an int cannot hold give its lowest value,
-// as the runtime the game was first played on did.
-int TruncateToInt(float v)
-{
-    if (!(v > -2147483648.0f && v < 2147483648.0f)) return INT_MIN;
-    return static_cast<int>(v);
-}
-
 void PlayHullSound(const char *name)
 {
     SoundControl::Sounds.PlaySoundMix(name, -1.0f, false);
@@ -508,7 +499,7 @@ void PlayHullSound(const char *name)
 void Ship::ProjectileStrike(int roomId, float damage)
 {
     if (roomId == -1) return;
-    hullIntegrity.first = TruncateToInt(static_cast<float>(hullIntegrity.first) - damage);
+    hullIntegrity.first = ShipLayout::TruncateToInt(static_cast<float>(hullIntegrity.first) - damage);
 }
 
 /*-------------------------------- Breaches -------------------------------*/
@@ -699,7 +690,7 @@ int Ship::GetAvailableRoom(int preferred, bool intruder) const
         const float d = from.Distance(graph->GetRoomCenter(id));
         if (best == -1 || d < static_cast<float>(bestDistance)) {
             best = id;
-            bestDistance = TruncateToInt(d);
+            bestDistance = ShipLayout::TruncateToInt(d);
         }
     }
     if (best != -1) return best;

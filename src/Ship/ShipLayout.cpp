@@ -142,6 +142,12 @@ void AddOffset(const Node *offsets, const char *name, Point &target)
 
 }  // namespace
 
+int TruncateToInt(float value)
+{
+    if (!(value > -2147483648.0f && value < 2147483648.0f)) return INT_MIN;
+    return static_cast<int>(value);
+}
+
 bool ReadGibs(const rapidxml::xml_node<char> *explosion, const std::string &fileName, std::vector<GibEntry> &gibs)
 {
     gibs.clear();

@@ -82,6 +82,10 @@ bool ReadLayoutXml(char *text, const std::string &fileName, XmlLayout &out);
 // with a log line naming the file, when a piece lacks a range.
 bool ReadGibs(const rapidxml::xml_node<char> *explosion, const std::string &fileName, std::vector<GibEntry> &gibs);
 
+// The whole part of a number toward zero; values an int cannot hold, and
+// NaN, give its lowest value, as the runtime the game was first played on did.
+int TruncateToInt(float value);
+
 // The integer at the start of an attribute value: optional sign, then
 // digits; 0 without digits, clamped to the int range.
 int LeadingInt(const char *value);
