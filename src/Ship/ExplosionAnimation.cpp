@@ -18,6 +18,8 @@ constexpr float FRAME_SECONDS = 0.0625f;
 constexpr int LARGE_SPACING = 63;
 // A ship box too small for the spacing would otherwise re-draw for ever.
 constexpr int MAX_LARGE_TRIES = 64;
+// The bursts are drawn for the first three seconds of any explosion.
+constexpr float BURSTS_SHOWN = 3.0f;
 
 // A modulus from data or the ship box; a range that is empty or reversed
 // gives 1, so the draw lands on its start.
@@ -243,6 +245,6 @@ void ExplosionAnimation::OnRender(const Globals::Rect &shipRect, const ImageDesc
         CSurface::GL_RenderPrimitive(hull);
         CSurface::GL_PopMatrix();
     }
-    if (current_time < LONG_LENGTH / 2.0f)
+    if (current_time < BURSTS_SHOWN)
         for (Animation &a : explosions) a.OnRender(1.0f, white, false);
 }

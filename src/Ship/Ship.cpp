@@ -76,6 +76,7 @@ bool Ship::Import(const std::string &layoutName)
 bool Ship::OnInit(const ShipBlueprint *blueprint)
 {
     OnCleanup();
+    explosion.Reset();
     hullIntegrity = {blueprint->health, blueprint->health};
     shipName = blueprint->layoutFile;
     shipImageName = "ship/" + blueprint->imgFile + "_base.png";
@@ -95,7 +96,6 @@ bool Ship::OnInit(const ShipBlueprint *blueprint)
     }
     ShipLayout::XmlLayout xml;
     if (!ShipLayout::ReadLayoutXml(text.data(), xmlPath, xml)) return false;
-    explosion.Reset();
     explosion.OnInit(xml.gibs, blueprint->imgFile, glowOffset);
 
     shipImage = ImageDesc(nullptr, xml.imgW, xml.imgH);
