@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -179,6 +180,76 @@ TEST(ArtSheets, OneSheetPerThirtyImages)
     ASSERT_TRUE(artist.draw_sheets("review.png", &written, &error)) << error;
     EXPECT_EQ(written, (std::vector<std::string>{"review.png", "review-2.png"}));
     for (const std::string &w : written) EXPECT_TRUE(std::filesystem::exists(w)) << w;
+}
+
+TEST(ArtHull, LayoutRoomsAreReadWithTheirOffsets)
+{
+    const struct {
+        const char *text;
+        size_t rooms;
+        const char *error;
+    } cases[] = {
+        {"X_OFFSET\r\n2\r\nY_OFFSET\r\n1\r\nROOM\r\n0\r\n0\r\n0\r\n2\r\n1\r\nDOOR\r\n0\r\n0\r\n0\r\n-1\r\n0\r\n"
+         "ROOM\r\n1\r\n2\r\n0\r\n1\r\n2\r\nELLIPSE\r\n100\r\n80\r\n0\r\n0\r\n",
+         2, ""},
+        {"ROOM\n0\n1\n1\n1\n1\n", 1, ""},  // LF-only files are drawn too
+        {"ROOM\r\n0\r\n0\r\n0\r\n2\r\n1\r\nHULL\r\n", 0, "line 7: unknown keyword 'HULL'"},
+        {"ROOM\r\n0\r\n0\r\nx\r\n2\r\n1\r\n", 0, "line 4: ROOM lacks a number"},
+        {"ELLIPSE\r\n100\r\n80\r\n0\r\n0\r\n", 0, "no rooms"},
+    };
+    for (const auto &c : cases) {
+        std::vector<artgen::LayoutRoom> rooms;
+        std::string error;
+        EXPECT_EQ(artgen::read_layout_rooms(c.text, &rooms, &error), c.rooms != 0) << c.text;
+        EXPECT_EQ(error, c.error);
+        if (c.rooms == 2) {
+            ASSERT_EQ(rooms.size(), 2u);
+            EXPECT_EQ(rooms[0].x, 2);
+            EXPECT_EQ(rooms[0].y, 1);
+            EXPECT_EQ(rooms[1].x, 4);
+            EXPECT_EQ(rooms[1].h, 2);
+        }
+    }
+}
+
+// One 35-px room with its corner at (20, 20): the body reaches 10 px around
+// it (outline 2 px beyond), the plating band 4.5 px; the floor fills the room.
+TEST(ArtHull, HullAndFloorAreDrawnAroundTheLayoutBesideTheDescription)
+{
+    std::filesystem::create_directories("art");
+    {
+        std::ofstream layout("art/one.txt", std::ios::binary);
+        layout << "X_OFFSET\r\n3\r\nROOM\r\n0\r\n0\r\n0\r\n1\r\n1\r\n";
+    }
+    artgen::Artist artist;
+    std::string error;
+    ASSERT_TRUE(artist.parse("image hull.png 80 80\n"
+                             "hull one.txt x=20 y=20 nose=0 pods=0 margin=10 line=2 radius=0 fill=#ff0000 "
+                             "stroke=#00ff00 inner=#0000ff\n"
+                             "image floor.png 80 80\n"
+                             "rooms one.txt x=20 y=20 fill=#102030\n",
+                             "art/t.art", &error))
+        << error;
+    ASSERT_EQ(artist.images().size(), 2u);
+    artgen::Picture hull, floor;
+    ASSERT_TRUE(artist.draw(artist.images()[0], &hull, &error)) << error;
+    ASSERT_TRUE(artist.draw(artist.images()[1], &floor, &error)) << error;
+    auto near = [](const Rgba &a, const Rgba &b) {
+        return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2 && std::abs(a.a - b.a) <= 2;
+    };
+    // Row 37 is the middle of the body, where the top light has faded out.
+    EXPECT_PRED2(near, at(hull, 12, 37), (Rgba{255, 0, 0, 255}));  // body
+    EXPECT_PRED2(near, at(hull, 9, 37), (Rgba{0, 255, 0, 255}));   // outline
+    EXPECT_PRED2(near, at(hull, 37, 37), (Rgba{0, 0, 255, 255}));  // plating under the room
+    EXPECT_EQ(at(hull, 4, 37).a, 0);
+    EXPECT_EQ(at(hull, 70, 37).a, 0);
+    EXPECT_EQ(at(floor, 37, 37), (Rgba{16, 32, 48, 255}));
+    EXPECT_EQ(at(floor, 18, 37).a, 0);
+
+    artgen::Artist missing;
+    ASSERT_TRUE(missing.parse("image a.png 8 8\nhull none.txt\n", "art/t.art", &error));
+    EXPECT_FALSE(missing.draw(missing.images()[0], &hull, &error));
+    EXPECT_EQ(error, "art/t.art:2: art/none.txt: cannot open");
 }
 
 }  // namespace

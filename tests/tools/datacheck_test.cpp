@@ -134,6 +134,9 @@ std::map<std::string, std::vector<uint8_t>> good_package()
     p["data/l.xml"] = bytes(
         "<Zarvel>\n"
         "<img x=\"-10\" y=\"-10\" w=\"230\" h=\"90\"/>\n"
+        "<weaponMounts><m x=\"1\" y=\"1\" rotate=\"false\" mirror=\"false\"/><m x=\"2\" y=\"1\" rotate=\"false\" "
+        "mirror=\"false\"/><m x=\"3\" y=\"1\" rotate=\"false\" mirror=\"false\"/><m x=\"4\" y=\"1\" rotate=\"false\" "
+        "mirror=\"false\"/></weaponMounts>\n"
         "<explosion>\n"
         "<gib1><velocity min=\"0.1\" max=\"0.5\"/><direction min=\"0\" max=\"90\"/><angular min=\"-1\" max=\"1\"/></gib1>\n"
         "</explosion>\n"
@@ -141,6 +144,30 @@ std::map<std::string, std::vector<uint8_t>> good_package()
     p["img/ship/l_base.png"] = png(230, 90);
     p["img/ship/l_gib1.png"] = png(50, 50);
     return p;
+}
+
+// Replaces the first `from` in a package file.
+void edit(std::map<std::string, std::vector<uint8_t>> &p, const std::string &file, const std::string &from,
+          const std::string &to)
+{
+    std::string text(p[file].begin(), p[file].end());
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    p[file] = bytes(text);
+}
+
+// A player ship on the fixture layout with every image it needs, `missing`
+// left out and the unlock card `card` pixels square.
+void add_player_ship(std::map<std::string, std::vector<uint8_t>> &p, const std::string &name,
+                     const std::string &missing = "", int card = 64)
+{
+    edit(p, "data/blueprints.xml", "</Zarvel>",
+         "<shipBlueprint name=\"" + name + "\" layout=\"l\" img=\"l\"><systemList/></shipBlueprint>\n</Zarvel>");
+    for (const char *img : {"img/ship/l_floor.png", "img/ship/l_shields1.png", "img/ship/l_cloak.png",
+                            "img/customizeUI/miniship_l.png", "img/achievements/l_1.png"}) {
+        if (img != missing) p[img] = png(card, card);
+    }
 }
 
 PackageModel model_of(const std::map<std::string, std::vector<uint8_t>> &files,
@@ -257,7 +284,36 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
              std::string x(p["data/l.xml"].begin(), p["data/l.xml"].end());
              x.replace(x.find("min=\"-1\" max=\"1\""), 16, "min=\"2\" max=\"1\"");
              p["data/l.xml"] = bytes(x);
-         }, "data/l.xml:4", "angular min is above max"},
+         }, "data/l.xml:5", "angular min is above max"},
+        // Layout geometry and the ships standing on it.
+        {"ship_layouts", [](auto &p) { edit(p, "data/l.txt", "DOOR\r\n2\r\n0\r\n0\r\n1\r\n", "DOOR\r\n2\r\n0\r\n0\r\n2\r\n"); },
+         "data/l.txt", "door 1 (3, 1): not on the shared wall of rooms 0 and 2"},
+        {"ship_layouts", [](auto &p) { edit(p, "data/l.txt", "ELLIPSE", "DOOR\r\n2\r\n0\r\n0\r\n-1\r\n1\r\nELLIPSE"); },
+         "data/l.txt", "door 2 (3, 1): an airlock must lie on an outer wall of room 0"},
+        {"ship_layouts", [](auto &p) {
+             // A cross of five squares with doors all round the middle one.
+             p["data/l.txt"] = bytes(crlf(
+                 "ROOM\n0\n1\n1\n1\n1\nROOM\n1\n0\n1\n1\n1\nROOM\n2\n2\n1\n1\n1\nROOM\n3\n1\n0\n1\n1\nROOM\n4\n1\n2\n1\n1\n"
+                 "DOOR\n1\n1\n0\n1\n1\nDOOR\n2\n1\n0\n2\n1\nDOOR\n1\n1\n0\n3\n0\nDOOR\n1\n2\n0\n4\n0\nELLIPSE\n100\n100\n0\n0\n"));
+         }, "data/l.txt", "room 0 has no wall without a door for its console"},
+        {"ship_layouts", [](auto &p) { edit(p, "data/blueprints.xml", "<systemList/>", "<systemList><shields room=\"7\"/></systemList>"); },
+         "data/blueprints.xml:12", "ship DEFAULT: shields in room 7, which data/l.txt does not have"},
+        {"ship_layouts", [](auto &p) {
+             edit(p, "data/l.txt", "ROOM\r\n3\r\n4\r\n1\r\n2\r\n1", "ROOM\r\n3\r\n4\r\n1\r\n1\r\n1");
+             edit(p, "data/blueprints.xml", "<systemList/>", "<systemList><medbay room=\"3\"/></systemList>");
+         }, "data/blueprints.xml:12", "ship DEFAULT: a one-square medbay needs its own slot"},
+        {"ship_layouts", [](auto &p) { edit(p, "data/l.xml", "<m x=\"4\" y=\"1\" rotate=\"false\" mirror=\"false\"/>", ""); },
+         "data/blueprints.xml:12", "ship DEFAULT: data/l.xml lists 3 weapon mounts, it needs 4"},
+        {"ship_layouts", [](auto &p) { edit(p, "data/blueprints.xml", "<systemList/>", "<systemList><artillery room=\"3\"/></systemList>"); },
+         "data/blueprints.xml:12", "lists 4 weapon mounts, it needs 5 (artillery takes mount 5)"},
+        {"player_ships", [](auto &p) { add_player_ship(p, "PLAYER_SHIP_HARD_2", "img/ship/l_shields1.png"); },
+         "data/blueprints.xml:14", "ship PLAYER_SHIP_HARD_2: ship/l_shields1.png is not in the package"},
+        {"player_ships", [](auto &p) { add_player_ship(p, "PLAYER_SHIP_HARD", "", 32); },
+         "data/blueprints.xml:14", "achievements/l_1.png must be 64 x 64"},
+        {"tutorial_ship", [](auto &p) { add_player_ship(p, "PLAYER_SHIP_TUTORIAL"); },
+         "data/blueprints.xml:14", "the tutorial ship needs rooms 1 and 9, its layout has 4"},
+        {"tutorial_ship", [](auto &p) { add_player_ship(p, "PLAYER_SHIP_TUTORIAL"); },
+         "data/blueprints.xml:14", "the tutorial ship needs the system pilot"},
         {"text_ids", [](auto &p) {
              p["data/events.xml"] = bytes("<Zarvel>\n\n<event name=\"START_BEACON\"><text id=\"t_nothing\"/></event>\n</Zarvel>\n");
          }, "data/events.xml:3", "text id 't_nothing' is not defined"},

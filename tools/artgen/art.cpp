@@ -282,6 +282,277 @@ void draw_nebula(cairo_t *cr, int width, int height, Args &a)
     }
 }
 
+
+// --- ship hulls drawn around the rooms of a layout ---------------------------
+
+constexpr double grid = 35.0;
+
+struct Box {
+    double x, y, w, h;
+};
+
+// The rooms of the layout named by the first argument, in pixels, with the
+// room box's top-left corner at (x=, y=).
+bool layout_boxes(Args &a, std::vector<Box> *boxes)
+{
+    if (a.positional.empty()) {
+        a.error = "the layout file is missing";
+        return false;
+    }
+    std::ifstream in(a.positional[0], std::ios::binary);
+    if (!in) {
+        a.error = a.positional[0] + ": cannot open";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<LayoutRoom> rooms;
+    if (!read_layout_rooms(text.str(), &rooms, &a.error)) {
+        a.error = a.positional[0] + ": " + a.error;
+        return false;
+    }
+    int min_x = rooms[0].x, min_y = rooms[0].y;
+    for (const LayoutRoom &r : rooms) {
+        min_x = std::min(min_x, r.x);
+        min_y = std::min(min_y, r.y);
+    }
+    const double ox = a.opt_num("x", 0), oy = a.opt_num("y", 0);
+    for (const LayoutRoom &r : rooms) {
+        boxes->push_back(Box{ox + (r.x - min_x) * grid, oy + (r.y - min_y) * grid, r.w * grid, r.h * grid});
+    }
+    return a.error.empty();
+}
+
+// The parts of a hull: the body around the rooms, a nose at the front,
+// fins, engine pods at the back and an optional dome under it all.  Each
+// part is added to the path by `part`, in the image's frame for the body and
+// in a frame whose x axis points to the front for the rest.
+struct HullGeometry {
+    std::vector<Box> rooms;
+    Box box{};
+    double margin = 12, radius = 10, nose = 40, nose_width = 0.8, tip = 0, fin = 0, pods = 2, pod_length = 26,
+           pod_width = 22, dome = 0;
+    double angle = 0;  // of the front, from the image's +x
+    cairo_matrix_t base{};
+
+    double half_length() const { return (angle == 0 || angle == pi) ? box.w / 2 : box.h / 2; }
+    double half_width() const { return (angle == 0 || angle == pi) ? box.h / 2 : box.w / 2; }
+    void to_front_frame(cairo_t *cr) const
+    {
+        cairo_set_matrix(cr, &base);
+        cairo_translate(cr, box.x + box.w / 2, box.y + box.h / 2);
+        cairo_rotate(cr, angle);
+    }
+    void polygon(cairo_t *cr, std::initializer_list<std::pair<double, double>> points) const
+    {
+        bool first = true;
+        for (const auto &[x, y] : points) {
+            if (first) cairo_move_to(cr, x, y);
+            else cairo_line_to(cr, x, y);
+            first = false;
+        }
+        cairo_close_path(cr);
+    }
+    // Every part, each handed to `paint` once its path is built.
+    template <typename Paint>
+    void parts(cairo_t *cr, double grow_body, Paint paint) const
+    {
+        const double L = half_length(), W = half_width(), m = margin;
+        if (dome > 0) {
+            to_front_frame(cr);
+            cairo_save(cr);
+            cairo_scale(cr, L + m + dome, W + m + dome * 0.6);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * pi);
+            cairo_restore(cr);
+            paint();
+        }
+        cairo_set_matrix(cr, &base);
+        for (const Box &r : rooms) {
+            rounded_rect(cr, r.x - m - grow_body, r.y - m - grow_body, r.w + 2 * (m + grow_body),
+                         r.h + 2 * (m + grow_body), radius);
+            paint();
+        }
+        to_front_frame(cr);
+        if (nose > 0) {
+            const double nw = W * nose_width;
+            polygon(cr, {{L - 8, -nw}, {L + nose * 0.55, -nw * 0.55 - tip * 0.5}, {L + nose, -tip}, {L + nose, tip},
+                         {L + nose * 0.55, nw * 0.55 + tip * 0.5}, {L - 8, nw}});
+            paint();
+        }
+        if (fin > 0) {
+            for (double side : {-1.0, 1.0}) {
+                const double edge = W + m - 2;
+                polygon(cr, {{L * 0.25, side * edge}, {-L * 0.55, side * (edge + fin)},
+                             {-L * 0.85, side * (edge + fin)}, {-L * 0.7, side * edge}});
+                paint();
+            }
+        }
+        const int n = static_cast<int>(pods);
+        for (int k = 0; k < n; ++k) {
+            const double across = n == 1 ? 0 : -W * 0.6 + k * (1.2 * W / (n - 1));
+            rounded_rect(cr, -L - m - pod_length, across - pod_width / 2, pod_length + m + 10, pod_width,
+                         pod_width / 3);
+            paint();
+        }
+    }
+};
+
+bool hull_geometry(Args &a, cairo_t *cr, HullGeometry *g)
+{
+    if (!layout_boxes(a, &g->rooms)) return false;
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const Box &r : g->rooms) {
+        x0 = std::min(x0, r.x);
+        y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.w);
+        y1 = std::max(y1, r.y + r.h);
+    }
+    g->box = Box{x0, y0, x1 - x0, y1 - y0};
+    g->margin = a.opt_num("margin", 12);
+    g->radius = a.opt_num("radius", 10);
+    g->nose = a.opt_num("nose", 40);
+    g->nose_width = a.opt_num("nosewidth", 0.8);
+    g->tip = a.opt_num("tip", 0);
+    g->fin = a.opt_num("fin", 0);
+    g->pods = a.opt_num("pods", 2);
+    g->pod_length = a.opt_num("podlength", 26);
+    g->pod_width = a.opt_num("podwidth", 22);
+    g->dome = a.opt_num("dome", 0);
+    const std::string front = a.opt("front", "right");
+    if (front == "right") g->angle = 0;
+    else if (front == "up") g->angle = -pi / 2;
+    else if (front == "left") g->angle = pi;
+    else if (front == "down") g->angle = pi / 2;
+    else a.error = "front=right|up|left|down";
+    cairo_get_matrix(cr, &g->base);
+    return a.error.empty();
+}
+
+// Paints the union of the parts in one colour (grown by `grow` pixels), so
+// translucent colours do not darken where parts overlap.
+void paint_silhouette(cairo_t *cr, const HullGeometry &g, double grow, const Color &c)
+{
+    cairo_push_group(cr);
+    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    g.parts(cr, 0, [&] {
+        if (grow > 0) {
+            cairo_save(cr);
+            cairo_set_matrix(cr, &g.base);
+            cairo_set_line_width(cr, 2 * grow);
+            cairo_stroke_preserve(cr);
+            cairo_restore(cr);
+        }
+        cairo_fill(cr);
+    });
+    cairo_set_matrix(cr, &g.base);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, c.a);
+}
+
+// hull FILE [x= y=] [front=] [margin= radius= nose= nosewidth= tip= fin= pods= podlength= podwidth= dome=]
+//      [fill= stroke= line= inner= accent= lights=] [mode=full|shape]
+void draw_hull(cairo_t *cr, Args &a)
+{
+    HullGeometry g;
+    if (!hull_geometry(a, cr, &g)) return;
+    const Color fill = a.opt_color("fill", Color{0.3, 0.36, 0.42, 1});
+    const double line = a.opt_num("line", 3);
+    if (a.opt("mode", "full") == "shape") {
+        paint_silhouette(cr, g, line, fill);
+        return;
+    }
+    const Color stroke = a.opt_color("stroke", Color{0.62, 0.7, 0.8, 1});
+    const Color inner = a.opt_color("inner", Color{fill.r * 0.75, fill.g * 0.75, fill.b * 0.75, 1});
+    const Color accent = a.opt_color("accent", Color{0.5, 0.88, 1.0, 1});
+    paint_silhouette(cr, g, line, stroke);
+    paint_silhouette(cr, g, 0, fill);
+    // Light from the top of the image: brighter plates above, darker below.
+    {
+        cairo_push_group(cr);
+        paint_silhouette(cr, g, 0, Color{1, 1, 1, 1});
+        cairo_pattern_t *mask = cairo_pop_group(cr);
+        cairo_set_matrix(cr, &g.base);
+        cairo_pattern_t *shade = cairo_pattern_create_linear(0, g.box.y - g.margin, 0, g.box.y + g.box.h + g.margin);
+        cairo_pattern_add_color_stop_rgba(shade, 0, 1, 1, 1, 0.16);
+        cairo_pattern_add_color_stop_rgba(shade, 0.5, 1, 1, 1, 0);
+        cairo_pattern_add_color_stop_rgba(shade, 1, 0, 0, 0, 0.22);
+        cairo_set_source(cr, shade);
+        cairo_mask(cr, mask);
+        cairo_pattern_destroy(shade);
+        cairo_pattern_destroy(mask);
+    }
+    // Plating: a darker band just around the rooms.
+    HullGeometry plating = g;
+    plating.margin = g.margin * 0.45;
+    plating.nose = plating.fin = plating.pods = plating.dome = 0;
+    paint_silhouette(cr, plating, 0, inner);
+
+    const double L = g.half_length(), W = g.half_width();
+    g.to_front_frame(cr);
+    // The nose's stripe and light.
+    if (g.nose > 0) {
+        g.polygon(cr, {{L + 2, -W * g.nose_width * 0.3}, {L + g.nose * 0.7, -g.tip * 0.6 - 2},
+                       {L + g.nose * 0.7, g.tip * 0.6 + 2}, {L + 2, W * g.nose_width * 0.3}});
+        set_color(cr, Color{accent.r, accent.g, accent.b, accent.a * 0.45});
+        cairo_fill(cr);
+    }
+    // Fin edges.
+    if (g.fin > 0) {
+        for (double side : {-1.0, 1.0}) {
+            const double edge = W + g.margin - 2;
+            cairo_move_to(cr, -L * 0.55, side * (edge + g.fin - 3));
+            cairo_line_to(cr, -L * 0.8, side * (edge + g.fin - 3));
+            set_color(cr, accent);
+            cairo_set_line_width(cr, 2.5);
+            cairo_stroke(cr);
+        }
+    }
+    // Engine nozzles glow at the back of each pod.
+    const int n = static_cast<int>(g.pods);
+    for (int k = 0; k < n; ++k) {
+        const double across = n == 1 ? 0 : -W * 0.6 + k * (1.2 * W / (n - 1));
+        const double bx = -L - g.margin - g.pod_length;
+        cairo_pattern_t *glow = cairo_pattern_create_radial(bx + 4, across, 0, bx + 4, across, g.pod_width * 0.6);
+        cairo_pattern_add_color_stop_rgba(glow, 0, accent.r, accent.g, accent.b, accent.a);
+        cairo_pattern_add_color_stop_rgba(glow, 1, accent.r, accent.g, accent.b, 0);
+        cairo_set_source(cr, glow);
+        cairo_arc(cr, bx + 4, across, g.pod_width * 0.6, 0, 2 * pi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(glow);
+        cairo_move_to(cr, bx + 12, across - g.pod_width / 2 + 3);
+        cairo_line_to(cr, bx + 12, across + g.pod_width / 2 - 3);
+        set_color(cr, inner);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    }
+    // Running lights along both flanks.
+    const Color lights = a.opt_color("lights", accent);
+    const int count = std::max(2, static_cast<int>(2 * L / 45));
+    for (int k = 0; k < count; ++k) {
+        const double along = -L + (k + 0.5) * (2 * L / count);
+        for (double side : {-1.0, 1.0}) {
+            cairo_arc(cr, along, side * (W + g.margin * 0.72), 1.8, 0, 2 * pi);
+            set_color(cr, lights);
+            cairo_fill(cr);
+        }
+    }
+    cairo_set_matrix(cr, &g.base);
+}
+
+// rooms FILE [x= y=] [fill= stroke= line= grow=]: the rooms' floor, each room
+// a rectangle grown by grow= pixels.
+void draw_rooms(cairo_t *cr, Args &a)
+{
+    std::vector<Box> boxes;
+    if (!layout_boxes(a, &boxes)) return;
+    const double grow = a.opt_num("grow", 0);
+    for (const Box &r : boxes) {
+        cairo_rectangle(cr, r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow);
+        paint_path(cr, a);
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> split_words(const std::string &line)
@@ -304,6 +575,49 @@ std::vector<std::string> split_words(const std::string &line)
     }
     if (any) words.push_back(word);
     return words;
+}
+
+bool read_layout_rooms(const std::string &text, std::vector<LayoutRoom> *rooms, std::string *error)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    static const std::map<std::string, size_t> operands{{"X_OFFSET", 1}, {"Y_OFFSET", 1}, {"ROOM", 5},
+                                                        {"DOOR", 5},     {"VERTICAL", 1}, {"HORIZONTAL", 1},
+                                                        {"ELLIPSE", 4}};
+    long ox = 0, oy = 0;
+    for (size_t i = 0; i < lines.size();) {
+        auto op = operands.find(lines[i]);
+        if (op == operands.end()) {
+            *error = "line " + std::to_string(i + 1) + ": unknown keyword '" + lines[i] + "'";
+            return false;
+        }
+        std::vector<double> v;
+        for (size_t k = 1; k <= op->second; ++k) {
+            double value = 0;
+            if (i + k >= lines.size() || !parse_number(lines[i + k], &value)) {
+                *error = "line " + std::to_string(i + k + 1) + ": " + op->first + " lacks a number";
+                return false;
+            }
+            v.push_back(value);
+        }
+        if (op->first == "X_OFFSET") ox += static_cast<long>(v[0]);
+        else if (op->first == "Y_OFFSET") oy += static_cast<long>(v[0]);
+        else if (op->first == "ROOM") {
+            rooms->push_back(LayoutRoom{static_cast<int>(v[1] + ox), static_cast<int>(v[2] + oy),
+                                        static_cast<int>(v[3]), static_cast<int>(v[4])});
+        }
+        i += 1 + op->second;
+    }
+    if (rooms->empty()) {
+        *error = "no rooms";
+        return false;
+    }
+    return true;
 }
 
 Artist::Artist() : fonts_(new Fonts) { FT_Init_FreeType(&fonts_->library); }
@@ -345,6 +659,21 @@ bool Artist::load_font_list(const std::string &path, std::string *error)
     }
     return true;
 }
+
+namespace {
+
+// A layout named by a hull or rooms command lies beside the description file.
+Command resolve_layout_path(Command command, const std::string &file_name)
+{
+    if ((command.words[0] == "hull" || command.words[0] == "rooms") && command.words.size() > 1 &&
+        !command.words[1].empty() && command.words[1][0] != '/') {
+        const size_t slash = file_name.find_last_of('/');
+        if (slash != std::string::npos) command.words[1] = file_name.substr(0, slash + 1) + command.words[1];
+    }
+    return command;
+}
+
+}  // namespace
 
 bool Artist::parse(const std::string &text, const std::string &file_name, std::string *error)
 {
@@ -420,11 +749,11 @@ bool Artist::parse(const std::string &text, const std::string &file_name, std::s
                     }
                     expanded.words.push_back(word);
                 }
-                current->commands.push_back(expanded);
+                current->commands.push_back(resolve_layout_path(expanded, file_name));
             }
             continue;
         }
-        current->commands.push_back(Command{words, where});
+        current->commands.push_back(resolve_layout_path(Command{words, where}, file_name));
     }
     if (!defining.empty()) {
         *error = file_name + ": define " + defining + " has no end";
@@ -547,6 +876,10 @@ bool draw_command(cairo_t *cr, int width, int height, const std::string &name, A
         draw_burst(cr, width, height, a);
     } else if (name == "flames") {
         draw_flames(cr, width, height, a);
+    } else if (name == "hull") {
+        draw_hull(cr, a);
+    } else if (name == "rooms") {
+        draw_rooms(cr, a);
     } else if (name == "clip") {  // circle CX CY R | rect X Y W H | none
         cairo_reset_clip(cr);
         const std::string shape = a.positional.empty() ? "" : a.positional[0];

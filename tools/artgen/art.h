@@ -72,4 +72,15 @@ private:
 // Splits a line into words; double quotes group words and are removed.
 std::vector<std::string> split_words(const std::string &line);
 
+// A room of a ship layout in grid squares (offsets applied).
+struct LayoutRoom {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The rooms of a ship layout text file (keyword lines with their numbers
+// below; CR LF or LF line ends).  Hulls are drawn around them: `hull FILE`
+// and `rooms FILE` read the layout beside the art (a path relative to the
+// description file).  False with a message when no room can be read.
+bool read_layout_rooms(const std::string &text, std::vector<LayoutRoom> *rooms, std::string *error);
+
 }  // namespace artgen

@@ -3,6 +3,7 @@
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/EventsParser.h"
+#include "Ship/ShipLayout.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
 #include "Utilities/XmlDocument.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 #include <sstream>
 
 namespace datacheck {
@@ -568,6 +570,179 @@ void rule_layouts(const PackageModel &model, Problems *p)
     }
 }
 
+// --- ship layouts: the geometry of rooms and doors, the ships standing on them
+
+// The rooms and doors as the game reads them; false when the file is absent
+// (its absence is the layouts rule's report).
+bool read_layout_geometry(const PackageModel &model, const std::string &layout, ShipLayout::TextLayout *out)
+{
+    const Entry *e = model.entry("data/" + layout + ".txt");
+    if (!e) return false;
+    *out = ShipLayout::ReadLayoutText(std::string_view(reinterpret_cast<const char *>(e->bytes.data()), e->bytes.size()),
+                                      "data/" + layout + ".txt");
+    return true;
+}
+
+// The room holding grid square (x, y), or -1.
+int room_at(const ShipLayout::TextLayout &l, int x, int y)
+{
+    for (size_t i = 0; i < l.rooms.size(); ++i) {
+        const ShipLayout::RoomEntry &r = l.rooms[i];
+        if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Doors are found by the squares on both sides of their wall segment: a door
+// elsewhere joins nothing, an airlock must open to space.  The console stands
+// at the hull or at a wall to another room without a door between them, so
+// every room needs one of those.
+void check_layout_geometry(const std::string &layout, const ShipLayout::TextLayout &l, Problems *p)
+{
+    const std::string file = "data/" + layout + ".txt";
+    std::set<std::tuple<int, int, bool>> door_walls;
+    for (size_t i = 0; i < l.doors.size(); ++i) {
+        const ShipLayout::DoorEntry &d = l.doors[i];
+        // The squares before and after the wall segment starting at the door's corner.
+        const int bx = d.vertical ? d.x - 1 : d.x, by = d.vertical ? d.y : d.y - 1;
+        const int before = room_at(l, bx, by), after = room_at(l, d.x, d.y);
+        const std::string which = "door " + std::to_string(i + 1) + " (" + std::to_string(d.x) + ", " +
+                                  std::to_string(d.y) + ")";
+        if (d.room2 == -1) {
+            const bool outer = (before == d.room1 && after == -1) || (after == d.room1 && before == -1);
+            if (!outer) p->push_back({file, which + ": an airlock must lie on an outer wall of room " + std::to_string(d.room1)});
+        } else {
+            const bool shared = (before == d.room1 && after == d.room2) || (before == d.room2 && after == d.room1);
+            if (!shared) {
+                p->push_back({file, which + ": not on the shared wall of rooms " + std::to_string(d.room1) + " and " +
+                                        std::to_string(d.room2)});
+            }
+        }
+        if (d.room2 != -1) door_walls.insert({d.x, d.y, d.vertical});
+    }
+    for (size_t i = 0; i < l.rooms.size(); ++i) {
+        const ShipLayout::RoomEntry &r = l.rooms[i];
+        bool free_wall = false;
+        for (int x = r.x; x < r.x + r.w && !free_wall; ++x) {
+            for (int y = r.y; y < r.y + r.h && !free_wall; ++y) {
+                // Left, right, top and bottom: the wall's corner and whether it stands upright.
+                const std::tuple<int, int, int, int, bool> sides[4] = {
+                    {x - 1, y, x, y, true}, {x + 1, y, x + 1, y, true}, {x, y - 1, x, y, false}, {x, y + 1, x, y + 1, false}};
+                for (const auto &[nx, ny, cx, cy, vertical] : sides) {
+                    if (room_at(l, nx, ny) == static_cast<int>(i)) continue;
+                    if (!door_walls.count({cx, cy, vertical})) free_wall = true;
+                }
+            }
+        }
+        if (!free_wall) p->push_back({file, "room " + std::to_string(i) + " has no wall without a door for its console"});
+    }
+}
+
+// What a ship blueprint asks of its layout: its systems' rooms, a slot kept
+// free in a one-square bay, and a mount for every weapon it can carry.
+void check_ship_on_layout(const PackageModel &model, const Definition &def, const ShipLayout::TextLayout &l, Problems *p)
+{
+    const std::string name = attr(def.node, "name"), layout = attr(def.node, "layout");
+    bool artillery = false;
+    for (const Node *system : children(child(def.node, "systemList"))) {
+        const std::string system_name = node_name(system);
+        artillery = artillery || system_name == "artillery";
+        std::vector<long> rooms;
+        bool present = false;
+        const std::string room = attr(system, "room", &present);
+        if (present) rooms.push_back(leading_int(room));
+        for (const Node *r : children(system, "room")) rooms.push_back(leading_int(node_value(r)));
+        for (long id : rooms) {
+            if (id < 0 || id >= static_cast<long>(l.rooms.size())) {
+                p->push_back({def.document->where(system), "ship " + name + ": " + system_name + " in room " +
+                                                               std::to_string(id) + ", which data/" + layout +
+                                                               ".txt does not have"});
+            } else if ((system_name == "medbay" || system_name == "clonebay") && l.rooms[id].w * l.rooms[id].h == 1 &&
+                       !child(system, "slot")) {
+                p->push_back({def.document->where(system), "ship " + name + ": a one-square " + system_name +
+                                                               " needs its own slot (the default slot 1 is not in it)"});
+            }
+        }
+    }
+    long slots = 4;
+    if (const Node *s = child(def.node, "weaponSlots")) slots = leading_int(node_value(s));
+    const long needed = artillery ? 5 : std::min<long>(slots, 4);
+    const Document *doc = model.document("data/" + layout + ".xml");
+    if (!doc || !doc->root) return;
+    const Node *mounts = child(doc->root, "weaponMounts");
+    const long listed = static_cast<long>(children(mounts).size());
+    if (listed < needed) {
+        p->push_back({def.where(), "ship " + name + ": data/" + layout + ".xml lists " + std::to_string(listed) +
+                                       " weapon mounts, it needs " + std::to_string(needed) +
+                                       (artillery ? " (artillery takes mount 5)" : "")});
+    }
+}
+
+void rule_ship_layouts(const PackageModel &model, Problems *p)
+{
+    std::set<std::string> checked;
+    for (const auto &[name, def] : defs_of(model, "shipBlueprint")) {
+        const std::string layout = attr(def.node, "layout");
+        ShipLayout::TextLayout l;
+        if (layout.empty() || !read_layout_geometry(model, layout, &l)) continue;
+        if (checked.insert(layout).second) check_layout_geometry(layout, l, p);
+        check_ship_on_layout(model, def, l, p);
+    }
+}
+
+bool is_player_ship(const std::string &name) { return name.rfind("PLAYER_SHIP_", 0) == 0; }
+
+// The player's ship draws its floor, shield and cloak images and shows in the
+// hangar; each of the ten ships has an unlock card named after layout A.
+void rule_player_ships(const PackageModel &model, Problems *p)
+{
+    const auto &ships = defs_of(model, "shipBlueprint");
+    auto image = [&](const Definition &def, const std::string &img, int size) {
+        ImageInfo info;
+        if (!model.image_info(img, &info)) {
+            p->push_back({def.where(), "ship " + attr(def.node, "name") + ": " + img + " is not in the package"});
+        } else if (size && (info.width != size || info.height != size)) {
+            p->push_back({def.where(), img + " must be " + std::to_string(size) + " x " + std::to_string(size)});
+        }
+    };
+    for (const auto &[name, def] : ships) {
+        if (!is_player_ship(name)) continue;
+        const std::string img = attr(def.node, "img");
+        auto stem = [&](const char *element) {
+            const Node *n = child(def.node, element);
+            return n && !node_value(n).empty() ? node_value(n) : img;
+        };
+        image(def, "ship/" + stem("floorImage") + "_floor.png", 0);
+        image(def, "ship/" + stem("shieldImage") + "_shields1.png", 0);
+        image(def, "ship/" + stem("cloakImage") + "_cloak.png", 0);
+        image(def, "customizeUI/miniship_" + img + ".png", 0);
+        const bool layout_a = name.find('_', std::string("PLAYER_SHIP_").size()) == std::string::npos &&
+                              name != "PLAYER_SHIP_TUTORIAL";
+        if (layout_a) image(def, "achievements/" + attr(def.node, "layout") + "_1.png", 64);
+    }
+}
+
+// The tutorial's script puts crew in room 1, sets room 9 on fire for the
+// player to vent through its airlock, and damages the engines and piloting.
+void rule_tutorial_ship(const PackageModel &model, Problems *p)
+{
+    auto it = defs_of(model, "shipBlueprint").find("PLAYER_SHIP_TUTORIAL");
+    if (it == defs_of(model, "shipBlueprint").end()) return;
+    const Definition &def = it->second;
+    ShipLayout::TextLayout l;
+    if (!read_layout_geometry(model, attr(def.node, "layout"), &l)) return;
+    if (l.rooms.size() < 10) {
+        p->push_back({def.where(), "the tutorial ship needs rooms 1 and 9, its layout has " + std::to_string(l.rooms.size())});
+    } else if (std::none_of(l.doors.begin(), l.doors.end(), [](const auto &d) { return d.room1 == 9 && d.room2 == -1; })) {
+        p->push_back({def.where(), "room 9 of the tutorial ship needs an airlock"});
+    }
+    for (const char *system : {"engines", "pilot"}) {
+        if (!child(child(def.node, "systemList"), system)) {
+            p->push_back({def.where(), std::string("the tutorial ship needs the system ") + system});
+        }
+    }
+}
+
 void rule_text_ids(const PackageModel &model, Problems *p)
 {
     for (const auto &doc : model.documents()) {
@@ -1002,6 +1177,8 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"random_pools", rule_random_pools},     {"name_lists", rule_name_lists},
         {"image_lists", rule_image_lists},       {"events", rule_events},
         {"layouts", rule_layouts},               {"text_ids", rule_text_ids},
+        {"ship_layouts", rule_ship_layouts},     {"player_ships", rule_player_ships},
+        {"tutorial_ship", rule_tutorial_ship},
         {"tutorial_order", rule_tutorial_order}, {"audio_formats", rule_audio_formats},
         {"blueprint_documents", rule_blueprint_documents},
         {"blueprint_required", rule_blueprint_required},
@@ -1080,6 +1257,24 @@ bool find_item(const PackageModel &model, const Requirement &r, Problems *proble
             if ((r.name == "default" ? !language : code == r.name) && !children(def.node).empty()) return true;
         }
         return false;
+    }
+    if (k == "layout") {
+        // A hull that no blueprint of the package names yet: the same checks as
+        // for the ships' layouts.
+        const auto img = r.options.find("img");
+        if (!model.entry("data/" + r.name + ".txt")) return false;
+        check_layout_text(model, r.name, r.where, problems);
+        check_layout_xml(model, r.name, img == r.options.end() ? r.name : img->second, r.where, problems);
+        ShipLayout::TextLayout l;
+        read_layout_geometry(model, r.name, &l);
+        check_layout_geometry(r.name, l, problems);
+        if (option("maxrooms", &v) && static_cast<long>(l.rooms.size()) > v) {
+            fail("has " + std::to_string(l.rooms.size()) + " rooms, at most " + std::to_string(v) + " allowed");
+        }
+        if (option("minrooms", &v) && static_cast<long>(l.rooms.size()) < v) {
+            fail("has " + std::to_string(l.rooms.size()) + " rooms, needs " + std::to_string(v));
+        }
+        return true;
     }
     if (k == "noship") {
         if (has(defs_of(model, "shipBlueprint"), r.name)) fail("must not exist");

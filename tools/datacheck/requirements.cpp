@@ -16,7 +16,7 @@ std::string area_of(const std::string &kind)
         {"list", "blueprints"},     {"namelist", "blueprints"}, {"event", "events"},
         {"imagelist", "events"},    {"textlist", "events"},    {"sector", "sectors"},
         {"sectortype", "sectors"},  {"achievement", "achievements"}, {"step", "tutorial"},
-        {"rule", "rules"},
+        {"rule", "rules"},          {"layout", "blueprints"},
     };
     auto it = areas.find(kind);
     return it == areas.end() ? std::string() : it->second;
