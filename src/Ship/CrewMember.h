@@ -232,7 +232,7 @@ public:
     void SetCurrentTarget(CrewTarget *target, bool force);
     void CheckFighting() { bFighting = crewTarget != nullptr; }
 
-    /*------- Death, cloning, mind control, teleport (CrewMemberFate) ------*/
+    /*------------- Death, cloning, mind control, teleport ----------------*/
 
     void Kill(bool noClone);
     void SetCloneReady(bool val);

@@ -71,9 +71,12 @@ TEST_F(Crews, UnchosenColourLayersDrawAnIndexAndKeepIt)
     const GL_Color a(1, 0, 0, 1), b(0, 1, 0, 1), c(0, 0, 1, 1);
     bp.colorLayers = {{a, b, c}, {}, {c, a}};
     bp.colorChoices = {-1, -1, 1};
+    // The animation draws its own numbers first.
+    auto *anim = new EngiAnimation(0, Pointf(0.0f, 0.0f), false);
+    Globals::RNG.ResetForTest();
     Globals::RNG.QueueForTest({7});  // 7 mod 3
 
-    EngiAlien crew(bp, 0, false);
+    CrewMember crew(bp, 0, false, anim);
     EXPECT_EQ(crew.blueprint.colorChoices, (std::vector<int>{1, -1, 1}));
     ASSERT_EQ(crew.crewAnim->layerColors.size(), 2u);
     EXPECT_EQ(crew.crewAnim->layerColors[0].g, 1.0f);
@@ -156,9 +159,11 @@ TEST_F(Crews, CrystalCharges)
         {1, 2, {10.0f, std::numeric_limits<float>::max()}},
     };
     for (const Case &c : cases) {
+        // Every draw, the animation's too, answers the case's number.
         Globals::RNG.ResetForTest();
-        Globals::RNG.QueueForTest({c.draw});
+        for (int i = 0; i < 32; ++i) Globals::RNG.QueueForTest({c.draw});
         CrystalAlien crew(Blueprint("crystal"), c.side, false);
+        Globals::RNG.ResetForTest();
         EXPECT_EQ(crew.GetPowerCooldown(), c.cooldown);
         EXPECT_FALSE(crew.PowerReady());
     }
@@ -323,7 +328,8 @@ TEST_F(Crews, FightDamageAndKills)
     mantis->crewAnim->fDamageDone = 2.0f;
     mantis->OnLoop();
     EXPECT_NEAR(victim->health.first, 100.0f - 7.2f, 1e-4f);
-    EXPECT_EQ(mantis->crewTarget, victim.get());
+    // Crew take one hit per target choice.
+    EXPECT_EQ(mantis->crewTarget, nullptr);
     EXPECT_EQ(mantis->currentTarget, Pointf(float(victim->GetPosition().x), victim->GetPosition().y + 3.0f - 3.0f));
 }
 

@@ -118,7 +118,7 @@ TEST_F(CrewMovement, MoveOrderRefusals)
         EXPECT_EQ(crew->MoveToRoom(c.room, -1, c.force), c.accepted);
         if (c.accepted) {
             EXPECT_EQ(crew->GetCurrentSlot().roomId, c.room);
-            EXPECT_NE(crew->GetCurrentSlot().slotId, before.slotId);
+            EXPECT_FALSE(crew->GetCurrentSlot().roomId == before.roomId && crew->GetCurrentSlot().slotId == before.slotId);
             EXPECT_FALSE(ship.IsSlotFilled(before.slotId, before.roomId, false));
             EXPECT_TRUE(ship.IsSlotFilled(crew->GetCurrentSlot().slotId, c.room, false));
             EXPECT_TRUE(crew->new_path);
@@ -288,13 +288,16 @@ TEST_F(CrewMovement, GeometryQueries)
 
     crew->SavePosition();
     ASSERT_TRUE(crew->MoveToRoom(2, -1, false));
-    EXPECT_TRUE(crew->RestorePosition());
-    EXPECT_EQ(crew->GetCurrentSlot().roomId, 0);
-
+    // Held while away from its slot, it needs a place until given one.
     crew->SetFrozen(true);
     EXPECT_TRUE(crew->NeedFrozenLocation());
+    crew->SetFrozenLocation(true);
+    EXPECT_FALSE(crew->NeedFrozenLocation());
     crew->SetFrozen(false);
     EXPECT_TRUE(crew->bFrozenLocation);
+
+    EXPECT_TRUE(crew->RestorePosition());
+    EXPECT_EQ(crew->GetCurrentSlot().roomId, 0);
 }
 
 }  // namespace
