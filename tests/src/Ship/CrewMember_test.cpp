@@ -195,6 +195,20 @@ TEST_F(Crews, CrystalLocksDownItsRoomOnlyWhenCharged)
     EXPECT_TRUE(ship.RoomLocked(1));
     EXPECT_FALSE(ship.RoomLocked(0));
     EXPECT_FLOAT_EQ(crystal->powerCooldown.first, 0.0f);
+
+    // Enemy crystals use it in a fight while above half their health.
+    for (float health : {60.0f, 125.0f}) {
+        SCOPED_TRACE(health);
+        auto boarder = Place<CrystalAlien>("crystal", 1, 2);
+        auto defender = Place("human", 0, 2);
+        boarder->powerCooldown = {50.0f, 50.0f};
+        boarder->health.first = health;
+        boarder->SetCurrentTarget(defender.get(), false);
+        boarder->OnLoop();
+        EXPECT_EQ(ship.RoomLocked(2), health > 62.5f);
+        boarder->EmptySlot();
+        defender->EmptySlot();
+    }
 }
 
 TEST_F(Crews, SideAnswers)
@@ -389,6 +403,93 @@ TEST_F(Crews, MembersWithoutASlotStopAfterTheClocks)
     crew.OnLoop();
     EXPECT_EQ(crew.health.first, 100.0f);
     EXPECT_FLOAT_EQ(crew.fStunTime, 0.9375f);
+}
+
+TEST_F(Crews, KillingBurningCrewAboardTheEnemyEarnsTheAchievement)
+{
+    ship_fixtures::TestShip enemyLayout{1};
+    ship_fixtures::BuildThreeRooms(enemyLayout);
+    Ship enemyShip{1};
+    for (auto &room : enemyLayout.rooms) enemyShip.vRoomList.push_back(room.get());
+
+    for (int fires : {0, 2}) {
+        SCOPED_TRACE(fires);
+        pendingAchievements.clear();
+        CrewMember boarder(Blueprint("human"), 0, true, nullptr);
+        CrewMember victim(Blueprint("human"), 1, false, nullptr);
+        for (CrewMember *crew : {&boarder, &victim}) {
+            crew->SetShip(&enemyShip);
+            crew->SetCurrentShip(1);
+            crew->SetRoom(2);
+        }
+        victim.iOnFire = fires;
+        victim.health.first = 1.0f;
+        boarder.SetCurrentTarget(&victim, false);
+        boarder.crewAnim->fDamageDone = 5.0f;
+        boarder.OnLoop();
+        EXPECT_TRUE(victim.health.first <= 0.0f);
+        EXPECT_EQ(pendingAchievements, fires ? std::vector<std::string>{"ACH_ROCK_FIRE"} : std::vector<std::string>{});
+        boarder.EmptySlot();
+        victim.EmptySlot();
+    }
+    enemyShip.vRoomList.clear();
+}
+
+TEST_F(Crews, EnemiesDyingWithoutAirSetTheRunFlag)
+{
+    auto enemy = Place("human", 1, 0);
+    enemy->health.first = 0.1f;
+    enemy->SetSuffocating(true);
+    enemy->OnLoop();
+    EXPECT_EQ(pendingRunFlags.count("suffocated_crew"), 1u);
+
+    auto player = Place("human", 0, 1);
+    pendingRunFlags.clear();
+    player->health.first = 0.1f;
+    player->SetSuffocating(true);
+    player->OnLoop();
+    EXPECT_EQ(pendingRunFlags.count("suffocated_crew"), 0u);
+}
+
+TEST_F(Crews, PlayerCrewReportTheirRecords)
+{
+    auto crew = Place<EngiAlien>("engi", 0, 0);
+    crew->SetName(TextString("Ada", true), true);
+    crew->skillsEarned[1] = {true, true};
+    crew->skillsEarned[4] = {true, false};
+    crew->SetStat(CrewMember::STAT_REPAIRS, 4);
+    crew->OnLoop();
+    ASSERT_EQ(pendingCrewStats.size(), 1u);
+    const SCrewStats &record = pendingCrewStats.back();
+    EXPECT_EQ(record.stat[CrewMember::STAT_MASTERIES], 3);
+    EXPECT_EQ(record.stat[CrewMember::STAT_REPAIRS], 4);
+    EXPECT_EQ(record.species, "engi");
+    EXPECT_EQ(record.name, "Ada");
+
+    auto enemy = Place("human", 1, 1);
+    enemy->OnLoop();
+    EXPECT_EQ(pendingCrewStats.size(), 1u);
+}
+
+TEST_F(Crews, DyingThroughTheAnimation)
+{
+    for (bool cloneBay : {false, true}) {
+        SCOPED_TRACE(cloneBay);
+        if (cloneBay) ShipObject(0).AddEquipment("clonebay");
+        auto crew = Place("human", 0, 0);
+        const int registered = crew->HasEquipment("human");
+        const int slot = crew->GetCurrentSlot().slotId;
+        crew->health.first = 0.0f;
+        int frames = 0;
+        while (!crew->IsDead() && frames++ < 400) crew->OnLoop();
+        ASSERT_TRUE(crew->IsDead());
+        EXPECT_GT(frames, 1);
+        EXPECT_FALSE(ship.IsSlotFilled(slot, 0, false));
+        EXPECT_EQ(crew->GetCurrentSlot().slotId, -1);
+        EXPECT_EQ(crew->GetCloneReady(), cloneBay);
+        EXPECT_EQ(crew->CountForVictory(), cloneBay);
+        EXPECT_EQ(crew->HasEquipment("human"), registered - (cloneBay ? 0 : 1));
+    }
 }
 
 /*------------------------- Death, clones, control -----------------------*/
