@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "crew_figure.h"
 #include "png_writer.h"
 
 namespace artgen {
@@ -892,6 +893,45 @@ bool draw_command(cairo_t *cr, int width, int height, const std::string &name, A
         } else if (shape != "none") {
             a.error = "clip circle|rect|none";
         }
+    } else if (name == "crew") {  // MODE build=W/H/LEGS/ARMS head=SHAPE/W/H skin= suit= trim= eyes= layerN=PART+PART
+        CrewStyle style;
+        style.mode = a.positional.empty() ? "" : a.positional[0];
+        auto numbers = [&](const std::string &key, std::vector<double *> into) {
+            std::stringstream in(a.opt(key, ""));
+            std::string item;
+            for (double *target : into) {
+                if (!std::getline(in, item, '/')) break;
+                if (!parse_number(item, target) && a.error.empty()) a.error = "option " + key + " takes numbers";
+            }
+        };
+        numbers("build", {&style.bodyW, &style.bodyH, &style.legs, &style.arms});
+        const std::string head = a.opt("head", "round");
+        style.head = head.substr(0, head.find('/'));
+        if (head.find('/') != std::string::npos) {
+            std::stringstream in(head.substr(head.find('/') + 1));
+            std::string item;
+            for (double *target : {&style.headW, &style.headH}) {
+                if (std::getline(in, item, '/') && !parse_number(item, target) && a.error.empty()) {
+                    a.error = "option head takes SHAPE/W/H";
+                }
+            }
+        }
+        auto colour = [&](const std::string &key, CrewColor *c) {
+            const Color v = a.opt_color(key, Color{c->r, c->g, c->b, c->a});
+            *c = CrewColor{v.r, v.g, v.b, v.a};
+        };
+        colour("skin", &style.skin);
+        colour("suit", &style.suit);
+        colour("trim", &style.trim);
+        colour("eyes", &style.eyes);
+        for (int n = 1; a.has("layer" + std::to_string(n)); ++n) {
+            std::vector<std::string> parts;
+            std::stringstream in(a.opt("layer" + std::to_string(n), ""));
+            std::string part;
+            while (std::getline(in, part, '+')) parts.push_back(part);
+            style.layers.push_back(parts);
+        }
+        if (a.error.empty()) a.error = draw_crew_sheet(cr, width, height, style);
     } else if (name == "origin") {  // X Y [scale=S]: later commands are drawn shifted (and scaled)
         cairo_identity_matrix(cr);
         cairo_translate(cr, a.num(0), a.num(1));

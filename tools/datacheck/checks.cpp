@@ -1166,6 +1166,55 @@ void rule_blueprint_required(const PackageModel &model, Problems *p)
     }
 }
 
+// Every crew blueprint can be drawn: its sheets (base, silhouette and one
+// mask per colour layer, no more), and the animations of its race.  Ghosts
+// are drawn from the human strips; humans from "human" or "female" sheets;
+// crew drones always with exactly one layer.
+void rule_crew_sheets(const PackageModel &model, Problems *p)
+{
+    static const char *const suffixes[] = {
+        "_walk_down",  "_walk_right", "_walk_up",     "_walk_left",  "_punch_down", "_punch_up",
+        "_repair",     "_death_right", "_fire_down",  "_fire_right", "_fire_up",    "_fire_left",
+        "_teleport",   "_shoot_down", "_shoot_right", "_shoot_up",   "_shoot_left", "_type_down",
+        "_type_right", "_type_up",    "_type_left",   "_portrait"};
+    for (const auto &[name, def] : defs_of(model, "crewBlueprint")) {
+        const bool drone = name == "repair" || name == "battle";
+        size_t layers = 0;
+        for (const Node *list : children(def.node, "colorList")) {
+            for (const Node *layer : children(list)) layers += children(layer).empty() ? 0 : 1;
+        }
+        if (drone) layers = 1;
+        std::vector<std::string> sheets{name};
+        if (name == "human") sheets.push_back("female");
+        for (const std::string &sheet : sheets) {
+            ImageInfo info;
+            for (const std::string &part : {std::string("_base"), std::string("_color")}) {
+                if (!model.image_info("people/" + sheet + part + ".png", &info)) {
+                    p->push_back({def.where(), "crew " + name + ": people/" + sheet + part + ".png is missing"});
+                }
+            }
+            for (size_t n = 1; n <= layers; ++n) {
+                const std::string layer = "people/" + sheet + "_layer" + std::to_string(n) + ".png";
+                if (!model.image_info(layer, &info)) p->push_back({def.where(), "crew " + name + ": " + layer + " is missing"});
+            }
+            const std::string extra = "people/" + sheet + "_layer" + std::to_string(layers + 1) + ".png";
+            if (model.image_info(extra, &info)) {
+                p->push_back({def.where(), "crew " + name + " has " + std::to_string(layers) +
+                                               " colour layer(s) but the package holds " + extra});
+            }
+        }
+        const std::string race = name == "ghost" ? "human" : name;
+        std::vector<std::string> anims{name + "_walk_down"};
+        for (const char *suffix : suffixes) anims.push_back(race + suffix);
+        if (name == "ghost") anims.push_back("ghost_death");
+        for (const std::string &anim : anims) {
+            if (anim_frames(model, "anim", anim) < 1) {
+                p->push_back({def.where(), "crew " + name + ": animation " + anim + " is missing or has no frames"});
+            }
+        }
+    }
+}
+
 const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems *)>> &rules()
 {
     static const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems *)>> table{
@@ -1186,6 +1235,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"event_generation", rule_event_generation},
         {"event_names", rule_event_names},
         {"font_forms", rule_font_forms},         {"font_coverage", rule_font_coverage},
+        {"crew_sheets", rule_crew_sheets},
     };
     return table;
 }

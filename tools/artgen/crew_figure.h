@@ -1,0 +1,48 @@
+#pragma once
+
+// Crew sprite sheets: one figure drawn in every pose of the crew animations,
+// one row of 35 x 35 frames per animation, from a short description of the
+// race (build, head, colours, which parts each colour layer covers).
+//
+//   crew base build=10/10/8/7 head=round/9/9 skin=#e0b090 suit=#4060a0 trim=#303040 layer1=torso layer2=head+arms
+//
+// The mode is `base` (full colour), `silhouette` (the outline shape, white,
+// one pixel wider) or `layerN` (only the parts of layer N, white, with the
+// parts in front of them cut away).
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+namespace artgen {
+
+struct CrewColor {
+    double r = 1, g = 1, b = 1, a = 1;
+};
+
+struct CrewStyle {
+    std::string mode = "base";
+    double bodyW = 10, bodyH = 10, legs = 8, arms = 7;
+    std::string head = "round";  // round, dome, tall, wedge, gem, none
+    double headW = 9, headH = 9;
+    CrewColor skin, suit, trim, eyes{0.1, 0.1, 0.1, 1};
+    // Per colour layer, the parts it covers: head, arms, torso, legs.
+    std::vector<std::vector<std::string>> layers;
+};
+
+struct CrewRow {
+    const char *suffix;  // the animation name after the race word
+    int frames;
+};
+
+inline constexpr int CREW_FRAME = 35;
+
+// The rows of every crew sheet, top to bottom; the last one holds the hand
+// laser's bolt, which every race's sheet carries at the same place.
+const std::vector<CrewRow> &crew_rows();
+
+// Draws the whole sheet; answers an error message, empty on success.
+std::string draw_crew_sheet(cairo_t *cr, int width, int height, const CrewStyle &style);
+
+}  // namespace artgen
