@@ -232,7 +232,7 @@ public:
     void SetCurrentTarget(CrewTarget *target, bool force);
     void CheckFighting() { bFighting = crewTarget != nullptr; }
 
-    /*------- Death, cloning, mind control, teleport (CrewMemberFate) ------*/
+    /*------------- Death, cloning, mind control, teleport ----------------*/
 
     void Kill(bool noClone);
     void SetCloneReady(bool val);
@@ -384,4 +384,17 @@ protected:
     bool SlotSide() { return GetIntruder(); }
     // The speed factor of this frame.
     static float Speed();
+    // The graph of the ship it is on; none in transit.
+    ShipGraph *Graph() const;
+    bool Dying() const;
+    bool Teleporting() const;
+    // Within half a pixel on both axes.
+    bool StandingAt(Point p) const;
+    bool ValidRoom(int roomId) const;
+    // The walking steps of the per-frame update before and after the fight;
+    // the second answers whether it walks.
+    void MovementBeforeFight();
+    bool MovementAfterFight();
+    // One frame of the fight with its target, if any.
+    void Fight();
 };
