@@ -1,6 +1,6 @@
 // The progress subsystem until it exists: no tutorial runs, nothing is
-// loaded or drawn, profile saves are counted with their last flag and run
-// flags are kept.
+// loaded or drawn, profile saves are counted with their last flag; run
+// flags, achievements and crew records are kept.
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
@@ -13,6 +13,8 @@ ScoreKeeper ScoreKeeper::Keeper;
 int pendingProfileSaves = 0;
 std::map<std::string, int> pendingRunFlags;
 bool pendingLastSaveFlag = false;
+std::vector<std::string> pendingAchievements;
+std::vector<SCrewStats> pendingCrewStats;
 
 bool TutorialManager::Running() { return false; }
 void TutorialManager::Start() {}
@@ -27,10 +29,18 @@ void AchievementTracker::SetFlag(const std::string &flag)
 {
     pendingRunFlags[flag] = 1;
 }
+void AchievementTracker::SetAchievement(const std::string &achievement, bool noPopup, bool sendToServer)
+{
+    pendingAchievements.push_back(achievement);
+}
 
 void ScoreKeeper::OnInit() {}
 void ScoreKeeper::Save(bool newHighScore)
 {
     pendingProfileSaves++;
     pendingLastSaveFlag = newHighScore;
+}
+void ScoreKeeper::UpdateCrewStat(const SCrewStats &stats)
+{
+    pendingCrewStats.push_back(stats);
 }

@@ -2,6 +2,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
+
+#include "Gameplay/ScoreKeeper.h"
 
 // What the profile stand-in was asked to do: the number of ScoreKeeper::Save
 // calls and the flag of the last one.
@@ -9,3 +12,7 @@ extern int pendingProfileSaves;
 extern bool pendingLastSaveFlag;
 // The run flags set through AchievementTracker::SetFlag.
 extern std::map<std::string, int> pendingRunFlags;
+// The achievements granted through AchievementTracker::SetAchievement, in order.
+extern std::vector<std::string> pendingAchievements;
+// The crew records handed to ScoreKeeper::UpdateCrewStat, in order.
+extern std::vector<SCrewStats> pendingCrewStats;

@@ -14,4 +14,6 @@ public:
     void OnRender();
     // Sets the named run flag to 1.
     void SetFlag(const std::string &flag);
+    // Marks the achievement earned for the profile unless it already is.
+    void SetAchievement(const std::string &achievement, bool noPopup, bool sendToServer);
 };

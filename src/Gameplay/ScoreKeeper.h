@@ -1,5 +1,16 @@
 #pragma once
 
+#include <string>
+
+// One crew member's record counters (repairs, kills, evasions, jumps,
+// masteries) with the name, species and sex the profile keeps with a record.
+struct SCrewStats {
+    int stat[5] = {0, 0, 0, 0, 0};
+    std::string species;
+    std::string name;
+    bool male = true;
+};
+
 // The profile: scores, statistics and unlocks.
 class ScoreKeeper {
 public:
@@ -9,4 +20,6 @@ public:
     void OnInit();
     // Writes the profile; with the flag the finished run is recorded first.
     void Save(bool newHighScore);
+    // Takes over the name, species and sex for every crew record it beats.
+    void UpdateCrewStat(const SCrewStats &stats);
 };
