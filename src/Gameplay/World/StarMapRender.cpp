@@ -8,5 +8,3 @@ void StarMap::RenderLabels() {}
 void StarMap::DrawConnection(Pointf from, Pointf to, GL_Color color) {}
 TextString StarMap::GetLocationText(const Location *loc) { return TextString(); }
 void StarMap::RenderLeftInsetButton(float rightX, float y, bool isWait) {}
-void StarMap::InitNoFuelText() {}
-void StarMap::RenderDistressButtons() {}
