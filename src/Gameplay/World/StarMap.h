@@ -347,6 +347,10 @@ public:
     // One per neighbour of the current sector, in their order.
     std::vector<Globals::Rect> sectorHitBoxes;
 
+    // Whether a run outside the tutorial was started since the program
+    // started; the first-run tip is offered before that only.
+    static bool runStartedSinceLaunch;
+
 private:
     // Builds the nebula image lists and the window's parts; the destructor
     // frees the window's parts with DestroyWindow.
@@ -355,6 +359,10 @@ private:
     void DestroyNebulas();
     // Deletes the stores of `storeTrash` and empties it.
     void ClearStoreTrash();
-    // A new sector at the end of `sectors`.
+    // A new sector, not yet listed in `sectors`.
     Sector *NewSector(int type, Point location, int level);
+    // A new sector of the next column of `lastSectors`: its kind is drawn.
+    Sector *NewColumnSector(Point location, int level);
+    LocationEvent *MakeEvent(const std::string &name, int level);
+
 };

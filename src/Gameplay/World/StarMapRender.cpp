@@ -675,5 +675,3 @@ void StarMap::RenderLeftInsetButton(float rightX, float y, bool isWait)
     button.OnRender();
 }
 
-void StarMap::InitNoFuelText() {}
-void StarMap::RenderDistressButtons() {}
