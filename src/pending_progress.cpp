@@ -1,6 +1,7 @@
 // The progress subsystem until it exists: no tutorial runs, nothing is
 // loaded or drawn, profile saves are counted with their last flag; run
-// flags, achievements and crew records are kept.
+// flags, achievements, crew records, last-sector calls and the score's
+// sector are kept; the profile has played before (no first run).
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
@@ -15,6 +16,8 @@ std::map<std::string, int> pendingRunFlags;
 bool pendingLastSaveFlag = false;
 std::vector<std::string> pendingAchievements;
 std::vector<SCrewStats> pendingCrewStats;
+int pendingSectorEightCalls = 0;
+int pendingScoreSector = 0;
 
 bool TutorialManager::Running() { return false; }
 void TutorialManager::Start() {}
@@ -33,6 +36,17 @@ void AchievementTracker::SetAchievement(const std::string &achievement, bool noP
 {
     pendingAchievements.push_back(achievement);
 }
+void AchievementTracker::SetSectorEight() { pendingSectorEightCalls++; }
+bool AchievementTracker::GetFlag(const std::string &flag)
+{
+    auto it = pendingRunFlags.find(flag);
+    return it != pendingRunFlags.end() && it->second != 0;
+}
+int AchievementTracker::GetFlagValue(const std::string &flag)
+{
+    auto it = pendingRunFlags.find(flag);
+    return it == pendingRunFlags.end() ? 0 : it->second;
+}
 
 void ScoreKeeper::OnInit() {}
 void ScoreKeeper::Save(bool newHighScore)
@@ -44,3 +58,4 @@ void ScoreKeeper::UpdateCrewStat(const SCrewStats &stats)
 {
     pendingCrewStats.push_back(stats);
 }
+void ScoreKeeper::SetSector(int sector) { pendingScoreSector = sector; }

@@ -16,3 +16,7 @@ extern std::map<std::string, int> pendingRunFlags;
 extern std::vector<std::string> pendingAchievements;
 // The crew records handed to ScoreKeeper::UpdateCrewStat, in order.
 extern std::vector<SCrewStats> pendingCrewStats;
+// Calls of AchievementTracker::SetSectorEight, and the last sector handed to
+// ScoreKeeper::SetSector (0 before any).
+extern int pendingSectorEightCalls;
+extern int pendingScoreSector;

@@ -16,4 +16,9 @@ public:
     void SetFlag(const std::string &flag);
     // Marks the achievement earned for the profile unless it already is.
     void SetAchievement(const std::string &achievement, bool noPopup, bool sendToServer);
+    // Records that the run reached the last sector.
+    void SetSectorEight();
+    // Whether the named run flag is set, and its value (0 when unset).
+    bool GetFlag(const std::string &flag);
+    int GetFlagValue(const std::string &flag);
 };

@@ -22,4 +22,9 @@ public:
     void Save(bool newHighScore);
     // Takes over the name, species and sex for every crew record it beats.
     void UpdateCrewStat(const SCrewStats &stats);
+    // The sector number (1 for the first) the run's score is kept for.
+    void SetSector(int sector);
+
+    // No run has been played on this profile yet.
+    bool firstRun = false;
 };

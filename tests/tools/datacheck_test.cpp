@@ -304,6 +304,14 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
              p["data/sector_data.xml"] = bytes("<Zarvel>\n<sectorDescription name=\"X\" unique=\"true\"><nameList><n>a</n></nameList></sectorDescription>\n"
                                                "<sectorType name=\"CIVILIAN\"><s>X</s></sectorType>\n</Zarvel>\n");
          }, "data/sector_data.xml", "sector type CIVILIAN has no description"},
+        {"map_references", [](auto &p) {
+             p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"Q\">\n<quest event=\"NO_QUEST\"/></event>\n</Zarvel>\n");
+         }, "data/events_boss.xml:3", "quest event 'NO_QUEST' is not defined"},
+        {"map_references", [](auto &p) {
+             std::string s(p["data/sector_data.xml"].begin(), p["data/sector_data.xml"].end());
+             s.insert(s.rfind("</Zarvel>"), "<sectorType name=\"OVERRIDE_HOSTILE\"><s>GONE</s></sectorType>\n");
+             p["data/sector_data.xml"] = bytes(s);
+         }, "data/sector_data.xml:6", "sector type OVERRIDE_HOSTILE names the missing description 'GONE'"},
         {"layouts", [](auto &p) { p["data/l.txt"] = bytes(layout_text); }, "data/l.txt:1", "does not end with CR LF"},
         {"layouts", [](auto &p) {
              std::string t = layout_text;

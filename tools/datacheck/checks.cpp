@@ -447,6 +447,36 @@ void rule_events(const PackageModel &model, Problems *p)
     }
 }
 
+// The star map's references: a quest names the event placed on its beacon (an
+// unknown one is silently never placed), and a sector type names descriptions
+// (an unknown one falls back to the first sector's).
+void rule_map_references(const PackageModel &model, Problems *p)
+{
+    const auto &events = defs_of(model, "event");
+    const auto &event_lists = defs_of(model, "eventList");
+    for (const auto &doc : model.documents()) {
+        if (!doc->root) continue;
+        std::function<void(const Node *)> walk = [&](const Node *n) {
+            if (node_name(n) == "quest") {
+                const std::string name = attr(n, "event");
+                if (!has(events, name) && !has(event_lists, name)) {
+                    p->push_back({doc->where(n), "quest event '" + name + "' is not defined"});
+                }
+            }
+            for (const Node *c : children(n)) walk(c);
+        };
+        walk(doc->root);
+    }
+    const auto &descriptions = defs_of(model, "sectorDescription");
+    for (const auto &[key, def] : defs_of(model, "sectorType")) {
+        for (const Node *m : children(def.node)) {
+            if (!has(descriptions, node_value(m))) {
+                p->push_back({def.where(), "sector type " + key + " names the missing description '" + node_value(m) + "'"});
+            }
+        }
+    }
+}
+
 // Reads a layout text file as the game does: keyword lines with numbers below.
 void check_layout_text(const PackageModel &model, const std::string &layout, const std::string &where, Problems *p)
 {
@@ -1225,6 +1255,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"weapons", rule_weapons},               {"blueprint_lists", rule_blueprint_lists},
         {"random_pools", rule_random_pools},     {"name_lists", rule_name_lists},
         {"image_lists", rule_image_lists},       {"events", rule_events},
+        {"map_references", rule_map_references},
         {"layouts", rule_layouts},               {"text_ids", rule_text_ids},
         {"ship_layouts", rule_ship_layouts},     {"player_ships", rule_player_ships},
         {"tutorial_ship", rule_tutorial_ship},
