@@ -7,6 +7,8 @@
 #include "UserInterface/MouseControl.h"
 #include "UserInterface/TextButton.h"
 #include "UserInterface/WindowFrame.h"
+#include "Utilities/Globals.h"
+#include "Utilities/TextLibrary.h"
 #include "pending_calls.h"
 
 #include <string>
@@ -29,7 +31,20 @@ void KeepPendingCall(const std::string &call, std::initializer_list<int> args)
 void MouseControl::OnInit() {}
 void MouseControl::OnLoop() {}
 void MouseControl::OnRender() {}
-void MouseControl::Reset() {}
+void MouseControl::Reset()
+{
+    tooltip.clear();
+    bInstantTooltip = false;
+    bValid = false;
+}
+void MouseControl::SetTooltip(const std::string &text) { tooltip = text; }
+void MouseControl::LoadTooltip(const std::string &name)
+{
+    const std::string text = Globals::Library.GetText("tooltip_" + name);
+    if (!text.empty()) tooltip = text;
+}
+void MouseControl::InstantTooltip() { bInstantTooltip = true; }
+void MouseControl::SetValid(bool valid, bool newHover) { bValid = valid; }
 void MouseControl::SetPosition(int x, int y) { KeepPendingCall("MouseControl::SetPosition", {x, y}); }
 
 int CommandGui::GetCommand() { return -1; }

@@ -619,7 +619,7 @@ std::vector<Location *> StarMap::Dijkstra(Location *start, Location *finish, boo
     return route;
 }
 
-Location *StarMap::PopClosestLoc(std::vector<Location *> &locs, std::map<Location *, int> distances)
+Location *StarMap::PopClosestLoc(std::vector<Location *> &locs, const std::map<Location *, int> &distances)
 {
     if (locs.empty()) return nullptr;
     size_t best = 0;

@@ -158,7 +158,7 @@ public:
     std::vector<Location *> Dijkstra(Location *start, Location *finish, bool include_unknown);
     // Removes from the queue and returns the beacon of least distance; the
     // later one wins a tie, a beacon without distance counts 0.
-    Location *PopClosestLoc(std::vector<Location *> &locs, std::map<Location *, int> distances);
+    Location *PopClosestLoc(std::vector<Location *> &locs, const std::map<Location *, int> &distances);
     void GenerateEvents(bool bTutorial);
     void GenerateNebulas(std::vector<std::string> names);
     bool AddQuest(const std::string &name, bool force);

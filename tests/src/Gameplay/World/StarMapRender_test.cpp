@@ -1,0 +1,204 @@
+// labels: render
+// The beacon map drawn on Mesa and read back: a beacon's icon, the fading
+// route line between two beacons and the darkening of the map while out of
+// fuel.  The map's images are flat colours made here; the window is placed so
+// that beacon coordinates are screen pixels, and the frame's mask is stood in
+// for by setting the map's stencil bit over the area the test chooses.
+
+#include "Gameplay/World/StarMap.h"
+#include "Ship/ShipManager.h"
+#include "Utilities/CSurface.h"
+#include "Utilities/Globals.h"
+#include "Utilities/ResourceControl.h"
+#include "Utilities/Settings.h"
+
+#include <quarn/graphics.h>
+#include <quarn/texture.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render_frame.h"
+
+namespace {
+
+const int W = 96, H = 96;
+
+using Rgba = render_frame::Rgba;
+const Rgba BLACK{0, 0, 0};
+const Rgba CLEAR{0, 0, 0, 0};
+const Rgba ICON{200, 180, 40};
+
+bool Inside(int x, int y, int x0, int y0, int w, int h) { return x >= x0 && x < x0 + w && y >= y0 && y < y0 + h; }
+
+class StarMapRender : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string error;
+        ASSERT_TRUE(render_frame::open_display(W, H, &error, true)) << error;
+        Globals::Library.SetLanguage("");
+        // The unvisited beacon's diamond: only an 8 x 4 bar at its top is
+        // opaque, 16 pixels above the beacon and clear of any route line.
+        MakeImage("map/map_icon_diamond_yellow.png", 32, 32,
+                  [](int x, int y) { return x >= 12 && x < 20 && y < 4 ? ICON : CLEAR; });
+        MakeImage("map/dotted_line.png", 16, 4, [](int, int) { return Rgba{255, 255, 255}; });
+        // The background of world levels 0, 3, 6...
+        MakeImage("map/zone_1.png", 200, 200, [](int, int) { return Rgba{255, 255, 255}; });
+    }
+
+    static void TearDownTestSuite()
+    {
+        for (const std::string &name : names) ResourceControl::GlobalResources.images.erase(name);
+        texture_apply(0, 0);
+        for (const auto &image : made) texture_destroy(image->id_);
+        made.clear();
+        render_frame::close_display();
+    }
+
+    void SetUp() override
+    {
+        Settings::settings.showPaths = false;
+        ShipObject::shipInfoList.assign(2, ShipInfo());
+        ship = std::make_unique<ShipManager>(0);
+        ship->fuel_count = 2;
+        map = std::make_unique<StarMap>();
+        map->shipManager = ship.get();
+        map->SetPosition(Point(-45, -40));
+        map->bOpen = true;
+        // No background unless a test asks for it.
+        map->worldLevel = 1;
+        render_frame::begin_frame(W, H);
+    }
+    void TearDown() override
+    {
+        render_frame::end_frame();
+        map->DeleteMap();
+        map.reset();
+        ShipObject::shipInfoList.clear();
+    }
+
+    Location *AddBeacon(float x, float y)
+    {
+        Location *loc = new Location();
+        loc->loc = Pointf(x, y);
+        map->locations.push_back(loc);
+        map->locations_grid[map->PointToGrid(x, y)].push_back(loc);
+        return loc;
+    }
+
+    // What the frame's mask does: the map's stencil bit over a rectangle.
+    static void MapArea(int x, int y, int w, int h)
+    {
+        CSurface::GL_SetStencilMode(STENCIL_SET, 8, 8);
+        CSurface::GL_DrawRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                              static_cast<float>(h), GL_Color(1, 1, 1, 1));
+        CSurface::GL_SetStencilMode(STENCIL_IGNORE, 0, 0);
+    }
+
+    static void MakeImage(const std::string &name, int w, int h, const std::function<Rgba(int, int)> &texel)
+    {
+        const int id = render_frame::make_texture(w, h, texel, false);
+        ASSERT_NE(id, 0);
+        made.push_back(std::make_unique<GL_Texture>(id, w, h));
+        names.push_back("img/" + name);
+        ResourceControl::GlobalResources.images[names.back()] = made.back().get();
+    }
+
+    static void ExpectFrame(const std::function<Rgba(int, int)> &expected)
+    {
+        std::vector<unsigned char> bottomUp(W * H * 4);
+        ASSERT_EQ(graphics_read_pixels(0, 0, W, H, bottomUp.data()), 1);
+        int failures = 0;
+        for (int y = 0; y < H && failures < 5; y++) {
+            for (int x = 0; x < W && failures < 5; x++) {
+                const unsigned char *p = &bottomUp[((H - 1 - y) * W + x) * 4];
+                const Rgba want = expected(x, y);
+                if (std::abs(p[0] - want.r) > 2 || std::abs(p[1] - want.g) > 2 || std::abs(p[2] - want.b) > 2) {
+                    ADD_FAILURE() << "at (" << x << ", " << y << ") got " << int(p[0]) << "," << int(p[1]) << ","
+                                  << int(p[2]) << " want " << want.r << "," << want.g << "," << want.b;
+                    failures++;
+                }
+            }
+        }
+    }
+
+    std::unique_ptr<ShipManager> ship;
+    std::unique_ptr<StarMap> map;
+    static inline std::vector<std::unique_ptr<GL_Texture>> made;
+    static inline std::vector<std::string> names;
+};
+
+// The icon is drawn 16 pixels up and left of its beacon; drawing also marks
+// the beacons the fleet reaches next, except those it already holds.
+TEST_F(StarMapRender, AnUnvisitedBeaconShowsItsDiamondAndDrawingMarksTheFleetsReach)
+{
+    MapArea(0, 0, W, H);
+    Location *free = AddBeacon(30, 30);
+    Location *held = AddBeacon(70, 70);
+    held->dangerZone = true;
+    map->OnRender();
+    ExpectFrame([](int x, int y) { return Inside(x, y, 26, 14, 8, 4) ? ICON : BLACK; });
+    // The fleet's centre is at (0, 0) with no move ahead: both lie in reach.
+    EXPECT_TRUE(free->fleetChanging);
+    EXPECT_FALSE(held->fleetChanging);
+}
+
+// A route fades from alpha 1 at the current beacon to 0.3 at the other end,
+// whether it takes several dotted segments or less than one.
+TEST_F(StarMapRender, RouteLinesFadeAlongTheirLength)
+{
+    for (int length : {42, 10}) {
+        SCOPED_TRACE(length);
+        graphics_clear(0, 0, 0, 1, 1, 0);
+        for (Location *l : map->locations) delete l;
+        map->locations.clear();
+        map->locations_grid.clear();
+        MapArea(0, 0, W, H);
+        Location *from = AddBeacon(10, 20);
+        Location *to = AddBeacon(10.0f + length, 20);
+        from->connectedLocations.push_back(to);
+        to->connectedLocations.push_back(from);
+        map->currentLoc = from;
+        map->OnRender();
+        const float d = static_cast<float>(length);
+        ExpectFrame([d, length](int x, int y) {
+            if (Inside(x, y, 6, 4, 8, 4) || Inside(x, y, 6 + length, 4, 8, 4)) return ICON;
+            // 4 pixels high round y 20; alpha at the pixel's centre.
+            if (!Inside(x, y, 10, 18, length, 4)) return BLACK;
+            const float alpha = 1.0f - 0.7f * (x - 10 + 0.5f) / d;
+            return Rgba{int(120 * alpha + 0.5f), int(255 * alpha + 0.5f), int(120 * alpha + 0.5f)};
+        });
+        // The ends, spelled out: the first pixel is nearly opaque, the last
+        // near 0.3 (0.308 after 42 pixels, 0.335 after 10).
+        std::vector<unsigned char> px(4);
+        graphics_read_pixels(10 + length - 1, H - 1 - 19, 1, 1, px.data());
+        EXPECT_NEAR(px[1], 255 * (1.0f - 0.7f * (d - 0.5f) / d), 2.0);
+        graphics_read_pixels(10, H - 1 - 19, 1, 1, px.data());
+        EXPECT_NEAR(px[1], 255 * (1.0f - 0.7f * 0.5f / d), 2.0);
+    }
+}
+
+// Out of fuel the map is darkened by black at 0.4 where the map's stencil bit
+// is set; outside it nothing of the map is drawn at all.
+TEST_F(StarMapRender, OutOfFuelTheMapAreaIsDarkened)
+{
+    map->worldLevel = 3;  // the first background, tinted 0.75
+    MapArea(0, 0, 48, H);
+    AddBeacon(30, 30);
+    map->outOfFuel = true;
+    map->OnRender();
+    const int grey = int(255 * 0.75f * 0.6f + 0.5f);  // 115
+    ExpectFrame([grey](int x, int y) {
+        if (x >= 48) return BLACK;
+        if (Inside(x, y, 26, 14, 8, 4)) return Rgba{120, 108, 24};
+        return Rgba{grey, grey, grey};
+    });
+}
+
+}  // namespace
