@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -32,6 +33,13 @@
 #include <vector>
 
 namespace {
+
+std::vector<std::string> logged;
+
+void collect(const char *message)
+{
+    logged.push_back(message);
+}
 
 template <typename T>
 int IndexOf(const std::vector<T *> &list, const T *item)
@@ -104,6 +112,8 @@ protected:
 
     void SetUp() override
     {
+        logged.clear();
+        SetLogSink(collect);
         ASSERT_TRUE(thread_init());
         ASSERT_TRUE(sys_file_init());
         resource_init();
@@ -287,6 +297,201 @@ TEST_F(StarMapRunTest, SavingAtEveryBeaconBringsTheSameMapBack)
         ++saves;
     });
     EXPECT_GT(saves, 30);
+}
+
+// A save block put together field by field.
+struct Block {
+    std::vector<char> bytes;
+    Block &Int(int value)
+    {
+        for (int i = 0; i < 4; ++i) bytes.push_back(char((unsigned(value) >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Block &Str(const std::string &text)
+    {
+        Int(int(text.size()));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return *this;
+    }
+    // A beacon record of an unvisited beacon, or of one visited once.
+    Block &Beacon(int visited, bool known, int fleet = 0, bool store = false)
+    {
+        Int(visited);
+        if (visited) Str("NONE").Str("NONE").Int(0).Int(0).Int(0);
+        return Int(known).Int(0).Int(fleet).Int(0).Int(store);
+    }
+    void Write(const char *path) const
+    {
+        std::FILE *f = std::fopen(path, "wb");
+        ASSERT_NE(f, nullptr);
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+};
+
+class StarMapBlockTest : public StarMapRunTest {
+protected:
+    // The seeds of a new game's tree and first map, and its beacon count.
+    void SetUp() override
+    {
+        StarMapRunTest::SetUp();
+        Globals::RNG.SetSeed(5);
+        map->NewGame(false);
+        sectorSeed = map->sectorMapSeed;
+        mapSeed = map->currentSectorSeed;
+        sectorCount = int(map->sectors.size());
+        beaconCount = int(map->locations.size());
+        map->DeleteMap();
+        map = NewMap();
+    }
+
+    Location *Load(const Block &block, int version)
+    {
+        block.Write("block.sav");
+        Settings::settings.loadingSaveVersion = version;
+        const int fd = FileHelper::readBinaryFile("block.sav");
+        Location *current = map->LoadGame(fd);
+        damaged = FileHelper::fileDamaged();
+        FileHelper::closeBinaryFile(fd);
+        return current;
+    }
+
+    int sectorSeed = 0, mapSeed = 0, sectorCount = 0, beaconCount = 0;
+    bool damaged = false;
+};
+
+// Version 3 has no boss-arrival field; version 2 neither the stranded-ship
+// fields, nor the reversed flag, and keeps its current beacon at the end
+// with the fleet 209 pixels further right.
+TEST_F(StarMapBlockTest, OlderVersionsAssembledByHand)
+{
+    for (int version : {2, 3}) {
+        SCOPED_TRACE(version);
+        logged.clear();
+        Block block;
+        block.Int(sectorSeed).Int(mapSeed).Int(-700).Int(120).Int(2);
+        if (version > 2) block.Int(2).Int(0).Int(-1).Str("");
+        block.Int(0).Int(0).Int(0).Int(0);
+        if (version > 2) block.Int(0);
+        block.Int(sectorCount);
+        for (int i = 0; i < sectorCount; ++i) block.Int(i == 0);
+        block.Int(0).Int(0);
+        block.Int(beaconCount);
+        for (int i = 0; i < beaconCount; ++i) block.Beacon(i == 2 ? 1 : 0, i < 4, 0, i == 3);
+        block.Int(2).Str("NEUTRAL").Int(1).Str("NEUTRAL").Int(beaconCount + 5);
+        block.Int(1).Str("DELAYED_ONE");
+        if (version == 2) block.Int(2);
+
+        Location *current = Load(block, version);
+        EXPECT_FALSE(damaged);
+        ASSERT_EQ(int(map->locations.size()), beaconCount);
+        EXPECT_EQ(current, map->locations[2]);
+        EXPECT_EQ(map->dangerZone, Point(version == 2 ? -909 : -700, 120));
+        EXPECT_EQ(map->pursuitDelay, 2);
+        EXPECT_EQ(map->worldLevel, 0);
+        EXPECT_EQ(map->fuelEventSeed, -1);
+        EXPECT_FALSE(map->waitedLast);
+        EXPECT_EQ(map->locations[2]->visited, 1);
+        EXPECT_EQ(map->locations[0]->visited, 0);
+        EXPECT_TRUE(map->locations[1]->known);
+        EXPECT_FALSE(map->locations[5]->known);
+        // The stand-in store reads nothing, but belongs to its beacon's event.
+        ASSERT_EQ(map->storeTrash.size(), 1u);
+        EXPECT_EQ(map->locations[3]->event->pStore, map->storeTrash[0]);
+        // The quest on beacon 1 is placed; the one beyond the map is skipped.
+        EXPECT_TRUE(map->locations[1]->questLoc);
+        EXPECT_EQ(map->locations[1]->event->eventName, "NEUTRAL");
+        ASSERT_EQ(map->addedQuests.size(), 1u);
+        EXPECT_EQ(map->addedQuests[0], std::make_pair(std::string("NEUTRAL"), 1));
+        EXPECT_NE(std::find_if(logged.begin(), logged.end(),
+                               [](const std::string &l) { return l.find("skipped") != std::string::npos; }),
+                  logged.end());
+        EXPECT_EQ(map->delayedQuests, std::vector<std::string>{"DELAYED_ONE"});
+        map->DeleteMap();
+        map = NewMap();
+    }
+}
+
+// A boss index outside the path falls back to three beacons before its end.
+TEST_F(StarMapBlockTest, BossIndexOutsideThePathIsClamped)
+{
+    for (int saved : {99, -4, 1}) {
+        SCOPED_TRACE(saved);
+        Block block;
+        block.Int(sectorSeed).Int(mapSeed).Int(60).Int(200).Int(0);
+        block.Int(0).Int(0).Int(-1).Str("");
+        block.Int(0).Int(1).Int(saved).Int(0).Int(0).Int(1);
+        block.Int(sectorCount);
+        for (int i = 0; i < sectorCount; ++i) block.Int(i == 0 || i == sectorCount - 1);
+        block.Int(7).Int(0);
+        block.Int(0).Int(0).Int(0);
+        Load(block, 11);
+        ASSERT_TRUE(map->bossLevel);
+        const int n = int(map->boss_path.size());
+        ASSERT_GE(n, 4);
+        const int expected = saved == 1 ? 1 : n - 3;
+        EXPECT_EQ(map->bossLoc, expected);
+        EXPECT_EQ(map->arrivedAtBase, 1);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(map->boss_path[i]->boss, i == expected);
+        EXPECT_EQ(map->bossPosition, map->boss_path[expected]->loc);
+        map->DeleteMap();
+        map = NewMap();
+    }
+}
+
+// Every cut of a real block, and counts no file could hold, end the load
+// without a crash; a cut block reports the damage.
+TEST_F(StarMapBlockTest, DamagedBlocksEndCleanly)
+{
+    Globals::RNG.SetSeed(9);
+    map->NewGame(false);
+    map->AddQuest("NEUTRAL", true);
+    map->locations[1]->visited = 1;
+    map->locations[1]->spaceImage = "NONE";
+    const std::string escape = "FUEL_ESCAPE_SUN";
+    map->waitedLast = true;
+    map->fuelEventSeed = 77;
+    map->lastEscapeEvent = escape;
+    const int sectors = int(map->sectors.size());
+    const int fd = FileHelper::createBinaryFile("full.sav");
+    map->SaveGame(fd);
+    ASSERT_TRUE(FileHelper::closeBinaryFile(fd));
+    std::FILE *f = std::fopen("full.sav", "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<char> full(4096);
+    full.resize(std::fread(full.data(), 1, full.size(), f));
+    std::fclose(f);
+    ASSERT_GT(full.size(), 100u);
+
+    int damagedCuts = 0;
+    for (size_t cut = 0; cut < full.size(); cut += 3) {
+        SCOPED_TRACE(cut);
+        Block block;
+        block.bytes.assign(full.begin(), full.begin() + std::ptrdiff_t(cut));
+        Location *current = Load(block, 11);
+        damagedCuts += damaged;
+        if (current) EXPECT_NE(std::find(map->locations.begin(), map->locations.end(), current), map->locations.end());
+        map->DeleteMap();
+        map = NewMap();
+    }
+    // Counts bounded by the bytes left may end a cut block early but cleanly.
+    EXPECT_GT(damagedCuts, int(full.size()) / 3 - 5);
+    // The beacon count follows 18 ints, the escape name and the sector flags;
+    // a count no file could hold reads no more than the bytes left.
+    const size_t countAt = 4 * (18 + size_t(sectors)) + escape.size();
+    for (int count : {0x7FFFFFFF, -5, 100000}) {
+        SCOPED_TRACE(count);
+        Block block;
+        block.bytes = full;
+        Block patch;
+        patch.Int(count);
+        std::copy(patch.bytes.begin(), patch.bytes.end(), block.bytes.begin() + std::ptrdiff_t(countAt));
+        Location *current = Load(block, 11);
+        EXPECT_NE(current, nullptr);
+        EXPECT_LE(map->addedQuests.size(), 1u);
+        map->DeleteMap();
+        map = NewMap();
+    }
 }
 
 }  // namespace
