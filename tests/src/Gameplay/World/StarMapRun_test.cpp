@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -39,6 +40,18 @@ std::vector<std::string> logged;
 void collect(const char *message)
 {
     logged.push_back(message);
+}
+
+// With ZARVEL_WRITE_SEEDS set to a folder, the named blocks are also written
+// there, after their version byte, as seeds of the star map block fuzz target.
+void WriteSeed(const std::string &name, int version, const std::string &file)
+{
+    const char *dir = std::getenv("ZARVEL_WRITE_SEEDS");
+    if (!dir) return;
+    std::ifstream in(file, std::ios::binary);
+    std::ofstream out(std::string(dir) + "/" + name + ".bin", std::ios::binary);
+    out.put(char((version - 2) % 10));
+    out << in.rdbuf();
 }
 
 template <typename T>
@@ -279,6 +292,9 @@ TEST_F(StarMapRunTest, SavingAtEveryBeaconBringsTheSameMapBack)
         ASSERT_GE(fd, 0);
         map->SaveGame(fd);
         ASSERT_TRUE(FileHelper::closeBinaryFile(fd));
+        if (saves == 3 || (waited && map->worldLevel == 2) || map->arrivedAtBase == 2) {
+            WriteSeed("run" + std::to_string(saves), 11, "map.sav");
+        }
 
         map->DeleteMap();
         map = NewMap();
@@ -383,6 +399,7 @@ TEST_F(StarMapBlockTest, OlderVersionsAssembledByHand)
         if (version == 2) block.Int(2);
 
         Location *current = Load(block, version);
+        WriteSeed("version" + std::to_string(version), version, "block.sav");
         EXPECT_FALSE(damaged);
         ASSERT_EQ(int(map->locations.size()), beaconCount);
         EXPECT_EQ(current, map->locations[2]);
@@ -426,6 +443,7 @@ TEST_F(StarMapBlockTest, BossIndexOutsideThePathIsClamped)
         block.Int(7).Int(0);
         block.Int(0).Int(0).Int(0);
         Load(block, 11);
+        if (saved == 99) WriteSeed("boss_index", 11, "block.sav");
         ASSERT_TRUE(map->bossLevel);
         const int n = int(map->boss_path.size());
         ASSERT_GE(n, 4);
