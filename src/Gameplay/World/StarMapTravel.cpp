@@ -2,8 +2,11 @@
 // path in the last sector, and the open window's per-frame update.
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/StarMap.h"
+#include "Ship/ShipManager.h"
+#include "UserInterface/MouseControl.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Settings.h"
+#include "Utilities/SoundControl.h"
 
 #include <algorithm>
 
@@ -272,4 +275,47 @@ bool StarMap::CheckGameOver()
     return !atBoss;
 }
 
-void StarMap::OnLoop() {}
+void StarMap::OnLoop()
+{
+    if (!bOpen) return;
+    bossJumpingWarning.OnLoop();
+    outOfFuel = shipManager && shipManager->fuel_count <= 0;
+
+    if (bChoosingNewSector && finalSectorChoice >= 0 && NeighboringSector(finalSectorChoice)) {
+        SelectNewSector(finalSectorChoice);
+        AdvanceWorldLevel();
+        readyToTravel = true;
+        finalSectorChoice = -1;
+        potentialLoc = &dummyNewSector;
+        Close();
+    }
+
+    SoundControl::Sounds.UpdateSoundLoop("distress", outOfFuel && distressButton.state ? 1.0f : 0.0f);
+    distressAnim.Update();
+    if (waiting.Running()) UpdateDangerZone();
+    if (potentialLoc || (endButton.bActive && endButton.bHover)) MouseControl::Mouse.SetValid(true, false);
+
+    distressButton.SetActive(outOfFuel);
+    endButton.SetActive(!outOfFuel && !bossLevel && currentLoc && currentLoc->beacon);
+    if (bChoosingNewSector) {
+        jumpButton.SetActive(potentialSectorChoice >= 0 && NeighboringSector(potentialSectorChoice));
+    } else {
+        jumpButton.SetActive(potentialLoc && potentialLoc != currentLoc);
+    }
+    waitButton.SetActive(outOfFuel || (bossLevel && !bEnemyShip));
+    if (waiting.Running()) {
+        waitButton.SetActive(false);
+        closeButton.SetActive(false);
+    }
+
+    if (outOfFuel) {
+        if (waitButton.bActive && waitButton.bHover) MouseControl::Mouse.LoadTooltip("map_wait");
+        if (distressButton.bActive && distressButton.bHover) MouseControl::Mouse.LoadTooltip("map_distress");
+    } else if (hoverLoc) {
+        MouseControl::Mouse.SetTooltip(GetLocationText(hoverLoc).GetText());
+        MouseControl::Mouse.InstantTooltip();
+    }
+
+    for (Location *loc : locations) loc->flashTracker.Update();
+    targetBoxTimer.Update();
+}

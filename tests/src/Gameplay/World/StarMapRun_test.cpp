@@ -1,0 +1,515 @@
+// labels: unit
+// Whole runs over the package's sector data and events: from a seed, a new
+// game, jumps along the route to each exit with one out-of-fuel wait per
+// sector, the first neighbour at each sector choice, and the boss sector
+// until the boss has sat at its base.  The same seed gives the same run;
+// saving at any beacon and loading into a fresh map gives the same map.
+#include "Gameplay/World/BlueprintManager.h"
+#include "Gameplay/World/EventGenerator.h"
+#include "Gameplay/World/EventsParser.h"
+#include "Gameplay/World/StarMap.h"
+#include "Utilities/CFPS.h"
+#include "Utilities/FileHelper.h"
+#include "Utilities/Globals.h"
+#include "Utilities/Log.h"
+#include "Utilities/ResourceControl.h"
+#include "Utilities/Settings.h"
+
+#include "sysdep/sys-files.h"
+
+#include <quarn/resource.h>
+#include <quarn/thread.h>
+#include <quarn/time.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> logged;
+
+void collect(const char *message)
+{
+    logged.push_back(message);
+}
+
+// With ZARVEL_WRITE_SEEDS set to a folder, the named blocks are also written
+// there, after their version byte, as seeds of the star map block fuzz target.
+void WriteSeed(const std::string &name, int version, const std::string &file)
+{
+    const char *dir = std::getenv("ZARVEL_WRITE_SEEDS");
+    if (!dir) return;
+    std::ifstream in(file, std::ios::binary);
+    std::ofstream out(std::string(dir) + "/" + name + ".bin", std::ios::binary);
+    out.put(char((version - 2) % 10));
+    out << in.rdbuf();
+}
+
+template <typename T>
+int IndexOf(const std::vector<T *> &list, const T *item)
+{
+    auto it = std::find(list.begin(), list.end(), item);
+    return it == list.end() ? -1 : int(it - list.begin());
+}
+
+std::string EventName(const LocationEvent *event)
+{
+    return event ? event->eventName : "-";
+}
+
+// Everything of a map the save block promises to bring back, as text so that
+// a difference shows where it is.  Beacon events are rebuilt from the map's
+// seed, but their picks also depend on text pools and crew names used before
+// in the program, so only their fleet positions are compared here.
+std::string Snapshot(const StarMap &map)
+{
+    std::ostringstream out;
+    out << "tree";
+    for (const Sector *s : map.sectors) {
+        out << " [" << s->type << " " << s->level << " " << s->location.x << "," << s->location.y << " "
+            << s->visited << " " << s->description.type << " ->";
+        for (const Sector *n : s->neighbors) out << " " << IndexOf(map.sectors, n);
+        out << "]";
+    }
+    out << "\ncurrent sector " << IndexOf(map.sectors, map.currentSector) << " level " << map.worldLevel
+        << " secret " << map.bSecretSector << "\n";
+    for (const Location *l : map.locations) {
+        out << "beacon " << l->loc.x << "," << l->loc.y << " exit " << l->beacon << " known " << l->known
+            << " visited " << l->visited << " fleet " << l->dangerZone << " changing " << l->fleetChanging
+            << " nebula " << l->nebula << " boss " << l->boss << " quest " << l->questLoc << " event "
+            << (l->event ? l->event->fleetPosition : -1) << " links";
+        for (const Location *n : l->connectedLocations) out << " " << IndexOf(map.locations, n);
+        out << "\n";
+    }
+    out << "at " << IndexOf(map.locations, map.currentLoc) << " fleet " << map.dangerZone.x << ","
+        << map.dangerZone.y << " delay " << map.pursuitDelay << " revealed " << map.bMapRevealed << "\n";
+    out << "boss " << map.bossLevel << " at " << map.bossLoc << " jumping " << map.bossJumping << " reversed "
+        << map.reversedPath << " arrived " << map.arrivedAtBase << " path";
+    for (const Location *l : map.boss_path) out << " " << IndexOf(map.locations, l);
+    out << "\nquests";
+    for (const auto &[name, index] : map.addedQuests) out << " " << name << "@" << index;
+    out << " delayed";
+    for (const std::string &name : map.delayedQuests) out << " " << name;
+    out << "\nwaited " << map.waitedLast << " seed " << map.fuelEventSeed << " escape " << map.lastEscapeEvent
+        << "\n";
+    return out.str();
+}
+
+// The current beacon's event as the player meets it: the escape event's
+// single choice leads to the stranded-ship event.
+std::string CurrentEvents(const StarMap &map)
+{
+    const LocationEvent *event = map.currentLoc ? map.currentLoc->event : nullptr;
+    std::string text = EventName(event);
+    if (event) {
+        text += " env " + std::to_string(event->environment) + " fleet " + std::to_string(event->fleetPosition);
+        for (const LocationEvent::Choice &choice : event->choices) {
+            text += " / " + choice.text.GetText() + " -> " + EventName(choice.event);
+        }
+    }
+    return text;
+}
+
+class StarMapRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { time_init(); }
+
+    void SetUp() override
+    {
+        logged.clear();
+        SetLogSink(collect);
+        ASSERT_TRUE(thread_init());
+        ASSERT_TRUE(sys_file_init());
+        resource_init();
+        const char *package = std::getenv("ZARVEL_DAT");
+        ASSERT_NE(package, nullptr);
+        rc.packageName = std::string("host:") + package;
+        rc.OnInit(ResourceControl::SWAP_NONE);
+        ASSERT_NE(rc.package, nullptr);
+        rc.LoadText();
+        Globals::Library.SetLanguage("");
+        BlueprintManager::Blueprints = BlueprintManager();
+        for (const char *name : BLUEPRINT_DOCUMENTS) BlueprintManager::Blueprints.LoadBlueprints(name);
+        EventsParser::Parser.AddAllEvents();
+        Globals::RNG.ResetForTest();
+        Globals::RNG.SetUseSysRand(true);
+        Settings::SetDifficulty(1);
+        Settings::SetDlcEnabled(false);
+        Settings::settings.loadingSaveVersion = 11;
+        CFPS::FPSControl.SpeedFactor = 16.0f / 60.0f;
+        map = NewMap();
+    }
+
+    // A map without its window's images: a texture made without a renderer
+    // is never freed, and nothing here draws.
+    std::unique_ptr<StarMap> NewMap()
+    {
+        ResourceManager *images = rc.resmgr;
+        rc.resmgr = nullptr;
+        auto made = std::make_unique<StarMap>();
+        rc.resmgr = images;
+        return made;
+    }
+
+    // The tables as the program starts with them: making events reorders
+    // text pools and uses up crew names, so a run repeats only from the same
+    // tables.
+    void ReloadTables()
+    {
+        EventGenerator::Generator.Cleanup();
+        EventGenerator::Generator.ClearSectorData();
+        EventsParser::Parser.OnCleanup();
+        BlueprintManager::Blueprints = BlueprintManager();
+        for (const char *name : BLUEPRINT_DOCUMENTS) BlueprintManager::Blueprints.LoadBlueprints(name);
+        EventsParser::Parser.AddAllEvents();
+    }
+    void TearDown() override
+    {
+        if (map) map->DeleteMap();
+        map.reset();
+        EventGenerator::Generator.Cleanup();
+        EventGenerator::Generator.ClearSectorData();
+        EventsParser::Parser.OnCleanup();
+        BlueprintManager::Blueprints = BlueprintManager();
+        Globals::Library.Clear();
+        Globals::RNG.SetUseSysRand(false);
+        rc.OnCleanup();
+        resource_cleanup();
+        sys_file_cleanup();
+        thread_cleanup();
+    }
+
+    // The wait animation to its end, as the open window runs it.
+    void Wait()
+    {
+        map->bOpen = true;
+        map->dangerWaitStart = map->dangerZone.x;
+        map->waiting.Start(0.0f);
+        for (int frame = 0; frame < 1000 && map->waiting.Running(); ++frame) map->UpdateDangerZone();
+        ASSERT_FALSE(map->waiting.Running());
+    }
+
+    void Jump(Location *to)
+    {
+        map->potentialLoc = to;
+        map->readyToTravel = true;
+        ASSERT_EQ(map->GetNewLocation(), to);
+    }
+
+    // One run; `atBeacon` is called at every beacon reached and may replace
+    // the map.  Returns the run's trace.
+    std::string Run(unsigned seed, const std::function<void()> &atBeacon = {})
+    {
+        std::ostringstream trace;
+        Globals::RNG.SetSeed(seed);
+        map->NewGame(false);
+        for (int steps = 0; steps < 200; ++steps) {
+            trace << map->worldLevel << ":" << IndexOf(map->locations, map->currentLoc) << ":" << map->dangerZone.x
+                  << ":" << EventName(map->currentLoc->event) << ":" << map->bossLoc << ":" << map->arrivedAtBase
+                  << " ";
+            if (atBeacon) atBeacon();
+            if (map->bossLevel && map->arrivedAtBase >= 4) break;
+            Location *exit = map->boss_path.empty() ? nullptr : map->boss_path.back();
+            if (map->bossLevel && map->currentLoc == exit) {
+                // Waiting for the boss at its base.
+                Wait();
+                EXPECT_EQ(map->GetWaitLocation(), map->currentLoc);
+            } else if (map->AtBeacon() && !map->bossLevel) {
+                Sector *next = map->currentSector->neighbors.front();
+                map->SelectNewSector(IndexOf(map->sectors, next));
+                map->AdvanceWorldLevel();
+                Jump(&map->dummyNewSector);
+                map->GenerateMap(false, false);
+            } else if (!map->bossLevel && map->boss_path.size() > 1 && map->currentLoc == map->boss_path[1] &&
+                       !map->waitedLast) {
+                // The second beacon of a sector: fuel runs out once.
+                map->outOfFuel = true;
+                Wait();
+                EXPECT_EQ(map->GetWaitLocation(), map->currentLoc);
+                map->outOfFuel = false;
+                trace << "wait:" << CurrentEvents(*map) << " ";
+            } else {
+                std::vector<Location *> route = map->Dijkstra(map->currentLoc, exit, true);
+                if (route.size() < 2) {
+                    ADD_FAILURE() << "no route to the exit";
+                    break;
+                }
+                Jump(route[1]);
+            }
+            if (HasFailure()) break;
+        }
+        return trace.str();
+    }
+
+    ResourceControl &rc = ResourceControl::GlobalResources;
+    std::unique_ptr<StarMap> map;
+};
+
+TEST_F(StarMapRunTest, SameSeedSameRunThroughEightSectors)
+{
+    const std::string first = Run(11);
+    EXPECT_EQ(map->worldLevel, 7);
+    EXPECT_TRUE(map->bossLevel);
+    EXPECT_EQ(map->arrivedAtBase, 4);
+    // The player waits on the base, so the run goes on.
+    EXPECT_FALSE(map->CheckGameOver());
+    EXPECT_NE(first.find("wait:"), std::string::npos);
+    map->DeleteMap();
+    map = NewMap();
+    ReloadTables();
+    EXPECT_EQ(Run(11), first);
+}
+
+TEST_F(StarMapRunTest, TwoHundredSeedsRunToTheEnd)
+{
+    for (unsigned seed = 100; seed < 300; ++seed) {
+        Run(seed);
+        ASSERT_FALSE(HasFailure()) << "seed " << seed;
+        ASSERT_EQ(map->arrivedAtBase, 4) << "seed " << seed;
+    }
+}
+
+// At every beacon: save, load into a fresh map, compare, and go on with the
+// loaded map.  Right after a wait the loaded beacon holds the same events
+// and no new wait is handed over.
+TEST_F(StarMapRunTest, SavingAtEveryBeaconBringsTheSameMapBack)
+{
+    int saves = 0;
+    Run(23, [&] {
+        const std::string before = Snapshot(*map);
+        const std::string events = CurrentEvents(*map);
+        const bool waited = map->waitedLast;
+        const int fd = FileHelper::createBinaryFile("map.sav");
+        ASSERT_GE(fd, 0);
+        map->SaveGame(fd);
+        ASSERT_TRUE(FileHelper::closeBinaryFile(fd));
+        if (saves == 3 || (waited && map->worldLevel == 2) || map->arrivedAtBase == 2) {
+            WriteSeed("run" + std::to_string(saves), 11, "map.sav");
+        }
+
+        map->DeleteMap();
+        map = NewMap();
+        const int in = FileHelper::readBinaryFile("map.sav");
+        Location *current = map->LoadGame(in);
+        EXPECT_FALSE(FileHelper::fileDamaged());
+        EXPECT_EQ(FileHelper::getPosition(in), FileHelper::fileLength(in));
+        FileHelper::closeBinaryFile(in);
+        EXPECT_EQ(current, map->currentLoc);
+        EXPECT_EQ(Snapshot(*map), before) << "save " << saves;
+        if (waited) {
+            EXPECT_EQ(CurrentEvents(*map), events);
+            EXPECT_FALSE(map->readyToTravel);
+            EXPECT_EQ(map->GetWaitLocation(), nullptr);
+        }
+        ++saves;
+    });
+    EXPECT_GT(saves, 30);
+}
+
+// A save block put together field by field.
+struct Block {
+    std::vector<char> bytes;
+    Block &Int(int value)
+    {
+        for (int i = 0; i < 4; ++i) bytes.push_back(char((unsigned(value) >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Block &Str(const std::string &text)
+    {
+        Int(int(text.size()));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return *this;
+    }
+    // A beacon record of an unvisited beacon, or of one visited once.
+    Block &Beacon(int visited, bool known, int fleet = 0, bool store = false)
+    {
+        Int(visited);
+        if (visited) Str("NONE").Str("NONE").Int(0).Int(0).Int(0);
+        return Int(known).Int(0).Int(fleet).Int(0).Int(store);
+    }
+    void Write(const char *path) const
+    {
+        std::FILE *f = std::fopen(path, "wb");
+        ASSERT_NE(f, nullptr);
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+};
+
+class StarMapBlockTest : public StarMapRunTest {
+protected:
+    // The seeds of a new game's tree and first map, and its beacon count.
+    void SetUp() override
+    {
+        StarMapRunTest::SetUp();
+        Globals::RNG.SetSeed(5);
+        map->NewGame(false);
+        sectorSeed = map->sectorMapSeed;
+        mapSeed = map->currentSectorSeed;
+        sectorCount = int(map->sectors.size());
+        beaconCount = int(map->locations.size());
+        map->DeleteMap();
+        map = NewMap();
+    }
+
+    Location *Load(const Block &block, int version)
+    {
+        block.Write("block.sav");
+        Settings::settings.loadingSaveVersion = version;
+        const int fd = FileHelper::readBinaryFile("block.sav");
+        Location *current = map->LoadGame(fd);
+        damaged = FileHelper::fileDamaged();
+        FileHelper::closeBinaryFile(fd);
+        return current;
+    }
+
+    int sectorSeed = 0, mapSeed = 0, sectorCount = 0, beaconCount = 0;
+    bool damaged = false;
+};
+
+// Version 3 has no boss-arrival field; version 2 neither the stranded-ship
+// fields, nor the reversed flag, and keeps its current beacon at the end
+// with the fleet 209 pixels further right.
+TEST_F(StarMapBlockTest, OlderVersionsAssembledByHand)
+{
+    for (int version : {2, 3}) {
+        SCOPED_TRACE(version);
+        logged.clear();
+        Block block;
+        block.Int(sectorSeed).Int(mapSeed).Int(-700).Int(120).Int(2);
+        if (version > 2) block.Int(2).Int(0).Int(-1).Str("");
+        block.Int(0).Int(0).Int(0).Int(0);
+        if (version > 2) block.Int(0);
+        block.Int(sectorCount);
+        for (int i = 0; i < sectorCount; ++i) block.Int(i == 0);
+        block.Int(0).Int(0);
+        block.Int(beaconCount);
+        for (int i = 0; i < beaconCount; ++i) block.Beacon(i == 2 ? 1 : 0, i < 4, 0, i == 3);
+        block.Int(2).Str("NEUTRAL").Int(1).Str("NEUTRAL").Int(beaconCount + 5);
+        block.Int(1).Str("DELAYED_ONE");
+        if (version == 2) block.Int(2);
+
+        Location *current = Load(block, version);
+        WriteSeed("version" + std::to_string(version), version, "block.sav");
+        EXPECT_FALSE(damaged);
+        ASSERT_EQ(int(map->locations.size()), beaconCount);
+        EXPECT_EQ(current, map->locations[2]);
+        EXPECT_EQ(map->dangerZone, Point(version == 2 ? -909 : -700, 120));
+        EXPECT_EQ(map->pursuitDelay, 2);
+        EXPECT_EQ(map->worldLevel, 0);
+        EXPECT_EQ(map->fuelEventSeed, -1);
+        EXPECT_FALSE(map->waitedLast);
+        EXPECT_EQ(map->locations[2]->visited, 1);
+        EXPECT_EQ(map->locations[0]->visited, 0);
+        EXPECT_TRUE(map->locations[1]->known);
+        EXPECT_FALSE(map->locations[5]->known);
+        // The stand-in store reads nothing, but belongs to its beacon's event.
+        ASSERT_EQ(map->storeTrash.size(), 1u);
+        EXPECT_EQ(map->locations[3]->event->pStore, map->storeTrash[0]);
+        // The quest on beacon 1 is placed; the one beyond the map is skipped.
+        EXPECT_TRUE(map->locations[1]->questLoc);
+        EXPECT_EQ(map->locations[1]->event->eventName, "NEUTRAL");
+        ASSERT_EQ(map->addedQuests.size(), 1u);
+        EXPECT_EQ(map->addedQuests[0], std::make_pair(std::string("NEUTRAL"), 1));
+        EXPECT_NE(std::find_if(logged.begin(), logged.end(),
+                               [](const std::string &l) { return l.find("skipped") != std::string::npos; }),
+                  logged.end());
+        EXPECT_EQ(map->delayedQuests, std::vector<std::string>{"DELAYED_ONE"});
+        map->DeleteMap();
+        map = NewMap();
+    }
+}
+
+// A boss index outside the path falls back to three beacons before its end.
+TEST_F(StarMapBlockTest, BossIndexOutsideThePathIsClamped)
+{
+    for (int saved : {99, -4, 1}) {
+        SCOPED_TRACE(saved);
+        Block block;
+        block.Int(sectorSeed).Int(mapSeed).Int(60).Int(200).Int(0);
+        block.Int(0).Int(0).Int(-1).Str("");
+        block.Int(0).Int(1).Int(saved).Int(0).Int(0).Int(1);
+        block.Int(sectorCount);
+        for (int i = 0; i < sectorCount; ++i) block.Int(i == 0 || i == sectorCount - 1);
+        block.Int(7).Int(0);
+        block.Int(0).Int(0).Int(0);
+        Load(block, 11);
+        if (saved == 99) WriteSeed("boss_index", 11, "block.sav");
+        ASSERT_TRUE(map->bossLevel);
+        const int n = int(map->boss_path.size());
+        ASSERT_GE(n, 4);
+        const int expected = saved == 1 ? 1 : n - 3;
+        EXPECT_EQ(map->bossLoc, expected);
+        EXPECT_EQ(map->arrivedAtBase, 1);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(map->boss_path[i]->boss, i == expected);
+        EXPECT_EQ(map->bossPosition, map->boss_path[expected]->loc);
+        map->DeleteMap();
+        map = NewMap();
+    }
+}
+
+// Every cut of a real block, and counts no file could hold, end the load
+// without a crash; a cut block reports the damage.
+TEST_F(StarMapBlockTest, DamagedBlocksEndCleanly)
+{
+    Globals::RNG.SetSeed(9);
+    map->NewGame(false);
+    map->AddQuest("NEUTRAL", true);
+    map->locations[1]->visited = 1;
+    map->locations[1]->spaceImage = "NONE";
+    const std::string escape = "FUEL_ESCAPE_SUN";
+    map->waitedLast = true;
+    map->fuelEventSeed = 77;
+    map->lastEscapeEvent = escape;
+    const int sectors = int(map->sectors.size());
+    const int fd = FileHelper::createBinaryFile("full.sav");
+    map->SaveGame(fd);
+    ASSERT_TRUE(FileHelper::closeBinaryFile(fd));
+    std::FILE *f = std::fopen("full.sav", "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<char> full(4096);
+    full.resize(std::fread(full.data(), 1, full.size(), f));
+    std::fclose(f);
+    ASSERT_GT(full.size(), 100u);
+
+    int damagedCuts = 0;
+    for (size_t cut = 0; cut < full.size(); cut += 3) {
+        SCOPED_TRACE(cut);
+        Block block;
+        block.bytes.assign(full.begin(), full.begin() + std::ptrdiff_t(cut));
+        Location *current = Load(block, 11);
+        damagedCuts += damaged;
+        if (current) EXPECT_NE(std::find(map->locations.begin(), map->locations.end(), current), map->locations.end());
+        map->DeleteMap();
+        map = NewMap();
+    }
+    // Counts bounded by the bytes left may end a cut block early but cleanly.
+    EXPECT_GT(damagedCuts, int(full.size()) / 3 - 5);
+    // The beacon count follows 18 ints, the escape name and the sector flags;
+    // a count no file could hold reads no more than the bytes left.
+    const size_t countAt = 4 * (18 + size_t(sectors)) + escape.size();
+    for (int count : {0x7FFFFFFF, -5, 100000}) {
+        SCOPED_TRACE(count);
+        Block block;
+        block.bytes = full;
+        Block patch;
+        patch.Int(count);
+        std::copy(patch.bytes.begin(), patch.bytes.end(), block.bytes.begin() + std::ptrdiff_t(countAt));
+        Location *current = Load(block, 11);
+        EXPECT_NE(current, nullptr);
+        EXPECT_LE(map->addedQuests.size(), 1u);
+        map->DeleteMap();
+        map = NewMap();
+    }
+}
+
+}  // namespace
