@@ -443,8 +443,9 @@ void Ship::OnLoop(const std::vector<float> &oxygenLevels)
 
     const bool jumpedBefore = explosion.bJumpOut && explosion.Progress(-1.0f) > ExplosionAnimation::JUMP_PROGRESS;
     explosion.Update();
-    if (!jumpedBefore && explosion.bJumpOut && explosion.Progress(-1.0f) > ExplosionAnimation::JUMP_PROGRESS) {
-        // The ship leaves as its last piece.
+    // The ship leaves as its last piece; a hull without pieces leaves whole.
+    if (!jumpedBefore && explosion.bJumpOut && explosion.Progress(-1.0f) > ExplosionAnimation::JUMP_PROGRESS &&
+        !explosion.pieces.empty()) {
         const ImageDesc gib = explosion.GetFinalGib();
         const int x = gib.x + shipImage.x;
         const int y = gib.y + shipImage.y;

@@ -348,6 +348,17 @@ TEST_F(Explosion, JumpOutLeavesAsTheLastGib)
     EXPECT_EQ(boss.shipImage.x, 7 - 20);  // taken once
     EXPECT_TRUE(Played().empty());
 
+    // A jump-out without pieces keeps its hull image.
+    Ship whole(1);
+    whole.shipImage.x = -20;
+    whole.SetDestroyed(true, true);
+    whole.explosion.bFinalBoom = true;
+    whole.explosion.SetCurrentTime(2.98f);
+    whole.OnLoop({});
+    EXPECT_EQ(Played(), Names{"jumpLeave"});
+    EXPECT_EQ(whole.shipImage.x, -20);
+    EXPECT_EQ(whole.shipImagePrimitive, nullptr);
+
     // Without the jump nothing is played at 0.75.
     Ship enemy(1);
     enemy.SetDestroyed(true, false);
@@ -356,6 +367,7 @@ TEST_F(Explosion, JumpOutLeavesAsTheLastGib)
     enemy.OnLoop({});
     EXPECT_TRUE(Played().empty());
     boss.OnCleanup();
+    whole.OnCleanup();
     enemy.OnCleanup();
 }
 
