@@ -30,7 +30,10 @@ constexpr int ENEMY_ELLIPSE_SHIFT = 110;
 
 Ship::Ship(int shipId) : ShipObject(shipId) {}
 
-Ship::~Ship() = default;
+Ship::~Ship()
+{
+    DestroyPrimitives();
+}
 
 void Ship::OnCleanup()
 {
@@ -43,6 +46,8 @@ void Ship::OnCleanup()
     vOuterWalls.clear();
     vRoomList.clear();
     wallLines.clear();
+    doorState.clear();
+    DestroyPrimitives();
 }
 
 bool Ship::Import(const std::string &layoutName)
@@ -70,6 +75,7 @@ bool Ship::Import(const std::string &layoutName)
 
 bool Ship::OnInit(const ShipBlueprint *blueprint)
 {
+    LoadDoorSheets();
     OnCleanup();
     hullIntegrity = {blueprint->health, blueprint->health};
     shipName = blueprint->layoutFile;
@@ -91,7 +97,9 @@ bool Ship::OnInit(const ShipBlueprint *blueprint)
     ShipLayout::XmlLayout xml;
     if (!ShipLayout::ReadLayoutXml(text.data(), xmlPath, xml)) return false;
 
-    shipImage = Globals::Rect(xml.imgX, xml.imgY, xml.imgW, xml.imgH);
+    shipImage = ImageDesc(nullptr, xml.imgW, xml.imgH);
+    shipImage.x = xml.imgX;
+    shipImage.y = xml.imgY;
     floorImageName.clear();
     floorOffset = Point(0, 0);
     if (iShipId == 0) {
@@ -130,6 +138,7 @@ bool Ship::OnInit(const ShipBlueprint *blueprint)
     std::vector<const Door *> allDoors = GetDoorListConst();
     allDoors.insert(allDoors.end(), vOuterAirlocks.begin(), vOuterAirlocks.end());
     for (const Room *room : vRoomList) wallLines.push_back(WallLines(room->GetRect(), allDoors));
+    InitDrawing();
     return true;
 }
 

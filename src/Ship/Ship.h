@@ -3,9 +3,11 @@
 #include "Gameplay/WeaponMount.h"
 #include "Ship/LockdownShard.h"
 #include "Ship/ShipObject.h"
+#include "Utilities/Animation.h"
 #include "Utilities/AnimationTracker.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Point.h"
+#include "Utilities/ResourceControl.h"
 
 #include <string>
 #include <utility>
@@ -15,6 +17,8 @@ class Room;
 class Door;
 class OuterHull;
 class ShipBlueprint;
+struct GL_Primitive;
+class WeaponAnimation;
 
 // The body of one ship as its layout files describe it: rooms, inner doors,
 // airlocks, one breachable hull square per room square, hull points, weapon
@@ -79,7 +83,8 @@ public:
     std::string floorImageName;
     std::string shipImageName;
     std::string cloakImageName;
-    Globals::Rect shipImage{0, 0, 0, 0};
+    ImageDesc shipImage;
+    GL_Primitive *shipImagePrimitive = nullptr;
     Point floorOffset{0, 0};
     Point cloakOffset{0, 0};
     Point glowOffset{0, 0};
@@ -88,10 +93,73 @@ public:
     std::string shipName;
     bool bDestroyed = false;
     Globals::Ellipse baseEllipse{Point(-1, -1), 0.0f, 0.0f};
+    Animation engineAnim[2];
     AnimationTracker cloakingTracker{0.5f, false};
     bool bCloaked = false;
     bool bExperiment = false;
     bool bShowEngines = false;
     std::vector<std::vector<std::pair<Pointf, Pointf>>> wallLines;
     std::vector<LockdownShard> lockdowns;
+
+    /*------------------------------- Drawing ------------------------------*/
+
+    enum DoorStateCode { DOOR_CLOSED = 0, DOOR_OPEN = 1, DOOR_OPEN_FORCED = 2, DOOR_HIT = 3, DOOR_ANIMATING = 4 };
+    // What the door batch last drew of one door; inner doors first, then
+    // airlocks.
+    struct DoorState {
+        int state = DOOR_CLOSED;
+        bool hacked = false;
+        int level = 0;
+    };
+
+    // Complete: 1 visible down to 0 cloaked; otherwise 1 down to 0.5, the
+    // strength of a cloaked ship's interior.
+    float GetCloakAlpha(bool complete) const;
+    void OnRenderBase(bool enginesWorking);
+    void OnRenderFloor(bool forceView);
+    void OnRenderFloorEffects(bool forceView);
+    void OnRenderSystem(int roomId, int computerLevel);
+    // Breaches in blacked-out rooms stay hidden, with no force view.
+    void OnRenderBreaches();
+    void OnRenderFire(bool forceView);
+    void OnRenderBlackout();
+    void OnRenderHighlight();
+    void OnRenderWalls(bool forceView, bool doorControlMode);
+    void OnRenderSparks();
+    // The hull fades while a glare crosses it, left to right on the
+    // player's ship and bottom to top on the enemy's; progress 0 to 1.
+    void OnRenderJump(float progress);
+    //TMP void OnRenderExplosion();
+    void OnRenderSimple(float alpha);
+    void HideInterior();
+    bool UpdateDoorState(int index, Door *door);
+    // Every door draws itself, so the batch is rebuilt empty; only a mode
+    // change or a missing batch rebuilds it.
+    void UpdateDoorsPrimitive(bool doorControlMode);
+    void AddDoorVertices(const Door *door, std::vector<GL_ColorTexVertex> &vertices) const;
+    void SetWeaponAnimations(const std::vector<WeaponAnimation *> &animations);
+    void LoadImages();
+    void ClearImages();
+    void LoadCloakImage();
+    // The sheets are loaded by the first build and kept for the program.
+    static void LoadDoorSheets();
+    // The flames, images, grid and wall drawables and the glare of a ship
+    // whose rooms, doors and graph are built.
+    void InitDrawing();
+    void DestroyPrimitives();
+
+    // Textures; their places are floorOffset and cloakOffset.
+    ImageDesc shipFloor;
+    ImageDesc shipImageCloak;
+    GL_Primitive *floorPrimitive = nullptr;
+    GL_Primitive *cloakPrimitive = nullptr;
+    GL_Primitive *gridPrimitive = nullptr;
+    GL_Primitive *wallsPrimitive = nullptr;
+    GL_Primitive *doorsPrimitive = nullptr;
+    std::vector<DoorState> doorState;
+    bool lastDoorControlMode = false;
+    GL_Texture *thrustersImage = nullptr;
+    GL_Texture *jumpGlare = nullptr;
+    static GL_Texture *doorSheet;
+    static GL_Texture *doorSheetLarge;
 };
