@@ -6,10 +6,12 @@
 #include "Ship/Room.h"
 #include "Ship/ShipGraph.h"
 #include "Ship/ShipLayout.h"
+#include "Utilities/CSurface.h"
 #include "Utilities/FileHelper.h"
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "Utilities/SoundControl.h"
 #include "Utilities/XmlDocument.h"
 
 #include <algorithm>
@@ -28,7 +30,7 @@ constexpr int ENEMY_ELLIPSE_SHIFT = 110;
 
 }  // namespace
 
-Ship::Ship(int shipId) : ShipObject(shipId) {}
+Ship::Ship(int shipId) : ShipObject(shipId), explosion(shipId) {}
 
 Ship::~Ship()
 {
@@ -77,6 +79,7 @@ bool Ship::OnInit(const ShipBlueprint *blueprint)
 {
     LoadDoorSheets();
     OnCleanup();
+    explosion.Reset();
     hullIntegrity = {blueprint->health, blueprint->health};
     shipName = blueprint->layoutFile;
     shipImageName = "ship/" + blueprint->imgFile + "_base.png";
@@ -96,10 +99,12 @@ bool Ship::OnInit(const ShipBlueprint *blueprint)
     }
     ShipLayout::XmlLayout xml;
     if (!ShipLayout::ReadLayoutXml(text.data(), xmlPath, xml)) return false;
+    explosion.OnInit(xml.gibs, blueprint->imgFile, glowOffset);
 
     shipImage = ImageDesc(nullptr, xml.imgW, xml.imgH);
     shipImage.x = xml.imgX;
     shipImage.y = xml.imgY;
+    explosion.pos = Point(shipImage.x, shipImage.y);
     floorImageName.clear();
     floorOffset = Point(0, 0);
     if (iShipId == 0) {
@@ -431,4 +436,476 @@ void Ship::LoadState(int file)
     const int room = std::max(0, FileHelper::fileLength(file) - FileHelper::getPosition(file));
     const int n = std::min(count, room / SHARD_BYTES);
     for (int i = 0; i < n && !FileHelper::fileDamaged(); ++i) lockdowns.emplace_back(file);
+}
+
+/*------------------------------- Per frame -------------------------------*/
+
+void Ship::OnLoop(const std::vector<float> &oxygenLevels)
+{
+    cloakingTracker.Update();
+    if (cloakingTracker.Done()) cloakingTracker.Stop(true);
+
+    const bool jumpedBefore = explosion.bJumpOut && explosion.Progress(-1.0f) > ExplosionAnimation::JUMP_PROGRESS;
+    explosion.Update();
+    if (!jumpedBefore && explosion.bJumpOut && explosion.Progress(-1.0f) > ExplosionAnimation::JUMP_PROGRESS) {
+        // The ship leaves as its last piece.
+        const ImageDesc gib = explosion.GetFinalGib();
+        const int x = gib.x + shipImage.x;
+        const int y = gib.y + shipImage.y;
+        shipImage = gib;
+        shipImage.x = x;
+        shipImage.y = y;
+        CSurface::GL_DestroyPrimitive(shipImagePrimitive);
+        shipImagePrimitive = CSurface::GL_CreatePixelImagePrimitive(
+            shipImage.tex, static_cast<float>(x), static_cast<float>(y), static_cast<float>(shipImage.w),
+            static_cast<float>(shipImage.h), 0.0f, GL_Color(1.0f, 1.0f, 1.0f, 1.0f), false);
+    }
+
+    hullIntegrity.first = std::max(0, std::min(hullIntegrity.first, hullIntegrity.second));
+    for (Animation &engine : engineAnim) engine.Update();
+    for (Door *door : vDoorList) door->OnLoop();
+    for (Door *door : vOuterAirlocks) door->OnLoop();
+    for (size_t k = 0; k < vRoomList.size(); ++k) {
+        vRoomList[k]->OnLoop();
+        vRoomList[k]->lastO2 = k < oxygenLevels.size() ? oxygenLevels[k] : 0.0f;
+    }
+    UpdateLockdowns();
+    for (OuterHull *wall : vOuterWalls) wall->OnLoop();
+}
+
+void Ship::PauseLoop()
+{
+    for (Door *door : vDoorList) door->PauseLoop();
+    // Airlocks keep running so a breach to space does not pause with the game.
+    for (Door *door : vOuterAirlocks) door->OnLoop();
+}
+
+/*---------------------------------- Hull ---------------------------------*/
+
+int Ship::DamageHull(int amount)
+{
+    int &current = hullIntegrity.first;
+    const int maximum = hullIntegrity.second;
+    const int applied = amount > 0 ? std::min(amount, current) : -std::min(-amount, maximum - current);
+    current = std::max(0, std::min(current - applied, maximum));
+    return applied;
+}
+
+namespace {
+
+void PlayHullSound(const char *name)
+{
+    SoundControl::Sounds.PlaySoundMix(name, -1.0f, false);
+}
+
+}  // namespace
+
+void Ship::ProjectileStrike(int roomId, float damage)
+{
+    if (roomId == -1) return;
+    hullIntegrity.first = ShipLayout::TruncateToInt(static_cast<float>(hullIntegrity.first) - damage);
+}
+
+/*-------------------------------- Breaches -------------------------------*/
+
+void Ship::BreachRandomHull(int roomId)
+{
+    std::vector<OuterHull *> walls;
+    for (OuterHull *wall : vOuterWalls)
+        if (wall->GetRoomId() == roomId) walls.push_back(wall);
+    if (walls.empty()) return;
+    OuterHull *wall = walls[static_cast<size_t>(Globals::RNG.Get()) % walls.size()];
+    if (wall->NeedsRepairing()) return;
+    const bool inShip = roomId >= 0 && static_cast<size_t>(roomId) < vRoomList.size();
+    if (inShip && wall->GetDamage() == 0.0f && vRoomList[static_cast<size_t>(roomId)]->lastO2 > 0.0f)
+        PlayHullSound("airLoss");
+    PlayHullSound("hullBreach");
+    wall->SetDamage(100.0f);
+}
+
+bool Ship::BreachSpecificHull(int column, int row)
+{
+    Repairable *wall = GetSpecificHull(column, row);
+    if (!wall) return false;
+    const Point corner = wall->GetLocation();
+    const int roomId = GetSelectedRoomId(corner.x + 5, corner.y + 5, true);
+    if (roomId >= 0 && static_cast<size_t>(roomId) < vRoomList.size() && wall->GetDamage() == 0.0f &&
+        vRoomList[static_cast<size_t>(roomId)]->lastO2 > 0.0f)
+        PlayHullSound("airLoss");
+    PlayHullSound("hullBreach");
+    wall->SetDamage(100.0f);
+    return true;
+}
+
+Repairable *Ship::GetHullBreach(Point location)
+{
+    for (OuterHull *wall : vOuterWalls)
+        if (wall->NeedsRepairing() && wall->GetLocation() == location) return wall;
+    return nullptr;
+}
+
+Repairable *Ship::GetSpecificHull(int column, int row)
+{
+    for (OuterHull *wall : vOuterWalls)
+        if (ShipGraph::TranslateToGrid(wall->GetLocation()) == Point(column, row)) return wall;
+    return nullptr;
+}
+
+std::vector<Repairable *> Ship::GetHullBreaches(bool onlyDamaged)
+{
+    std::vector<Repairable *> out;
+    for (OuterHull *wall : vOuterWalls)
+        if (!onlyDamaged || wall->NeedsRepairing()) out.push_back(wall);
+    return out;
+}
+
+int Ship::GetHullDamageCount() const
+{
+    return static_cast<int>(
+        std::count_if(vOuterWalls.begin(), vOuterWalls.end(), [](OuterHull *w) { return w->NeedsRepairing(); }));
+}
+
+std::pair<int, int> Ship::ContainsHullBreach(int roomId)
+{
+    std::pair<int, int> found{0, 0};
+    for (const Door *airlock : vOuterAirlocks)
+        if (airlock->iRoom1 == roomId && (airlock->bOpen || airlock->forcedOpen.Running())) ++found.first;
+    for (OuterHull *wall : vOuterWalls) {
+        const Point p = wall->GetLocation();
+        if (wall->NeedsRepairing() && GetSelectedRoomId(p.x + 17, p.y + 17, false) == roomId) ++found.second;
+    }
+    return found;
+}
+
+/*---------------------------------- Doors --------------------------------*/
+
+void Ship::ManipulateAllDoors(bool open)
+{
+    constexpr int MAX_DOOR_SOUNDS = 8;
+    // The doors' own sounds would play once per door: one batch stands in.
+    SoundControl::Sounds.ignoreSounds = true;
+    int changed = 0;
+    auto apply = [&](Door *door) {
+        if (door->bOpen != open) ++changed;
+        if (open)
+            door->Open();
+        else
+            door->Close();
+    };
+    for (Door *door : vDoorList)
+        if (door->iHacked <= 0) apply(door);
+    // A first open-all keeps the airlocks shut; they open only when no inner
+    // door changed.  Airlocks ignore hacking.
+    if (!open || changed == 0)
+        for (Door *door : vOuterAirlocks) apply(door);
+    SoundControl::Sounds.ignoreSounds = false;
+    for (int i = 0; i < std::min(changed, MAX_DOOR_SOUNDS); ++i) PlayHullSound("doorOpen");
+}
+
+void Ship::ManipulateDoors(int roomId, bool open)
+{
+    for (std::vector<Door *> *list : {&vDoorList, &vOuterAirlocks}) {
+        for (Door *door : *list) {
+            if (!door->ConnectsRooms(roomId, -1)) continue;
+            if (open)
+                door->Open();
+            else
+                door->Close();
+        }
+    }
+}
+
+void Ship::SetBlastDoors(int level)
+{
+    for (Door *door : vDoorList) door->SetBlastDoor(level);
+    for (Door *door : vOuterAirlocks) door->SetBlastDoor(level);
+}
+
+void Ship::SetIonedDoors(bool ioned)
+{
+    for (Door *door : vDoorList) door->bIoned = ioned;
+    for (Door *door : vOuterAirlocks) door->bIoned = ioned;
+}
+
+void Ship::SetHackLevel(int roomId, int level)
+{
+    for (std::vector<Door *> *list : {&vDoorList, &vOuterAirlocks})
+        for (Door *door : *list)
+            if (roomId == -1 || door->ConnectsRooms(roomId, -1)) door->iHacked = level;
+    if (roomId == -1) return;
+    if (RoomIdValid(roomId, vRoomList.size(), "SetHackLevel")) vRoomList[static_cast<size_t>(roomId)]->iHackLevel = level;
+}
+
+void Ship::ResetDoorHealth()
+{
+    for (Door *door : vDoorList) door->ResetHealth();
+}
+
+Door *Ship::GetSelectedDoor(int x, int y, float doorScale)
+{
+    Door *best = nullptr;
+    int bestDistance = 0;
+    const Point p(x, y);
+    for (std::vector<Door *> *list : {&vDoorList, &vOuterAirlocks}) {
+        for (Door *door : *list) {
+            if (!door->ContainsPoint(x, y, doorScale)) continue;
+            const int d = door->GetCenterPoint().Distance(p);
+            if (!best || d < bestDistance) {
+                best = door;
+                bestDistance = d;
+            }
+        }
+    }
+    return best;
+}
+
+std::vector<Door *> Ship::GetRoomAirlocks(int roomId)
+{
+    std::vector<Door *> out;
+    for (Door *door : vOuterAirlocks)
+        if (door->iRoom1 == roomId) out.push_back(door);
+    return out;
+}
+
+/*---------------------------------- Rooms --------------------------------*/
+
+int Ship::GetAvailableRoom(int preferred, bool intruder) const
+{
+    const ShipGraph *graph = ShipGraph::GetShipInfo(iShipId);
+    const int count = static_cast<int>(vRoomList.size());
+    auto free = [&](int id) { return id >= 0 && id < count && !vRoomList[static_cast<size_t>(id)]->Full(intruder); };
+    if (free(preferred)) return preferred;
+
+    const std::vector<int> behind = graph->GetConnectedRooms(preferred, false);
+    for (int id : behind)
+        if (free(id)) return id;
+
+    if (preferred == -1) {
+        for (int id = 0; id < graph->RoomCount(); ++id)
+            if (free(id)) return id;
+        return graph->RoomCount();
+    }
+
+    const Pointf from = graph->GetRoomCenter(preferred);
+    int best = -1;
+    int bestDistance = 0;  // kept whole: a later room must beat the cut value
+    for (int id = 0; id < graph->RoomCount(); ++id) {
+        if (!free(id)) continue;
+        const float d = from.Distance(graph->GetRoomCenter(id));
+        if (best == -1 || d < static_cast<float>(bestDistance)) {
+            best = id;
+            bestDistance = ShipLayout::TruncateToInt(d);
+        }
+    }
+    if (best != -1) return best;
+    return behind.empty() ? preferred : behind.back();
+}
+
+Room *Ship::RoomAt(int roomId, const char *operation) const
+{
+    if (!RoomIdValid(roomId, vRoomList.size(), operation)) return nullptr;
+    return vRoomList[static_cast<size_t>(roomId)];
+}
+
+int Ship::GetAvailableRoomSlot(int roomId, bool intruder) const
+{
+    const Room *room = RoomAt(roomId, "GetAvailableRoomSlot");
+    return room ? room->GetEmptySlot(intruder) : -1;
+}
+
+void Ship::FillRoomSlot(int slot, int roomId, bool intruder)
+{
+    if (Room *room = RoomAt(roomId, "FillRoomSlot")) room->FillSlot(slot, intruder);
+}
+
+void Ship::EmptyRoomSlot(int slot, int roomId, bool intruder)
+{
+    if (Room *room = RoomAt(roomId, "EmptyRoomSlot")) room->EmptySlot(slot, intruder);
+}
+
+void Ship::EmptySlots(int roomId)
+{
+    Room *room = RoomAt(roomId, "EmptySlots");
+    if (!room) return;
+    for (int slot = 0; slot < room->GetNumSlots(); ++slot) {
+        room->EmptySlot(slot, true);
+        room->EmptySlot(slot, false);
+    }
+}
+
+bool Ship::IsSlotFilled(int slot, int roomId, bool intruder) const
+{
+    const Room *room = RoomAt(roomId, "IsSlotFilled");
+    return room && room->SlotFilled(slot, intruder);
+}
+
+bool Ship::EmptyRoom(int roomId, bool intruder) const
+{
+    const Room *room = RoomAt(roomId, "EmptyRoom");
+    return room && room->Empty(intruder);
+}
+
+bool Ship::FullRoom(int roomId, bool intruder) const
+{
+    if (roomId < 0 || roomId >= static_cast<int>(vRoomList.size())) return true;
+    return vRoomList[static_cast<size_t>(roomId)]->Full(intruder);
+}
+
+void Ship::ClearPrimarySlot(int roomId)
+{
+    if (Room *room = RoomAt(roomId, "ClearPrimarySlot")) room->ClearPrimarySlot();
+}
+
+void Ship::SetPrimarySlot(int slot, int roomId)
+{
+    if (Room *room = RoomAt(roomId, "SetPrimarySlot")) room->SetPrimarySlot(slot);
+}
+
+void Ship::SetPrimaryDirection(int direction, int roomId)
+{
+    if (Room *room = RoomAt(roomId, "SetPrimaryDirection")) room->SetPrimaryDirection(direction);
+}
+
+bool Ship::IsPrimarySlotFilled(int roomId) const
+{
+    const Room *room = RoomAt(roomId, "IsPrimarySlotFilled");
+    return room && room->IsPrimarySlotFilled();
+}
+
+int Ship::GetPrimarySlot(int roomId) const
+{
+    const Room *room = RoomAt(roomId, "GetPrimarySlot");
+    return room ? room->GetPrimarySlot() : -1;
+}
+
+int Ship::GetPrimaryDirection(int roomId) const
+{
+    const Room *room = RoomAt(roomId, "GetPrimaryDirection");
+    return room ? room->GetPrimaryDirection() : 4;
+}
+
+void Ship::SetSelectedRoom(int roomId)
+{
+    for (size_t k = 0; k < vRoomList.size(); ++k)
+        vRoomList[k]->SetSelected(static_cast<int>(k) == roomId ? Selectable::STATE_SELECTED
+                                                                 : Selectable::STATE_NOT_SELECTED);
+}
+
+void Ship::HighlightRoom(int roomId)
+{
+    if (roomId < 0 || roomId >= static_cast<int>(vRoomList.size())) return;
+    vRoomList[static_cast<size_t>(roomId)]->SetSelected(Selectable::STATE_SELECTED);
+}
+
+void Ship::TapRoom(int roomId)
+{
+    if (roomId < 0 || roomId >= static_cast<int>(vRoomList.size())) return;
+    vRoomList[static_cast<size_t>(roomId)]->TapRoom();
+}
+
+void Ship::RoomHacked(int roomId, float hackTime)
+{
+    if (Room *room = RoomAt(roomId, "RoomHacked")) room->SetHacked(hackTime);
+}
+
+void Ship::TriggerSparks(int roomId)
+{
+    if (Room *room = RoomAt(roomId, "TriggerSparks")) room->TriggerSparks(true);
+}
+
+void Ship::SetFireCount(int roomId, int count)
+{
+    if (Room *room = RoomAt(roomId, "SetFireCount")) room->SetFireCount(count);
+}
+
+void Ship::SetRoomBlackout(int roomId, bool blackout)
+{
+    if (Room *room = RoomAt(roomId, "SetRoomBlackout")) room->SetBlackout(blackout);
+}
+
+bool Ship::GetRoomBlackout(int roomId) const
+{
+    if (roomId >= static_cast<int>(vRoomList.size())) return false;
+    const Room *room = RoomAt(roomId, "GetRoomBlackout");
+    return room && room->bBlackedOut;
+}
+
+void Ship::SetRoomWarning(int roomId, bool warning)
+{
+    if (Room *room = RoomAt(roomId, "SetRoomWarning")) room->bWarningLight = warning;
+}
+
+/*------------------------------- Life cycle ------------------------------*/
+
+void Ship::SetCloaked(bool cloaked)
+{
+    bCloaked = cloaked;
+    // From the current time either way, so a reversal mid-fade continues.
+    if (cloaked)
+        cloakingTracker.Start(cloakingTracker.current_time);
+    else
+        cloakingTracker.StartReverse(cloakingTracker.current_time);
+}
+
+void Ship::SetDestroyed(bool animation, bool bossAnimation)
+{
+    if (bDestroyed) return;
+    bDestroyed = true;
+    explosion.SetJumpOut(bossAnimation);
+    if (animation) explosion.Start(0.0f);
+}
+
+bool Ship::DestroyedDone() const
+{
+    return bDestroyed && explosion.Done();
+}
+
+void Ship::Restart()
+{
+    for (OuterHull *wall : vOuterWalls) wall->Repair();
+    for (Door *door : vOuterAirlocks) door->Close();
+    for (Door *door : vDoorList) {
+        door->Close();
+        door->FakeClose();
+    }
+    for (Room *room : vRoomList) room->Restart();
+    hullIntegrity.first = hullIntegrity.second;
+    explosion.Restart();
+    lockdowns.clear();
+    bDestroyed = false;
+    cloakingTracker.Stop(false);
+}
+
+namespace {
+
+Point LastPoint(const Path &path)
+{
+    return path.doors.empty() ? path.start : path.doors.back()->GetCenterPoint();
+}
+
+}  // namespace
+
+Path Ship::DFS(int startRoom, Path path) const
+{
+    const ShipGraph *graph = ShipGraph::GetShipInfo(iShipId);
+    const int goal = graph->GetSelectedRoom(path.finish.x, path.finish.y, false);
+    Path result;
+    result.start = Point(-1, -1);
+    result.finish = Point(-1, -1);
+    result.distance = -1.0f;
+    for (Door *door : graph->GetDoors(startRoom)) {
+        Path copy = path;
+        if (std::any_of(copy.doors.begin(), copy.doors.end(),
+                        [door](const Door *d) { return d->iDoorId == door->iDoorId; }))
+            continue;
+        copy.distance += static_cast<float>(door->GetCenterPoint().Distance(LastPoint(copy)));
+        copy.doors.push_back(door);
+        const int next = door->ConnectingRoom(startRoom);
+        if (next == goal)
+            copy.distance += static_cast<float>(LastPoint(copy).Distance(copy.finish));
+        else
+            copy = DFS(next, copy);
+        if (!copy.doors.empty() && (result.distance == -1.0f || result.distance > copy.distance)) result = copy;
+    }
+    return result;
 }

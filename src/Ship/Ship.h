@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Gameplay/WeaponMount.h"
+#include "Ship/ExplosionAnimation.h"
 #include "Ship/LockdownShard.h"
+#include "Ship/ShipGraph.h"
 #include "Ship/ShipObject.h"
 #include "Utilities/Animation.h"
 #include "Utilities/AnimationTracker.h"
@@ -16,9 +18,9 @@
 class Room;
 class Door;
 class OuterHull;
+class Repairable;
 class ShipBlueprint;
 struct GL_Primitive;
-class WeaponAnimation;
 
 // The body of one ship as its layout files describe it: rooms, inner doors,
 // airlocks, one breachable hull square per room square, hull points, weapon
@@ -69,6 +71,89 @@ public:
     void SaveState(int file) const;
     void LoadState(int file);
 
+    /*------------------------------ Per frame -----------------------------*/
+
+    // One oxygen level per room, or none (every room then reads 0).
+    void OnLoop(const std::vector<float> &oxygenLevels);
+    // While the game is paused: doors finish their animations, airlocks run.
+    void PauseLoop();
+
+    /*-------------------------------- Hull --------------------------------*/
+
+    // Positive damages, zero or negative heals; answers the signed amount
+    // applied.
+    int DamageHull(int amount);
+    // Not limited until the next OnLoop.
+    void ProjectileStrike(int roomId, float damage);
+
+    /*------------------------------ Breaches ------------------------------*/
+
+    void BreachRandomHull(int roomId);
+    // False when no hull square lies at that grid square.
+    bool BreachSpecificHull(int column, int row);
+    Repairable *GetHullBreach(Point location);
+    Repairable *GetSpecificHull(int column, int row);
+    std::vector<Repairable *> GetHullBreaches(bool onlyDamaged);
+    int GetHullDamageCount() const;
+    // First: the room's airlocks open or forced open; second: its breaches.
+    std::pair<int, int> ContainsHullBreach(int roomId);
+
+    /*-------------------------------- Doors -------------------------------*/
+
+    // The open-all and close-all commands: a first open-all opens the inner
+    // doors, a second the airlocks.
+    void ManipulateAllDoors(bool open);
+    void ManipulateDoors(int roomId, bool open);
+    void SetBlastDoors(int level);
+    void SetIonedDoors(bool ioned);
+    // Room -1 sets every door and no room.
+    void SetHackLevel(int roomId, int level);
+    void ResetDoorHealth();
+    Door *GetSelectedDoor(int x, int y, float doorScale);
+    std::vector<Door *> GetRoomAirlocks(int roomId);
+
+    /*-------------------------------- Rooms -------------------------------*/
+
+    // A room with a free slot: the preferred one, one behind its doors, or
+    // the nearest.
+    int GetAvailableRoom(int preferred, bool intruder) const;
+    int GetAvailableRoomSlot(int roomId, bool intruder) const;
+    void FillRoomSlot(int slot, int roomId, bool intruder);
+    void EmptyRoomSlot(int slot, int roomId, bool intruder);
+    void EmptySlots(int roomId);
+    bool IsSlotFilled(int slot, int roomId, bool intruder) const;
+    bool EmptyRoom(int roomId, bool intruder) const;
+    // True for an id outside the ship.
+    bool FullRoom(int roomId, bool intruder) const;
+    void ClearPrimarySlot(int roomId);
+    void SetPrimarySlot(int slot, int roomId);
+    void SetPrimaryDirection(int direction, int roomId);
+    bool IsPrimarySlotFilled(int roomId) const;
+    int GetPrimarySlot(int roomId) const;
+    int GetPrimaryDirection(int roomId) const;
+    // -1 clears the selection.
+    void SetSelectedRoom(int roomId);
+    void HighlightRoom(int roomId);
+    void TapRoom(int roomId);
+    void RoomHacked(int roomId, float hackTime);
+    void TriggerSparks(int roomId);
+    void SetFireCount(int roomId, int count);
+    void SetRoomBlackout(int roomId, bool blackout);
+    bool GetRoomBlackout(int roomId) const;
+    void SetRoomWarning(int roomId, bool warning);
+
+    /*------------------------------ Life cycle ----------------------------*/
+
+    // A reversal in the middle of a fade continues from where it stands.
+    void SetCloaked(bool cloaked);
+    // Once per life; a boss animation is the jump-out.
+    void SetDestroyed(bool animation, bool bossAnimation);
+    bool DestroyedDone() const;
+    void Restart();
+    // An exhaustive route search through doors toward the room of the
+    // path's finish point.
+    Path DFS(int startRoom, Path path) const;
+
     // The wall lines of one room with 19-pixel gaps where doors sit, top and
     // bottom per column, then left and right per row.
     static std::vector<std::pair<Pointf, Pointf>> WallLines(const Globals::Rect &room,
@@ -91,6 +176,7 @@ public:
     int vertical_shift = 0;
     int horizontal_shift = 0;
     std::string shipName;
+    ExplosionAnimation explosion;
     bool bDestroyed = false;
     Globals::Ellipse baseEllipse{Point(-1, -1), 0.0f, 0.0f};
     Animation engineAnim[2];
@@ -129,7 +215,7 @@ public:
     // The hull fades while a glare crosses it, left to right on the
     // player's ship and bottom to top on the enemy's; progress 0 to 1.
     void OnRenderJump(float progress);
-    //TMP void OnRenderExplosion();
+    void OnRenderExplosion();
     void OnRenderSimple(float alpha);
     void HideInterior();
     bool UpdateDoorState(int index, Door *door);
@@ -162,4 +248,8 @@ public:
     GL_Texture *jumpGlare = nullptr;
     static GL_Texture *doorSheet;
     static GL_Texture *doorSheetLarge;
+
+private:
+    // The room of that id, or null with a log line naming the operation.
+    Room *RoomAt(int roomId, const char *operation) const;
 };

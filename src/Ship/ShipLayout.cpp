@@ -142,6 +142,46 @@ void AddOffset(const Node *offsets, const char *name, Point &target)
 
 }  // namespace
 
+int TruncateToInt(float value)
+{
+    if (!(value > -2147483648.0f && value < 2147483648.0f)) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+bool ReadGibs(const rapidxml::xml_node<char> *explosion, const std::string &fileName, std::vector<GibEntry> &gibs)
+{
+    gibs.clear();
+    if (!explosion) return true;
+    auto range = [&](const Node *gib, const char *name, float &lo, float &hi) {
+        const Node *node = gib->first_node(name);
+        const char *min = node ? AttributeValue(node, "min") : nullptr;
+        const char *max = node ? AttributeValue(node, "max") : nullptr;
+        if (!min || !max) {
+            zarvel_log("Error: explosion piece %d of %s has no %s range\n", static_cast<int>(gibs.size()) + 1,
+                       fileName.c_str(), name);
+            return false;
+        }
+        lo = std::strtof(min, nullptr);
+        hi = std::strtof(max, nullptr);
+        return true;
+    };
+    for (const Node *gib = explosion->first_node(); gib; gib = gib->next_sibling()) {
+        if (gib->type() != rapidxml::node_element || std::strcmp(gib->name(), "glowOffset") == 0) continue;
+        GibEntry e;
+        float dirMin = 0.0f;
+        float dirMax = 0.0f;
+        if (!range(gib, "angular", e.angularMin, e.angularMax) || !range(gib, "velocity", e.velocityMin, e.velocityMax) ||
+            !range(gib, "direction", dirMin, dirMax))
+            return false;
+        e.directionMin = LeadingInt(AttributeValue(gib->first_node("direction"), "min"));
+        e.directionMax = LeadingInt(AttributeValue(gib->first_node("direction"), "max"));
+        if (const Node *x = gib->first_node("x")) e.x = LeadingInt(x->value());
+        if (const Node *y = gib->first_node("y")) e.y = LeadingInt(y->value());
+        gibs.push_back(e);
+    }
+    return true;
+}
+
 bool ReadLayoutXml(char *text, const std::string &fileName, XmlLayout &out)
 {
     rapidxml::xml_document<char> doc;
@@ -167,11 +207,13 @@ bool ReadLayoutXml(char *text, const std::string &fileName, XmlLayout &out)
     out.imgW = LeadingInt(attrs[2]);
     out.imgH = LeadingInt(attrs[3]);
 
-    if (!root->first_node("explosion")) {
+    const Node *explosion = root->first_node("explosion");
+    if (!explosion) {
         zarvel_log("Error: %s has no <explosion> element\n", fileName.c_str());
         return false;
     }
     out.hasExplosion = true;
+    if (!ReadGibs(explosion, fileName, out.gibs)) return false;
 
     // The glow border offset is read by the format but never applied, so
     // mount positions stay relative to the image corner.

@@ -8,6 +8,8 @@
 #include "Gameplay/WeaponMount.h"
 #include "Utilities/Globals.h"
 
+#include <rapidxml.hpp>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,19 @@ struct TextLayout {
 // what was read until then stays.  `fileName` only names the file in the log.
 TextLayout ReadLayoutText(std::string_view text, const std::string &fileName);
 
+// One piece of the broken hull: spin, speed and direction ranges and its
+// offset from the hull image corner.
+struct GibEntry {
+    float angularMin = 0.0f;
+    float angularMax = 0.0f;
+    float velocityMin = 0.0f;
+    float velocityMax = 0.0f;
+    int directionMin = 0;
+    int directionMax = 0;
+    int x = 0;
+    int y = 0;
+};
+
 struct XmlLayout {
     bool hasImage = false;
     int imgX = 0;
@@ -55,12 +70,21 @@ struct XmlLayout {
     Point cloakOffset{0, 0};
     bool hasMounts = false;           // the weaponMounts element exists
     std::vector<WeaponMount> mounts;  // as listed, not padded
+    std::vector<GibEntry> gibs;
 };
 
 // Reads the prepared (zero-terminated, wrapped) XML text in place.  False,
 // with a log line naming the file, for a wrong root or a missing required
 // element or attribute.
 bool ReadLayoutXml(char *text, const std::string &fileName, XmlLayout &out);
+
+// The pieces of an `explosion` element, every child but `glowOffset`; false,
+// with a log line naming the file, when a piece lacks a range.
+bool ReadGibs(const rapidxml::xml_node<char> *explosion, const std::string &fileName, std::vector<GibEntry> &gibs);
+
+// The whole part of a number toward zero; values an int cannot hold, and
+// NaN, give its lowest value, as the runtime the game was first played on did.
+int TruncateToInt(float value);
 
 // The integer at the start of an attribute value: optional sign, then
 // digits; 0 without digits, clamped to the int range.

@@ -100,6 +100,8 @@ void Ship::InitDrawing()
     }
 
     ClearImages();
+    shipFloor = ImageDesc();
+    shipImageCloak = ImageDesc();
     CSurface::GL_DestroyPrimitive(gridPrimitive);
     CSurface::GL_DestroyPrimitive(wallsPrimitive);
     gridPrimitive = nullptr;
@@ -277,6 +279,14 @@ void Ship::OnRenderJump(float progress)
     }
 }
 
+void Ship::OnRenderExplosion()
+{
+    const Globals::Rect box = ShipGraph::GetShipInfo(iShipId)->shipBox;
+    if (explosion.Running()) explosion.OnRender(box, shipImage, shipImagePrimitive);
+    const float progress = explosion.Progress(-1.0f);
+    if (explosion.bJumpOut && progress > JUMP_OUT_START) OnRenderJump((progress - JUMP_OUT_START) * 4.0f);
+}
+
 void Ship::OnRenderSimple(float alpha)
 {
     const Globals::Rect box = ShipGraph::GetShipInfo(iShipId)->shipBox;
@@ -288,6 +298,11 @@ void Ship::OnRenderSimple(float alpha)
 void Ship::HideInterior()
 {
     for (Room *room : vRoomList) room->SetBlackout(true);
+}
+
+void Ship::SetWeaponAnimations(const std::vector<WeaponAnimation *> &animations)
+{
+    explosion.weaponAnims = animations;
 }
 
 /*------------------------------ Doors ----------------------------------*/

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to both ship layout readers: the keyword text file
-// and, through the data-document rule, the XML file.  A document the XML
+// and, through the data-document rule, the XML file with the explosion
+// pieces it describes.  A document the XML
 // parser rejects reaches the fatal hook, which unwinds back here.
+#include "Ship/ExplosionAnimation.h"
 #include "Ship/ShipLayout.h"
 #include "Utilities/XmlDocument.h"
 
@@ -32,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (ShipLayout::ReadLayoutXml(xml.data(), "data/fuzz.xml", layout)) {
             require(layout.hasImage && layout.hasExplosion);
             for (const WeaponMount &m : layout.mounts) require(m.slide >= 0 && m.slide <= 4);
+            // Any range, reversed or beyond an int, draws a spin and a motion.
+            ExplosionAnimation explosion(1);
+            explosion.OnInit(layout.gibs, "fuzz", Point(0, 0));
+            require(explosion.movementVector.size() == layout.gibs.size());
         }
     } catch (const RejectedDocument &) {
     }

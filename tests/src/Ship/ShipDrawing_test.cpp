@@ -54,6 +54,8 @@ const Rgb FLOOR_IMAGE{150, 60, 200};
 const Rgb CLOAK{20, 200, 20};
 const Rgb ROOM_FLOOR{230, 226, 219};
 const Rgb DOOR{250, 250, 0};
+// A door of level 0 is tinted (1, 0.6, 0.6).
+const Rgb DOOR_DRAWN{250, 150, 0};
 const Rgb BREACH{255, 0, 255};
 const Rgb SHARD{0, 255, 255};
 const Rgb BLACK{0, 0, 0};
@@ -240,13 +242,13 @@ TEST_F(ShipDrawingTest, LayersThroughTheCloakFade)
         ExpectAt(150, 72, c.cloak > 0.0f ? Mix(CLOAK, hull, c.cloak) : hull, what + ": cloak image");
         ExpectAt(70, 52, room, what + ": floor of room 0");
         ExpectAt(120, 52, room, what + ": floor of room 1");
-        // The shared wall at x 105: room 0's line on columns 103-104, room
-        // 1's on 105-106, both open from y 43 to 62 around the door.
+        // The shared wall at x 105: room 0's line on columns 103-104, open
+        // from y 43 to 62 around the door, whose leaf covers 105-106.
         ExpectAt(70, 36, BLACK, what + ": top wall");
         ExpectAt(103, 40, BLACK, what + ": wall above the door");
-        ExpectAt(106, 66, BLACK, what + ": wall below the door");
+        ExpectAt(104, 66, BLACK, what + ": wall below the door");
         ExpectAt(103, 52, room, what + ": door gap");
-        ExpectAt(105, 52, Mix(DOOR, room, c.interior), what + ": door leaf");
+        ExpectAt(105, 52, Mix(DOOR_DRAWN, room, c.interior), what + ": door leaf");
     }
 }
 

@@ -197,6 +197,11 @@ TEST(LayoutXml, RequiredPartsAndRoot)
         {"no img", "<Zarvel>" + explosion + "</Zarvel>", false},
         {"img without h", "<Zarvel><img x=\"1\" y=\"1\" w=\"1\"/>" + explosion + "</Zarvel>", false},
         {"no explosion", "<Zarvel>" + img + "</Zarvel>", false},
+        {"explosion piece without direction",
+         "<Zarvel>" + img +
+             "<explosion><gib1><velocity min=\"1\" max=\"2\"/><angular min=\"0\" "
+             "max=\"1\"/></gib1></explosion></Zarvel>",
+         false},
         {"mount without mirror",
          "<Zarvel>" + img + explosion +
              "<weaponMounts><mount x=\"1\" y=\"1\" "
