@@ -297,31 +297,41 @@ TEST_F(ShipDrawingTest, LockdownShardsAreDrawnWithTheWalls)
 
 // At progress 0.375 the glare is 600 pixels wide, centred at (W q, H / 2)
 // of the player's box and (W / 2, H - H q) of the enemy's, with q = 0.5.
-// At 0.8 it is gone and the hull is at 0.2.
+// At 0.8 it is gone and the hull is at 0.2.  A jump-out explosion at 0.9
+// shows the jump at (0.9 - 0.75) x 4 = 0.6: q = 0.8, a glare 240 wide.
 TEST_F(ShipDrawingTest, JumpGlareCrossesTheShip)
 {
     struct Case {
         const char *what;
         int ship;
         float progress;
+        bool explosion;          // progress is the jump-out explosion's
         float centreX, centreY;  // screen pixels; 0 for no glare
         float hull;
     } cases[] = {
-        {"player", 0, 0.375f, 35 + 105 * 0.5f, 35 + 17, 0.625f},
-        {"enemy", 1, 0.375f, 35 + 52, 35 + 35 - 35 * 0.5f, 0.625f},
-        {"player past the crossing", 0, 0.8f, 0, 0, 0.2f},
+        {"player", 0, 0.375f, false, 35 + 105 * 0.5f, 35 + 17, 0.625f},
+        {"enemy", 1, 0.375f, false, 35 + 52, 35 + 35 - 35 * 0.5f, 0.625f},
+        {"player past the crossing", 0, 0.8f, false, 0, 0, 0.2f},
+        {"jump-out explosion", 0, 0.9f, true, 35 + 105 * 0.8f, 35 + 17, 0.4f},
     };
     for (const Case &c : cases) {
         Clear();
         Ship &ship = c.ship == 0 ? player : enemy;
-        ship.OnRenderJump(c.progress);
+        if (c.explosion) {
+            ship.explosion.SetJumpOut(true);
+            ship.explosion.Start(ship.explosion.time * c.progress);
+            ship.OnRenderExplosion();
+        } else {
+            ship.OnRenderJump(c.progress);
+        }
         if (c.centreX == 0) {
             ExpectAt(20, 60, Mix(HULL, CLEAR, c.hull), std::string(c.what) + ": hull");
             ExpectAt(5, 5, CLEAR, std::string(c.what) + ": no glare");
             continue;
         }
-        // One texel of the glare spans 9.4 pixels and its quarters blend
-        // over half of one on each side of the centre: probe 6.5 away.
+        // One texel of the glare spans 600 / 64 = 9.4 pixels (3.75 at 240)
+        // and its quarters blend over half of one on each side of the
+        // centre: probe 6.5 away.
         for (int quarter = 0; quarter < 4; ++quarter) {
             const float x = c.centreX + (quarter % 2 == 0 ? -6.5f : 6.5f);
             const float y = c.centreY + (quarter < 2 ? -6.5f : 6.5f);
