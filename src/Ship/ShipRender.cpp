@@ -5,7 +5,6 @@
 #include "Ship/Room.h"
 #include "Ship/ShipGraph.h"
 #include "Utilities/CSurface.h"
-#include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
 
 #include <algorithm>
@@ -27,9 +26,6 @@ constexpr float JUMP_CROSSING = 0.75f;
 // Flames of the hulls that show them, relative to the hull image corner.
 const Point FLAMES_STANDARD[2] = {{60, 39}, {60, 305}};
 const Point FLAMES_CRUISER[2] = {{17, 44}, {17, 285}};
-
-// A jump-out explosion ends in the jump picture for its last quarter.
-constexpr float JUMP_OUT_START = 0.75f;
 
 }  // namespace
 
@@ -180,11 +176,7 @@ void Ship::OnRenderFloorEffects(bool forceView)
 
 void Ship::OnRenderSystem(int roomId, int computerLevel)
 {
-    if (roomId < 0 || roomId >= static_cast<int>(vRoomList.size())) {
-        zarvel_log("Ship::OnRenderSystem: no room %d\n", roomId);
-        return;
-    }
-    vRoomList[static_cast<size_t>(roomId)]->OnRenderSystem(computerLevel);
+    if (Room *room = RoomAt(roomId, "OnRenderSystem")) room->OnRenderSystem(computerLevel);
 }
 
 void Ship::OnRenderBreaches()
@@ -283,8 +275,10 @@ void Ship::OnRenderExplosion()
 {
     const Globals::Rect box = ShipGraph::GetShipInfo(iShipId)->shipBox;
     if (explosion.Running()) explosion.OnRender(box, shipImage, shipImagePrimitive);
+    // A jump-out explosion ends in the jump picture for its last quarter.
     const float progress = explosion.Progress(-1.0f);
-    if (explosion.bJumpOut && progress > JUMP_OUT_START) OnRenderJump((progress - JUMP_OUT_START) * 4.0f);
+    const float start = ExplosionAnimation::JUMP_PROGRESS;
+    if (explosion.bJumpOut && progress > start) OnRenderJump((progress - start) * 4.0f);
 }
 
 void Ship::OnRenderSimple(float alpha)
