@@ -34,7 +34,7 @@ Ship::Ship(int shipId) : ShipObject(shipId), explosion(shipId) {}
 
 Ship::~Ship()
 {
-    CSurface::GL_DestroyPrimitive(shipImagePrimitive);
+    DestroyPrimitives();
 }
 
 void Ship::OnCleanup()
@@ -48,6 +48,8 @@ void Ship::OnCleanup()
     vOuterWalls.clear();
     vRoomList.clear();
     wallLines.clear();
+    doorState.clear();
+    DestroyPrimitives();
 }
 
 bool Ship::Import(const std::string &layoutName)
@@ -75,6 +77,7 @@ bool Ship::Import(const std::string &layoutName)
 
 bool Ship::OnInit(const ShipBlueprint *blueprint)
 {
+    LoadDoorSheets();
     OnCleanup();
     explosion.Reset();
     hullIntegrity = {blueprint->health, blueprint->health};
@@ -140,6 +143,7 @@ bool Ship::OnInit(const ShipBlueprint *blueprint)
     std::vector<const Door *> allDoors = GetDoorListConst();
     allDoors.insert(allDoors.end(), vOuterAirlocks.begin(), vOuterAirlocks.end());
     for (const Room *room : vRoomList) wallLines.push_back(WallLines(room->GetRect(), allDoors));
+    InitDrawing();
     return true;
 }
 

@@ -187,6 +187,68 @@ public:
     std::vector<std::vector<std::pair<Pointf, Pointf>>> wallLines;
     std::vector<LockdownShard> lockdowns;
 
+    /*------------------------------- Drawing ------------------------------*/
+
+    enum DoorStateCode { DOOR_CLOSED = 0, DOOR_OPEN = 1, DOOR_OPEN_FORCED = 2, DOOR_HIT = 3, DOOR_ANIMATING = 4 };
+    // What the door batch last drew of one door; inner doors first, then
+    // airlocks.
+    struct DoorState {
+        int state = DOOR_CLOSED;
+        bool hacked = false;
+        int level = 0;
+    };
+
+    // Complete: 1 visible down to 0 cloaked; otherwise 1 down to 0.5, the
+    // strength of a cloaked ship's interior.
+    float GetCloakAlpha(bool complete) const;
+    void OnRenderBase(bool enginesWorking);
+    void OnRenderFloor(bool forceView);
+    void OnRenderFloorEffects(bool forceView);
+    void OnRenderSystem(int roomId, int computerLevel);
+    // Breaches in blacked-out rooms stay hidden, with no force view.
+    void OnRenderBreaches();
+    void OnRenderFire(bool forceView);
+    void OnRenderBlackout();
+    void OnRenderHighlight();
+    void OnRenderWalls(bool forceView, bool doorControlMode);
+    void OnRenderSparks();
+    // The hull fades while a glare crosses it, left to right on the
+    // player's ship and bottom to top on the enemy's; progress 0 to 1.
+    void OnRenderJump(float progress);
+    void OnRenderExplosion();
+    void OnRenderSimple(float alpha);
+    void HideInterior();
+    bool UpdateDoorState(int index, Door *door);
+    // Every door draws itself, so the batch is rebuilt empty; only a mode
+    // change or a missing batch rebuilds it.
+    void UpdateDoorsPrimitive(bool doorControlMode);
+    void AddDoorVertices(const Door *door, std::vector<GL_ColorTexVertex> &vertices) const;
+    void SetWeaponAnimations(const std::vector<WeaponAnimation *> &animations);
+    void LoadImages();
+    void ClearImages();
+    void LoadCloakImage();
+    // The sheets are loaded by the first build and kept for the program.
+    static void LoadDoorSheets();
+    // The flames, images, grid and wall drawables and the glare of a ship
+    // whose rooms, doors and graph are built.
+    void InitDrawing();
+    void DestroyPrimitives();
+
+    // Textures; their places are floorOffset and cloakOffset.
+    ImageDesc shipFloor;
+    ImageDesc shipImageCloak;
+    GL_Primitive *floorPrimitive = nullptr;
+    GL_Primitive *cloakPrimitive = nullptr;
+    GL_Primitive *gridPrimitive = nullptr;
+    GL_Primitive *wallsPrimitive = nullptr;
+    GL_Primitive *doorsPrimitive = nullptr;
+    std::vector<DoorState> doorState;
+    bool lastDoorControlMode = false;
+    GL_Texture *thrustersImage = nullptr;
+    GL_Texture *jumpGlare = nullptr;
+    static GL_Texture *doorSheet;
+    static GL_Texture *doorSheetLarge;
+
 private:
     // The room of that id, or null with a log line naming the operation.
     Room *RoomAt(int roomId, const char *operation) const;

@@ -300,7 +300,11 @@ protected:
                                            "h=\"1\"/><explosion/></Zarvel>"),
                             testpkg::plain("data/lf.txt", "ROOM\n0\n1\n1\n1\n1\n"),
                             testpkg::plain("data/lf.xml", LAYOUT_XML), testpkg::plain("data/badroot.txt", LAYOUT_TXT),
-                            testpkg::plain("data/badroot.xml", "<Root><Zarvel></Zarvel></Root>")})));
+                            testpkg::plain("data/badroot.xml", "<Root><Zarvel></Zarvel></Root>"),
+                            testpkg::plain("data/fed_cruiser_2.txt", LAYOUT_TXT),
+                            testpkg::plain("data/fed_cruiser_2.xml", LAYOUT_XML),
+                            testpkg::plain("data/kestral_3.txt", LAYOUT_TXT),
+                            testpkg::plain("data/kestral_3.xml", LAYOUT_XML)})));
         rc.packageName = "host:pkg.dat";
         rc.OnInit(ResourceControl::SWAP_NONE);
         ASSERT_NE(rc.package, nullptr);
@@ -316,6 +320,9 @@ protected:
     void TearDown() override
     {
         SetLogSink(nullptr);
+        // The sheets may be the stand-in images of a test.
+        Ship::doorSheet = nullptr;
+        Ship::doorSheetLarge = nullptr;
         std::filesystem::remove(TempPath("ship_state.bin"));
         std::filesystem::remove(TempPath("ship_state_v2.bin"));
         for (Ship *ship : {&player, &enemy}) ship->OnCleanup();
@@ -467,6 +474,107 @@ TEST_F(ShipFromPackage, OuterSidesConsoleSlotsAndRoomRemoval)
     EXPECT_EQ(door->iDoorId, -1);
     player.RemoveRoom(4);  // ignored
     EXPECT_EQ(player.vRoomList.size(), 1u);
+}
+
+/*------------------------- Drawing set-up of a build ---------------------*/
+
+// Flames sit at the hull corner plus the offsets of the hull type; only six
+// layout names show them.  A thruster image the package lacks is answered
+// by the stand-in image and taken as none.
+TEST_F(ShipFromPackage, FlamesThrustersGlareAndDoorSheets)
+{
+    GL_Texture standIn(0, 8, 8), thrusters(0, 22, 70), otherSheet(0, 175, 175);
+    rc.images["img/nullResource.png"] = &standIn;
+    struct Case {
+        const char *layout;
+        bool shows;
+        Point first, second;
+    } cases[] = {
+        {"fed_cruiser_2", true, {17, 44}, {17, 285}},
+        {"kestral_3", true, {60, 39}, {60, 305}},
+        {"small", false, {60, 39}, {60, 305}},
+    };
+    for (const Case &c : cases) {
+        const ShipBlueprint bp = Blueprint(c.layout);
+        ASSERT_TRUE(player.OnInit(&bp)) << c.layout;
+        EXPECT_EQ(player.bShowEngines, c.shows) << c.layout;
+        const Point corner = player.GetShipCorner();
+        for (int k = 0; k < 2; ++k) {
+            const Point want = k == 0 ? c.first : c.second;
+            EXPECT_EQ(player.engineAnim[k].GetPosition().x, static_cast<float>(corner.x + want.x)) << c.layout;
+            EXPECT_EQ(player.engineAnim[k].GetPosition().y, static_cast<float>(corner.y + want.y)) << c.layout;
+            EXPECT_TRUE(player.engineAnim[k].Running()) << c.layout;
+            EXPECT_EQ(player.engineAnim[k].GetFrameWidth(), 22) << c.layout;
+        }
+        EXPECT_EQ(player.thrustersImage, nullptr) << c.layout;
+        EXPECT_EQ(player.jumpGlare, &standIn) << c.layout;
+    }
+
+    // The sheets are taken once, by the first build.
+    EXPECT_EQ(Ship::doorSheet, &standIn);
+    Ship::doorSheet = &otherSheet;
+    rc.images["img/effects/thrusters_on_img.png"] = &thrusters;
+    const ShipBlueprint bp = Blueprint("small");
+    ASSERT_TRUE(player.OnInit(&bp));
+    EXPECT_EQ(player.thrustersImage, &thrusters);
+    EXPECT_EQ(Ship::doorSheet, &otherSheet);
+    EXPECT_EQ(Ship::doorSheetLarge, &standIn);
+    player.OnCleanup();
+    rc.images.erase("img/effects/thrusters_on_img.png");
+    rc.images.erase("img/nullResource.png");
+}
+
+// Every door draws itself, so the batch holds no quad whatever the mode.
+TEST_F(ShipFromPackage, DoorBatchStaysEmpty)
+{
+    const ShipBlueprint bp = Blueprint("small");
+    ASSERT_TRUE(player.OnInit(&bp));
+    for (bool mode : {false, true, false}) {
+        player.UpdateDoorsPrimitive(mode);
+        EXPECT_EQ(player.lastDoorControlMode, mode);
+        EXPECT_EQ(player.doorsPrimitive, nullptr);
+        ASSERT_EQ(player.doorState.size(), 2u);  // the door, then the airlock
+        for (const Ship::DoorState &state : player.doorState) EXPECT_EQ(state.state, Ship::DOOR_ANIMATING);
+    }
+    EXPECT_FALSE(player.UpdateDoorState(4, nullptr));
+    ASSERT_EQ(player.doorState.size(), 5u);
+    EXPECT_EQ(player.doorState[3].state, Ship::DOOR_CLOSED);
+    EXPECT_EQ(player.doorState[4].state, Ship::DOOR_ANIMATING);
+}
+
+// A door's quad covers its frame from its animation corner; a horizontal
+// door takes the sheet's frame turned a quarter.
+TEST_F(ShipFromPackage, DoorQuadsTakeTheirFrameStraightOrTurned)
+{
+    GL_Texture sheet(0, 175, 350);
+    Ship::doorSheet = &sheet;
+    const Door vertical(0, 1, 70, 35, true, 0, 0);
+    const Door horizontal(0, 1, 70, 35, false, 1, 0);
+    for (const Door *door : {&vertical, &horizontal}) {
+        Point origin, size;
+        door->GetFrameInfo(origin, size);
+        const float u0 = origin.x / 175.0f, u1 = (origin.x + size.x) / 175.0f;
+        const float v0 = origin.y / 350.0f, v1 = (origin.y + size.y) / 350.0f;
+        const Point at = door->GetAnimPosition();
+        // Quad corners top-left, top-right, bottom-right, bottom-left.
+        const Pointf corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const Pointf straight[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        const Pointf turned[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
+        const Pointf *tex = door->bVertical ? straight : turned;
+        std::vector<GL_ColorTexVertex> vertices;
+        player.AddDoorVertices(door, vertices);
+        ASSERT_EQ(vertices.size(), 4u);
+        const GL_Color colour = door->GetColor();
+        for (int k = 0; k < 4; ++k) {
+            const GL_ColorTexVertex &v = vertices[k];
+            EXPECT_EQ(v.x, at.x + corners[k].x * size.x) << door->bVertical << k;
+            EXPECT_EQ(v.y, at.y + corners[k].y * size.y) << door->bVertical << k;
+            EXPECT_FLOAT_EQ(v.u, tex[k].x) << door->bVertical << k;
+            EXPECT_FLOAT_EQ(v.v, tex[k].y) << door->bVertical << k;
+            EXPECT_EQ(v.g, colour.g);
+            EXPECT_EQ(v.a, colour.a);
+        }
+    }
 }
 
 TEST_F(ShipFromPackage, LockdownShardsInOrderAndTheirLife)
