@@ -506,4 +506,31 @@ TEST(DatacheckVerdict, OnlyLandedItemsFailAndAreasAreCounted)
     EXPECT_FALSE(report.ok());
 }
 
+// Hulls that no blueprint names yet are listed as items and get the layout
+// checks, with bounds on their room count.
+TEST(DatacheckVerdict, LayoutItemsCheckTheirHull)
+{
+    auto files = good_package();
+    edit(files, "data/l.txt", "ELLIPSE", "DOOR\r\n1\r\n0\r\n0\r\n-1\r\n1\r\nELLIPSE");  // airlock inside room 0
+    const PackageModel model = model_of(files);
+    datacheck::RequirementList list;
+    std::string error;
+    ASSERT_TRUE(datacheck::parse_requirements("landed 25\n"
+                                              "layout l minrooms=5 @25\n"
+                                              "layout l maxrooms=3 @25\n"
+                                              "layout gone @25\n",
+                                              "r.list", &list, &error))
+        << error;
+    const datacheck::Report report = datacheck::check_package(model, list);
+    std::vector<std::string> errors;
+    for (const Problem &p : report.errors) errors.push_back(p.where + " " + p.message);
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "data/l.txt door 2 (2, 1): an airlock must lie on an outer wall of room 0",
+                          "r.list:2 layout l: has 4 rooms, needs 5",
+                          "data/l.txt door 2 (2, 1): an airlock must lie on an outer wall of room 0",
+                          "r.list:3 layout l: has 4 rooms, at most 3 allowed",
+                          "r.list:4 layout gone is missing (@25)",
+                      }));
+}
+
 }  // namespace
