@@ -132,6 +132,61 @@ TEST(ArtDraw, BadCommandsFailWithTheirLine)
     }
 }
 
+// A crew figure in one description: the silhouette covers the body and a
+// little more, a layer keeps only its parts, in white for tinting, and each
+// row holds exactly its animation's frames.
+TEST(ArtCrew, SheetsFromOneDescription)
+{
+    const std::string style = " build=10/10/8/7 head=round/9/9 skin=#e0b090 suit=#3f6fb0 trim=#30323c layer1=torso\n";
+    const artgen::Picture base = draw_one("image b.png 350 805\ncrew base" + style);
+    const artgen::Picture outline = draw_one("image c.png 350 805\ncrew silhouette" + style);
+    const artgen::Picture shirt = draw_one("image l.png 350 805\ncrew layer1" + style);
+    ASSERT_EQ(base.width, 350);
+    int wider = 0;
+    for (int y = 0; y < 805; ++y) {
+        for (int x = 0; x < 350; ++x) {
+            const int b = at(base, x, y).a, o = at(outline, x, y).a, l = at(shirt, x, y).a;
+            // The last row is the laser bolt, on the base sheet only.
+            if (b == 255 && y < 22 * 35) ASSERT_GT(o, 0) << x << "," << y;
+            if (o > 0 && b == 0) ++wider;
+            if (l == 255) {
+                ASSERT_GT(b, 0) << x << "," << y;
+                ASSERT_EQ(at(shirt, x, y), (Rgba{255, 255, 255, 255})) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(wider, 0);
+    // The portrait row (22nd) has one frame: head over torso, the torso in
+    // the shirt layer, the head not.
+    const int row = 21 * 35;
+    EXPECT_EQ(at(base, 17, row + 10).a, 255);
+    EXPECT_EQ(at(shirt, 17, row + 10).a, 0);
+    EXPECT_EQ(at(shirt, 17, row + 18).a, 255);
+    for (int y = row; y < row + 35; ++y) {
+        for (int x = 35; x < 70; ++x) ASSERT_EQ(at(base, x, y).a, 0) << x << "," << y;
+    }
+}
+
+TEST(ArtCrew, BadDescriptionsFail)
+{
+    const struct {
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"image a.png 100 100\ncrew base\n", "a crew sheet needs 350 x 805 pixels"},
+        {"image a.png 350 805\ncrew layer2 layer1=torso\n", "crew mode must be base, silhouette or layerN with a layerN list"},
+        {"image a.png 350 805\ncrew base build=10/x\n", "option build takes numbers"},
+    };
+    for (const auto &c : cases) {
+        artgen::Artist artist;
+        std::string error;
+        ASSERT_TRUE(artist.parse(c.text, "t.art", &error)) << error;
+        artgen::Picture picture;
+        EXPECT_FALSE(artist.draw(artist.images()[0], &picture, &error)) << c.text;
+        EXPECT_EQ(error, std::string("t.art:2: ") + c.expected);
+    }
+}
+
 TEST(ArtFonts, FontListErrorsNameTheLine)
 {
     {

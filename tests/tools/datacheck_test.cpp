@@ -140,6 +140,21 @@ std::map<std::string, std::vector<uint8_t>> good_package()
         "</Zarvel>\n");
     p["img/ship/l_base.png"] = png(230, 90);
     p["img/ship/l_gib1.png"] = png(50, 50);
+    // The human crew: its sheets (no colour layers) and its animations.
+    for (const char *sheet : {"human", "female"}) {
+        for (const char *part : {"_base", "_color"}) p[std::string("img/people/") + sheet + part + ".png"] = png(40, 10);
+    }
+    std::string anims(p["data/animations.xml"].begin(), p["data/animations.xml"].end());
+    std::string crew;
+    for (const char *suffix : {"_walk_down", "_walk_right", "_walk_up", "_walk_left", "_punch_down", "_punch_up",
+                               "_repair", "_death_right", "_fire_down", "_fire_right", "_fire_up", "_fire_left",
+                               "_teleport", "_shoot_down", "_shoot_right", "_shoot_up", "_shoot_left", "_type_down",
+                               "_type_right", "_type_up", "_type_left", "_portrait"}) {
+        crew += std::string("<anim name=\"human") + suffix +
+                "\"><sheet>s</sheet><desc length=\"4\" x=\"0\" y=\"0\"/><time>1</time></anim>\n";
+    }
+    anims.insert(anims.rfind("</Zarvel>"), crew);
+    p["data/animations.xml"] = bytes(anims);
     return p;
 }
 
@@ -222,6 +237,21 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
                  "<fireFrame>2</fireFrame><firePoint x=\"1\" y=\"1\"/><mountPoint x=\"1\" y=\"1\"/><boost>fire_small</boost></weaponAnim>\n"
                  "<anim name=\"fire_small\"><sheet>s</sheet><desc length=\"4\" x=\"0\" y=\"0\"/><time>1</time></anim>\n</Zarvel>\n");
          }, "data/animations.xml:3", "boost anim 'fire_small' is not defined before it"},
+        {"crew_sheets", [](auto &p) { p.erase("img/people/female_color.png"); },
+         "data/blueprints.xml:11", "crew human: people/female_color.png is missing"},
+        {"crew_sheets", [](auto &p) {
+             std::string b(p["data/blueprints.xml"].begin(), p["data/blueprints.xml"].end());
+             b.replace(b.find("<powerList/>"), 12, "<powerList/><colorList><layer><color r=\"1\" g=\"1\" b=\"1\" a=\"1\"/></layer></colorList>");
+             p["data/blueprints.xml"] = bytes(b);
+             p["img/people/human_layer1.png"] = png(40, 10);
+         }, "data/blueprints.xml:11", "crew human: people/female_layer1.png is missing"},
+        {"crew_sheets", [](auto &p) { p["img/people/human_layer1.png"] = png(40, 10); },
+         "data/blueprints.xml:11", "crew human has 0 colour layer(s) but the package holds people/human_layer1.png"},
+        {"crew_sheets", [](auto &p) {
+             std::string a(p["data/animations.xml"].begin(), p["data/animations.xml"].end());
+             a.replace(a.find("human_shoot_left"), 16, "human_shoot_lfet");
+             p["data/animations.xml"] = bytes(a);
+         }, "data/blueprints.xml:11", "crew human: animation human_shoot_left is missing or has no frames"},
         {"weapons", [](auto &p) {
              std::string b(p["data/blueprints.xml"].begin(), p["data/blueprints.xml"].end());
              b.replace(b.find("<s>hit</s>"), 10, "<s>bang</s>");

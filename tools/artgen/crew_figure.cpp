@@ -26,6 +26,7 @@ const RowInfo kRowInfo[] = {
 struct Pose {
     int dir = 0;
     double bob = 0;           // whole figure, downwards
+    double shiftX = 0;        // whole figure, rightwards
     double legSwing = 0;      // left leg forward, right leg back
     double armReach[2] = {0, 0};  // each arm stretched forward
     double armSide[2] = {0, 0};   // each arm moved sideways (outwards)
@@ -58,9 +59,12 @@ Pose pose_for(Kind kind, int dir, int k, int n)
         p.bob = 0.5 * std::fabs(wave);
         break;
     case DEATH:
+        // Falls to the right about its feet, which slide left so that the
+        // body stays inside the frame.
         p.tilt = t * pi / 2.2;
         p.alpha = 1.0 - 0.6 * t;
         p.bob = 3 * t;
+        p.shiftX = -12 * t;
         break;
     case FIRE:
         p.tool = true;
@@ -111,7 +115,7 @@ public:
     {
         const double cx = 17.5, foot = 31.0;
         cairo_save(cr_);
-        cairo_translate(cr_, cx, foot + p.bob);
+        cairo_translate(cr_, cx + p.shiftX, foot + p.bob);
         cairo_rotate(cr_, p.tilt);
         cairo_scale(cr_, p.dir == 3 ? -1 : 1, p.stretch);
         const bool side = p.dir == 1 || p.dir == 3;
