@@ -260,6 +260,8 @@ public:
                                        bool infoScreen);
     void OnRenderHealth();
     void OnRenderPath();
+    // The icon of the last skill gained (else lost) beside p, with its arrow.
+    void RenderSkillUpAnimation(Point p);
     void OnCleanup();
 
     /*------------------------------ Accessors ----------------------------*/

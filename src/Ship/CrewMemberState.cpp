@@ -255,4 +255,29 @@ void CrewMember::OnRenderPath()
                            GL_Color(1.0f, 1.0f, 1.0f, 1.0f), false);
 }
 
+void CrewMember::RenderSkillUpAnimation(Point p)
+{
+    for (int list = 0; list < 2; ++list) {
+        for (int skill = 0; skill < static_cast<int>(skillUp[list].size()); ++skill) {
+            AnimationTracker &mark = skillUp[list][skill];
+            if (!mark.Running()) continue;
+            mark.Update();
+            if (mark.Done()) mark.Stop(false);
+            const GL_Color colour = list == 0 ? GL_Color(100.0f / 255.0f, 1.0f, 100.0f / 255.0f, 1.0f)
+                                              : GL_Color(1.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1.0f);
+            if (GL_Texture *icon = BlueprintManager::GetSkillIcon(skill, false)) {
+                CSurface::GL_BlitImage(icon, static_cast<float>(p.x), static_cast<float>(p.y),
+                                       static_cast<float>(icon->width_), static_cast<float>(icon->height_), 0.0f,
+                                       colour, false);
+            }
+            if (GL_Texture *arrow = ResourceControl::GlobalResources.GetImageId("icons/arrow.png")) {
+                CSurface::GL_BlitImage(arrow, static_cast<float>(p.x + 25), static_cast<float>(p.y + 7),
+                                       static_cast<float>(arrow->width_), static_cast<float>(arrow->height_),
+                                       list == 0 ? 180.0f : 0.0f, colour, false);
+            }
+            return;
+        }
+    }
+}
+
 void CrewMember::OnCleanup() {}

@@ -233,7 +233,9 @@ TEST_F(CrewAnimationTest, DyingSetsTheRunFlagOnceAndEndsWhenTheStripIsDone)
         anim.OnUpdate(Pointf(), true, true, true, true, true);
         EXPECT_EQ(anim.status, CrewAnimation::ANIM_DYING) << c.race;
         EXPECT_EQ(pendingRunFlags.size(), c.flag ? 1u : 0u) << c.race;
-        if (c.flag) EXPECT_EQ(pendingRunFlags.count(c.flag), 1u) << c.race;
+        if (c.flag) {
+            EXPECT_EQ(pendingRunFlags.count(c.flag), 1u) << c.race;
+        }
         int frames = 1;
         while (!anim.Dead() && frames < 200) {
             anim.OnUpdate(Pointf(), false, false, false, true, false);

@@ -198,7 +198,9 @@ TEST_F(CrewMemberStateTest, NamesShortenUnlessForced)
         m.SetName(c.name, c.force);
         EXPECT_EQ(m.GetLongName(), c.longName);
         EXPECT_EQ(m.GetName(), c.shortName);
-        if (!c.force) EXPECT_TRUE(m.GetBlueprint().crewName.IsLiteral());
+        if (!c.force) {
+            EXPECT_TRUE(m.GetBlueprint().crewName.IsLiteral());
+        }
     }
     m.SetSex(true);
     EXPECT_TRUE(crew.anim->bMale);
@@ -224,6 +226,29 @@ TEST_F(CrewMemberStateTest, ColourLayersCycleAndWrap)
     EXPECT_EQ(m.blueprint.colorChoices, (std::vector<int>{1, -1, 1}));
     EXPECT_EQ(crew.anim->layerColors[0].g, b.g);
     EXPECT_EQ(crew.anim->layerColors[1].g, e.g);
+}
+
+TEST_F(CrewMemberStateTest, SkillMarksShowGainsBeforeLossesOneAtATime)
+{
+    Owned<Plain> crew(0);
+    CrewMember &m = *crew.member;
+    AnimationTracker &lost = m.skillUp[1][2];
+    AnimationTracker &gained = m.skillUp[0][4];
+    AnimationTracker &later = m.skillUp[0][5];
+    for (AnimationTracker *t : {&lost, &gained, &later}) {
+        t->SetLength(0.25f);
+        t->Start(0.0f);
+    }
+    // 0.25 s is four frames, stopped on the fifth.
+    for (int frame = 0; frame < 5; ++frame) m.RenderSkillUpAnimation(Point(10, 10));
+    EXPECT_FALSE(gained.Running());
+    EXPECT_TRUE(later.Running());
+    EXPECT_FLOAT_EQ(later.CurrentTime(), 0.0f);
+    EXPECT_FLOAT_EQ(lost.CurrentTime(), 0.0f);
+    for (int frame = 0; frame < 5; ++frame) m.RenderSkillUpAnimation(Point(10, 10));
+    EXPECT_FALSE(later.Running());
+    m.RenderSkillUpAnimation(Point(10, 10));
+    EXPECT_FLOAT_EQ(lost.CurrentTime(), 0.0625f);
 }
 
 TEST_F(CrewMemberStateTest, Tooltips)
