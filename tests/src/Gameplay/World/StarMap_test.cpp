@@ -70,6 +70,7 @@ const char *const EVENTS = R"(<Zarvel>
   <event name="QUEST_A"><text>quest</text></event>
   <event name="FEDERATION_BASE"><text>base</text></event>
   <event name="LAST_STAND_START"><text>last stand</text></event>
+  <event name="FLEET_EASY"><text>fleet</text></event>
   <event name="TUTORIAL_START"><text>tutorial</text></event>
   <event name="TUTORIAL_ENEMY"><text>tutorial enemy</text></event>
   <event name="START_GAME"><text>Welcome</text></event>
@@ -896,6 +897,46 @@ TEST_F(StarMapTest, ScriptedMapPlacesLinksAndFillsAsReasoned)
     EXPECT_TRUE(map->currentNebulas.empty());
 }
 
+TEST_F(StarMapTest, ADisconnectedLayoutStartsAgainOnTheSameStream)
+{
+    CurrentSector(Sector::SECTOR_CIVILIAN, 1, Description({}));
+    map->currentSectorSeed = 5;
+    std::vector<int> draws = {0};  // fleet y: 50
+    // First layout: the corner beacon at (10, 10) with its neighbours at
+    // (209, 10) and (10, 209), 199 away, and (165, 165), 219 away: cut off.
+    for (int column = 0; column < 6; column++) {
+        for (int row = 0; row < 4; row++) {
+            const bool corner = column == 0 && row == 0;
+            const int xo = corner || (column == 0 && row == 1) ? 0 : column == 1 && row == 0 ? 89 : 45;
+            const int yo = corner || (column == 1 && row == 0) ? 0 : column == 0 && row == 1 ? 89 : 45;
+            Queue(draws, {1, 0, xo, yo});
+        }
+    }
+    // Second layout: every beacon in the middle of its tile.
+    for (int tile = 0; tile < 24; tile++) Queue(draws, {1, 0, 45, 45});
+    Queue(draws, {0});  // start row 0
+    QueueEvent(draws);
+    Queue(draws, {3, 1});  // exit (5, 3), six beacons away
+    QueueEvent(draws);
+    for (int i = 0; i < 22; i++) QueueEvent(draws);  // NEUTRAL
+    QueueAll(draws);
+
+    Location *start = map->GenerateMap(false, true);
+    EXPECT_EQ(Globals::RNG.DrawCount(), static_cast<long long>(draws.size()));
+    ASSERT_EQ(map->locations.size(), 24u);
+    size_t links = 0;
+    for (Location *l : map->locations) {
+        const Point tile = Tile(l);
+        EXPECT_EQ(l->loc, Pointf(static_cast<float>(tile.x * 110 + 55), static_cast<float>(tile.y * 110 + 55)));
+        links += l->connectedLocations.size();
+    }
+    EXPECT_EQ(links, 2u * (5 * 4 + 6 * 3 + 2 * 5 * 3)) << "every row, column and diagonal neighbour";
+    EXPECT_EQ(start->loc, Pointf(55, 55));
+    EXPECT_EQ(map->boss_path.size(), 6u);
+    EXPECT_EQ(map->boss_path.back()->loc, Pointf(605, 385));
+    EXPECT_TRUE(map->boss_path.back()->beacon);
+}
+
 TEST_F(StarMapTest, NebulaCloudCoversStrictlyInsideItsShrunkRectangle)
 {
     Location *a = Beacon(100, 100);
@@ -1102,6 +1143,7 @@ void CheckMap(StarMap &map, Location *start, const std::string &what)
         EXPECT_EQ(path.back(), exit);
         EXPECT_TRUE(path.front()->boss);
         EXPECT_TRUE(path.front()->dangerZone);
+        EXPECT_EQ(EventName(path.front()), "FLEET_EASY") << "the boss starts in the fleet";
         EXPECT_EQ(map.bossLoc, 0);
         EXPECT_EQ(map.bossPosition, path.front()->loc);
         EXPECT_EQ(map.dangerZone, Point(60, 200));
