@@ -87,6 +87,7 @@ int main()
         return 1;
     }
     rc.SetRenderParams(1280, 720, 0, 0);
+    rc.LoadText();
     if (!rc.PreloadResources(true)) {
         std::fprintf(stderr, "the package's resources did not load\n");
         return 1;

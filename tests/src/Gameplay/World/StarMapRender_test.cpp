@@ -73,6 +73,9 @@ protected:
         map->bOpen = true;
         // No background unless a test asks for it.
         map->worldLevel = 1;
+        // The fleet has stopped (its centre is at 60), so no strip shows
+        // where it goes next; its reach still covers the whole view.
+        map->dangerZone = Point(60, 0);
         render_frame::begin_frame(W, H);
     }
     void TearDown() override
@@ -144,7 +147,7 @@ TEST_F(StarMapRender, AnUnvisitedBeaconShowsItsDiamondAndDrawingMarksTheFleetsRe
     held->dangerZone = true;
     map->OnRender();
     ExpectFrame([](int x, int y) { return Inside(x, y, 26, 14, 8, 4) ? ICON : BLACK; });
-    // The fleet's centre is at (0, 0) with no move ahead: both lie in reach.
+    // Both lie within 767 pixels of the fleet's centre.
     EXPECT_TRUE(free->fleetChanging);
     EXPECT_FALSE(held->fleetChanging);
 }
