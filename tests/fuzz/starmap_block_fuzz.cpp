@@ -63,6 +63,9 @@ bool LoadTables()
     rc.packageName = "host:" + PackagePath();
     rc.OnInit(ResourceControl::SWAP_NONE);
     if (!rc.package) return false;
+    // There is no renderer to make textures: an image name the package does
+    // not hold gives no image instead of the placeholder.
+    rc.images["img/nullResource.png"] = nullptr;
     rc.LoadText();
     for (const char *name : BLUEPRINT_DOCUMENTS) BlueprintManager::Blueprints.LoadBlueprints(name);
     EventsParser::Parser.AddAllEvents();

@@ -20,6 +20,9 @@ namespace {
 constexpr int MIN_BEACON_RECORD = 6 * 4;
 // A quest: an empty name's length and the beacon index.
 constexpr int MIN_QUEST_RECORD = 2 * 4;
+// No run gets near this many sectors; a larger saved level comes from a
+// damaged file.
+constexpr int MAX_WORLD_LEVEL = 1000;
 // Older files put the fleet this much further right.
 constexpr int OLD_FLEET_SHIFT = 209;
 
@@ -179,6 +182,10 @@ Location *StarMap::LoadGame(int fd)
     }
     if (version > 1) {
         worldLevel = FileHelper::readInteger(fd);
+        if (worldLevel < 0 || worldLevel > MAX_WORLD_LEVEL) {
+            FileHelper::noteDamage("Star map: world level " + std::to_string(worldLevel) + " out of range\n");
+            worldLevel = 0;
+        }
         bSecretSector = ReadFlag(fd);
         if (bSecretSector && secretSector) {
             secretSector->level = worldLevel;

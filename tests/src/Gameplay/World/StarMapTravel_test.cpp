@@ -5,6 +5,8 @@
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/EventsParser.h"
 #include "Gameplay/World/StarMap.h"
+#include "Ship/ShipManager.h"
+#include "UserInterface/MouseControl.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
@@ -425,6 +427,85 @@ TEST_F(StarMapTravelTest, StoredSeedReplaysWithoutAWait)
     map->SetupNoFuel(seed, "NONE");
     EXPECT_EQ(here->event->eventName, "NO_FUEL");
     EXPECT_EQ(map->lastEscapeEvent, "");
+}
+
+// The open window's update: fuel decides the buttons and tooltips, the wait
+// animation runs, and a clicked neighbouring sector is committed.
+TEST_F(StarMapTravelTest, WindowUpdateFollowsFuelAndCommitsTheSectorChoice)
+{
+    Globals::Library.LoadText(R"(<Zarvel><text name="tooltip_map_wait">Wait here.</text></Zarvel>)", "tips.xml");
+    ShipManager ship(0);
+    map->shipManager = &ship;
+    Location *here = Add(0, 0);
+    Location *there = Add(50, 0);
+    Link(here, there);
+    map->TravelToLocation(here);
+    here->beacon = true;
+
+    // Closed, nothing is refreshed.
+    map->OnLoop();
+    EXPECT_FALSE(map->outOfFuel);
+
+    map->bOpen = true;
+    const struct {
+        int fuel;
+        bool outOfFuel;
+        bool distress, wait, end;
+    } cases[] = {{0, true, true, true, false}, {-1, true, true, true, false}, {3, false, false, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fuel);
+        ship.fuel_count = c.fuel;
+        MouseControl::Mouse.Reset();
+        map->waitButton.bHover = true;
+        map->OnLoop();
+        EXPECT_EQ(map->outOfFuel, c.outOfFuel);
+        EXPECT_EQ(map->distressButton.bActive, c.distress);
+        EXPECT_EQ(map->waitButton.bActive, c.wait);
+        EXPECT_EQ(map->endButton.bActive, c.end);
+        EXPECT_EQ(MouseControl::Mouse.tooltip, c.outOfFuel ? "Wait here." : "");
+    }
+    // A chosen beacon other than the current one makes the jump button usable.
+    map->potentialLoc = there;
+    map->OnLoop();
+    EXPECT_TRUE(map->jumpButton.bActive);
+    EXPECT_TRUE(MouseControl::Mouse.bValid);
+
+    // During the wait the fleet moves and the wait and cancel buttons rest.
+    ship.fuel_count = 0;
+    map->potentialLoc = nullptr;
+    map->dangerZone = Point(-500, 0);
+    map->dangerWaitStart = -500;
+    map->waiting.Start(0.0f);
+    for (int frame = 0; frame < 60; ++frame) map->OnLoop();
+    EXPECT_GT(map->dangerZone.x, -500);
+    EXPECT_FALSE(map->waitButton.bActive);
+    EXPECT_FALSE(map->closeButton.bActive);
+    map->waiting.Stop(false);
+
+    // The sector choice: only a neighbour of the current sector is taken.
+    Sector *sectors[3];
+    for (int i = 0; i < 3; ++i) {
+        sectors[i] = new Sector();
+        sectors[i]->level = i == 0 ? 0 : 1;
+        map->sectors.push_back(sectors[i]);
+    }
+    sectors[0]->neighbors = {sectors[1], sectors[2]};
+    map->currentSector = sectors[0];
+    map->bChoosingNewSector = true;
+    map->finalSectorChoice = 0;
+    map->OnLoop();
+    EXPECT_EQ(map->currentSector, sectors[0]);
+    EXPECT_TRUE(map->bOpen);
+    map->finalSectorChoice = 2;
+    map->OnLoop();
+    EXPECT_EQ(map->currentSector, sectors[2]);
+    EXPECT_TRUE(sectors[2]->visited);
+    EXPECT_EQ(map->worldLevel, 1);
+    EXPECT_TRUE(map->readyToTravel);
+    EXPECT_EQ(map->potentialLoc, &map->dummyNewSector);
+    EXPECT_EQ(map->finalSectorChoice, -1);
+    EXPECT_FALSE(map->bOpen);
+    map->shipManager = nullptr;
 }
 
 TEST_F(StarMapTravelTest, DistressButtonKeepsItsWidthAndFollowsItsState)
