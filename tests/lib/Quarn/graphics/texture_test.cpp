@@ -231,6 +231,17 @@ TEST_F(TextureTest, PngBecomesRgbaPixels)
     texture_destroy(id);
 }
 
+TEST(TextureNoDisplayTest, RefusedImageFreesTheBufferHandedOver)
+{
+    // No display is open and no renderer is installed: the image is refused,
+    // and the PNG buffer handed over must not leak (LeakSanitizer checks).
+    const uint8_t pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    uint32_t size;
+    void *png = png_create(pixels, 2, 1, 1, 6, 0, 0, &size);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(texture_parse(png, int32_t(size), 0, 0, 1), 0);
+}
+
 TEST_F(TextureTest, FailedCreationLeavesNothing)
 {
     int len;

@@ -4,6 +4,8 @@
 
 #include <type_traits>
 
+#include <quarn/memory.h>
+
 #include "sysdep/opengl/opengl.h"
 #include "sysdep/sdl/window.h"
 #include "sysdep/sys-graphics.h"
@@ -33,6 +35,18 @@ Result nothing(void)
 QUARN_SYS_GRAPHICS_OPERATIONS(QUARN_NO_DISPLAY_STUB)
 #undef QUARN_NO_DISPLAY_STUB
 
+// A refused texture still owns a buffer handed over with it, as the
+// renderer's own refusal does.
+SysTexture *no_display_texture_create_freeing(int, int, TextureFormat, int, void *data, int,
+                                              const int32_t *, const int32_t *, int, int,
+                                              int reuse)
+{
+    if (reuse) {
+        mem_free(data);
+    }
+    return nullptr;
+}
+
 SysGraphicsBackend make_no_display_backend(void)
 {
     SysGraphicsBackend b = {
@@ -45,6 +59,7 @@ SysGraphicsBackend make_no_display_backend(void)
     b.graphics_destroy_primitive = opengl_backend.graphics_destroy_primitive;
     b.shader_destroy = opengl_backend.shader_destroy;
     b.shader_pipeline_destroy = opengl_backend.shader_pipeline_destroy;
+    b.texture_create = no_display_texture_create_freeing;
     b.texture_destroy = opengl_backend.texture_destroy;
     b.texture_width = opengl_backend.texture_width;
     b.texture_height = opengl_backend.texture_height;
