@@ -8,10 +8,13 @@
 #include <quarn/texture.h>
 #include <quarn/thread.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gl_test_env.h"
+
+#include <gtest/gtest.h>
 
 namespace render_frame {
 
@@ -79,6 +82,54 @@ int make_texture(int w, int h, const std::function<Rgba(int, int)> &texel, bool 
     const int id = texture_create_with_data(w, h, pixels.data(), TEX_FORMAT_RGBA8888, w, 0, 0);
     if (id != 0 && !filtered) texture_set_antialias(id, 0);
     return id;
+}
+
+Rgba pixel_at(int x, int y, int h)
+{
+    unsigned char p[4] = {0, 0, 0, 0};
+    EXPECT_EQ(graphics_read_pixels(x, h - 1 - y, 1, 1, p), 1);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+namespace {
+
+bool near(const unsigned char *p, Rgba want)
+{
+    return std::abs(p[0] - want.r) <= 2 && std::abs(p[1] - want.g) <= 2 && std::abs(p[2] - want.b) <= 2;
+}
+
+std::string describe(int x, int y, const unsigned char *p, Rgba want)
+{
+    return "at (" + std::to_string(x) + ", " + std::to_string(y) + ") got " + std::to_string(p[0]) + "," +
+           std::to_string(p[1]) + "," + std::to_string(p[2]) + " want " + std::to_string(want.r) + "," +
+           std::to_string(want.g) + "," + std::to_string(want.b);
+}
+
+}  // namespace
+
+std::string pixel_mismatch(int x, int y, int h, Rgba want)
+{
+    const Rgba got = pixel_at(x, y, h);
+    const unsigned char p[3] = {static_cast<unsigned char>(got.r), static_cast<unsigned char>(got.g),
+                                static_cast<unsigned char>(got.b)};
+    return near(p, want) ? std::string() : describe(x, y, p, want);
+}
+
+void expect_frame(int w, int h, const std::function<Rgba(int, int)> &expected)
+{
+    std::vector<unsigned char> bottomUp(size_t(w) * h * 4);
+    ASSERT_EQ(graphics_read_pixels(0, 0, w, h, bottomUp.data()), 1);
+    int failures = 0;
+    for (int y = 0; y < h && failures < 5; y++) {
+        for (int x = 0; x < w && failures < 5; x++) {
+            const unsigned char *p = &bottomUp[(size_t(h - 1 - y) * w + x) * 4];
+            const Rgba want = expected(x, y);
+            if (!near(p, want)) {
+                ADD_FAILURE() << describe(x, y, p, want);
+                failures++;
+            }
+        }
+    }
 }
 
 }  // namespace render_frame

@@ -28,4 +28,13 @@ void end_frame();
 // that scaled draws keep flat colours.  Its id, 0 on failure.
 int make_texture(int w, int h, const std::function<Rgba(int, int)> &texel, bool filtered = true);
 
+// The pixel at (x, y) of a display h pixels high, row 0 at the top.
+Rgba pixel_at(int x, int y, int h);
+// Empty when the pixel at (x, y) is within 2 of `want` in each colour
+// channel, else what was read against what was wanted.
+std::string pixel_mismatch(int x, int y, int h, Rgba want);
+// Every pixel of a w x h display against expected(x, y) (black where nothing
+// should be drawn), reporting at most the first five mismatches.
+void expect_frame(int w, int h, const std::function<Rgba(int, int)> &expected);
+
 }  // namespace render_frame

@@ -180,20 +180,14 @@ protected:
 
     static void Clear() { graphics_clear(CLEAR.r / 255.0f, CLEAR.g / 255.0f, CLEAR.b / 255.0f, 1, 1, 0); }
 
-    // The pixel at (x, y), row 0 at the top.
     static Rgb At(int x, int y)
     {
-        unsigned char p[4];
-        EXPECT_EQ(graphics_read_pixels(x, H - 1 - y, 1, 1, p), 1);
-        return {p[0], p[1], p[2]};
+        const render_frame::Rgba p = render_frame::pixel_at(x, y, H);
+        return {p.r, p.g, p.b};
     }
-
     static void ExpectAt(int x, int y, Rgb want, const std::string &what)
     {
-        const Rgb got = At(x, y);
-        EXPECT_TRUE(std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 && std::abs(got.b - want.b) <= 2)
-            << what << " at (" << x << ", " << y << "): got " << got.r << "," << got.g << "," << got.b << " want "
-            << want.r << "," << want.g << "," << want.b;
+        EXPECT_EQ(render_frame::pixel_mismatch(x, y, H, {want.r, want.g, want.b}), "") << what;
     }
 
     Ship player{0};

@@ -114,24 +114,9 @@ protected:
         ResourceControl::GlobalResources.images[names.back()] = made.back().get();
     }
 
-    // Every pixel of the display against the expected colour (black where
-    // nothing should be drawn), top row first.
     static void ExpectFrame(const std::function<Rgba(int, int)> &expected)
     {
-        std::vector<unsigned char> bottomUp(W * H * 4);
-        ASSERT_EQ(graphics_read_pixels(0, 0, W, H, bottomUp.data()), 1);
-        int failures = 0;
-        for (int y = 0; y < H && failures < 5; y++) {
-            for (int x = 0; x < W && failures < 5; x++) {
-                const unsigned char *p = &bottomUp[((H - 1 - y) * W + x) * 4];
-                const Rgba want = expected(x, y);
-                if (std::abs(p[0] - want.r) > 2 || std::abs(p[1] - want.g) > 2 || std::abs(p[2] - want.b) > 2) {
-                    ADD_FAILURE() << "at (" << x << ", " << y << ") got " << int(p[0]) << "," << int(p[1]) << ","
-                                  << int(p[2]) << " want " << want.r << "," << want.g << "," << want.b;
-                    failures++;
-                }
-            }
-        }
+        render_frame::expect_frame(W, H, expected);
     }
 
     static inline std::vector<std::unique_ptr<GL_Texture>> made;
