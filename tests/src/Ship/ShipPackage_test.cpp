@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "real_package.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -65,18 +67,11 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(thread_init());
-        ASSERT_TRUE(sys_file_init());
-        resource_init();
         ship_fixtures::ResetShipTables();
         ship_fixtures::SeedRandom(false, 7);
-        const char *package = std::getenv("ZARVEL_DAT");
-        ASSERT_NE(package, nullptr);
-        rc.packageName = std::string("host:") + package;
-        rc.OnInit(ResourceControl::SWAP_NONE);
-        ASSERT_NE(rc.package, nullptr);
-        BlueprintManager::Blueprints = BlueprintManager();
-        for (const char *name : BLUEPRINT_DOCUMENTS) BlueprintManager::Blueprints.LoadBlueprints(name);
+        std::string error;
+        ASSERT_TRUE(real_package::open(&error)) << error;
+        real_package::load_blueprints();
         logged.clear();
         SetLogSink(collect);
     }
@@ -87,10 +82,7 @@ protected:
         BlueprintManager::Blueprints = BlueprintManager();
         ship_fixtures::ResetShipTables();
         Globals::RNG.ResetForTest();
-        rc.OnCleanup();
-        resource_cleanup();
-        sys_file_cleanup();
-        thread_cleanup();
+        real_package::close();
     }
 
     // Builds the ship of the blueprint as `shipId` (0 the player, 1 the enemy)

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "real_package.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -42,18 +44,11 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(thread_init());
-        ASSERT_TRUE(sys_file_init());
-        resource_init();
-        const char *package = std::getenv("ZARVEL_DAT");
-        ASSERT_NE(package, nullptr);
-        rc.packageName = std::string("host:") + package;
-        rc.OnInit(ResourceControl::SWAP_NONE);
-        ASSERT_NE(rc.package, nullptr);
+        std::string error;
+        ASSERT_TRUE(real_package::open(&error)) << error;
         rc.LoadText();
         Globals::Library.SetLanguage("");
-        BlueprintManager::Blueprints = BlueprintManager();
-        for (const char *name : BLUEPRINT_DOCUMENTS) BlueprintManager::Blueprints.LoadBlueprints(name);
+        real_package::load_blueprints();
         SetLogSink(collect);
         logged.clear();
         parser.AddAllEvents();
@@ -76,10 +71,7 @@ protected:
         Settings::SetDlcEnabled(false);
         Globals::RNG.SetUseSysRand(false);
         SetLogSink(nullptr);
-        rc.OnCleanup();
-        resource_cleanup();
-        sys_file_cleanup();
-        thread_cleanup();
+        real_package::close();
     }
 
     ResourceControl &rc = ResourceControl::GlobalResources;

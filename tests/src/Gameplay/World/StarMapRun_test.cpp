@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "real_package.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -127,18 +129,11 @@ protected:
     {
         logged.clear();
         SetLogSink(collect);
-        ASSERT_TRUE(thread_init());
-        ASSERT_TRUE(sys_file_init());
-        resource_init();
-        const char *package = std::getenv("ZARVEL_DAT");
-        ASSERT_NE(package, nullptr);
-        rc.packageName = std::string("host:") + package;
-        rc.OnInit(ResourceControl::SWAP_NONE);
-        ASSERT_NE(rc.package, nullptr);
+        std::string error;
+        ASSERT_TRUE(real_package::open(&error)) << error;
         rc.LoadText();
         Globals::Library.SetLanguage("");
-        BlueprintManager::Blueprints = BlueprintManager();
-        for (const char *name : BLUEPRINT_DOCUMENTS) BlueprintManager::Blueprints.LoadBlueprints(name);
+        real_package::load_blueprints();
         EventsParser::Parser.AddAllEvents();
         Globals::RNG.ResetForTest();
         Globals::RNG.SetUseSysRand(true);
@@ -149,8 +144,8 @@ protected:
         map = NewMap();
     }
 
-    // A map without its window's images: a texture made without a renderer
-    // is never freed, and nothing here draws.
+    // A map without its window's images: nothing here draws them, and
+    // without a renderer each would only be loaded to be refused.
     std::unique_ptr<StarMap> NewMap()
     {
         ResourceManager *images = rc.resmgr;
@@ -168,8 +163,7 @@ protected:
         EventGenerator::Generator.Cleanup();
         EventGenerator::Generator.ClearSectorData();
         EventsParser::Parser.OnCleanup();
-        BlueprintManager::Blueprints = BlueprintManager();
-        for (const char *name : BLUEPRINT_DOCUMENTS) BlueprintManager::Blueprints.LoadBlueprints(name);
+        real_package::load_blueprints();
         EventsParser::Parser.AddAllEvents();
     }
     void TearDown() override
@@ -182,10 +176,7 @@ protected:
         BlueprintManager::Blueprints = BlueprintManager();
         Globals::Library.Clear();
         Globals::RNG.SetUseSysRand(false);
-        rc.OnCleanup();
-        resource_cleanup();
-        sys_file_cleanup();
-        thread_cleanup();
+        real_package::close();
     }
 
     // The wait animation to its end, as the open window runs it.

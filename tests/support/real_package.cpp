@@ -1,0 +1,51 @@
+#include "real_package.h"
+
+#include "Gameplay/World/BlueprintManager.h"
+#include "Utilities/ResourceControl.h"
+
+#include <quarn/resource.h>
+#include <quarn/thread.h>
+
+#include <cstdlib>
+
+#include "sysdep/sys-files.h"
+
+namespace real_package {
+
+bool open(std::string *error)
+{
+    if (!thread_init() || !sys_file_init()) {
+        *error = "the thread or file layer did not start";
+        return false;
+    }
+    resource_init();
+    const char *package = std::getenv("ZARVEL_DAT");
+    if (!package) {
+        *error = "ZARVEL_DAT is not set";
+        return false;
+    }
+    ResourceControl &rc = ResourceControl::GlobalResources;
+    rc.packageName = std::string("host:") + package;
+    rc.OnInit(ResourceControl::SWAP_NONE);
+    if (!rc.package) {
+        *error = std::string("cannot open ") + package;
+        return false;
+    }
+    return true;
+}
+
+void load_blueprints()
+{
+    BlueprintManager::Blueprints = BlueprintManager();
+    for (const char *name : BLUEPRINT_DOCUMENTS) BlueprintManager::Blueprints.LoadBlueprints(name);
+}
+
+void close()
+{
+    ResourceControl::GlobalResources.OnCleanup();
+    resource_cleanup();
+    sys_file_cleanup();
+    thread_cleanup();
+}
+
+}  // namespace real_package
