@@ -475,6 +475,42 @@ TEST_F(ShipSetUp, DoorsObeyOnlyAWorkingDoorSystem)
     for (Door *door : ship.ship.vDoorList) EXPECT_FALSE(door->bOpen);
 }
 
+TEST_F(ShipSetUp, RestartRebuildsFromTheBlueprint)
+{
+    ShipBlueprint bp = Blueprint();
+    Add(bp, SYSTEM_SHIELDS, 0, 2);
+    Add(bp, SYSTEM_ENGINES, 1, 1);
+    Add(bp, SYSTEM_OXYGEN, 7, 1, false);
+    bp.missiles = 4;
+    ShipManager &ship = Make(0, bp, 2);
+    EXPECT_EQ(PowerManager::GetPowerManager(0)->currentPower.second, 14);
+    ship.AddSystem(SYSTEM_OXYGEN);
+    ship.UpgradeSystem(SYSTEM_ENGINES, 2);
+    ship.currentScrap = 99;
+    ship.fuel_count = 3;
+    ship.jump_timer.first = 40.0f;
+    ship.bDestroyed = true;
+    ship.ModifyMissileCount(-4);
+    ship.AddAugmentation("SCRAP_COLLECTOR");
+
+    ship.Restart();
+    EXPECT_FALSE(ship.bDestroyed);
+    EXPECT_EQ(ship.currentScrap, 10);
+    EXPECT_EQ(ship.fuel_count, 16);
+    EXPECT_EQ(ship.jump_timer.first, 0.0f);
+    EXPECT_EQ(ship.GetMissileCount(), 4);
+    EXPECT_EQ(ship.HasAugmentation("SCRAP_COLLECTOR"), 0);
+    // The blueprint's reactor, without the level's bonus; the levels still
+    // carry it.
+    EXPECT_EQ(PowerManager::GetPowerManager(0)->currentPower.second, 8);
+    ASSERT_EQ(ship.vSystemList.size(), 2u);
+    EXPECT_FALSE(ship.HasSystem(SYSTEM_OXYGEN));
+    EXPECT_EQ(ship.oxygenSystem, nullptr);
+    EXPECT_EQ(ship.GetSystemPowerMax(SYSTEM_ENGINES), 3);
+    EXPECT_EQ(ship.GetSystem(SYSTEM_SHIELDS), static_cast<ShipSystem *>(ship.shieldSystem));
+    EXPECT_EQ(ship.minBeaconHealth, ship.ship.hullIntegrity.first);
+}
+
 TEST_F(ShipSetUp, TeleportReception)
 {
     struct Case {
