@@ -54,9 +54,9 @@ void AddNumberMessage(ShipManager &manager, Pointf at, int amount, const GL_Colo
 }
 
 // The shields object exists before the shields are installed.
-Shields *InstalledShields(const ShipManager &manager)
+Shields *InstalledShields(ShipManager &manager)
 {
-    return manager.systemKey[SYSTEM_SHIELDS] != -1 ? manager.shieldSystem : nullptr;
+    return manager.GetSystem(SYSTEM_SHIELDS) ? manager.shieldSystem : nullptr;
 }
 
 // The system casing roll, made whether or not the room holds a system.

@@ -6,6 +6,7 @@
 // scripted; the rest come from the seeded source, and the number of draws a
 // step makes is checked where its order matters.
 
+#include "Gameplay/Projectile.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Ship/CrewMember.h"
 #include "Ship/Door.h"
@@ -76,6 +77,7 @@ protected:
         crew.clear();
         sm.reset();
         BlueprintManager::Blueprints.augmentBlueprints.clear();
+        BlueprintManager::Blueprints.weaponBlueprints.clear();
         PowerManager::powerManagers.clear();
         ship_fixtures::ResetShipTables();
         Globals::RNG.ResetForTest();
@@ -317,6 +319,54 @@ TEST_F(ShipDamage, CrystalShardThatEndsTheEnemyEarnsItsAchievement)
             pendingAchievements.end();
         EXPECT_EQ(earned, c.earned) << c.ship << " " << c.shard << " " << c.hull;
     }
+}
+
+TEST_F(ShipDamage, CrystalCounterShot)
+{
+    WeaponBlueprint &bp = BlueprintManager::Blueprints.weaponBlueprints["CRYSTAL_1"];
+    bp.name = "CRYSTAL_1";
+    bp.damage.iDamage = 4;
+    bp.damage.breachChance = 7;
+    Augment("CRYSTAL_SHARDS", 0.25f);
+    Damage d;
+    d.iDamage = 2;
+    // Without a target there is nothing to shoot back at: no draw.
+    Globals::RNG.QueueForTest({9, 9});
+    long long before = Draws();
+    EXPECT_TRUE(sm->DamageArea(ROOM1, d, true));
+    EXPECT_EQ(Draws() - before, 3);  // fire, breach, message
+    EXPECT_TRUE(sm->superBarrage.empty());
+
+    ShipManager other(0);
+    sm->current_target = &other;
+    Globals::RNG.QueueForTest({9, 9, 25});
+    EXPECT_TRUE(sm->DamageArea(ROOM1, d, true));
+    EXPECT_TRUE(sm->superBarrage.empty());  // 25 is not below 25
+
+    // The target has no rooms: its point costs no draw, the heading is next.
+    Globals::RNG.QueueForTest({9, 9, 24, 123});
+    EXPECT_TRUE(sm->DamageArea(ROOM1, d, true));
+    ASSERT_EQ(sm->superBarrage.size(), 1u);
+    std::unique_ptr<Projectile> shard(sm->superBarrage.back());
+    sm->superBarrage.clear();
+    EXPECT_EQ(shard->position, ROOM1);
+    EXPECT_EQ(shard->destinationSpace, 0);
+    EXPECT_EQ(shard->currentSpace, 1);
+    EXPECT_FLOAT_EQ(shard->heading, 123.0f);
+    EXPECT_EQ(shard->ownerId, -1);
+    EXPECT_EQ(shard->damage.iDamage, 1);
+    EXPECT_TRUE(shard->damage.crystalShard);
+    EXPECT_EQ(shard->damage.breachChance, 7);
+
+    // No hull damage, no shard roll.
+    Augment("ROCK_ARMOR", 1.0f);
+    before = Draws();
+    Globals::RNG.QueueForTest({0, 9, 9});
+    EXPECT_TRUE(sm->DamageArea(ROOM1, d, true));
+    EXPECT_EQ(Draws() - before, 4);  // armour, fire, breach, message
+    EXPECT_TRUE(sm->superBarrage.empty());
+    sm->current_target = nullptr;
+    Messages();
 }
 
 /*------------------------------ Crew and systems ------------------------------*/
