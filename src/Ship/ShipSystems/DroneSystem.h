@@ -67,7 +67,7 @@ private:
     bool UnpowerDrone(Drone *drone);
     // The deployability, rebuild, part, capacity and battery steps.
     bool TakePowerFor(Drone *drone);
-    // Powered on: launch, flags and sound.
+    // Powered on: the launch of an undeployed drone, the run flags.
     void FinishPowering(Drone *drone);
     void FitPower();
 };
