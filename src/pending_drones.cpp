@@ -63,3 +63,12 @@ void HackingDrone::SetCurrentLocation(Pointf location)
 void HackingDrone::SetDeployed(bool on) { Drone::SetDeployed(on); }
 void HackingDrone::SaveState(int file) { Drone::SaveState(file); }
 void HackingDrone::LoadState(int file) { Drone::LoadState(file); }
+
+// Which space drone each drone kind makes is the drones' own table: until it
+// is written a ship makes none.
+#include "Ship/ShipManager.h"
+
+SpaceDrone *ShipManager::CreateSpaceDrone(const DroneBlueprint *)
+{
+    return nullptr;
+}

@@ -394,4 +394,16 @@ public:
     int minBeaconHealth = 30;
     std::vector<ParticleEmitter *> fireExtinguishers;
     bool bWasSafe = false;
+
+private:
+    // Frees every system, the shields object last, and clears the pointers.
+    void DeleteSystems();
+    // The system a template makes at that level and room; null for none.
+    ShipSystem *CreateSystem(const ShipBlueprint::SystemTemplate &t, int level, int room);
+    // A new medical or clone bay takes the other's place in the list.
+    void SwapBays(ShipSystem *added);
+    // Keeps the bed's slot of a bay room free of crew.
+    void BlockBaySlot(const ShipBlueprint::SystemTemplate &t, int room);
+    // Mind control ready, shields, engines, weapons and piloting unlocked.
+    void ReadyAfterSafety();
 };

@@ -152,7 +152,10 @@ public:
     bool bExcessChargeHack = false;
 
 private:
-    // Takes a lone odd bar back so that layers stay whole; `withBattery`
-    // counts the battery bars in the parity test.
-    bool EvenPower(bool withBattery);
+    // The shield contact of a shot at (x, y) before its effect; `force`
+    // skips the ellipse test.
+    CollisionResponse Contact(float x, float y, bool force) const;
+    // A lone odd bar is taken back so that layers stay whole, unless locked;
+    // `withBattery` counts the battery bars in the parity test.
+    bool OddBarToDrop(bool withBattery);
 };
