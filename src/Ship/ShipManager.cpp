@@ -349,8 +349,9 @@ ShipSystem *ShipManager::CreateSystem(const ShipBlueprint::SystemTemplate &t, in
         mindSystem = new MindSystem(t.systemId, room, iShipId, level);
         return mindSystem;
     case SYSTEM_HACKING:
-        // HACKING_PENDING
-        return nullptr;
+        hackingSystem = new HackingSystem(t.systemId, room, iShipId, level);
+        spaceDrones.push_back(&hackingSystem->drone);
+        return hackingSystem;
     default:
         return nullptr;
     }

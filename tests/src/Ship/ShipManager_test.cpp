@@ -171,8 +171,9 @@ TEST_F(ShipSetUp, MedicalAndCloneBaysReplaceEachOther)
         EXPECT_EQ(ship.vSystemList[index]->GetId(), c.added);
         // At least the old bay's level, though the template says 1.
         EXPECT_EQ(ship.GetSystemPowerMax(c.added), 3);
-        // The old bay's bars went back to the reactor.
-        EXPECT_EQ(ship.GetAvailablePower().first, freeBefore + powerBefore);
+        // The old bay's bars went back to the reactor; the new one powers up
+        // by itself.
+        EXPECT_EQ(ship.GetAvailablePower().first, freeBefore + powerBefore - ship.GetSystemPower(c.added));
         EXPECT_EQ(ship.HasEquipment(c.removedName), 0);
         EXPECT_EQ(ship.HasEquipment(c.addedName), 1);
         EXPECT_EQ(c.added == SYSTEM_MEDBAY, ship.medbaySystem != nullptr);
