@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,37 @@ TEST(ArtCrew, SheetsFromOneDescription)
     }
 }
 
+// The growing body: each frame shows the standing figure from the feet up
+// to a line that rises frame by frame, fainter while it grows; the last
+// frame is the whole figure as the sheet's first walking frame draws it.
+TEST(ArtCrew, GrowingBodyRisesFromTheFeet)
+{
+    const std::string style = " build=10/10/8/7 head=round/9/9 skin=#e0b090 suit=#3f6fb0 trim=#30323c\n";
+    const artgen::Picture sheet = draw_one("image b.png 350 805\ncrew base" + style);
+    const artgen::Picture grow = draw_one("image g.png 140 35\ncrew grow" + style);
+    ASSERT_EQ(grow.width, 140);
+    for (int y = 0; y < 35; ++y) {
+        for (int x = 0; x < 35; ++x) ASSERT_EQ(at(grow, 105 + x, y), at(sheet, x, y)) << x << "," << y;
+    }
+    int lastTop = 35;
+    for (int k = 0; k < 4; ++k) {
+        const int cut = static_cast<int>(35.0 * (1.0 - (k + 1) / 4.0));
+        int top = 35, strongest = 0;
+        for (int y = 0; y < 35; ++y) {
+            for (int x = 0; x < 35; ++x) {
+                const int a = at(grow, 35 * k + x, y).a;
+                if (a > 0 && top == 35) top = y;
+                strongest = std::max(strongest, a);
+            }
+        }
+        EXPECT_GE(top, cut) << "frame " << k;
+        EXPECT_LT(top, lastTop) << "frame " << k;
+        // 0.35 + 0.65 of the part grown, of a fully opaque body.
+        EXPECT_NEAR(strongest, 255 * (0.35 + 0.65 * (k + 1) / 4.0), 2) << "frame " << k;
+        lastTop = top;
+    }
+}
+
 TEST(ArtCrew, BadDescriptionsFail)
 {
     const struct {
@@ -177,6 +209,7 @@ TEST(ArtCrew, BadDescriptionsFail)
         {"image a.png 100 100\ncrew base\n", "a crew sheet needs 350 x 805 pixels"},
         {"image a.png 350 805\ncrew layer2 layer1=torso\n", "crew mode must be base, silhouette or layerN with a layerN list"},
         {"image a.png 350 805\ncrew base build=10/x\n", "option build takes numbers"},
+        {"image a.png 34 35\ncrew grow\n", "a growing body needs at least one 35 x 35 frame"},
     };
     for (const auto &c : cases) {
         artgen::Artist artist;

@@ -109,7 +109,9 @@ public:
         silhouette_ = s.mode == "silhouette";
     }
 
-    bool known_mode() const { return silhouette_ || s_.mode == "base" || (layerMode_ && layer_); }
+    bool known_mode() const { return silhouette_ || full_colour() || (layerMode_ && layer_); }
+    // The base sheet and the growing body are both drawn in the race's colours.
+    bool full_colour() const { return s_.mode == "base" || s_.mode == "grow"; }
 
     void paint(const Pose &p)
     {
@@ -280,7 +282,7 @@ private:
             ellipse("head", s_.skin, cx, cy, rx, ry);
         }
         // Eyes on the base sheet only, and never from behind.
-        if (p.dir == 2 || s_.mode != "base") return;
+        if (p.dir == 2 || !full_colour()) return;
         cairo_set_source_rgba(cr_, s_.eyes.r, s_.eyes.g, s_.eyes.b, s_.eyes.a);
         const double ey = s_.head == "dome" ? cy + ry / 4 : cy;
         if (side) {
@@ -313,8 +315,36 @@ const std::vector<CrewRow> &crew_rows()
     return rows;
 }
 
+namespace {
+
+// The body a clone bay grows: one row of frames, the figure standing facing
+// down, shown from the feet up a little more in each frame and growing
+// solid as it goes.
+std::string draw_growth(cairo_t *cr, int width, int height, const CrewStyle &style)
+{
+    const int frames = width / CREW_FRAME;
+    if (frames < 1 || height < CREW_FRAME) return "a growing body needs at least one 35 x 35 frame";
+    FigurePainter painter(cr, style);
+    for (int k = 0; k < frames; ++k) {
+        const double grown = static_cast<double>(k + 1) / frames;
+        cairo_save(cr);
+        cairo_rectangle(cr, k * CREW_FRAME, CREW_FRAME * (1.0 - grown), CREW_FRAME, CREW_FRAME * grown);
+        cairo_clip(cr);
+        cairo_translate(cr, k * CREW_FRAME, 0);
+        cairo_push_group(cr);
+        painter.paint(Pose{});
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, 0.35 + 0.65 * grown);
+        cairo_restore(cr);
+    }
+    return "";
+}
+
+}  // namespace
+
 std::string draw_crew_sheet(cairo_t *cr, int width, int height, const CrewStyle &style)
 {
+    if (style.mode == "grow") return draw_growth(cr, width, height, style);
     const std::vector<CrewRow> &rows = crew_rows();
     int widest = 0;
     for (const CrewRow &row : rows) widest = std::max(widest, row.frames);

@@ -8,7 +8,8 @@
 //
 // The mode is `base` (full colour), `silhouette` (the outline shape, white,
 // one pixel wider) or `layerN` (only the parts of layer N, white, with the
-// parts in front of them cut away).
+// parts in front of them cut away).  Mode `grow` draws instead one row of
+// frames of the body a clone bay grows, from the feet up.
 
 #include <cairo.h>
 

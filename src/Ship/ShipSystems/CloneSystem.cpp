@@ -75,8 +75,9 @@ void CloneSystem::OnLoop()
 
     const int power = WorkingPower();
     if (power >= 1 && fTimeGoal != CLONE_TIME[power]) {
-        // A change of power keeps the part of the clone already grown.
-        fTimeToClone = fTimeToClone / fTimeGoal * CLONE_TIME[power];
+        // A change of power keeps the part of the clone already grown; a goal
+        // of 0 (only a damaged record holds one) starts the clone afresh.
+        fTimeToClone = fTimeGoal > 0.0f ? fTimeToClone / fTimeGoal * CLONE_TIME[power] : 0.0f;
         fTimeGoal = CLONE_TIME[power];
     }
 

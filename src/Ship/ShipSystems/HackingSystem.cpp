@@ -170,8 +170,9 @@ void HackingSystem::OnLoop()
 
     const float duration = PulseDuration();
     if (effectTimer.second != duration) {
-        // A change of power keeps the part of the pulse already run.
-        effectTimer.first = effectTimer.first / effectTimer.second * duration;
+        // A change of power keeps the part of the pulse already run; a length
+        // of 0 (only a damaged record holds one) restarts it.
+        effectTimer.first = effectTimer.second > 0.0f ? effectTimer.first / effectTimer.second * duration : 0.0f;
         effectTimer.second = duration;
     }
 }
