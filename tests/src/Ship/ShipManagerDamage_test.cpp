@@ -60,16 +60,27 @@ protected:
         Settings::settings.bDlcEnabled = true;
         CFPS::FPSControl = CFPS{};
         ship_fixtures::SetSpeedFactor(1.0f);
-        PowerManager::GetPowerManager(1)->currentPower.second = 10;
-        sm = std::make_unique<ShipManager>(1);
+        Build(1);
+    }
+
+    // The three rooms on ship `id`, hull 30 of 30, a 10-bar reactor and the
+    // oxygen system in room 0.
+    void Build(int id)
+    {
+        crew.clear();
+        sm.reset();
+        ship_fixtures::ResetShipTables();
+        PowerManager::powerManagers.clear();
+        PowerManager::GetPowerManager(id)->currentPower.second = 10;
+        sm = std::make_unique<ShipManager>(id);
         Ship &s = sm->ship;
-        s.vRoomList = {new Room(1, 1, 1, 2, 2, 0), new Room(1, 3, 1, 2, 2, 1), new Room(1, 5, 1, 1, 1, 2)};
-        s.vDoorList = {new Door(0, 1, 3 * 35, 35, true, 0, 1), new Door(1, 2, 5 * 35, 35, true, 1, 1)};
-        ShipGraph::GetShipInfo(1)->OnInit(s.GetRoomListConst(), s.GetDoorListConst());
+        s.vRoomList = {new Room(id, 1, 1, 2, 2, 0), new Room(id, 3, 1, 2, 2, 1), new Room(id, 5, 1, 1, 1, 2)};
+        s.vDoorList = {new Door(0, 1, 3 * 35, 35, true, 0, id), new Door(1, 2, 5 * 35, 35, true, 1, id)};
+        ShipGraph::GetShipInfo(id)->OnInit(s.GetRoomListConst(), s.GetDoorListConst());
         s.FindOuterWalls();
         s.hullIntegrity = {30, 30};
         sm->fireSpreader.OnInit();
-        oxygen = Install(new ShipSystem(SYSTEM_OXYGEN, 0, 1, 2));
+        oxygen = Install(new ShipSystem(SYSTEM_OXYGEN, 0, id, 2));
     }
 
     void TearDown() override
@@ -299,16 +310,9 @@ TEST_F(ShipDamage, CrystalShardThatEndsTheEnemyEarnsItsAchievement)
         {0, true, 5, false},   // the player's ship
     };
     for (const Case &c : cases) {
-        TearDown();
-        ship_fixtures::ResetShipTables();
-        PowerManager::powerManagers.clear();
         pendingAchievements.clear();
-        sm = std::make_unique<ShipManager>(c.ship);
-        Ship &s = sm->ship;
-        s.vRoomList = {new Room(c.ship, 1, 1, 2, 2, 0)};
-        ShipGraph::GetShipInfo(c.ship)->OnInit(s.GetRoomListConst(), s.GetDoorListConst());
-        sm->fireSpreader.OnInit();
-        s.hullIntegrity = {c.hull, 30};
+        Build(c.ship);
+        sm->ship.hullIntegrity = {c.hull, 30};
         Damage d;
         d.iDamage = 6;
         d.crystalShard = c.shard;
@@ -502,11 +506,7 @@ TEST_F(ShipDamage, EvasionWithoutAPilotAtTheHelm)
 
 TEST_F(ShipDamage, PlayerDodgeRaisesTheDodgeEvent)
 {
-    TearDown();
-    ship_fixtures::ResetShipTables();
-    PowerManager::powerManagers.clear();
-    EventSystem::EventManager = EventSystem();
-    sm = std::make_unique<ShipManager>(0);
+    Build(0);
     ShipManager other(1);
     struct Case {
         bool hostile, target;
@@ -529,6 +529,44 @@ TEST_F(ShipDamage, PlayerDodgeRaisesTheDodgeEvent)
         EXPECT_EQ(sm->failedDodgeCounter, 0);
     }
     sm->current_target = nullptr;
+}
+
+TEST_F(ShipDamage, BadDodgingCountsThePlayersHitsAtFullEngines)
+{
+    Build(0);
+    PowerManager::GetPowerManager(0)->currentPower.second = 20;
+    auto *engines = Install(new EngineSystem(1, 0, 8));
+    sm->engineSystem = engines;
+    Install(new ShipSystem(SYSTEM_PILOT, 2, 0, 1));
+    while (engines->GetEffectivePower() < 8 && engines->IncreasePower(1, true)) {
+    }
+    ASSERT_EQ(engines->GetEffectivePower(), 8);
+    ASSERT_TRUE(sm->ShipFlying());
+    const int evasion = sm->GetNetDodgeFactor();
+    ASSERT_GT(evasion, 0);
+    ASSERT_LT(evasion, 99);
+    const auto Hit = [&]() {
+        Globals::RNG.QueueForTest({99});
+        return !sm->GetDodged();
+    };
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_TRUE(Hit());
+        EXPECT_EQ(sm->failedDodgeCounter, i);
+    }
+    // A dodge breaks the string.
+    Globals::RNG.QueueForTest({0});
+    EXPECT_TRUE(sm->GetDodged());
+    EXPECT_EQ(sm->failedDodgeCounter, 0);
+    // So do engines at 7.
+    for (int i = 0; i < 4; ++i) Hit();
+    engines->DecreasePower(true);
+    ASSERT_EQ(engines->GetEffectivePower(), 7);
+    EXPECT_TRUE(Hit());
+    EXPECT_EQ(sm->failedDodgeCounter, 0);
+    EXPECT_TRUE(pendingAchievements.empty());
+    engines->IncreasePower(1, true);
+    for (int i = 0; i < 5; ++i) Hit();
+    EXPECT_EQ(pendingAchievements, std::vector<std::string>{"ACH_BAD_DODGING"});
 }
 
 /*------------------------------ Targeting answers -----------------------------*/
