@@ -12,6 +12,7 @@
 #include "Ship/Ship.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/ShipSystem.h"
+#include "Utilities/AnimationControl.h"
 
 #include <quarn/time.h>
 
@@ -126,7 +127,8 @@ int main()
         return 1;
     }
     real_package::load_blueprints();
-    shot_driver::LoadShotAnimations();
+    AnimationControl::Animations.ImportAnimations("data/animations.xml");
+    AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
     ship_fixtures::SetSpeedFactor(1.0f);
     ship_fixtures::SeedRandom(false, 1);
 
