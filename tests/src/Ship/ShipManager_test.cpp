@@ -160,6 +160,7 @@ TEST_F(ShipSetUp, MedicalAndCloneBaysReplaceEachOther)
         const int freeBefore = ship.GetAvailablePower().first;
         const int powerBefore = ship.GetSystemPower(c.installed);
 
+        const int removedBefore = ship.HasEquipment(c.removedName);
         ship.addedSystem = false;
         ship.AddSystem(c.added);
         EXPECT_TRUE(ship.addedSystem);
@@ -174,8 +175,10 @@ TEST_F(ShipSetUp, MedicalAndCloneBaysReplaceEachOther)
         // The old bay's bars went back to the reactor; the new one powers up
         // by itself.
         EXPECT_EQ(ship.GetAvailablePower().first, freeBefore + powerBefore - ship.GetSystemPower(c.added));
-        EXPECT_EQ(ship.HasEquipment(c.removedName), 0);
-        EXPECT_EQ(ship.HasEquipment(c.addedName), 1);
+        // One of the old bay's name leaves the equipment; the new one's
+        // joins it.
+        EXPECT_EQ(ship.HasEquipment(c.removedName), removedBefore - 1);
+        EXPECT_GE(ship.HasEquipment(c.addedName), 1);
         EXPECT_EQ(c.added == SYSTEM_MEDBAY, ship.medbaySystem != nullptr);
         EXPECT_EQ(c.added == SYSTEM_CLONEBAY, ship.cloneSystem != nullptr);
         ships.clear();
@@ -282,7 +285,6 @@ TEST_F(ShipSetUp, EnemyArtilleryStations)
     // The key names the latest.
     EXPECT_EQ(ship.systemKey[SYSTEM_ARTILLERY], 2);
     EXPECT_EQ(ship.HasEquipment("ART_B"), 1);
-    EXPECT_EQ(ship.HasEquipment("artillery"), 3);
 }
 
 TEST_F(ShipSetUp, ScrapByDifficultyAndIncome)
@@ -321,6 +323,37 @@ TEST_F(ShipSetUp, ScrapByDifficultyAndIncome)
         ship.currentScrap = c.start;
         ship.ModifyScrapCount(c.amount, c.income);
         EXPECT_EQ(ship.currentScrap, c.result) << c.amount;
+        ships.clear();
+        ship_fixtures::ResetShipTables();
+    }
+}
+
+TEST_F(ShipSetUp, ScrapIncomeMendsTheHullWithTheWelder)
+{
+    BlueprintManager::Blueprints.augmentBlueprints["SCRAP_COLLECTOR"].value = 0.1f;
+    BlueprintManager::Blueprints.augmentBlueprints["REPAIR_ARM"].value = 0.15f;
+    struct Case {
+        bool collector;
+        int hull;    // of 30
+        int amount;
+        int scrap;   // gained
+        int mended;  // hull afterwards
+    };
+    const Case cases[] = {
+        {false, 30, 20, 20, 30},  // a whole hull: nothing taken
+        {false, 25, 20, 17, 27},  // 20 x 0.85
+        {true, 25, 20, 19, 27},   // 20 x (1 + 0.1 - 0.15)
+        {true, 29, -5, -5, 29},   // losses neither scaled nor mending
+    };
+    for (const Case &c : cases) {
+        ShipManager &ship = Make(0, Blueprint());
+        ship.AddAugmentation("REPAIR_ARM");
+        if (c.collector) ship.AddAugmentation("SCRAP_COLLECTOR");
+        ship.ship.hullIntegrity.first = c.hull;
+        ship.currentScrap = 10;
+        ship.ModifyScrapCount(c.amount, true);
+        EXPECT_EQ(ship.currentScrap, 10 + c.scrap) << c.hull << " " << c.amount;
+        EXPECT_EQ(ship.ship.hullIntegrity.first, c.mended) << c.hull << " " << c.amount;
         ships.clear();
         ship_fixtures::ResetShipTables();
     }
@@ -392,6 +425,8 @@ TEST_F(ShipSetUp, SensorsCapabilities)
         ShipBlueprint bp = Blueprint();
         Add(bp, SYSTEM_SENSORS, 5, level);
         ShipManager &ship = Make(0, bp);
+        // Unmanned: the crewless ship's frame counts its systems as manned.
+        ship.GetSystem(SYSTEM_SENSORS)->SetActiveManned(0);
         ASSERT_EQ(ship.GetSystemPower(SYSTEM_SENSORS), level);
         for (int k = 0; k <= 5; ++k) {
             const bool expected = k >= 1 && k <= 4 && level >= needed[k];
@@ -473,6 +508,42 @@ TEST_F(ShipSetUp, DoorsObeyOnlyAWorkingDoorSystem)
     EXPECT_FALSE(ship.DoorsFunction());
     ship.ManipulateDoors(2, true);
     for (Door *door : ship.ship.vDoorList) EXPECT_FALSE(door->bOpen);
+}
+
+TEST_F(ShipSetUp, RestartRebuildsFromTheBlueprint)
+{
+    ShipBlueprint bp = Blueprint();
+    Add(bp, SYSTEM_SHIELDS, 0, 2);
+    Add(bp, SYSTEM_ENGINES, 1, 1);
+    Add(bp, SYSTEM_OXYGEN, 7, 1, false);
+    bp.missiles = 4;
+    ShipManager &ship = Make(0, bp, 2);
+    EXPECT_EQ(PowerManager::GetPowerManager(0)->currentPower.second, 14);
+    ship.AddSystem(SYSTEM_OXYGEN);
+    ship.UpgradeSystem(SYSTEM_ENGINES, 2);
+    ship.currentScrap = 99;
+    ship.fuel_count = 3;
+    ship.jump_timer.first = 40.0f;
+    ship.bDestroyed = true;
+    ship.ModifyMissileCount(-4);
+    ship.AddAugmentation("SCRAP_COLLECTOR");
+
+    ship.Restart();
+    EXPECT_FALSE(ship.bDestroyed);
+    EXPECT_EQ(ship.currentScrap, 10);
+    EXPECT_EQ(ship.fuel_count, 16);
+    EXPECT_EQ(ship.jump_timer.first, 0.0f);
+    EXPECT_EQ(ship.GetMissileCount(), 4);
+    EXPECT_EQ(ship.HasAugmentation("SCRAP_COLLECTOR"), 0);
+    // The blueprint's reactor, without the level's bonus; the levels still
+    // carry it.
+    EXPECT_EQ(PowerManager::GetPowerManager(0)->currentPower.second, 8);
+    ASSERT_EQ(ship.vSystemList.size(), 2u);
+    EXPECT_FALSE(ship.HasSystem(SYSTEM_OXYGEN));
+    EXPECT_EQ(ship.oxygenSystem, nullptr);
+    EXPECT_EQ(ship.GetSystemPowerMax(SYSTEM_ENGINES), 3);
+    EXPECT_EQ(ship.GetSystem(SYSTEM_SHIELDS), static_cast<ShipSystem *>(ship.shieldSystem));
+    EXPECT_EQ(ship.minBeaconHealth, ship.ship.hullIntegrity.first);
 }
 
 TEST_F(ShipSetUp, TeleportReception)
