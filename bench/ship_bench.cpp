@@ -2,8 +2,9 @@
 // enemy hull of the built package, each with every system it has rooms for,
 // 8 crew and 2 boarders on the other ship fighting, fires in three rooms and
 // every weapon (a beam among them) firing by itself through the shot driver.
-// Speed factor 1, one seed; 60 warm-up frames, then 3,600 timed frames of
-// both ships' OnLoop and the driver.  Prints the mean and 99th-percentile
+// One seed, speed factor 0.25 (about 60 frames a second: at coarser steps the
+// weapon sprites pass over their firing frames and no shot would leave); 60
+// warm-up frames, then 3,600 timed frames of both ships' OnLoop and the driver.  Prints the mean and 99th-percentile
 // thread CPU microseconds per frame and, as `ratio:`, 5 % of a 60 Hz frame
 // (833 µs) over the mean.
 #include "Gameplay/World/Blueprint.h"
@@ -12,6 +13,7 @@
 #include "Ship/Ship.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/ShipSystem.h"
+#include "Utilities/AnimationControl.h"
 
 #include <quarn/time.h>
 
@@ -98,9 +100,7 @@ void Crew(ship_battle::Battle &battle)
     for (int side = 0; side < 2; ++side) {
         ShipManager &own = *battle.ships[side];
         ShipManager &other = *battle.ships[1 - side];
-        while (own.CountCrew(false) < kCrew) {
-            if (!own.AddCrewMember("", "human", false, -1, true, true)) break;
-        }
+        for (int n = own.CountCrew(false); n < kCrew; ++n) own.AddCrewMember("", "human", false, -1, true, true);
         for (int i = 0; i < kBoarders; ++i) other.AddCrewMember("", "human", true, i, true, true);
         for (int room = 0; room < 3; ++room) own.fireSpreader.StartInRoom(room, 2);
     }
@@ -126,8 +126,9 @@ int main()
         return 1;
     }
     real_package::load_blueprints();
-    shot_driver::LoadShotAnimations();
-    ship_fixtures::SetSpeedFactor(1.0f);
+    AnimationControl::Animations.ImportAnimations("data/animations.xml");
+    AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+    ship_fixtures::SetSpeedFactor(0.25f);
     ship_fixtures::SeedRandom(false, 1);
 
     std::string playerName;
@@ -181,7 +182,8 @@ int main()
                     static_cast<int>(battle.ships[0]->vSystemList.size()),
                     static_cast<int>(battle.ships[1]->vSystemList.size()), battle.ships[0]->vCrewList.size(),
                     battle.ships[1]->vCrewList.size());
-        std::printf("hulls after the run: %d and %d\n", battle.Hull(0), battle.Hull(1));
+        std::printf("shots launched: %d; hulls after the run: %d and %d\n", battle.launched, battle.Hull(0),
+                    battle.Hull(1));
     }
     real_package::close();
 
