@@ -3,6 +3,7 @@
 #include "Gameplay/HackingDrone.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Ship/CrewMemberFactory.h"
+#include "Ship/ShipManager.h"
 
 BoarderDrone *CrewMemberFactory::CreateBoarderDrone(int, const DroneBlueprint *)
 {
@@ -15,6 +16,12 @@ BattleDrone *CrewMemberFactory::CreateBattleDrone(int, const DroneBlueprint *)
 }
 
 RepairDrone *CrewMemberFactory::CreateRepairDrone(int, const DroneBlueprint *)
+{
+    return nullptr;
+}
+
+// Without the crew drone classes a ship has no crew drone to take aboard.
+CrewDrone *ShipManager::CreateCrewDrone(const DroneBlueprint *)
 {
     return nullptr;
 }
@@ -56,3 +63,12 @@ void HackingDrone::SetCurrentLocation(Pointf location)
 void HackingDrone::SetDeployed(bool on) { Drone::SetDeployed(on); }
 void HackingDrone::SaveState(int file) { Drone::SaveState(file); }
 void HackingDrone::LoadState(int file) { Drone::LoadState(file); }
+
+// Which space drone each drone kind makes is the drones' own table: until it
+// is written a ship makes none.
+#include "Ship/ShipManager.h"
+
+SpaceDrone *ShipManager::CreateSpaceDrone(const DroneBlueprint *)
+{
+    return nullptr;
+}

@@ -1,0 +1,129 @@
+// labels: unit
+// Every player ship of the game's own package set up as the player's ship
+// and run for 600 frames: its blueprint's systems, weapons and crew are in
+// place and nothing is logged on the way.
+
+#include "Gameplay/ProjectileFactory.h"
+#include "Gameplay/World/Blueprint.h"
+#include "Gameplay/World/BlueprintManager.h"
+#include "Ship/CrewMember.h"
+#include "Ship/CrewMemberFactory.h"
+#include "Ship/ShipManager.h"
+#include "Ship/ShipSystems/PowerManager.h"
+#include "Ship/ShipSystems/ShipSystem.h"
+#include "Utilities/AnimationControl.h"
+#include "Utilities/Globals.h"
+#include "Utilities/ResourceControl.h"
+#include "Utilities/Log.h"
+#include "Utilities/Settings.h"
+#include <quarn/time.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "real_package.h"
+#include "ship_fixtures.h"
+
+namespace {
+
+std::vector<std::string> logged;
+void collect(const char *message) { logged.push_back(message); }
+
+class ShipManagerPackage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { time_init(); }
+
+    void SetUp() override
+    {
+        ship_fixtures::ResetShipTables();
+        PowerManager::powerManagers.clear();
+        ship_fixtures::SeedRandom(false, 11);
+        ship_fixtures::SetSpeedFactor(1.0f);
+        Settings::settings.difficulty = 1;
+        std::string error;
+        ASSERT_TRUE(real_package::open(&error)) << error;
+        real_package::load_blueprints();
+        // What the game loads at start-up besides the blueprints: the texts
+        // and the animations the systems and weapons use.
+        ResourceControl::GlobalResources.LoadText();
+        AnimationControl::Animations.ImportAnimations("data/animations.xml");
+        AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+        logged.clear();
+        SetLogSink(collect);
+    }
+
+    void TearDown() override
+    {
+        SetLogSink(nullptr);
+        CrewMemberFactory::Factory.Restart();
+        BlueprintManager::Blueprints = BlueprintManager();
+        AnimationControl::Animations.animations.clear();
+        AnimationControl::Animations.weapAnimations.clear();
+        Globals::Library.Clear();
+        PowerManager::powerManagers.clear();
+        ship_fixtures::ResetShipTables();
+        Globals::RNG.ResetForTest();
+        real_package::close();
+    }
+
+    ship_fixtures::RecordedGraphics graphics;
+};
+
+// The crew a blueprint starts with: its own crew records, else its names.
+size_t StartingCrew(const ShipBlueprint &bp)
+{
+    return bp.customCrew.empty() ? bp.defaultCrew.size() : bp.customCrew.size();
+}
+
+TEST_F(ShipManagerPackage, EveryPlayerShipSetsUpAndRuns)
+{
+    const auto blueprints = BlueprintManager::Blueprints.GetShipBlueprints();
+    int checked = 0;
+    for (const auto &[name, bp] : blueprints) {
+        if (name.rfind("PLAYER_SHIP_", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        ++checked;
+        logged.clear();
+        {
+            auto ship = std::make_unique<ShipManager>(0);
+            ASSERT_TRUE(ship->OnInit(bp, 0));
+
+            int artillery = 0;
+            for (int id : bp->systems) {
+                EXPECT_TRUE(ship->HasSystem(id)) << "system " << id;
+                if (id == SYSTEM_ARTILLERY) ++artillery;
+            }
+            EXPECT_EQ(static_cast<int>(ship->artillerySystems.size()), artillery);
+            EXPECT_EQ(ship->vSystemList.size(), bp->systems.size());
+
+            std::vector<std::string> expected(bp->weapons.begin(),
+                                              bp->weapons.begin() + std::min<size_t>(bp->weaponCount,
+                                                                                     bp->weapons.size()));
+            if (!ship->HasSystem(SYSTEM_WEAPONS)) expected.clear();
+            std::vector<std::string> weapons;
+            for (ProjectileFactory *weapon : ship->GetWeaponList()) weapons.push_back(weapon->blueprint->name);
+            EXPECT_EQ(weapons, expected);
+            EXPECT_EQ(ship->GetMissileCount(), bp->missiles);
+
+            EXPECT_EQ(ship->vCrewList.size(), StartingCrew(*bp));
+            EXPECT_EQ(ship->bAutomated, StartingCrew(*bp) == 0);
+
+            for (int frame = 0; frame < 600; ++frame) ship->OnLoop();
+            EXPECT_FALSE(ship->bDestroyed);
+            EXPECT_EQ(ship->vSystemList.size(), bp->systems.size());
+            EXPECT_EQ(ship->vCrewList.size(), StartingCrew(*bp));
+            for (CrewMember *crew : ship->vCrewList) EXPECT_FALSE(crew->IsDead());
+        }
+        for (const std::string &line : logged) ADD_FAILURE() << "logged: " << line;
+        CrewMemberFactory::Factory.Restart();
+        PowerManager::powerManagers.clear();
+        ship_fixtures::ResetShipTables();
+    }
+    EXPECT_GE(checked, 2);
+}
+
+}  // namespace
