@@ -170,6 +170,7 @@ int main()
         // Neither side may win within the run.
         for (auto &ship : battle.ships) ship->ship.hullIntegrity = {10000, 10000};
         Crew(battle);
+        const size_t aboard[2] = {battle.ships[0]->vCrewList.size(), battle.ships[1]->vCrewList.size()};
         for (int i = 0; i < kWarmup; ++i) battle.Frame();
         samples.reserve(kFrames);
         for (int i = 0; i < kFrames; ++i) {
@@ -177,11 +178,12 @@ int main()
             battle.Frame();
             samples.push_back(ThreadMicros() - t0);
         }
-        std::printf("%s (%d rooms) against %s (%d rooms): %d and %d systems, %zu and %zu aboard\n",
+        std::printf("%s (%d rooms) against %s (%d rooms): %d and %d systems, %zu and %zu aboard at the start, %zu "
+                    "and %zu at the end\n",
                     playerName.c_str(), playerRooms, enemyHull.c_str(), enemyRooms,
                     static_cast<int>(battle.ships[0]->vSystemList.size()),
-                    static_cast<int>(battle.ships[1]->vSystemList.size()), battle.ships[0]->vCrewList.size(),
-                    battle.ships[1]->vCrewList.size());
+                    static_cast<int>(battle.ships[1]->vSystemList.size()), aboard[0], aboard[1],
+                    battle.ships[0]->vCrewList.size(), battle.ships[1]->vCrewList.size());
         std::printf("shots launched: %d; hulls after the run: %d and %d\n", battle.launched, battle.Hull(0),
                     battle.Hull(1));
     }
