@@ -64,6 +64,8 @@ TEST_F(ToolkitRender, TextButtonCornerStatesAndFlash)
         {"no flash while hovered", true, true, {255, 230, 94}},
     };
     for (const Case &c : cases) {
+        // Each frame's end resets the frame clock.
+        CFPS::FPSControl.SpeedFactor = 0.25f;
         TextButton b;
         b.OnInit(Point(20, 10), Point(40, 24), 4, TextString("", true), 12);
         b.SetFlashing(c.flashing);
@@ -111,9 +113,11 @@ TEST_F(ToolkitRender, TooltipOverWhite)
     }
     ExpectPixel(19, 50, white, "left of the box");
     ExpectPixel(40, 68, white, "below the box");
-    // The text: white glyph boxes from (35, 55), each 6 wide.
-    ExpectPixel(36, 58, white, "first glyph");
-    ExpectPixel(42, 58, inside, "between the glyphs");
+    // The text from (35, 53): two white 8 x 6 glyph boxes from (35, 57).
+    ExpectPixel(35, 57, white, "first glyph");
+    ExpectPixel(50, 62, white, "second glyph");
+    ExpectPixel(51, 60, inside, "after the text");
+    ExpectPixel(40, 56, inside, "above the glyphs");
     render_frame::end_frame();
 }
 
