@@ -2,11 +2,9 @@
 // nothing is drawn, the pause flag works, no command or game over is ever
 // reported, and input calls are kept.
 #include "UserInterface/CommandGui.h"
-#include "UserInterface/FocusWindow.h"
 #include "UserInterface/GenericButton.h"
 #include "UserInterface/MouseControl.h"
 #include "UserInterface/TextButton.h"
-#include "UserInterface/WindowFrame.h"
 #include "Utilities/Globals.h"
 #include "Utilities/TextLibrary.h"
 #include "pending_calls.h"
@@ -70,7 +68,7 @@ void CommandGui::Restart() {}
 void CommandGui::OnCleanup() {}
 void CommandGui::OnLanguageChange() {}
 
-// The interface toolkit's window base, buttons and frames until they exist:
+// The interface toolkit's buttons until they exist:
 // the flags and positions are kept, nothing is drawn or measured.
 GenericButton::GenericButton() = default;
 GenericButton::~GenericButton() = default;
@@ -114,24 +112,3 @@ Point TextButton::GetSize() const { return buttonSize; }
 void TextButton::ResetPrimitives() {}
 void TextButton::OnRender() {}
 int TextButton::GetIdealButtonWidth() { return 0; }
-
-WindowFrame::WindowFrame(int x, int y, int w, int h) {}
-WindowFrame::~WindowFrame() = default;
-void WindowFrame::DrawMask(int stencilBit) {}
-void WindowFrame::DrawOutline() {}
-void WindowFrame::Draw(int stencilBit) {}
-
-FocusWindow::FocusWindow() = default;
-FocusWindow::~FocusWindow() = default;
-void FocusWindow::SetOpen(bool open) { bOpen = open; }
-void FocusWindow::Open() { bOpen = true; }
-void FocusWindow::Close() { bOpen = false; }
-void FocusWindow::SetPosition(Point pos) { position = pos; }
-void FocusWindow::OnLoop() {}
-void FocusWindow::OnRender() {}
-void FocusWindow::MouseMove(int x, int y) { bCloseButtonSelected = false; }
-void FocusWindow::MouseClick(int x, int y) {}
-void FocusWindow::MouseUp(int x, int y) {}
-void FocusWindow::OnRightClick() {}
-void FocusWindow::OnTouch(TouchAction action, int id, int x, int y, int initialX, int initialY) {}
-int FocusWindow::KeyDown(int key) { return 0; }
