@@ -6,6 +6,7 @@
 #include "CApp.h"
 #include "Gameplay/World/WorldManager.h"
 #include "UserInterface/CommandGui.h"
+#include "UserInterface/MouseControl.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
@@ -284,11 +285,9 @@ TEST_F(AppTest, EachInputReachesOnlyTheScreenThatHasIt)
         {TITLE, [](CApp &a) { a.OnTextEvent(CEvent::TEXT_BACKSPACE); }, {"MainMenu::OnTextEvent 3"}},
         {RUN, [](CApp &a) { a.OnTextEvent(CEvent::TEXT_BACKSPACE); }, {"CommandGui::OnTextEvent 3"}},
         {CHOOSER, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); },
-         {"MouseControl::SetPosition 10 20", "LanguageChooser::MouseMove 10 20"}},
-        {TITLE, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); },
-         {"MouseControl::SetPosition 10 20"}},
-        {RUN, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); },
-         {"MouseControl::SetPosition 10 20"}},
+         {"LanguageChooser::MouseMove 10 20"}},
+        {TITLE, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); }, {}},
+        {RUN, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); }, {}},
         {CHOOSER, [](CApp &a) { a.OnLButtonDown(5, 6); }, {"LanguageChooser::MouseClick 5 6"}},
         {TITLE, [](CApp &a) { a.OnLButtonDown(5, 6); }, {"MainMenu::MouseClick 5 6"}},
         {RUN, [](CApp &a) { a.OnLButtonDown(5, 6); }, {"CommandGui::LButtonDown 5 6 1"}},
@@ -313,6 +312,16 @@ TEST_F(AppTest, EachInputReachesOnlyTheScreenThatHasIt)
         c.input(*app);
         EXPECT_EQ(Calls(), c.calls) << "row " << row;
         row++;
+    }
+
+    // The cursor follows every move, whatever the screen.
+    for (Screen s : {CHOOSER, TITLE, RUN}) {
+        app->langChooser.bOpen = s == CHOOSER;
+        app->menu.bOpen = s == TITLE;
+        MouseControl::Mouse.position = Point(-1, -1);
+        app->OnMouseMove(10, 20, 0, 0, false, false, false);
+        EXPECT_EQ(MouseControl::Mouse.position, Point(10, 20)) << s;
+        Calls();
     }
 
     // The autofire modifier follows its key on every screen.

@@ -19,7 +19,7 @@ void DistressButton::OnInit(Point pos, bool on)
 void DistressButton::Toggle()
 {
     state = !state;
-    SetLabel(labels[state ? 1 : 0]);
+    SetText(labels[state ? 1 : 0]);
 }
 
 int DistressButton::GetIdealButtonWidth()

@@ -468,7 +468,7 @@ TEST_F(StarMapTravelTest, WindowUpdateFollowsFuelAndCommitsTheSectorChoice)
     map->potentialLoc = there;
     map->OnLoop();
     EXPECT_TRUE(map->jumpButton.bActive);
-    EXPECT_TRUE(MouseControl::Mouse.bValid);
+    EXPECT_TRUE(MouseControl::Mouse.valid);
 
     // During the wait the fleet moves and the wait and cancel buttons rest.
     ship.fuel_count = 0;
