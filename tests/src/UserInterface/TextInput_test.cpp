@@ -251,7 +251,7 @@ TEST(CommandPrompt, CaseSwapsForAsciiLettersOnlyAndBackspaceRemovesWholeCharacte
     InputBox box;
     box.SetInvertCaps(true);
     box.StartInput();
-    for (int ch : {'L', 'o', 'a', 'd', ' ', '1', '[', 0xE9, 0x416}) box.TextInput(ch);
+    for (int ch : {int('L'), int('o'), int('a'), int('d'), int(' '), int('1'), int('['), 0xE9, 0x416}) box.TextInput(ch);
     EXPECT_EQ(box.inputText, "lOAD 1[\xC3\xA9\xD0\x96");
     const char *after[] = {"lOAD 1[\xC3\xA9", "lOAD 1[", "lOAD 1"};
     for (const char *want : after) {

@@ -4,9 +4,11 @@
 // cut corners, a pattern whose tile region alone is coloured and an outline
 // ring two pixels wide.
 
+#include "UserInterface/ConfirmWindow.h"
 #include "UserInterface/WindowFrame.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/ResourceControl.h"
+#include "Utilities/freetype.h"
 
 #include <quarn/texture.h>
 
@@ -18,11 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "font_test_util.h"
 #include "render_frame.h"
 
 namespace {
 
-const int W = 128, H = 112;
+const int W = 192, H = 128;
 
 using Rgba = render_frame::Rgba;
 const Rgba BLACK{0, 0, 0};
@@ -56,6 +59,9 @@ protected:
         MakeImage("window_outline.png", MW, MH, [](int x, int y) {
             return EdgeDistance(x, MW) < 2 || EdgeDistance(y, MH) < 2 ? RING : CLEAR;
         });
+        // Every texel of the dialog's image tells where it is: red its
+        // column, green its row.
+        MakeImage("confirm_window.png", 140, 90, [](int x, int y) { return Rgba{x, y, 128}; });
     }
 
     static void TearDownTestSuite()
@@ -104,6 +110,63 @@ TEST_F(WindowRender, TheFrameClipsItsPatternToTheMaskAndLeavesStateAsFound)
         if (fx >= 7 && fx < 67 && fy >= 11) return PATTERN;
         return BLACK;
     });
+}
+
+// Faces 52 and 62: one 10-pixel glyph, lines 20 high.  Labels "aaa" and "aa"
+// make buttons 36 and 26 wide, the window 36 + 26 + 100 = 162, and the
+// two-line question 40 high.  At (10, 10): bands from y 10 (top), 36 (the
+// question's stretched row), 55 (below it) and 72 (buttons, 46 high); yes at
+// x 10 + 81 - 76 / 2 = 53, no at 53 + 36 + 14 = 103, both at y 78.
+TEST_F(WindowRender, TheDialogStretchesItsOnePixelColumnsAndRows)
+{
+    std::vector<freetype::font_data> faces;
+    for (int id : {52, 62}) {
+        const std::vector<fonttest::Glyph> glyphs = {{'a', 0, 0, 10, 6, 6, 0, 0}};
+        const fonttest::Bytes file = fonttest::font_file(10, 8, glyphs, fonttest::atlas_png(16, 8, glyphs));
+        freetype::font_data font;
+        font.init_bitmap(reinterpret_cast<const char *>(file.data()), int(file.size()), 10, 0);
+        ASSERT_NE(font.font, 0);
+        font.lineHeight = 20.0f;
+        ResourceControl::GlobalResources.fonts[id] = font;
+        faces.push_back(font);
+    }
+    ConfirmWindow dialog;
+    dialog.SetText(TextString("a\na", true), 0, false, TextString("aaa", true), TextString("aa", true));
+    dialog.SetPosition(Point(10, 10));
+    dialog.Open();
+    ASSERT_EQ(dialog.windowWidth, 162);
+    ASSERT_EQ(dialog.textHeight, 40);
+    ASSERT_EQ(dialog.yesButton.position, Point(53, 78));
+    ASSERT_EQ(dialog.noButton.position, Point(103, 78));
+    dialog.OnRender();
+
+    // Screen point and the texel (column, row) it must show.  Row 110 lies
+    // below the buttons, 38 rows into the button band: texel row 82.  The
+    // question is printed around x 91, clear of column 82.
+    const struct {
+        const char *where;
+        int x, y, u, v;
+    } cases[] = {
+        {"top band, left part", 15, 13, 5, 3},
+        {"top band, stretched column", 82, 20, 70, 10},
+        {"top band, right part", 110, 13, 78, 3},
+        {"question band, stretched", 82, 45, 70, 26},
+        {"question band, right part", 120, 45, 88, 26},
+        {"below the question", 82, 60, 70, 32},
+        {"button band, left of yes (stretched)", 31, 110, 20, 82},
+        {"button band, yes's left frame", 45, 110, 34, 82},
+        {"button band, under yes (stretched)", 70, 110, 52, 82},
+        {"button band, between the buttons", 100, 110, 74, 82},
+        {"button band, under no (stretched)", 116, 110, 87, 82},
+        {"button band, right of no (stretched)", 151, 110, 119, 82},
+        {"button band, right end", 160, 110, 128, 82},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(render_frame::pixel_mismatch(c.x, c.y, H, Rgba{c.u, c.v, 128}), "") << c.where;
+    }
+    freetype::clearCache();
+    for (freetype::font_data &font : faces) font.clean();
+    ResourceControl::GlobalResources.fonts.clear();
 }
 
 }  // namespace
