@@ -53,8 +53,9 @@ void TabbedWindow::ClearWindows()
 
 void TabbedWindow::SetTab(unsigned int tab)
 {
+    if (tab >= windows.size()) return;
     if (FocusWindow *old = Current()) old->Close();
-    if (tab < windows.size() && windows[tab]) windows[tab]->Open();
+    if (windows[tab]) windows[tab]->Open();
     for (size_t i = 0; i < buttons.size(); ++i) {
         if (i == tab) continue;
         buttons[i]->SetImageBase(TAB_BUTTON_FOLDER + names[tab] + "_" + names[i]);

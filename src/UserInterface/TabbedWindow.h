@@ -30,7 +30,8 @@ public:
     void ClearWindows();
     void SetBlockAccept(bool val) { bBlockClose = val; }
     // Closes the current window (the same tab too), opens the new one and
-    // shows the other tabs' buttons as seen from it.
+    // shows the other tabs' buttons as seen from it; a tab that does not
+    // exist is ignored.
     void SetTab(unsigned int tab);
     void SetTutorial(bool tutorial) { bTutorialMode = tutorial; }
     // Kept for owners that set them; nothing reads what they set.
