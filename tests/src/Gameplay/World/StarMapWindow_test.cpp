@@ -2,8 +2,9 @@
 // The map window's input on a small hand-made map: which beacon a pointer or
 // touch hovers and takes, the sector view's name boxes and keys, the wait
 // lockout, the next-sector button and the exit of the secret sector; and the
-// texts the window chooses for labels and tooltips.  Buttons are the toolkit's
-// stand-ins, so the tests set their hover and activation flags themselves.
+// texts the window chooses for labels and tooltips.  The tests set the
+// buttons' hover flags themselves, and put a button's hit box under a touch
+// that is to act on it.
 
 #include "Gameplay/World/StarMap.h"
 #include "Gameplay/World/StarMapWindowParts.h"
@@ -73,6 +74,11 @@ protected:
         map->sectors.push_back(s);
         return s;
     }
+
+    // A hit box around the point, in the button's own frame: the window's
+    // for its buttons, the screen's for the sector view's.
+    static void HitBoxAround(GenericButton &button, Point p) { button.SetHitBox(Globals::Rect(p.x - 5, p.y - 5, 10, 10)); }
+    Point WindowOrigin() const { return Point(-map->position.x, -map->position.y); }
 
     std::unique_ptr<ShipManager> ship;
     std::unique_ptr<StarMap> map;
@@ -305,11 +311,11 @@ TEST_F(StarMapSectorView, TouchTakesANearbySectorAndTheJumpButtonChoosesIt)
     EXPECT_EQ(map->potentialSectorChoice, 1) << "touches reach 30 pixels";
     EXPECT_TRUE(first->visited);
     EXPECT_EQ(map->finalSectorChoice, -1);
-    map->jumpButton.bActivated = true;
+    HitBoxAround(map->jumpButton, Point(415 + 66, 300 + 100));
     map->OnTouch(TOUCH_UP, 1, 415 + 66, 300 + 100, 0, 0);
     EXPECT_EQ(map->finalSectorChoice, 2);
-    map->jumpButton.bActivated = false;
-    map->closeSectorButton.bActivated = true;
+    map->jumpButton.SetHitBox(Globals::Rect());
+    HitBoxAround(map->closeSectorButton, Point(0, 0));
     map->endButton.bActive = false;
     map->OnTouch(TOUCH_UP, 1, 0, 0, 0, 0);
     EXPECT_FALSE(map->bChoosingNewSector);
@@ -328,7 +334,7 @@ TEST_F(StarMapWindow, TheNextSectorButtonOpensTheSectorView)
     // By touch the hovered choice is kept.
     map->bChoosingNewSector = false;
     map->endButton.bActive = true;
-    map->endButton.bActivated = true;
+    HitBoxAround(map->endButton, WindowOrigin());
     map->potentialSectorChoice = 4;
     map->OnTouch(TOUCH_UP, 1, 0, 0, 0, 0);
     EXPECT_TRUE(map->bChoosingNewSector);
@@ -384,19 +390,19 @@ TEST_F(StarMapWindow, TouchTakesTheNearestBeaconOfItsTileAndItsButtonsAct)
     EXPECT_EQ(map->potentialLoc, b);
     map->OnTouch(TOUCH_UP, 1, ScreenX(115 + 32), ScreenY(55), 0, 0);
     EXPECT_EQ(map->hoverLoc, b) << "32 px: nothing new is taken";
-    map->jumpButton.bActivated = true;
+    HitBoxAround(map->jumpButton, WindowOrigin());
     map->OnTouch(TOUCH_UP, 1, 0, 0, 0, 0);
     EXPECT_TRUE(map->readyToTravel);
     EXPECT_FALSE(map->bOpen);
     // Without fuel no beacon is taken; closed, a touch forgets the target.
-    map->jumpButton.bActivated = false;
+    map->jumpButton.SetHitBox(Globals::Rect());
     map->readyToTravel = false;
     map->bOpen = true;
     map->potentialLoc = nullptr;
     ship->fuel_count = 0;
     map->OnTouch(TOUCH_UP, 1, ScreenX(115), ScreenY(55), 0, 0);
     EXPECT_EQ(map->potentialLoc, nullptr);
-    map->closeButton.bActivated = true;
+    HitBoxAround(map->closeButton, WindowOrigin());
     map->OnTouch(TOUCH_UP, 1, 0, 0, 0, 0);
     EXPECT_FALSE(map->bOpen);
     EXPECT_FALSE(map->readyToTravel);
