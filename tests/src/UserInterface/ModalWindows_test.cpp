@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "font_test_util.h"
 #include "graphics_recorder.h"
+#include "toolkit_faces.h"
 
 namespace {
 
@@ -72,29 +72,21 @@ TEST(WindowCloseArea, ATouchReleasedInsideCloses)
 }
 
 // Faces 62 (labels) and 52 (the question): every glyph 10 pixels wide with
-// no gap, so a label of n letters measures 10n; lines 20 high.
+// no gap, so a label of n letters measures 10n; lines made 20 high.
 class Dialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
         graphics_recorder::install();
         Globals::Library.SetLanguage("");
-        for (int id : {52, 62}) {
-            const std::vector<fonttest::Glyph> glyphs = {{'a', 0, 0, 10, 6, 6, 0, 0}, {'Y', 11, 0, 10, 6, 6, 0, 0}};
-            const fonttest::Bytes file = fonttest::font_file(10, 8, glyphs, fonttest::atlas_png(32, 8, glyphs));
-            freetype::font_data font;
-            font.init_bitmap(reinterpret_cast<const char *>(file.data()), int(file.size()), 10, 0);
-            ASSERT_NE(font.font, 0);
-            font.lineHeight = 20.0f;
-            ResourceControl::GlobalResources.fonts[id] = font;
-        }
+        toolkit_faces::Install({{52, 10}, {62, 10}});
+        for (int id : {52, 62}) ResourceControl::GlobalResources.fonts[id].lineHeight = 20.0f;
         image = GL_Texture(0, 140, 90);
         ResourceControl::GlobalResources.images["img/confirm_window.png"] = &image;
     }
     void TearDown() override
     {
-        for (auto &entry : ResourceControl::GlobalResources.fonts) entry.second.clean();
-        ResourceControl::GlobalResources.fonts.clear();
+        toolkit_faces::Clear();
         ResourceControl::GlobalResources.images.clear();
         Globals::Library.dictionary.clear();
         graphics_recorder::uninstall();

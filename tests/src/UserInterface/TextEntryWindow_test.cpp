@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "font_test_util.h"
 #include "render_frame.h"
+#include "toolkit_faces.h"
 
 #include <cstdio>
 #include <functional>
@@ -118,19 +118,14 @@ TEST_F(TextEntryWindow, TypedLettersAreSwappedAndBackspaceRemovesTheLast)
     box.StopInput();
 }
 
-// Face 20: one glyph 10 wide, no gap, lines 20 high.  Prompt "a" and text
+// Face 20: glyphs 10 wide, no gap, lines made 20 high.  Prompt "a" and text
 // "aa" centred on x 60 start at 45; with the caret at the end the caret is
 // (45 + 30 - 2, 20 + 2, 2, 16).  Frames of 1/16 s: the caret shows while the
 // blink is in the first half of its second, and at once after it moved.
 TEST_F(TextEntryWindow, TheCaretBlinksAfterTheTextAndShowsAtOnceWhenMoved)
 {
-    const std::vector<fonttest::Glyph> glyphs = {{'a', 0, 0, 10, 6, 6, 0, 0}};
-    const fonttest::Bytes file = fonttest::font_file(10, 8, glyphs, fonttest::atlas_png(16, 8, glyphs));
-    freetype::font_data font;
-    font.init_bitmap(reinterpret_cast<const char *>(file.data()), int(file.size()), 10, 0);
-    ASSERT_NE(font.font, 0);
-    font.lineHeight = 20.0f;
-    ResourceControl::GlobalResources.fonts[20] = font;
+    toolkit_faces::Install({{20, 10}});
+    ResourceControl::GlobalResources.fonts[20].lineHeight = 20.0f;
     CFPS::FPSControl.SpeedFactor = 1.0f;
     ASSERT_TRUE(CEvent::IsKeyboardPresent());
 
@@ -160,9 +155,7 @@ TEST_F(TextEntryWindow, TheCaretBlinksAfterTheTextAndShowsAtOnceWhenMoved)
     field.Stop();
     expectCaretAt(0, -1, "stopped");
 
-    freetype::clearCache();
-    font.clean();
-    ResourceControl::GlobalResources.fonts.clear();
+    toolkit_faces::Clear();
 }
 
 }  // namespace

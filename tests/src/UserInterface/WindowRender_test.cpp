@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "font_test_util.h"
 #include "render_frame.h"
+#include "toolkit_faces.h"
 
 namespace {
 
@@ -112,24 +112,15 @@ TEST_F(WindowRender, TheFrameClipsItsPatternToTheMaskAndLeavesStateAsFound)
     });
 }
 
-// Faces 52 and 62: one 10-pixel glyph, lines 20 high.  Labels "aaa" and "aa"
+// Faces 52 and 62: glyphs 10 pixels wide, lines made 20 high.  Labels "aaa" and "aa"
 // make buttons 36 and 26 wide, the window 36 + 26 + 100 = 162, and the
 // two-line question 40 high.  At (10, 10): bands from y 10 (top), 36 (the
 // question's stretched row), 55 (below it) and 72 (buttons, 46 high); yes at
 // x 10 + 81 - 76 / 2 = 53, no at 53 + 36 + 14 = 103, both at y 78.
 TEST_F(WindowRender, TheDialogStretchesItsOnePixelColumnsAndRows)
 {
-    std::vector<freetype::font_data> faces;
-    for (int id : {52, 62}) {
-        const std::vector<fonttest::Glyph> glyphs = {{'a', 0, 0, 10, 6, 6, 0, 0}};
-        const fonttest::Bytes file = fonttest::font_file(10, 8, glyphs, fonttest::atlas_png(16, 8, glyphs));
-        freetype::font_data font;
-        font.init_bitmap(reinterpret_cast<const char *>(file.data()), int(file.size()), 10, 0);
-        ASSERT_NE(font.font, 0);
-        font.lineHeight = 20.0f;
-        ResourceControl::GlobalResources.fonts[id] = font;
-        faces.push_back(font);
-    }
+    toolkit_faces::Install({{52, 10}, {62, 10}});
+    for (int id : {52, 62}) ResourceControl::GlobalResources.fonts[id].lineHeight = 20.0f;
     ConfirmWindow dialog;
     dialog.SetText(TextString("a\na", true), 0, false, TextString("aaa", true), TextString("aa", true));
     dialog.SetPosition(Point(10, 10));
@@ -164,9 +155,7 @@ TEST_F(WindowRender, TheDialogStretchesItsOnePixelColumnsAndRows)
     for (const auto &c : cases) {
         EXPECT_EQ(render_frame::pixel_mismatch(c.x, c.y, H, Rgba{c.u, c.v, 128}), "") << c.where;
     }
-    freetype::clearCache();
-    for (freetype::font_data &font : faces) font.clean();
-    ResourceControl::GlobalResources.fonts.clear();
+    toolkit_faces::Clear();
 }
 
 }  // namespace
