@@ -23,8 +23,10 @@ void GenericButton::Reset()
 void GenericButton::SetLocation(Point pos)
 {
     if (pos == position) return;
-    hitbox.x += pos.x - position.x;
-    hitbox.y += pos.y - position.y;
+    // Wrapping arithmetic: a button first placed from the unset point moves
+    // its hit box by an offset beyond the int range.
+    hitbox.x = int(unsigned(hitbox.x) + unsigned(pos.x) - unsigned(position.x));
+    hitbox.y = int(unsigned(hitbox.y) + unsigned(pos.y) - unsigned(position.y));
     position = pos;
     ResetPrimitives();
 }
@@ -107,7 +109,6 @@ bool GenericButton::OnTouch(TouchAction action, int id, int x, int y, int initia
         }
     }
     const bool inside = ContainsMouse(x, y);
-    bool result = false;
     switch (action) {
     case TOUCH_DOWN:
         if (inside) {
@@ -141,6 +142,5 @@ bool GenericButton::OnTouch(TouchAction action, int id, int x, int y, int initia
             bSelected = false;
         }
     }
-    result = activeTouch != 0 || bHover || bActivated;
-    return result;
+    return activeTouch != 0 || bHover || bActivated;
 }

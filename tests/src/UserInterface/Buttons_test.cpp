@@ -203,6 +203,15 @@ TEST_F(Buttons, MovingKeepsOrRebuildsAndCarriesTheHitBox)
     b.SetSize(Point(44, 24));
     EXPECT_EQ(b.primitives[0], nullptr);
     EXPECT_EQ(b.hitbox.w, 44);
+
+    // A button placed before any set-up moves from the unset point: its hit
+    // box moves by an offset beyond the int range and wraps, not overflows.
+    GenericButton fresh;
+    fresh.SetLocation(Point(10, 20));
+    EXPECT_EQ(fresh.GetLocation(), Point(10, 20));
+    fresh.SetHitBox(Globals::Rect(10, 20, 5, 5));
+    fresh.SetLocation(Point(12, 20));
+    EXPECT_EQ(fresh.hitbox.x, 12);
 }
 
 TEST_F(Buttons, BoxCornersAreCutRowByRow)
