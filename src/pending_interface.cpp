@@ -2,8 +2,6 @@
 // nothing is drawn, the pause flag works, no command or game over is ever
 // reported, and input calls are kept.
 #include "UserInterface/CommandGui.h"
-#include "UserInterface/FocusWindow.h"
-#include "UserInterface/WindowFrame.h"
 #include "Utilities/Globals.h"
 #include "Utilities/TextLibrary.h"
 #include "pending_calls.h"
@@ -45,26 +43,3 @@ void CommandGui::RenderStatic() {}
 void CommandGui::Restart() {}
 void CommandGui::OnCleanup() {}
 void CommandGui::OnLanguageChange() {}
-
-// The interface toolkit's window base and frames until they exist: the flags
-// and positions are kept, nothing is drawn.
-WindowFrame::WindowFrame(int x, int y, int w, int h) {}
-WindowFrame::~WindowFrame() = default;
-void WindowFrame::DrawMask(int stencilBit) {}
-void WindowFrame::DrawOutline() {}
-void WindowFrame::Draw(int stencilBit) {}
-
-FocusWindow::FocusWindow() = default;
-FocusWindow::~FocusWindow() = default;
-void FocusWindow::SetOpen(bool open) { bOpen = open; }
-void FocusWindow::Open() { bOpen = true; }
-void FocusWindow::Close() { bOpen = false; }
-void FocusWindow::SetPosition(Point pos) { position = pos; }
-void FocusWindow::OnLoop() {}
-void FocusWindow::OnRender() {}
-void FocusWindow::MouseMove(int x, int y) { bCloseButtonSelected = false; }
-void FocusWindow::MouseClick(int x, int y) {}
-void FocusWindow::MouseUp(int x, int y) {}
-void FocusWindow::OnRightClick() {}
-void FocusWindow::OnTouch(TouchAction action, int id, int x, int y, int initialX, int initialY) {}
-int FocusWindow::KeyDown(int key) { return 0; }

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "Utilities/DrawTypes.h"
+#include "Utilities/Globals.h"
+#include "Utilities/Point.h"
 
-// The frame of an interface window: an outline, a mask and a fill pattern,
-// destroyed with the frame.
+// The framed panel that dialogs and overlays draw behind their content: a
+// patterned background clipped to the rounded window shape through the
+// stencil buffer, and a decorative outline around it.  Built once for a
+// rectangle (the frame reaches 7 pixels beyond it on every side), drawn every
+// frame; it owns its three primitives, the images belong to ResourceControl.
 class WindowFrame {
 public:
     WindowFrame(int x, int y, int w, int h);
@@ -11,12 +16,25 @@ public:
     WindowFrame(const WindowFrame &) = delete;
     WindowFrame &operator=(const WindowFrame &) = delete;
 
-    // The mask into that stencil bit.
-    void DrawMask(int stencilBit);
+    // Shifted by (x, y), through stencil bit 128; stencil mode and transform
+    // are left as found (the mode at STENCIL_IGNORE).
+    void Draw(int x, int y);
+    // Untranslated, through the given stencil bits.
+    void Draw(int stencilBits);
+    // The window shape into the stencil bits.
+    void DrawMask(int stencilBits);
+    // The pattern where the stencil bits are set.
+    void DrawBackground(int stencilBits);
     void DrawOutline();
-    // The mask into that bit, the pattern where it is set, then the outline.
-    void Draw(int stencilBit);
+    // A frame built, drawn through the stencil bits and destroyed at once.
+    static void Draw(int x, int y, int w, int h, int stencilBits);
 
+    Globals::Rect GetRect() const { return rect; }
+    Point GetPosition() const { return Point(rect.x, rect.y); }
+    int GetWidth() const { return rect.w; }
+    int GetHeight() const { return rect.h; }
+
+    Globals::Rect rect;
     GL_Primitive *outline = nullptr;
     GL_Primitive *mask = nullptr;
     GL_Primitive *pattern = nullptr;

@@ -196,7 +196,7 @@ public:
     void MouseMove(int x, int y) override;
     void MouseClick(int x, int y) override;
     void OnTouch(TouchAction action, int id, int x, int y, int initialX, int initialY) override;
-    int KeyDown(int key) override;
+    bool KeyDown(SDLKey key) override;
     void OnLanguageChange();
     void InitMapTitle();
     void InitBossMessageBox();

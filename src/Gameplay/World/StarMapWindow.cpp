@@ -374,7 +374,7 @@ void StarMap::MouseClick(int x, int y)
     }
 }
 
-int StarMap::KeyDown(int key)
+bool StarMap::KeyDown(SDLKey key)
 {
     if (bChoosingNewSector && currentSector) {
         const size_t choice = key == 49 ? 0 : key == 50 ? 1 : 2;
@@ -382,7 +382,7 @@ int StarMap::KeyDown(int key)
             finalSectorChoice = IndexOf(sectors, currentSector->neighbors[choice]);
         }
     }
-    return 1;
+    return true;
 }
 
 void StarMap::OnTouch(TouchAction action, int id, int x, int y, int initialX, int initialY)

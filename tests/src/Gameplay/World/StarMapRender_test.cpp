@@ -50,6 +50,11 @@ protected:
         MakeImage("map/dotted_line.png", 16, 4, [](int, int) { return Rgba{255, 255, 255}; });
         // The background of world levels 0, 3, 6...
         MakeImage("map/zone_1.png", 200, 200, [](int, int) { return Rgba{255, 255, 255}; });
+        // The window frame draws nothing and marks no stencil: MapArea stands
+        // in for its mask.
+        for (const char *frame : {"window_mask.png", "window_base.png", "window_outline.png"}) {
+            MakeImage(frame, 48, 48, [](int, int) { return CLEAR; });
+        }
     }
 
     static void TearDownTestSuite()

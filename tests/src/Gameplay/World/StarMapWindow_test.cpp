@@ -297,11 +297,11 @@ TEST_F(StarMapSectorView, NumberKeysChooseANeighbourThatExists)
         current->neighbors.assign({first, second});
         current->neighbors.resize(cs.neighbours);
         map->finalSectorChoice = -1;
-        EXPECT_EQ(map->KeyDown(cs.key), 1);
+        EXPECT_TRUE(map->KeyDown(static_cast<SDLKey>(cs.key)));
         EXPECT_EQ(map->finalSectorChoice, cs.choice);
     }
     map->bChoosingNewSector = false;
-    EXPECT_EQ(map->KeyDown(49), 1);
+    EXPECT_TRUE(map->KeyDown(SDLK_1));
     EXPECT_EQ(map->finalSectorChoice, -1) << "keys choose nothing in the beacon view";
 }
 
