@@ -102,7 +102,9 @@ void WeaponAnimation::Update()
 
     const int now = anim.currentFrame;
     if (iChargeLevels == 0) {
-        if (old < iFireFrame && now == iFireFrame) bFireShot = true;
+        // A long frame can step over the fire frame; the shot still leaves
+        // once, or the weapon would hold it queued for ever.
+        if (old < iFireFrame && now >= iFireFrame) bFireShot = true;
     } else if (now != iChargedFrame) {
         const int s = SegmentLength();
         if (s == 1) {

@@ -107,6 +107,18 @@ TEST_F(WeaponSprite, PlainStripFlagsItsFireFrameOnce)
     EXPECT_FALSE(w.StartFire());
 }
 
+TEST_F(WeaponSprite, PlainStripFlagsAFireFrameSteppedOver)
+{
+    // Frames of 1/16 s over strip frames of 0.25 / 7 s: the strip goes
+    // 5, 6, 8, … and never stands on frame 7, yet the shot leaves once.
+    ship_fixtures::SetSpeedFactor(1.0f);
+    WeaponAnimation w(nullptr, Strip(12), 5, 7, Point(12, 2), Point(12, 44));
+    w.SetFireTime(0.25f);
+    const std::vector<int> offsets = FireOffsets(w);
+    ASSERT_EQ(offsets.size(), 1u);
+    EXPECT_GT(offsets[0], 2);
+}
+
 TEST_F(WeaponSprite, ChargeStripFlagsOneShotPerHeldLevel)
 {
     // Three levels over 9 frames after the charged frame 3: segments of 3,
