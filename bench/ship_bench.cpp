@@ -2,8 +2,9 @@
 // enemy hull of the built package, each with every system it has rooms for,
 // 8 crew and 2 boarders on the other ship fighting, fires in three rooms and
 // every weapon (a beam among them) firing by itself through the shot driver.
-// Speed factor 1, one seed; 60 warm-up frames, then 3,600 timed frames of
-// both ships' OnLoop and the driver.  Prints the mean and 99th-percentile
+// One seed, speed factor 0.25 (about 60 frames a second: at coarser steps the
+// weapon sprites pass over their firing frames and no shot would leave); 60
+// warm-up frames, then 3,600 timed frames of both ships' OnLoop and the driver.  Prints the mean and 99th-percentile
 // thread CPU microseconds per frame and, as `ratio:`, 5 % of a 60 Hz frame
 // (833 µs) over the mean.
 #include "Gameplay/World/Blueprint.h"
@@ -99,9 +100,7 @@ void Crew(ship_battle::Battle &battle)
     for (int side = 0; side < 2; ++side) {
         ShipManager &own = *battle.ships[side];
         ShipManager &other = *battle.ships[1 - side];
-        while (own.CountCrew(false) < kCrew) {
-            if (!own.AddCrewMember("", "human", false, -1, true, true)) break;
-        }
+        for (int n = own.CountCrew(false); n < kCrew; ++n) own.AddCrewMember("", "human", false, -1, true, true);
         for (int i = 0; i < kBoarders; ++i) other.AddCrewMember("", "human", true, i, true, true);
         for (int room = 0; room < 3; ++room) own.fireSpreader.StartInRoom(room, 2);
     }
@@ -129,7 +128,7 @@ int main()
     real_package::load_blueprints();
     AnimationControl::Animations.ImportAnimations("data/animations.xml");
     AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
-    ship_fixtures::SetSpeedFactor(1.0f);
+    ship_fixtures::SetSpeedFactor(0.25f);
     ship_fixtures::SeedRandom(false, 1);
 
     std::string playerName;
@@ -171,6 +170,7 @@ int main()
         // Neither side may win within the run.
         for (auto &ship : battle.ships) ship->ship.hullIntegrity = {10000, 10000};
         Crew(battle);
+        const size_t aboard[2] = {battle.ships[0]->vCrewList.size(), battle.ships[1]->vCrewList.size()};
         for (int i = 0; i < kWarmup; ++i) battle.Frame();
         samples.reserve(kFrames);
         for (int i = 0; i < kFrames; ++i) {
@@ -178,12 +178,14 @@ int main()
             battle.Frame();
             samples.push_back(ThreadMicros() - t0);
         }
-        std::printf("%s (%d rooms) against %s (%d rooms): %d and %d systems, %zu and %zu aboard\n",
+        std::printf("%s (%d rooms) against %s (%d rooms): %d and %d systems, %zu and %zu aboard at the start, %zu "
+                    "and %zu at the end\n",
                     playerName.c_str(), playerRooms, enemyHull.c_str(), enemyRooms,
                     static_cast<int>(battle.ships[0]->vSystemList.size()),
-                    static_cast<int>(battle.ships[1]->vSystemList.size()), battle.ships[0]->vCrewList.size(),
-                    battle.ships[1]->vCrewList.size());
-        std::printf("hulls after the run: %d and %d\n", battle.Hull(0), battle.Hull(1));
+                    static_cast<int>(battle.ships[1]->vSystemList.size()), aboard[0], aboard[1],
+                    battle.ships[0]->vCrewList.size(), battle.ships[1]->vCrewList.size());
+        std::printf("shots launched: %d; hulls after the run: %d and %d\n", battle.launched, battle.Hull(0),
+                    battle.Hull(1));
     }
     real_package::close();
 

@@ -137,6 +137,12 @@ void ShipManager::Restart()
 
 void ShipManager::DeleteSystems()
 {
+    if (hackingSystem) {
+        // Its drone is the system's own: no list may keep it.
+        SpaceDrone *drone = &hackingSystem->drone;
+        std::erase(spaceDrones, drone);
+        std::erase(newDroneArrivals, drone);
+    }
     for (ShipSystem *system : vSystemList) {
         if (system != shieldSystem) delete system;
     }
@@ -177,8 +183,8 @@ void ShipManager::OnCleanup()
 
 int ShipManager::CreateSystems()
 {
-    delete shieldSystem;
-    shieldSystem = nullptr;
+    // A ship set up again drops the systems of its earlier set-up.
+    DeleteSystems();
     const auto shields = myBlueprint.systemInfo.find(SYSTEM_SHIELDS);
     if (shields != myBlueprint.systemInfo.end()) {
         const std::vector<int> &rooms = shields->second.location;

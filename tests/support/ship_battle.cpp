@@ -60,7 +60,10 @@ void Battle::Frame()
     for (int i = 0; i < 2; ++i) ships[i]->OnLoop();
     for (int i = 0; i < 2; ++i) {
         Aim(*ships[i], *ships[1 - i]);
-        while (Projectile *shot = ships[i]->GetNextShot()) driver.Add(shot);
+        while (Projectile *shot = ships[i]->GetNextShot()) {
+            driver.Add(shot);
+            ++launched;
+        }
     }
     driver.Frame();
 }

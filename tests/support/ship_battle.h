@@ -31,6 +31,8 @@ public:
 
     std::unique_ptr<ShipManager> ships[2];
     shot_driver::ShotDriver driver;
+    // Shots handed to the driver so far.
+    int launched = 0;
 
 private:
     static void Aim(ShipManager &ship, ShipManager &target);

@@ -29,9 +29,7 @@ public:
     static constexpr int ACTIVE_NO_POWER = 3;
     static constexpr float barrierCharge = 5.0f;
     static constexpr float barrierTimer = 2.0f;
-
-    static constexpr GL_Color COLOR_WHITE{255.0f, 255.0f, 255.0f, 1.0f};
-    static constexpr GL_Color COLOR_GREEN{100.0f, 255.0f, 100.0f, 1.0f};
+    // Layers draw in ShipSystem::COLOR_WHITE, the super shield in COLOR_GREEN.
 
     // A filled black circle of radius 1000 at the origin, the stencil mask
     // of the hole and spread effects; made by the first shields built.

@@ -6,9 +6,7 @@
 
 #include "Gameplay/Missile.h"
 #include "Gameplay/ProjectileFactory.h"
-#include "Gameplay/WeaponAnimation.h"
 #include "Ship/ShipSystems/WeaponSystem.h"
-#include "Utilities/AnimationControl.h"
 
 #include "ship_manager_fixture.h"
 
@@ -23,18 +21,11 @@ protected:
     void SetUp() override
     {
         ShipManagerTest::SetUp();
-        AnimationDescriptor d{};
-        d.numFrames = 12;
-        d.frameWidth = 24;
-        d.frameHeight = 48;
-        d.imageWidth = 12 * 24;
-        d.imageHeight = 48;
-        AnimationControl::Animations.weapAnimations.insert_or_assign(
-            "test_gun", WeaponAnimation(nullptr, d, 5, 6, Point(12, 2), Point(12, 44)));
+        ship_manager_fixture::AddTestGun();
     }
     void TearDown() override
     {
-        AnimationControl::Animations.weapAnimations.erase("test_gun");
+        ship_manager_fixture::RemoveTestGun();
         ShipManagerTest::TearDown();
     }
 

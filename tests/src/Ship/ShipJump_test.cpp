@@ -3,12 +3,10 @@
 // being made safe; when the ship flies and its drive charges.
 
 #include "Gameplay/ProjectileFactory.h"
-#include "Gameplay/WeaponAnimation.h"
 #include "Ship/Door.h"
 #include "Ship/ShipSystems/MindSystem.h"
 #include "Ship/ShipSystems/TeleportSystem.h"
 #include "Ship/ShipSystems/WeaponSystem.h"
-#include "Utilities/AnimationControl.h"
 #include "Utilities/DamageMessage.h"
 
 #include "ship_manager_fixture.h"
@@ -20,14 +18,7 @@ protected:
     void SetUp() override
     {
         ShipManagerTest::SetUp();
-        AnimationDescriptor d{};
-        d.numFrames = 12;
-        d.frameWidth = 24;
-        d.frameHeight = 48;
-        d.imageWidth = 12 * 24;
-        d.imageHeight = 48;
-        AnimationControl::Animations.weapAnimations.insert_or_assign(
-            "test_gun", WeaponAnimation(nullptr, d, 5, 6, Point(12, 2), Point(12, 44)));
+        ship_manager_fixture::AddTestGun();
         WeaponBlueprint &gun = BlueprintManager::Blueprints.weaponBlueprints["GUN"];
         gun.name = "GUN";
         gun.type = ProjectileFactory::FACTORY_LASER_BLAST;
@@ -38,7 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        AnimationControl::Animations.weapAnimations.erase("test_gun");
+        ship_manager_fixture::RemoveTestGun();
         ShipManagerTest::TearDown();
     }
 
@@ -190,6 +181,25 @@ TEST_F(ShipJump, WaitingResetsTheWeaponsNotTheFuel)
     ship.jump_timer.first = 0.0f;
     ship.AccelerateJumpTrack();
     EXPECT_EQ(ship.jump_timer.first, ShipManager::JUMP_GOAL);
+}
+
+TEST_F(ShipJump, IntrudersKeepTheDoorsDamaged)
+{
+    for (bool wait : {false, true}) {
+        ShipManager &ship = Make(0, Travelling());
+        ASSERT_NE(ship.AddCrewMember("Boarder", "human", true, 0, true, true), nullptr);
+        ASSERT_EQ(ship.CountCrew(true), 1);
+        ship.ship.vDoorList[0]->health = 1;
+        if (wait) {
+            ship.Wait();
+        } else {
+            ship.JumpLeave();
+        }
+        EXPECT_EQ(ship.ship.vDoorList[0]->health, 1) << (wait ? "wait" : "jump");
+        ships.clear();
+        CrewMemberFactory::Factory.Restart();
+        ship_fixtures::ResetShipTables();
+    }
 }
 
 TEST_F(ShipJump, FlyingNeedsWorkingEnginesAndAMannedPilot)

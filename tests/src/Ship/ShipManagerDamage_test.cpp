@@ -579,8 +579,8 @@ TEST_F(ShipDamage, TargetingPoints)
     EXPECT_EQ(sm->GetAllTargettingPoints(), (std::vector<Pointf>{c0, c1, c2}));
     Globals::RNG.QueueForTest({4});
     EXPECT_EQ(sm->GetRandomTargettingPoint(false), c1);
-    ShipSystem *extra = Install(new ShipSystem(SYSTEM_MEDBAY, 2, 1, 1));
-    (void)extra;
+    // Systems in list order: oxygen (room 0), medical bay (room 2).
+    Install(new ShipSystem(SYSTEM_MEDBAY, 2, 1, 1));
     Globals::RNG.QueueForTest({3});
     EXPECT_EQ(sm->GetRandomTargettingPoint(true), c2);
     Globals::RNG.QueueForTest({4});

@@ -4,10 +4,12 @@
 // stations, scrap, the room limits, upgrades, the sensors' capabilities and
 // the neutral answers for systems a ship lacks.
 
+#include "Ship/CrewMember.h"
 #include "Ship/Door.h"
 #include "Ship/Room.h"
 #include "Ship/ShipSystems/ArtillerySystem.h"
 #include "Ship/ShipSystems/CloneSystem.h"
+#include "Ship/ShipSystems/HackingSystem.h"
 #include "Ship/ShipSystems/Shields.h"
 
 #include "ship_manager_fixture.h"
@@ -99,6 +101,21 @@ TEST_F(ShipSetUp, SystemsInstalledFromTheBlueprint)
     EXPECT_EQ(ship.systemKey[SYSTEM_DOORS], 6);
     EXPECT_EQ(ship.AddSystem(SYSTEM_TELEPORTER), 0);
     EXPECT_EQ(ship.vSystemList.size(), 7u);
+}
+
+TEST_F(ShipSetUp, SettingUpAgainKeepsOneSetOfSystems)
+{
+    ShipBlueprint bp = Blueprint();
+    Add(bp, SYSTEM_SHIELDS, 0, 2);
+    Add(bp, SYSTEM_HACKING, 5, 1);
+    ShipManager &ship = Make(1, bp);
+    ASSERT_EQ(ship.spaceDrones.size(), 1u);
+    ASSERT_TRUE(ship.OnInit(&bp, 0));
+    EXPECT_EQ(ship.vSystemList.size(), 2u);
+    // Only the new hacking system's drone flies for the ship.
+    ASSERT_EQ(ship.spaceDrones.size(), 1u);
+    EXPECT_EQ(ship.spaceDrones[0], static_cast<SpaceDrone *>(&ship.hackingSystem->drone));
+    EXPECT_EQ(ship.GetSystem(SYSTEM_SHIELDS), static_cast<ShipSystem *>(ship.shieldSystem));
 }
 
 TEST_F(ShipSetUp, ShieldsObjectExistsBeforeItIsInstalled)
@@ -222,6 +239,30 @@ TEST_F(ShipSetUp, BaySlotOnThePlayersShip)
         ships.clear();
         ship_fixtures::ResetShipTables();
     }
+}
+
+TEST_F(ShipSetUp, CrewStepOffTheBedOfANewBay)
+{
+    ShipBlueprint bp = Blueprint();
+    Add(bp, SYSTEM_PILOT, 3, 1);
+    Add(bp, SYSTEM_MEDBAY, 2, 1, false);
+    ShipManager &ship = Make(0, bp);
+    std::vector<CrewMember *> inBay;
+    for (const char *name : {"Ann", "Bo"}) {
+        CrewMember *crew = ship.AddCrewMember(name, "human", false, 2, true, true);
+        ASSERT_NE(crew, nullptr);
+        inBay.push_back(crew);
+    }
+    ASSERT_EQ(inBay[1]->GetCurrentSlot().slotId, 1);
+
+    ship.AddSystem(SYSTEM_MEDBAY);
+    EXPECT_TRUE(ship.ship.IsSlotFilled(1, 2, false));
+    EXPECT_TRUE(ship.ship.IsSlotFilled(1, 2, true));
+    for (CrewMember *crew : inBay) {
+        EXPECT_EQ(crew->GetCurrentSlot().roomId, 2);
+        EXPECT_NE(crew->GetCurrentSlot().slotId, 1);
+    }
+    EXPECT_NE(inBay[0]->GetCurrentSlot().slotId, inBay[1]->GetCurrentSlot().slotId);
 }
 
 TEST_F(ShipSetUp, ManningStations)

@@ -13,6 +13,8 @@
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/PowerManager.h"
 #include "Ship/ShipSystems/ShipSystem.h"
+#include "Gameplay/WeaponAnimation.h"
+#include "Utilities/AnimationControl.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
@@ -33,6 +35,21 @@
 #include "ship_fixtures.h"
 
 namespace ship_manager_fixture {
+
+// The weapon art "test_gun": charged on frame 5, the shot on 6.
+inline void AddTestGun()
+{
+    AnimationDescriptor d{};
+    d.numFrames = 12;
+    d.frameWidth = 24;
+    d.frameHeight = 48;
+    d.imageWidth = 12 * 24;
+    d.imageHeight = 48;
+    AnimationControl::Animations.weapAnimations.insert_or_assign(
+        "test_gun", WeaponAnimation(nullptr, d, 5, 6, Point(12, 2), Point(12, 44)));
+}
+
+inline void RemoveTestGun() { AnimationControl::Animations.weapAnimations.erase("test_gun"); }
 
 inline std::vector<std::string> logged;
 inline void collect(const char *message) { logged.push_back(message); }

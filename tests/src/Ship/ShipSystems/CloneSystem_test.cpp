@@ -7,14 +7,10 @@
 #include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ShipSystems/CloneSystem.h"
-#include "Utilities/FileHelper.h"
 
 #include "systems_fixture.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,7 +202,7 @@ TEST_F(CloneBay, PowerBackStopsTheCountdown)
 
 TEST_F(CloneBay, RecordHoldsTheTimesInThousandths)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "clone_record.bin").string();
+    RecordFile file("clone_record.bin");
     SetPower(*bay, 1);
     Dead(0);
     Frames(3 * SECOND);
@@ -215,29 +211,18 @@ TEST_F(CloneBay, RecordHoldsTheTimesInThousandths)
     SetPower(*bay, 1);
     Frames(2 * SECOND);
     bay->fDeathTime = 1.25f;
-    int f = FileHelper::createBinaryFile(path);
-    bay->Save(f);
-    ASSERT_TRUE(FileHelper::closeBinaryFile(f));
-    std::vector<uint8_t> bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
     const std::vector<uint8_t> expected = {
         0xD0, 0x07, 0x00, 0x00,  // 2 s done: 2000
         0xE0, 0x2E, 0x00, 0x00,  // goal 12 s: 12000
         0xE2, 0x04, 0x00, 0x00,  // countdown 1.25 s: 1250
     };
-    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(file.Write([&](int f) { bay->Save(f); }), expected);
 
     CloneSystem loaded(SYSTEM_CLONEBAY, 1, 0, 3);
-    f = FileHelper::readBinaryFile(path);
-    loaded.Load(f);
-    FileHelper::closeBinaryFile(f);
+    file.Read([&](int f) { loaded.Load(f); });
     EXPECT_FLOAT_EQ(loaded.GetTimeToClone(), 2.0f);
     EXPECT_FLOAT_EQ(loaded.fTimeGoal, 12.0f);
     EXPECT_FLOAT_EQ(loaded.GetDeathProgress(), 1.25f / 3.0f);
-    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -7,15 +7,11 @@
 // the tests set its arrival.
 
 #include "Ship/ShipSystems/HackingSystem.h"
-#include "Utilities/FileHelper.h"
 #include "Utilities/TextLibrary.h"
 
 #include "systems_fixture.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,19 +283,11 @@ TEST_F(Hacking, TooltipNamesTheTarget)
 
 TEST_F(Hacking, RecordInOrderThenTheDroneRecord)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "hacking_record.bin").string();
+    RecordFile file("hacking_record.bin");
     Attached(2);
     hacking->InitiatePulse();
     Frames(2 * SECOND);
     hacking->drone.destroyedTimer = 1.5f;
-    int f = FileHelper::createBinaryFile(path);
-    hacking->SaveState(f);
-    ASSERT_TRUE(FileHelper::closeBinaryFile(f));
-    std::vector<uint8_t> bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
     const std::vector<uint8_t> expected = {
         0x01, 0x00, 0x00, 0x00,  // drone powered
         0x01, 0x00, 0x00, 0x00,  // drone deployed
@@ -309,12 +297,10 @@ TEST_F(Hacking, RecordInOrderThenTheDroneRecord)
         0x01, 0x00, 0x00, 0x00,  // a pulse runs
         0xDC, 0x05, 0x00, 0x00,  // the drone's own record: 1.5 s
     };
-    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(file.Write([&](int f) { hacking->SaveState(f); }), expected);
 
     HackingSystem loaded(SYSTEM_HACKING, 1, 0, 3);
-    f = FileHelper::readBinaryFile(path);
-    loaded.LoadState(f);
-    FileHelper::closeBinaryFile(f);
+    file.Read([&](int f) { loaded.LoadState(f); });
     EXPECT_TRUE(loaded.drone.GetPowered());
     EXPECT_TRUE(loaded.drone.GetDeployed());
     EXPECT_TRUE(loaded.GetHacking());
@@ -323,7 +309,6 @@ TEST_F(Hacking, RecordInOrderThenTheDroneRecord)
     EXPECT_TRUE(loaded.PulseActive());
     EXPECT_FLOAT_EQ(loaded.drone.destroyedTimer, 1.5f);
     EXPECT_EQ(loaded.GetCurrentSystemId(), -1) << "the target comes back through ForceSystem";
-    std::filesystem::remove(path);
 }
 
 }  // namespace

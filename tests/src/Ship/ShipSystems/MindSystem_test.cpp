@@ -9,14 +9,10 @@
 #include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ShipSystems/MindSystem.h"
-#include "Utilities/FileHelper.h"
 
 #include "systems_fixture.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -335,23 +331,15 @@ TEST_F(MindControl, HackingStartAndEndFreeTheHeldAndJumpsUnlock)
 
 TEST_F(MindControl, RecordHoldsTheTimerAndLoadFindsTheHeldCrew)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "mind_record.bin").string();
+    RecordFile file("mind_record.bin");
     SetPower(*mind, 3);
     Frames(1);
     mind->controlTimer.first = 2.5f;
-    int f = FileHelper::createBinaryFile(path);
-    mind->Save(f);
-    ASSERT_TRUE(FileHelper::closeBinaryFile(f));
-    std::vector<uint8_t> bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
     const std::vector<uint8_t> expected = {
         0xC4, 0x09, 0x00, 0x00,  // elapsed 2.5 s: 2500
         0x60, 0x6D, 0x00, 0x00,  // goal 28 s: 28000
     };
-    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(file.Write([&](int f) { mind->Save(f); }), expected);
 
     // In the registry: a held enemy, one of ours held by the enemy, and a
     // free enemy.
@@ -361,9 +349,7 @@ TEST_F(MindControl, RecordHoldsTheTimerAndLoadFindsTheHeldCrew)
     registry.crewMembers[1]->ForceMindControl(true);
 
     MindSystem loaded(SYSTEM_MIND, 1, 0, 3);
-    f = FileHelper::readBinaryFile(path);
-    loaded.Load(f);
-    FileHelper::closeBinaryFile(f);
+    file.Read([&](int f) { loaded.Load(f); });
     EXPECT_FLOAT_EQ(loaded.controlTimer.first, 2.5f);
     EXPECT_FLOAT_EQ(loaded.controlTimer.second, 28.0f);
     EXPECT_EQ(loaded.controlledCrew, std::vector<CrewMember *>{registry.crewMembers[0]});
@@ -372,12 +358,9 @@ TEST_F(MindControl, RecordHoldsTheTimerAndLoadFindsTheHeldCrew)
     MindSystem hacked(SYSTEM_MIND, 1, 0, 3);
     hacked.bUnderAttack = true;
     hacked.SetHackingLevel(2);
-    f = FileHelper::readBinaryFile(path);
-    hacked.Load(f);
-    FileHelper::closeBinaryFile(f);
+    file.Read([&](int f) { hacked.Load(f); });
     EXPECT_EQ(hacked.controlledCrew,
               (std::vector<CrewMember *>{registry.crewMembers[0], registry.crewMembers[1]}));
-    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -7,13 +7,19 @@
 #include "Gameplay/World/BlueprintManager.h"
 #include "Ship/ShipSystems/PowerManager.h"
 #include "Ship/ShipSystems/ShipSystem.h"
+#include "Utilities/FileHelper.h"
 #include "Utilities/Globals.h"
 
 #include <gtest/gtest.h>
 
 #include "ship_fixtures.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 class SystemsTest : public ::testing::Test {
@@ -52,4 +58,33 @@ protected:
 
     ship_fixtures::RecordedGraphics graphics;
     std::vector<std::unique_ptr<ship_fixtures::TestShip>> ships;
+};
+
+// A saved record in a file of the temporary folder: the bytes a save call
+// writes there, and a load call reading them back.
+class RecordFile {
+public:
+    explicit RecordFile(const std::string &name) : path((std::filesystem::temp_directory_path() / name).string()) {}
+    ~RecordFile() { std::filesystem::remove(path); }
+    RecordFile(const RecordFile &) = delete;
+    RecordFile &operator=(const RecordFile &) = delete;
+
+    template <typename Save>
+    std::vector<uint8_t> Write(Save save)
+    {
+        const int f = FileHelper::createBinaryFile(path);
+        save(f);
+        EXPECT_TRUE(FileHelper::closeBinaryFile(f));
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    template <typename Load>
+    void Read(Load load)
+    {
+        const int f = FileHelper::readBinaryFile(path);
+        load(f);
+        FileHelper::closeBinaryFile(f);
+    }
+
+    std::string path;
 };
