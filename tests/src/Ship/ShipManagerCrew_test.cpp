@@ -50,6 +50,17 @@ TEST_F(ShipCrew, AddingAtAPositionAppendsOrReplacesThatPlayerCrewMember)
     EXPECT_EQ(third->GetCurrentShip(), -1);
 }
 
+TEST_F(ShipCrew, TheNamedVeteranSetsItsFlag)
+{
+    Globals::Library.LoadText("<Zarvel><text name=\"name_Osrik\">Osrik</text></Zarvel>", "test");
+    ShipManager &s = Make(0, {{SYSTEM_PILOT, 6, 2}});
+    s.AddCrewMember(Crew("human", "Osrika"), -1, false, -1, false);
+    EXPECT_EQ(pendingRunFlags.count("osrik"), 0u);
+    s.AddCrewMember(Crew("human", "Osrik"), -1, false, -1, false);
+    EXPECT_EQ(pendingRunFlags.count("osrik"), 1u);
+    Globals::Library.Clear();
+}
+
 TEST_F(ShipCrew, EmptyNameIsReplacedByAnUnusedOne)
 {
     BlueprintManager &blueprints = BlueprintManager::Blueprints;
