@@ -3,6 +3,7 @@
 #include "Gameplay/BeamWeapon.h"
 #include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/World/Blueprint.h"
+#include "Gameplay/World/BlueprintManager.h"
 #include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ShipSystems/PowerManager.h"
@@ -15,12 +16,14 @@ namespace ship_battle {
 
 namespace {
 
-// The process-wide counters that play advances and no ship's set-up or
-// clean-up restarts: the side the next beam from another space enters by, and
-// the running count of crew deaths.  A new fight starts them afresh so that
+// The process-wide state that play advances and no ship's set-up or
+// clean-up restarts: the crew names already given out (a taken name makes
+// the next crew draw again), the side the next beam from another space
+// enters by, and the running count of crew deaths.  A new fight starts them afresh so that
 // one seed gives one fight, whatever ran before in the process.
 void RestartFightCounters()
 {
+    BlueprintManager::Blueprints.SetUsedCrewNames({});
     BeamWeapon::sideCounter = 0;
     CrewMember::iDeathCount = 0;
 }

@@ -107,7 +107,7 @@ namespace {
 
 // Fights back to back in one process, the package and blueprints kept open:
 // nothing the first leaves behind (beams' entry sides, deaths counted, crew
-// registry) may change the second.
+// registry, crew names given out) may change the second.
 TEST_F(ShipFight, BackToBackFightsFromOneSeedEndAlike)
 {
     struct Case {
