@@ -2,11 +2,11 @@
 // enemy hull of the built package, each with every system it has rooms for,
 // 8 crew and 2 boarders on the other ship fighting, fires in three rooms and
 // every weapon (a beam among them) firing by itself through the shot driver.
-// One seed, speed factor 0.25 (about 60 frames a second: at coarser steps the
-// weapon sprites pass over their firing frames and no shot would leave); 60
-// warm-up frames, then 3,600 timed frames of both ships' OnLoop and the driver.  Prints the mean and 99th-percentile
-// thread CPU microseconds per frame and, as `ratio:`, 5 % of a 60 Hz frame
-// (833 µs) over the mean.
+// One seed, speed factor 1 (the game's normal step; a weapon sprite passing
+// over its firing frame within one step still releases its shot); 60 warm-up
+// frames, then 3,600 timed frames of both ships' OnLoop and the driver.
+// Prints the mean and 99th-percentile thread CPU microseconds per frame and,
+// as `ratio:`, 5 % of a 60 Hz frame (833 µs) over the mean.
 #include "Gameplay/World/Blueprint.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Ship/Room.h"
@@ -128,7 +128,7 @@ int main()
     real_package::load_blueprints();
     AnimationControl::Animations.ImportAnimations("data/animations.xml");
     AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
-    ship_fixtures::SetSpeedFactor(0.25f);
+    ship_fixtures::SetSpeedFactor(1.0f);
     ship_fixtures::SeedRandom(false, 1);
 
     std::string playerName;

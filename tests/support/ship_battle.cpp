@@ -1,7 +1,10 @@
 #include "ship_battle.h"
 
+#include "Gameplay/BeamWeapon.h"
 #include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/World/Blueprint.h"
+#include "Gameplay/World/BlueprintManager.h"
+#include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ShipSystems/PowerManager.h"
 #include "ship_fixtures.h"
@@ -11,11 +14,28 @@
 
 namespace ship_battle {
 
+namespace {
+
+// The process-wide state that play advances and no ship's set-up or
+// clean-up restarts: the crew names already given out (a taken name makes
+// the next crew draw again), the side the next beam from another space
+// enters by, and the running count of crew deaths.  A new fight starts them afresh so that
+// one seed gives one fight, whatever ran before in the process.
+void RestartFightCounters()
+{
+    BlueprintManager::Blueprints.SetUsedCrewNames({});
+    BeamWeapon::sideCounter = 0;
+    CrewMember::iDeathCount = 0;
+}
+
+}  // namespace
+
 Battle::Battle(const ShipBlueprint &player, const ShipBlueprint &enemy, int level)
 {
     ship_fixtures::ResetShipTables();
     PowerManager::powerManagers.clear();
     CrewMemberFactory::Factory.Restart();
+    RestartFightCounters();
     // The player's ship first: its set-up restarts the crew registry.
     ships[0] = std::make_unique<ShipManager>(0);
     ships[0]->OnInit(&player, level);
@@ -34,6 +54,7 @@ Battle::~Battle()
     ships[1].reset();
     ships[0].reset();
     CrewMemberFactory::Factory.Restart();
+    RestartFightCounters();
     PowerManager::powerManagers.clear();
     ship_fixtures::ResetShipTables();
 }

@@ -16,7 +16,8 @@ namespace ship_battle {
 class Battle {
 public:
     // The blueprints stay their owners'; the crew registry and the ship
-    // tables are emptied first.
+    // tables are emptied first, and the beam entry side and crew death count
+    // restarted, the crew names given out forgotten (again on the way out).
     Battle(const ShipBlueprint &player, const ShipBlueprint &enemy, int level);
     ~Battle();
     Battle(const Battle &) = delete;

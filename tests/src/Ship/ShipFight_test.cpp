@@ -3,6 +3,8 @@
 // the player's first ship against the generated raider.  The fight must end
 // with one hull at 0, on the same frame for the same seed.
 
+#include "Gameplay/BeamWeapon.h"
+#include "Gameplay/World/Blueprint.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Ship/ShipManager.h"
 #include "Utilities/AnimationControl.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "real_package.h"
@@ -51,11 +54,18 @@ protected:
 
     // The frame on which a hull first reaches 0, or -1 past the limit; the
     // loser's id in `loser`.
-    int Fight(unsigned int seed, int &loser)
+    // With `beam`, both ships carry a beam besides their own weapons.
+    int Fight(unsigned int seed, int &loser, bool beam = false)
     {
         ship_fixtures::SeedRandom(false, seed);
-        const ShipBlueprint player = *BlueprintManager::Blueprints.GetShipBlueprint("PLAYER_SHIP_HARD");
-        const ShipBlueprint enemy = *BlueprintManager::Blueprints.GetShipBlueprint("ZV_RAIDER");
+        ShipBlueprint player = *BlueprintManager::Blueprints.GetShipBlueprint("PLAYER_SHIP_HARD");
+        ShipBlueprint enemy = *BlueprintManager::Blueprints.GetShipBlueprint("ZV_RAIDER");
+        if (beam) {
+            for (ShipBlueprint *bp : {&player, &enemy}) {
+                bp->weapons.push_back("DRONE_BEAM");
+                bp->weaponSlots = std::max(bp->weaponSlots, static_cast<int>(bp->weapons.size()));
+            }
+        }
         ship_battle::Battle battle(player, enemy, 1);
         EXPECT_GT(battle.Hull(0), 0);
         EXPECT_GT(battle.Hull(1), 0);
@@ -88,6 +98,40 @@ TEST_F(ShipFight, OneHullReachesZeroOnTheSameFrameForTheSameSeed)
         int again = -1;
         EXPECT_EQ(Fight(seed, again), ends) << "seed " << seed;
         EXPECT_EQ(again, loser) << "seed " << seed;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Fights back to back in one process, the package and blueprints kept open:
+// nothing the first leaves behind (beams' entry sides, deaths counted, crew
+// registry, crew names given out) may change the second.
+TEST_F(ShipFight, BackToBackFightsFromOneSeedEndAlike)
+{
+    struct Case {
+        const char *name;
+        unsigned int seed;
+        bool beam;
+    };
+    const Case cases[] = {
+        {"own weapons", 3u, false},
+        {"with beams", 3u, true},
+        {"with beams, another seed", 5u, true},
+    };
+    for (const Case &c : cases) {
+        int loser = -1;
+        const int ends = Fight(c.seed, loser, c.beam);
+        ASSERT_GE(ends, 0) << c.name << ": no hull reached 0";
+        int again = -1;
+        EXPECT_EQ(Fight(c.seed, again, c.beam), ends) << c.name;
+        EXPECT_EQ(again, loser) << c.name;
+        // As if one more beam had come in from another space before.
+        BeamWeapon::sideCounter = (BeamWeapon::sideCounter + 1) % 4;
+        int third = -1;
+        EXPECT_EQ(Fight(c.seed, third, c.beam), ends) << c.name << ", after another beam";
+        EXPECT_EQ(third, loser) << c.name << ", after another beam";
     }
 }
 
