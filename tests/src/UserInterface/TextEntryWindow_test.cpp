@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include "xdotool.h"
 
 namespace {
 
@@ -43,20 +44,6 @@ public:
 PromptRouting *routing = nullptr;
 
 void Deliver(const InputEvent *event) { routing->OnEvent(event); }
-
-// Runs an xdotool command line and answers its first line of output.
-std::string Xdotool(const std::string &arguments)
-{
-    const std::string command = "xdotool " + arguments + " 2>/dev/null";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    char line[256] = "";
-    if (!std::fgets(line, sizeof(line), pipe)) line[0] = 0;
-    pclose(pipe);
-    std::string result = line;
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r')) result.pop_back();
-    return result;
-}
 
 // Input frames until `done` holds, for at most a generous while: the X
 // server answers in its own time.

@@ -18,24 +18,11 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include "xdotool.h"
 
 namespace {
 
 constexpr const char *WINDOW_TITLE = "zarvel toolkit ui test";
-
-// Runs an xdotool command line and answers its first line of output.
-std::string xdotool(const std::string &arguments)
-{
-    const std::string command = "xdotool " + arguments + " 2>/dev/null";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    char line[256] = "";
-    if (!std::fgets(line, sizeof(line), pipe)) line[0] = 0;
-    pclose(pipe);
-    std::string result = line;
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r')) result.pop_back();
-    return result;
-}
 
 // A screen holding one button, wired the way every window is: moves go to
 // the cursor and the button, a click acts on the hovered button.
@@ -76,9 +63,9 @@ protected:
         screen = &view;
         input_set_event_callback(Dispatch);
         input_update();
-        window_ = xdotool(std::string("search --sync --onlyvisible --name '") + WINDOW_TITLE + "'");
+        window_ = Xdotool(std::string("search --sync --onlyvisible --name '") + WINDOW_TITLE + "'");
         ASSERT_FALSE(window_.empty());
-        xdotool("windowfocus --sync " + window_);
+        Xdotool("windowfocus --sync " + window_);
     }
     void TearDown() override
     {
@@ -118,17 +105,17 @@ TEST_F(ToolkitUi, ARealClickReachesTheHoveredButton)
     MouseControl::Mouse.Reset();
 
     // A click beside the button is no click on it.
-    xdotool("mousemove --sync --window " + window_ + " 60 60");
+    Xdotool("mousemove --sync --window " + window_ + " 60 60");
     ASSERT_TRUE(frames_until([&] { return MouseControl::Mouse.position == Point(60, 60); }));
-    xdotool("click 1");
+    Xdotool("click 1");
     ASSERT_TRUE(frames_until([&] { return view.downs == 1; }));
     EXPECT_EQ(view.clicks, 0);
 
-    xdotool("mousemove --sync --window " + window_ + " 140 100");
+    Xdotool("mousemove --sync --window " + window_ + " 140 100");
     ASSERT_TRUE(frames_until([&] { return view.button.bHover; }));
     EXPECT_TRUE(MouseControl::Mouse.valid);
     EXPECT_TRUE(MouseControl::Mouse.newHover);
-    xdotool("click 1");
+    Xdotool("click 1");
     ASSERT_TRUE(frames_until([&] { return view.downs == 2; }));
     EXPECT_EQ(view.clicks, 1);
 }

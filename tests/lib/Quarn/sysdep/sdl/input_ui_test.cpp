@@ -11,6 +11,7 @@
 #include <quarn/graphics.h>
 #include <quarn/thread.h>
 #include <quarn/time.h>
+#include "xdotool.h"
 
 namespace {
 
@@ -21,26 +22,6 @@ std::vector<InputEvent> events;
 void record(const InputEvent *event)
 {
     events.push_back(*event);
-}
-
-// Runs an xdotool command line and answers its first line of output.
-std::string xdotool(const std::string &arguments)
-{
-    const std::string command = "xdotool " + arguments + " 2>/dev/null";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return "";
-    }
-    char line[256] = "";
-    if (!std::fgets(line, sizeof(line), pipe)) {
-        line[0] = 0;
-    }
-    pclose(pipe);
-    std::string result = line;
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r')) {
-        result.pop_back();
-    }
-    return result;
 }
 
 // A real window on the test's own X server, typed and clicked into with
@@ -57,10 +38,10 @@ protected:
         ASSERT_EQ(input_init(), 1);
         input_set_event_callback(record);
         input_update();
-        window_ = xdotool(std::string("search --sync --onlyvisible --name '") + WINDOW_TITLE + "'");
+        window_ = Xdotool(std::string("search --sync --onlyvisible --name '") + WINDOW_TITLE + "'");
         ASSERT_FALSE(window_.empty());
-        xdotool("windowfocus --sync " + window_);
-        xdotool("mousemove --sync --window " + window_ + " 80 60");
+        Xdotool("windowfocus --sync " + window_);
+        Xdotool("mousemove --sync --window " + window_ + " 80 60");
     }
     void TearDown() override
     {
@@ -100,7 +81,7 @@ TEST_F(SdlInputUiTest, TypingReachesTheGameAsKeysAndText)
 {
     input_text_enable();
     events.clear();
-    xdotool("type --delay 20 'Hi!'");
+    Xdotool("type --delay 20 'Hi!'");
     int typed = 0;
     ASSERT_TRUE(frames_until([&] {
         typed = 0;
@@ -128,7 +109,7 @@ TEST_F(SdlInputUiTest, TypingReachesTheGameAsKeysAndText)
     EXPECT_TRUE(saw_i);
 
     // Enter confirms the entry.
-    xdotool("key Return");
+    Xdotool("key Return");
     ASSERT_TRUE(frames_until([] { return has(INPUT_TEXT_DONE); }));
     EXPECT_EQ(input_text_get_char(), -22);
     EXPECT_EQ(input_text_get_char(), -23);
@@ -138,7 +119,7 @@ TEST_F(SdlInputUiTest, ClicksCarryThePointerPosition)
 {
     ASSERT_TRUE(frames_until([] { return has(INPUT_MOUSE_MOVE); }));
     events.clear();
-    xdotool("click 1");
+    Xdotool("click 1");
     ASSERT_TRUE(frames_until([] { return has(INPUT_MOUSE_LMB_UP); }));
     bool down = false;
     for (const InputEvent &event : events) {
@@ -156,7 +137,7 @@ TEST_F(SdlInputUiTest, ClicksCarryThePointerPosition)
     EXPECT_EQ(input_mouse_left_button_state(), 0);
 
     events.clear();
-    xdotool("click 5");  // one wheel notch towards the user
+    Xdotool("click 5");  // one wheel notch towards the user
     ASSERT_TRUE(frames_until([] { return has(INPUT_MOUSE_SCROLL_V); }));
     EXPECT_EQ(input_mouse_vert_scroll(), 1);
 }
