@@ -26,28 +26,9 @@ CrewDrone *ShipManager::CreateCrewDrone(const DroneBlueprint *)
     return nullptr;
 }
 
-// The space drones belong to the drones' own classes too: until they are
-// written, a space drone and the hacking drone behave as the plain drone
-// base.  The hacking drone never reaches its target by itself.
-SpaceDrone::SpaceDrone(int iShipId, int selfId, const DroneBlueprint *blueprint)
-    : Drone(iShipId, selfId, blueprint), Targetable(Targetable::TYPE_DRONE), currentSpace(iShipId)
-{
-    hostile = true;
-}
-
-SpaceDrone::~SpaceDrone() = default;
-
-void SpaceDrone::SetWeaponTarget(Targetable *) {}
-void SpaceDrone::SetMovementTarget(Targetable *target) { movementTarget = target; }
-std::string SpaceDrone::GetTooltip() { return std::string(); }
-void SpaceDrone::SetCurrentLocation(Pointf location) { currentLocation = location; }
-CrewMember *SpaceDrone::GetBoardingDrone() { return nullptr; }
-
-CollisionResponse SpaceDrone::CollisionMoving(Pointf, Pointf, Damage, bool)
-{
-    return CollisionResponse();
-}
-
+// The hacking drone belongs to the drones' own classes too: until it is
+// written it behaves as the plain space drone and never reaches its target
+// by itself.
 HackingDrone::HackingDrone(int iShipId, int selfId)
     : SpaceDrone(iShipId, selfId, BlueprintManager::Blueprints.GetDroneBlueprint("DRONE_HACKING"))
 {
