@@ -229,18 +229,31 @@ TEST_F(ShipSpaceDrones, EveryKindsRecordReadsBackByteForByte)
     }
     EXPECT_EQ(done.size(), 5u);
 
-    // The hacking drone, in flight at its launch point.
+    // The hacking drone, launched at an enemy: in flight, then attached.
+    ShipManager enemy(1);
+    ASSERT_TRUE(enemy.OnInit(&ship->myBlueprint, 0));
     HackingDrone hacking(0, Globals::GetNextSpaceId());
     hacking.SetCurrentLocation(Pointf(140.0f, 105.0f));
-    hacking.SetMovementTarget(ship.get());
+    hacking.SetMovementTarget(&enemy);
     hacking.SetPowered(true);
     hacking.SetDeployed(true);
-    for (int frame = 0; frame < 40; ++frame) hacking.OnLoop();
-    const Bytes bytes = Save(hacking);
-    HackingDrone twin(0, Globals::GetNextSpaceId());
-    ASSERT_TRUE(Load(twin, bytes));
-    EXPECT_EQ(Save(twin), bytes);
-    WriteSeed(-1, "hacking", bytes);
+    hacking.prefRoom = 0;
+    struct Stage {
+        const char *name;
+        bool attach;
+    } stages[] = {{"hacking-flight", false}, {"hacking-attached", true}};
+    for (const Stage &stage : stages) {
+        SCOPED_TRACE(stage.name);
+        for (int frame = 0; frame < 40; ++frame) hacking.OnLoop();
+        for (int frame = 0; frame < 2000 && stage.attach && !hacking.arrived; ++frame) hacking.OnLoop();
+        const Bytes bytes = Save(hacking);
+        HackingDrone twin(0, Globals::GetNextSpaceId());
+        ASSERT_TRUE(Load(twin, bytes));
+        EXPECT_EQ(twin.arrived, hacking.arrived);
+        EXPECT_EQ(Save(twin), bytes);
+        WriteSeed(-1, stage.name, bytes);
+    }
+    EXPECT_TRUE(hacking.arrived);
 }
 
 // The first room of the target ship met by 50 samples along the line, and
