@@ -621,6 +621,35 @@ TEST_F(SpaceDrones, ShipRepairDroneRepairsThreeTimesThenIsUsedUp)
     EXPECT_FALSE(waiting.Rebuilding());
 }
 
+TEST_F(SpaceDrones, RepairWavesRunOnlyWhileHalted)
+{
+    bp.type = DRONE_SHIP_REPAIR;
+    FakeShip own(0, Shape(300, 200, 10.0f, 10.0f));
+    ShipRepairDrone d(0, 5, &bp);
+    d.SetWeaponTarget(&own);
+    d.SetPowered(true);
+    d.pause = 0.3f;
+    // 0.6 of a phase per game second: 0.0375 a frame.
+    struct Step {
+        int frames;
+        float pause;
+        std::vector<float> phases;
+    } steps[] = {
+        {1, 0.3f, {0.7875f, 0.2875f, 0.0375f}},
+        // Frame 7: the first wave passes 1 and goes, the newest passes 0.25
+        // and a new one starts (advanced in the same pass).
+        {6, 0.3f, {0.5125f, 0.2625f, 0.0375f}},
+        {3, -1.0f, {0.5125f, 0.2625f, 0.0375f}},  // not halted: kept as they are
+        {1, 0.3f, {0.55f, 0.3f, 0.075f}},
+    };
+    for (const Step &step : steps) {
+        d.pause = step.pause;
+        RunFrames(step.frames, 1.0f, [&] { d.RenderDrone(); });
+        ASSERT_EQ(d.repairBeams.size(), step.phases.size());
+        for (size_t i = 0; i < step.phases.size(); ++i) EXPECT_NEAR(d.repairBeams[i], step.phases[i], 1e-5f) << i;
+    }
+}
+
 TEST_F(SpaceDrones, RecordsRoundTripWithTheUnsetPoint)
 {
     FakeShip enemy(1, Shape(300, 200, 120.0f, 80.0f));
