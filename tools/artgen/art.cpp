@@ -893,7 +893,7 @@ bool draw_command(cairo_t *cr, int width, int height, const std::string &name, A
         } else if (shape != "none") {
             a.error = "clip circle|rect|none";
         }
-    } else if (name == "crew") {  // MODE build=W/H/LEGS/ARMS head=SHAPE/W/H skin= suit= trim= eyes= layerN=PART+PART
+    } else if (name == "crew") {  // MODE build=W/H/LEGS/ARMS head=SHAPE/W/H skin= suit= trim= eyes= layerN=PART+PART power=yes charge=yes
         CrewStyle style;
         style.mode = a.positional.empty() ? "" : a.positional[0];
         auto numbers = [&](const std::string &key, std::vector<double *> into) {
@@ -931,6 +931,8 @@ bool draw_command(cairo_t *cr, int width, int height, const std::string &name, A
             while (std::getline(in, part, '+')) parts.push_back(part);
             style.layers.push_back(parts);
         }
+        style.power = a.opt("power", "no") == "yes";
+        style.charge = a.opt("charge", "no") == "yes";
         if (a.error.empty()) a.error = draw_crew_sheet(cr, width, height, style);
     } else if (name == "origin") {  // X Y [scale=S]: later commands are drawn shifted (and scaled)
         cairo_identity_matrix(cr);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 
-enum Kind { WALK, PUNCH, REPAIR, DEATH, FIRE, TELEPORT, SHOOT, TYPE, PORTRAIT, BOLT };
+enum Kind { WALK, PUNCH, REPAIR, DEATH, FIRE, TELEPORT, SHOOT, TYPE, PORTRAIT, BOLT, POWER_UP, POWER_DOWN, CHARGE };
 
 struct RowInfo {
     Kind kind;
@@ -34,6 +34,7 @@ struct Pose {
     double alpha = 1;
     double stretch = 1;       // upward stretch of the whole figure
     bool tool = false;        // extinguisher in the right hand
+    double light = 1;         // opacity of the colour layers' parts
 };
 
 Pose pose_for(Kind kind, int dir, int k, int n)
@@ -85,6 +86,21 @@ Pose pose_for(Kind kind, int dir, int k, int n)
         p.armReach[0] = 3 + (k % 2);
         p.armReach[1] = 4 - (k % 2);
         break;
+    case POWER_UP:
+    case POWER_DOWN: {
+        // Switched off the drone sags with its arms hanging and its light
+        // out; switching on plays the same frames the other way.
+        const double off = n > 1 ? static_cast<double>(kind == POWER_DOWN ? k : n - 1 - k) / (n - 1) : 1.0;
+        p.bob = 3.0 * off;
+        p.armReach[0] = p.armReach[1] = -2.0 * off;
+        p.light = 1.0 - 0.85 * off;
+        break;
+    }
+    case CHARGE:
+        // Arms spread wider and wider as the charge builds.
+        p.armSide[0] = p.armSide[1] = 3.0 * t;
+        p.stretch = 1.0 + 0.06 * t;
+        break;
     case PORTRAIT:
     case BOLT:
         break;
@@ -109,6 +125,7 @@ public:
         silhouette_ = s.mode == "silhouette";
     }
 
+    bool layer_mode() const { return layerMode_; }
     bool known_mode() const { return silhouette_ || full_colour() || (layerMode_ && layer_); }
     // The base sheet and the growing body are both drawn in the race's colours.
     bool full_colour() const { return s_.mode == "base" || s_.mode == "grow"; }
@@ -342,6 +359,19 @@ std::string draw_growth(cairo_t *cr, int width, int height, const CrewStyle &sty
 
 }  // namespace
 
+namespace {
+
+// Fading poses are drawn whole, then faded as a group.
+void paint_frame(cairo_t *cr, FigurePainter &painter, const Pose &pose)
+{
+    cairo_push_group(cr);
+    painter.paint(pose);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, pose.alpha);
+}
+
+}  // namespace
+
 std::string draw_crew_sheet(cairo_t *cr, int width, int height, const CrewStyle &style)
 {
     if (style.mode == "grow") return draw_growth(cr, width, height, style);
@@ -363,13 +393,29 @@ std::string draw_crew_sheet(cairo_t *cr, int width, int height, const CrewStyle 
             if (kRowInfo[r].kind == BOLT) {
                 painter.bolt();
             } else {
-                const Pose pose = pose_for(kRowInfo[r].kind, kRowInfo[r].dir, k, rows[r].frames);
-                // Fading poses are drawn whole, then faded as a group.
-                cairo_push_group(cr);
-                painter.paint(pose);
-                cairo_pop_group_to_source(cr);
-                cairo_paint_with_alpha(cr, pose.alpha);
+                paint_frame(cr, painter, pose_for(kRowInfo[r].kind, kRowInfo[r].dir, k, rows[r].frames));
             }
+            cairo_restore(cr);
+        }
+    }
+    struct Extra {
+        bool wanted;
+        Kind kind;
+        int row;
+    };
+    for (const Extra &extra : {Extra{style.power, POWER_UP, 0}, Extra{style.power, POWER_DOWN, 1},
+                               Extra{style.charge, CHARGE, 2}}) {
+        if (!extra.wanted) continue;
+        for (int k = 0; k < CREW_EXTRA_FRAMES; ++k) {
+            const int column = CREW_EXTRA_COLUMN + k;
+            cairo_save(cr);
+            cairo_rectangle(cr, column * CREW_FRAME, extra.row * CREW_FRAME, CREW_FRAME, CREW_FRAME);
+            cairo_clip(cr);
+            cairo_translate(cr, column * CREW_FRAME, extra.row * CREW_FRAME);
+            Pose pose = pose_for(extra.kind, 0, k, CREW_EXTRA_FRAMES);
+            // The light is the colour layer: only it dims.
+            if (painter.layer_mode()) pose.alpha = pose.light;
+            paint_frame(cr, painter, pose);
             cairo_restore(cr);
         }
     }

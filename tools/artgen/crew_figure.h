@@ -30,6 +30,11 @@ struct CrewStyle {
     CrewColor skin, suit, trim, eyes{0.1, 0.1, 0.1, 1};
     // Per colour layer, the parts it covers: head, arms, torso, legs.
     std::vector<std::vector<std::string>> layers;
+    // Drones only: the switching strips, drawn into the free frames of the
+    // walking rows (power up in row 0, power down in row 1, columns 4-9),
+    // and the ion charge (row 2, columns 4-9).
+    bool power = false;
+    bool charge = false;
 };
 
 struct CrewRow {
@@ -38,6 +43,9 @@ struct CrewRow {
 };
 
 inline constexpr int CREW_FRAME = 35;
+// Where the drone strips start and how many frames each has.
+inline constexpr int CREW_EXTRA_COLUMN = 4;
+inline constexpr int CREW_EXTRA_FRAMES = 6;
 
 // The rows of every crew sheet, top to bottom; the last one holds the hand
 // laser's bolt, which every race's sheet carries at the same place.
