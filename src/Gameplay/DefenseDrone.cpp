@@ -138,11 +138,7 @@ void DefenseDrone::OnLoop()
         if (!message->tracker.Running()) message.reset();
     }
     if (BlowingUp()) {
-        explosion.Update();
-        if (explosion.Done()) {
-            explosion.Stop();
-            SetDestroyed(true, true);
-        }
+        UpdateExplosion();
         return;
     }
     if (poweredLastFrame) {
