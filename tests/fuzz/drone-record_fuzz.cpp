@@ -1,8 +1,8 @@
-// Loads arbitrary bytes as a drone's saved record, for the plain drone and the
-// hacking drone.  A record too short for the file marks it damaged; a whole
-// one gives the rebuild timer a thousandth of the int it holds.
+// Loads arbitrary bytes as the plain drone's saved record (the space drones'
+// records have their own target, drone_records).  A record too short for the
+// file marks it damaged; a whole one gives the rebuild timer a thousandth of
+// the int it holds.
 #include "Gameplay/Drone.h"
-#include "Gameplay/HackingDrone.h"
 #include "Utilities/FileHelper.h"
 
 #include <cstdint>
@@ -43,7 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     Drone plain(0, 1, nullptr);
     LoadInto(plain, data, size);
-    HackingDrone hacking(1, 2);
-    LoadInto(hacking, data, size);
     return 0;
 }

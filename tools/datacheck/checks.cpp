@@ -1245,6 +1245,41 @@ void rule_crew_sheets(const PackageModel &model, Problems *p)
     }
 }
 
+// The pictures each drone blueprint's kind loads when the drone is made, and
+// the store icon of the flying kinds: a missing one draws nothing.
+void rule_drone_images(const PackageModel &model, Problems *p)
+{
+    for (const auto &[name, def] : defs_of(model, "droneBlueprint")) {
+        const std::string type = node_value(child(def.node, "type"));
+        const std::string image = node_value(child(def.node, "droneImage"));
+        const std::string stem = "ship/drones/" + image;
+        std::vector<std::string> needed;
+        if (name == "DRONE_HACKING") {
+            needed = {stem + "_base.png", stem + "_on.png"};
+        } else if (type == "COMBAT" || type == "SHIP_REPAIR") {
+            needed = {stem + "_base.png", stem + "_on.png", stem + "_charged.png", "ship/drones/drone_engine.png"};
+            if (type == "SHIP_REPAIR") needed.push_back("effects/drone_ship_repair_wave.png");
+        } else if (type == "SHIELD" || (type == "DEFENSE" && image == "drone_shield")) {
+            if (image != "drone_shield") p->push_back({def.where(), "drone " + name + ": a shield drone's droneImage must be drone_shield"});
+            needed = {"ship/drones/drone_shield_charged.png"};
+            if (type == "SHIELD") {
+                needed.push_back("ship/drones/drone_shield_off.png");
+                needed.push_back("ship/drones/drone_shield_glow.png");
+            }
+        } else if (type == "DEFENSE") {
+            needed = {stem + "_base.png", stem + "_charged.png", stem + "_gun.png", stem + "_gun_on.png",
+                      stem + "_gun_charged.png", "ship/drones/drone_engine.png"};
+        } else if (type == "BOARDER") {
+            const std::string race = name == "BOARDER_ION" ? "boarder_ion" : "battle";
+            needed = {"ship/drones/boarder_engine.png", "people/" + race + "_base.png", "people/" + race + "_layer1.png"};
+        }
+        for (const std::string &img : needed) {
+            ImageInfo info;
+            if (!model.image_info(img, &info)) p->push_back({def.where(), "drone " + name + ": " + img + " is missing"});
+        }
+    }
+}
+
 const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems *)>> &rules()
 {
     static const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems *)>> table{
@@ -1267,6 +1302,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"event_names", rule_event_names},
         {"font_forms", rule_font_forms},         {"font_coverage", rule_font_coverage},
         {"crew_sheets", rule_crew_sheets},
+        {"drone_images", rule_drone_images},
     };
     return table;
 }

@@ -3,8 +3,8 @@
 // part, the target's hack once the drone is there and in a pulse, pulse
 // length by power and its rescale, the cool-down, a hacked hacking system,
 // the ends of a hack (jump, dead drone, destroyed ship), the tooltips and
-// the saved record.  The drone is the stand-in that never arrives by itself:
-// the tests set its arrival.
+// the saved record.  The drone's own update (the space runs it) is not run
+// here but to end an explosion: the tests set its arrival.
 
 #include "Ship/ShipSystems/HackingSystem.h"
 #include "Utilities/TextLibrary.h"
@@ -242,14 +242,16 @@ TEST_F(Hacking, AJumpOrALostDroneEndsTheHack)
     EXPECT_EQ(hacking->GetCurrentSystemId(), -1);
     EXPECT_FALSE(target->bUnderAttack);
     EXPECT_EQ(target->iHackEffect, 0);
-    EXPECT_TRUE(hacking->drone.Destroyed());
+    EXPECT_TRUE(hacking->drone.BlowingUp());
     EXPECT_FALSE(hacking->bUnderAttack);
     EXPECT_EQ(hacking->GetLockCount(), 0) << "no pulse and no cool-down after a jump";
 
-    // A blown drone: the hack goes on until the next frame.
+    // A blown drone: the hack goes on until the frame after its explosion.
     Fresh();
     Attached(2);
     hacking->BlowHackingDrone();
+    EXPECT_TRUE(hacking->drone.BlowingUp());
+    hacking->drone.OnLoop();
     EXPECT_TRUE(hacking->GetHacking());
     EXPECT_TRUE(hacking->drone.Destroyed());
     Frames(1);
@@ -295,9 +297,13 @@ TEST_F(Hacking, RecordInOrderThenTheDroneRecord)
         0xD0, 0x07, 0x00, 0x00,  // 2 s of the pulse: 2000
         0x58, 0x1B, 0x00, 0x00,  // of 7 s: 7000
         0x01, 0x00, 0x00, 0x00,  // a pulse runs
-        0xDC, 0x05, 0x00, 0x00,  // the drone's own record: 1.5 s
+        0xDC, 0x05, 0x00, 0x00,  // the drone's own record: 1.5 s, ...
     };
-    EXPECT_EQ(file.Write([&](int f) { hacking->SaveState(f); }), expected);
+    const std::vector<uint8_t> drone = file.Write([&](int f) { hacking->drone.SaveState(f); });
+    const std::vector<uint8_t> bytes = file.Write([&](int f) { hacking->SaveState(f); });
+    ASSERT_EQ(bytes.size(), 24 + drone.size());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 28), expected);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 24, bytes.end()), drone);
 
     HackingSystem loaded(SYSTEM_HACKING, 1, 0, 3);
     file.Read([&](int f) { loaded.LoadState(f); });
