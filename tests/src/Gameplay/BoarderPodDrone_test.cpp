@@ -273,16 +273,28 @@ TEST_F(BoardingPods, ACloakedTargetStopsTheSteeringAndHidesThePod)
 
 TEST_F(BoardingPods, SuperShieldKillsOnlyOnTheWayIn)
 {
+    const Globals::Ellipse shape = view->GetShieldShape();
+    // Some rooms stick out of the ellipse: the pods are sent to one inside.
+    const ShipGraph *graph = ShipGraph::GetShipInfo(1);
+    Pointf inner(-1.0f, -1.0f);
+    for (int room = 0; room < graph->RoomCount() && inner.x < 0.0f; ++room) {
+        if (InsideEllipse(shape, graph->GetRoomCenter(room))) inner = graph->GetRoomCenter(room);
+    }
+    ASSERT_GE(inner.x, 0.0f);
+    auto crossInto = [&](BoarderPodDrone &pod) {
+        ASSERT_GT(RunUntil(pod, 1000, [&] { return pod.currentSpace == 1; }), 0);
+        EXPECT_FALSE(InsideEllipse(shape, pod.currentLocation));
+        pod.destinationLocation = inner;
+    };
+
     view->superBars = 2;
     BoarderPodDrone &pod = Launch();
-    const Globals::Ellipse shape = view->GetShieldShape();
+    crossInto(pod);
     Pointf previous = pod.currentLocation;
-    int previousSpace = pod.currentSpace;
     bool outsideBefore = false;
     const int died = RunUntil(pod, 3000, [&] {
-        outsideBefore = previousSpace == 1 && !InsideEllipse(shape, previous);
+        outsideBefore = !InsideEllipse(shape, previous);
         previous = pod.currentLocation;
-        previousSpace = pod.currentSpace;
         return pod.diedInSpace;
     });
     ASSERT_GT(died, 0);
@@ -299,12 +311,12 @@ TEST_F(BoardingPods, SuperShieldKillsOnlyOnTheWayIn)
     // A pod already inside when the bars rise goes on to deliver.
     view->superBars = 0;
     BoarderPodDrone &second = Launch();
-    ASSERT_GT(RunUntil(second, 3000,
-                       [&] { return second.currentSpace == 1 && InsideEllipse(shape, second.currentLocation); }),
-              0);
+    crossInto(second);
+    ASSERT_GT(RunUntil(second, 3000, [&] { return InsideEllipse(shape, second.currentLocation); }), 0);
     view->superBars = 3;
     EXPECT_GT(RunUntil(second, 2000, [&] { return second.bDeliveredDrone; }), 0);
     EXPECT_FALSE(second.diedInSpace);
+    EXPECT_EQ(second.currentLocation, inner);
 }
 
 TEST_F(BoardingPods, OnlyThePlayerMayLaunchIntoASuperShield)
