@@ -29,9 +29,9 @@ int Trunc(float v)
 }
 
 // The room of the target ship at p, walls included; -1 when none.
-int RoomAt(const Targetable *target, Pointf p)
+int RoomAt(Targetable *target, Pointf p)
 {
-    const ShipGraph *graph = ShipGraph::GetShipInfo(const_cast<Targetable *>(target)->GetSpaceId());
+    const ShipGraph *graph = ShipGraph::GetShipInfo(target->GetSpaceId());
     return graph ? graph->GetSelectedRoom(Trunc(p.x), Trunc(p.y), true) : -1;
 }
 
@@ -151,9 +151,9 @@ void HackingDrone::PickDestination()
     std::vector<int> sides = {Projectile::DIR_TOP, Projectile::DIR_BOTTOM, Projectile::DIR_LEFT,
                               Projectile::DIR_RIGHT};
     while (!sides.empty()) {
-        const size_t index = static_cast<size_t>(Globals::RNG.Get()) % sides.size();
-        const int side = sides[index];
-        sides.erase(sides.begin() + static_cast<std::ptrdiff_t>(index));
+        const int index = Globals::RNG.Get() % static_cast<int>(sides.size());
+        const int side = sides[static_cast<size_t>(index)];
+        sides.erase(sides.begin() + index);
         const bool vertical = side == Projectile::DIR_TOP || side == Projectile::DIR_BOTTOM;
         const int first = (vertical ? shape.x : shape.y) + 17;
         const int limit = vertical ? shape.x + shape.w : shape.y + shape.h;
@@ -254,20 +254,21 @@ void HackingDrone::OnLoop()
     const ShieldPower power = movementTarget->GetShieldPower();
     if (power.super.first > 0 && currentSpace == destinationSpace) {
         const Globals::Ellipse e = movementTarget->GetShieldShape();
-        const auto inside = [&e](Pointf p) {
+        // Below 1 inside the ellipse.
+        const auto level = [&e](Pointf p) {
             const float dx = p.x - static_cast<float>(e.center.x);
             const float dy = p.y - static_cast<float>(e.center.y);
             return dx * dx / (e.a * e.a) + dy * dy / (e.b * e.b);
         };
-        if (inside(before) >= 1.0f && inside(currentLocation) < 1.0f) BlowUp(false);
+        if (level(before) >= 1.0f && level(currentLocation) < 1.0f) BlowUp(false);
     }
 }
 
 CollisionResponse HackingDrone::CollisionMoving(Pointf start, Pointf finish, Damage damage, bool raytrace)
 {
+    // Attached to the hull it is out of reach.
     if (!GetDeployed() || arrived) return CollisionResponse();
-    CollisionResponse answer = SpaceDrone::CollisionMoving(start, finish, damage, raytrace);
-    return answer;
+    return SpaceDrone::CollisionMoving(start, finish, damage, raytrace);
 }
 
 void HackingDrone::RenderDrone()

@@ -13,6 +13,7 @@
 #include "Utilities/CFPS.h"
 #include "Utilities/FileHelper.h"
 #include "Utilities/Globals.h"
+#include "Utilities/TextLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,8 @@ protected:
         BlueprintManager::Blueprints.droneBlueprints["DRONE_HACKING"] = bp;
         AnimationControl::Animations.animations["drone_hack_land"] = TestStrip(6, 0.5f);
         AnimationControl::Animations.animations["drone_hack_extend"] = TestStrip(5, 0.25f);
+        Globals::Library.LoadText("<Zarvel><text name=\"hacking_tooltip\">Hacks a system.</text></Zarvel>",
+                                  "data/text_test.xml");
         CFPS::SetClockSource(test_clock);
         now_ms = 100000.0;
         CFPS::FPSControl.LastTime = now_ms;
@@ -104,6 +107,7 @@ protected:
     void TearDown() override
     {
         CFPS::SetClockSource(nullptr);
+        Globals::Library.Clear();
         ship_fixtures::SetSpeedFactor(1.0f);
         BlueprintManager::Blueprints = BlueprintManager();
         AnimationControl::Animations.animations.clear();
@@ -296,6 +300,10 @@ TEST_F(HackingDrones, LaunchHeadsForTheOwnSpacesEdgeWithAFreshId)
 
         Frame(drone.get());
         EXPECT_EQ(drone->GetType(), Targetable::TYPE_MISSILE_DRONE) << "powered in flight";
+        EXPECT_EQ(drone->GetTooltip(), "Hacks a system.");
+        drone->SetDestroyed(true, true);
+        EXPECT_EQ(drone->GetTooltip(), "") << "dead";
+        EXPECT_FALSE(drone->Rebuilding()) << "never rebuilt";
         EXPECT_TRUE(drone->RecallOnJump());
         EXPECT_FALSE(drone->CanBeRecovered());
         EXPECT_TRUE(drone->HideUnderOwner());
