@@ -19,6 +19,21 @@ void ShowLastFrame(Animation &anim)
     anim.tracker.Stop(false);
 }
 
+// `toward` shows the new state, `away` the old one.  A drone already in the
+// new state shows `toward`'s end; one still switching the other way plays
+// `away` back from where it is.
+void Switch(Animation &toward, Animation &away, bool already)
+{
+    if (already) {
+        ShowLastFrame(toward);
+    } else if (away.Running()) {
+        away.StartReverse(false);
+        toward.tracker.Stop(false);
+    } else {
+        toward.Start(!toward.Running());
+    }
+}
+
 void LoadPowerImages(CrewDrone &drone, const std::string &name)
 {
     AnimationControl &control = AnimationControl::Animations;
@@ -133,23 +148,9 @@ void CrewDrone::OnRender(bool outlineOnly)
 void CrewDrone::SetPowered(bool on)
 {
     if (on) {
-        if (powered) {
-            ShowLastFrame(powerUp);
-        } else if (powerDown.Running()) {
-            powerDown.StartReverse(false);
-            powerUp.tracker.Stop(false);
-        } else {
-            powerUp.Start(!powerUp.Running());
-        }
+        Switch(powerUp, powerDown, powered);
     } else {
-        if (!powered) {
-            ShowLastFrame(powerDown);
-        } else if (powerUp.Running()) {
-            powerUp.StartReverse(false);
-            powerDown.tracker.Stop(false);
-        } else {
-            powerDown.Start(!powerDown.Running());
-        }
+        Switch(powerDown, powerUp, !powered);
     }
     powered = on;
 }

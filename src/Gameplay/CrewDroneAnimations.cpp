@@ -13,10 +13,16 @@ namespace {
 // The facings in the order their strips are brought in step.
 constexpr int kStepOrder[4] = {DIR_DOWN, DIR_LEFT, DIR_RIGHT, DIR_UP};
 
-// One hit of a spark or a door attack: 3.000 to 7.000.
-float DoorHit()
+// One hit of 3.000 to 7.000 each time a looping attack strip comes back to
+// its first frame; `recorded` keeps it to one per cycle.
+void RecordCycleHit(int frame, bool &recorded, float &damageDone)
 {
-    return static_cast<float>(Globals::RNG.Get() % 4001 + 3000) / 1000.0f;
+    if (frame > 0) {
+        recorded = false;
+    } else if (frame == 0 && !recorded) {
+        recorded = true;
+        damageDone = static_cast<float>(Globals::RNG.Get() % 4001 + 3000) / 1000.0f;
+    }
 }
 
 void Play(const std::string &sound)
@@ -38,13 +44,7 @@ bool RepairAnimation::FireShot()
     Animation &current = Current();
     const float progress = current.GetProgress();
     for (int dir : kStepOrder) anims[dir][ANIM_SHOOTING].SetProgress(progress);
-    const int frame = current.GetCurrentFrame();
-    if (frame > 0) {
-        sparked = false;
-    } else if (frame == 0 && !sparked) {
-        sparked = true;
-        fDamageDone = DoorHit();
-    }
+    RecordCycleHit(current.GetCurrentFrame(), sparked, fDamageDone);
     return false;
 }
 
@@ -106,13 +106,7 @@ void IonDroneAnimation::UpdateShooting()
         for (int dir : kStepOrder) doorAnimations[dir].SetProgress(progress);
         current = doorAnimations[SafeDir(direction)];
         current.Update();
-        const int frame = current.GetCurrentFrame();
-        if (frame > 0) {
-            damagedDoor = false;
-        } else if (frame == 0 && !damagedDoor) {
-            damagedDoor = true;
-            fDamageDone = DoorHit();
-        }
+        RecordCycleHit(current.GetCurrentFrame(), damagedDoor, fDamageDone);
         // The charge is held at its start for as long as the door holds.
         ionEffect = 0.0f;
         ionAnimation.Start(true);
