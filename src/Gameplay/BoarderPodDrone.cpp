@@ -206,8 +206,8 @@ void BoarderPodDrone::OnLoop()
     }
     UpdateLocation();
     const Pointf before = currentLocation;
-    currentLocation = Globals::GetNextPoint(currentLocation, static_cast<float>(blueprint->speed) * s,
-                                            destinationLocation);
+    const float speed = blueprint ? static_cast<float>(blueprint->speed) : 0.0f;
+    currentLocation = Globals::GetNextPoint(currentLocation, speed * s, destinationLocation);
     if (!(currentLocation == destinationLocation)) speedVector = currentLocation - before;
 
     if (movementTarget == nullptr) return;

@@ -84,10 +84,9 @@ protected:
             ASSERT_TRUE(ships[id]->OnInit(BlueprintManager::Blueprints.GetShipBlueprint(name), 1));
         }
         view = std::make_unique<ShipView>(*ships[1]);
-        bp.name = "TEST_BOARDER";
-        bp.type = DRONE_BOARDER;
-        bp.power = 2;
-        bp.speed = 10;
+        bp = *BlueprintManager::Blueprints.GetDroneBlueprint("BOARDER");
+        ASSERT_EQ(bp.type, DRONE_BOARDER);
+        ASSERT_EQ(bp.speed, 5);
         logged.clear();
         SetLogSink(Collect);
     }
@@ -147,7 +146,7 @@ TEST_F(BoardingPods, FliesOutCrossesAndDeliversItsBoarderWithABreach)
     EXPECT_EQ(pod.destinationLocation, Pointf(800.0f, 120.0f));
     EXPECT_EQ(pod.GetTooltip(), Globals::Library.GetText("boarding_tooltip"));
 
-    // Straight ahead at 10 x 16/60 a frame to the edge of its own space.
+    // Straight ahead at 5 x 16/60 a frame to the edge of its own space.
     Pointf last = pod.currentLocation;
     const int crossed = RunUntil(pod, 1000, [&] {
         if (pod.currentSpace == 0) {
@@ -157,13 +156,13 @@ TEST_F(BoardingPods, FliesOutCrossesAndDeliversItsBoarderWithABreach)
         }
         return pod.currentSpace == 1;
     });
-    // 650 to go at 8/3 a frame: 244 frames to arrive, the crossing one later.
-    EXPECT_NEAR(crossed, 245, 1);
+    // 650 to go at 4/3 a frame: 488 frames to arrive, the crossing one later.
+    EXPECT_NEAR(crossed, 489, 1);
     EXPECT_EQ(last, Pointf(800.0f, 120.0f));
-    // Placed on the circle of 600 around (200, 200), then one step of 8/3
+    // Placed on the circle of 600 around (200, 200), then one step of 4/3
     // towards a room that holds a system.
     const Pointf entry =
-        pod.currentLocation + (pod.currentLocation - pod.destinationLocation).Normalize() * (8.0f / 3.0f);
+        pod.currentLocation + (pod.currentLocation - pod.destinationLocation).Normalize() * (4.0f / 3.0f);
     EXPECT_NEAR((entry - Pointf(200.0f, 200.0f)).Magnitude(), 600.0f, 0.01f);
     const ShipGraph *graph = ShipGraph::GetShipInfo(1);
     const int destRoom = graph->GetSelectedRoom(static_cast<int>(pod.destinationLocation.x),
@@ -274,16 +273,28 @@ TEST_F(BoardingPods, ACloakedTargetStopsTheSteeringAndHidesThePod)
 
 TEST_F(BoardingPods, SuperShieldKillsOnlyOnTheWayIn)
 {
+    const Globals::Ellipse shape = view->GetShieldShape();
+    // Some rooms stick out of the ellipse: the pods are sent to one inside.
+    const ShipGraph *graph = ShipGraph::GetShipInfo(1);
+    Pointf inner(-1.0f, -1.0f);
+    for (int room = 0; room < graph->RoomCount() && inner.x < 0.0f; ++room) {
+        if (InsideEllipse(shape, graph->GetRoomCenter(room))) inner = graph->GetRoomCenter(room);
+    }
+    ASSERT_GE(inner.x, 0.0f);
+    auto crossInto = [&](BoarderPodDrone &pod) {
+        ASSERT_GT(RunUntil(pod, 1000, [&] { return pod.currentSpace == 1; }), 0);
+        EXPECT_FALSE(InsideEllipse(shape, pod.currentLocation));
+        pod.destinationLocation = inner;
+    };
+
     view->superBars = 2;
     BoarderPodDrone &pod = Launch();
-    const Globals::Ellipse shape = view->GetShieldShape();
+    crossInto(pod);
     Pointf previous = pod.currentLocation;
-    int previousSpace = pod.currentSpace;
     bool outsideBefore = false;
     const int died = RunUntil(pod, 3000, [&] {
-        outsideBefore = previousSpace == 1 && !InsideEllipse(shape, previous);
+        outsideBefore = !InsideEllipse(shape, previous);
         previous = pod.currentLocation;
-        previousSpace = pod.currentSpace;
         return pod.diedInSpace;
     });
     ASSERT_GT(died, 0);
@@ -300,12 +311,12 @@ TEST_F(BoardingPods, SuperShieldKillsOnlyOnTheWayIn)
     // A pod already inside when the bars rise goes on to deliver.
     view->superBars = 0;
     BoarderPodDrone &second = Launch();
-    ASSERT_GT(RunUntil(second, 3000,
-                       [&] { return second.currentSpace == 1 && InsideEllipse(shape, second.currentLocation); }),
-              0);
+    crossInto(second);
+    ASSERT_GT(RunUntil(second, 3000, [&] { return InsideEllipse(shape, second.currentLocation); }), 0);
     view->superBars = 3;
     EXPECT_GT(RunUntil(second, 2000, [&] { return second.bDeliveredDrone; }), 0);
     EXPECT_FALSE(second.diedInSpace);
+    EXPECT_EQ(second.currentLocation, inner);
 }
 
 TEST_F(BoardingPods, OnlyThePlayerMayLaunchIntoASuperShield)

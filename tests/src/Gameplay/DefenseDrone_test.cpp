@@ -293,13 +293,10 @@ TEST_F(DefenceDrones, TooltipsByTargetTypeAndSide)
 
 class SuperShieldDrones : public DefenceDrones {
 protected:
-    DroneBlueprint ShieldBlueprint()
+    static DroneBlueprint ShieldBlueprint()
     {
-        DroneBlueprint bp = DefenceBlueprint(1);
-        bp.name = "TEST_SHIELD_DRONE";
-        bp.type = DRONE_SHIELD;
-        bp.droneImage = "drone_shield";
-        bp.speed = 6;
+        DroneBlueprint bp = *BlueprintManager::Blueprints.GetDroneBlueprint("DRONE_SHIELD");
+        EXPECT_EQ(bp.type, DRONE_SHIELD);
         return bp;
     }
 };

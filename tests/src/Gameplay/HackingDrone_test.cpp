@@ -140,7 +140,8 @@ protected:
         ship.shape = Globals::Rect(left, top, right - left, bottom - top);
     }
 
-    // A player's drone launched at the target, powered.
+    // A drone of ship `owner` launched at the target from `from`, powered,
+    // still in its own space.
     std::unique_ptr<HackingDrone> Launched(int owner, Pointf from, int prefRoom)
     {
         auto drone = std::make_unique<HackingDrone>(owner, 7);
@@ -149,14 +150,6 @@ protected:
         drone->SetPowered(true);
         drone->SetDeployed(true);
         drone->prefRoom = prefRoom;
-        return drone;
-    }
-
-    // A drone placed where its next update chooses the approach line.
-    std::unique_ptr<HackingDrone> AtExit(int prefRoom)
-    {
-        auto drone = Launched(0, Pointf(100.0f, 87.0f), prefRoom);
-        EXPECT_EQ(drone->currentSpace, 0);
         return drone;
     }
 
@@ -222,7 +215,7 @@ TEST_F(HackingDrones, ApproachLineIsThePreferredRoomsFirstElseTheNearestEarlierO
         target = ship_fixtures::TestShip(1);
         ship.shape = Globals::Rect(0, 0, 0, 0);
         if (!c.rooms.empty()) BuildTarget(c.rooms);
-        auto drone = AtExit(c.prefRoom);
+        auto drone = Launched(0, Pointf(100.0f, 87.0f), c.prefRoom);
         Globals::RNG.ResetForTest();
         Globals::RNG.QueueForTest({100, 200, 300, 400});
         for (int pick : c.picks) Globals::RNG.QueueForTest({pick});

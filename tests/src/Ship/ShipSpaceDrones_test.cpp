@@ -173,6 +173,7 @@ TEST_F(ShipSpaceDrones, EachDroneBlueprintMakesItsKindSetUpAndListed)
             // It is offered the ship as its weapon target too, which a
             // defence kind turns down.
             EXPECT_EQ(drone->movementTarget, self);
+            ASSERT_NE(ship->shieldSystem, nullptr);
             EXPECT_EQ(shield->shieldSystem, ship->shieldSystem);
             break;
         }
