@@ -338,6 +338,7 @@ TEST_F(CrewAITest, BurningEnemyRoomsWithoutOwnCrewAreVented)
         const char *name;
         int shipId;
         int crewRoom;
+        bool walkingIn;  // on its way to the fire in room 3
         float oxygen;
         bool vented;
         std::string task;  // of the crew member
@@ -345,10 +346,11 @@ TEST_F(CrewAITest, BurningEnemyRoomsWithoutOwnCrewAreVented)
     // Fire in room 3, which has an airlock; oxygen in room 2, doors in 8.
     const Case cases[] = {
         // Vented instead of staffed: the crew member mans the oxygen (68).
-        {"enemy room without crew", 1, 5, 100.0f, true, "manning 2 2"},
-        {"enemy room with its crew inside", 1, 3, 100.0f, false, "fire 3 -1"},
+        {"enemy room without crew", 1, 5, false, 100.0f, true, "manning 2 2"},
+        {"enemy room with its crew inside", 1, 3, false, 100.0f, false, "fire 3 -1"},
+        {"enemy room with its crew on the way", 1, 5, true, 100.0f, false, "fire 3 -1"},
         // No fire task at all below 10, so nothing to vent.
-        {"enemy room already short of air", 1, 5, 5.0f, false, "manning 2 2"},
+        {"enemy room already short of air", 1, 5, false, 5.0f, false, "manning 2 2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,6 +358,10 @@ TEST_F(CrewAITest, BurningEnemyRoomsWithoutOwnCrewAreVented)
         ShipManager &s = MakeShip(c.shipId, {{SYSTEM_OXYGEN, 2, 1}, {SYSTEM_DOORS, 8, 2}});
         Airlock(s, 3);
         CrewMember *crew = Add(s, "human", c.crewRoom);
+        if (c.walkingIn) {
+            ASSERT_TRUE(crew->MoveToRoom(3, -1, false));
+            crew->SetTask({TASK_FIRE, 3, -1});
+        }
         Burn(s, 3, 1);
         s.oxygenSystem->SetRoomOxygen(3, c.oxygen);
         Count(s);
@@ -498,17 +504,21 @@ TEST_F(CrewAITest, IntrudersStayToFightOrDrawAmongTheBestRooms)
     struct Case {
         const char *name;
         bool doorsPowered;
+        int intruderRoom;
         int draw;
         int room;  // where the intruder is sent
         long long draws;
     };
-    // The intruder and one of the player's crew stand in room 1; doors in
-    // room 0 and oxygen in room 2 flank it.  Unpowered doors: rooms 0 and 2
-    // rate 5 (a system, slots unlike the intruders), room 1 rates 25.
+    // One of the player's crew stands in room 1; doors in room 0 and oxygen
+    // in room 2 flank it.  From room 1 with unpowered doors, rooms 0 and 2
+    // rate 5 (a system, slots unlike the intruders), room 1 rates 25.  From
+    // room 6, below room 1, rooms 0 and 2 rate 15 (not joined to room 6)
+    // and room 1 rates 25: its crew only holds an intruder already inside.
     const Case cases[] = {
-        {"powered doors: stays and fights", true, 0, 1, 0},
-        {"unpowered doors: draw 0 picks room 0", false, 0, 0, 1},
-        {"unpowered doors: draw 3 picks room 2", false, 3, 2, 1},
+        {"powered doors: stays and fights", true, 1, 0, 1, 0},
+        {"unpowered doors: draw 0 picks room 0", false, 1, 0, 0, 1},
+        {"unpowered doors: draw 3 picks room 2", false, 1, 3, 2, 1},
+        {"powered doors, crew next door: draw 1 picks room 2", true, 6, 1, 2, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -520,7 +530,7 @@ TEST_F(CrewAITest, IntrudersStayToFightOrDrawAmongTheBestRooms)
         }
         EXPECT_EQ(s.GetSystemPower(SYSTEM_DOORS) != 0, c.doorsPowered);
         Add(s, "human", 1);
-        CrewMember *intruder = Add(s, "human", 1, true);
+        CrewMember *intruder = Add(s, "human", c.intruderRoom, true);
         Count(s);
         CrewAI ai;
         ai.OnInit(&s, 0);
@@ -532,6 +542,34 @@ TEST_F(CrewAITest, IntrudersStayToFightOrDrawAmongTheBestRooms)
         EXPECT_EQ(intruder->currentSlot.roomId, c.room);
         EXPECT_EQ(Globals::RNG.DrawCount(), c.draws);
     }
+}
+
+TEST_F(CrewAITest, AFailedOrderHandsTheLeadToTheIntruderThatFailed)
+{
+    // Doors (powered) in room 0, oxygen in room 2, the player's crew in 7.
+    ShipManager &s = MakeShip(0, {{SYSTEM_DOORS, 0, 2}, {SYSTEM_OXYGEN, 2, 1}});
+    Add(s, "human", 7);
+    CrewMember *first = Add(s, "human", 1, true);
+    // Stunned where it stands: it cannot be ordered anywhere.
+    CrewMember *stunned = Add(s, "human", 7, true);
+    stunned->Stun(5.0f);
+    CrewMember *last = Add(s, "human", 5, true);
+    Count(s);
+    CrewAI ai;
+    ai.OnInit(&s, 0);
+    Globals::RNG.ResetForTest();
+    Globals::RNG.QueueForTest({0});
+    ai.OnLoop();
+    ASSERT_EQ(ai.intruderList.size(), 3u);
+    // The first leader draws between rooms 0 and 2 (both 5); the stunned
+    // one fails to follow and leads the rest to its own room, where it
+    // fights the crew (-10).
+    EXPECT_EQ(first->currentSlot.roomId, 0);
+    EXPECT_EQ(Show(first->GetTask()), "nothing 0 -1");
+    EXPECT_EQ(Show(stunned->GetTask()), "nothing 7 -1");
+    EXPECT_EQ(last->currentSlot.roomId, 7);
+    EXPECT_EQ(Show(last->GetTask()), "nothing 7 -1");
+    EXPECT_EQ(Globals::RNG.DrawCount(), 1);
 }
 
 }  // namespace
