@@ -279,6 +279,52 @@ TEST_F(CrewAITest, EachSituationSendsTheCrewMemberTheTablesChoose)
     }
 }
 
+TEST_F(CrewAITest, AirlocksAndHealingWaitForTheFullAI)
+{
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "AI on" : "AI off");
+        ResetWorld(false, 7);
+        ShipManager &s = MakeShip(1, {{SYSTEM_OXYGEN, 2, 1}, {SYSTEM_MEDBAY, 5, 1}, {SYSTEM_DOORS, 8, 2}});
+        Airlock(s, 4);
+        s.ship.vOuterAirlocks[0]->bOpen = true;
+        CrewMember *hurt = Add(s, "human", 0);
+        hurt->health.first = 20.0f;
+        Count(s);
+        CrewAI ai;
+        ai.OnInit(&s, 0);
+        ai.SetAI(full);
+        ai.OnLoop();
+        EXPECT_EQ(s.ship.vOuterAirlocks[0]->bOpen, !full);
+        EXPECT_EQ(ai.GetHurtCrew(), full);
+        // Without the healing pass it mans the oxygen (68), not the bay (72).
+        EXPECT_EQ(Show(hurt->GetTask()), full ? "heal 5 -1" : "manning 2 2");
+    }
+}
+
+TEST_F(CrewAITest, ThePlayersCrewOnlyGetTheLabelOfWhatTheyAreDoing)
+{
+    ShipManager &s = MakeShip(0, {{SYSTEM_SHIELDS, 0, 2}, {SYSTEM_WEAPONS, 3, 2}, {SYSTEM_OXYGEN, 9, 1}});
+    s.GetSystem(SYSTEM_SHIELDS)->AddDamage(1);
+    Burn(s, 3, 1);
+    const struct {
+        int room;
+        std::string label;
+    } crew[] = {
+        {1, "boarders 1 -1"}, {3, "fire 3 3"}, {0, "repairing 0 0"}, {6, "manning 6 -1"}, {8, "nothing 8 -1"},
+    };
+    for (const auto &c : crew) Add(s, "human", c.room);
+    s.vCrewList[3]->bActiveManning = true;
+    Add(s, "human", 1, true);
+    Count(s);
+    CrewAI ai;
+    ai.OnInit(&s, 0);
+    ai.OnLoop();
+    for (size_t i = 0; i < std::size(crew); ++i) {
+        SCOPED_TRACE(crew[i].label);
+        EXPECT_EQ(Show(s.vCrewList[i]->GetTask()), crew[i].label);
+    }
+}
+
 /*--------------------------- Assignment answers ----------------------------*/
 
 TEST_F(CrewAITest, TheWeakFighterRetryAnswersFalseAndDropsThePreference)
