@@ -119,6 +119,69 @@ TEST_F(CrewAITest, BoardersAndFiresAskForTheCrewStillMissing)
     }
 }
 
+TEST_F(CrewAITest, DangerousRoomsForOneCrewMember)
+{
+    struct Case {
+        const char *name;
+        std::string species;
+        float health;
+        std::function<void(ShipManager &, CrewAI &)> setup;
+        int rating;  // of room 3
+    };
+    const Case cases[] = {
+        {"a quiet room", "human", 100.0f, [](ShipManager &, CrewAI &) {}, 1},
+        {"an open airlock", "human", 100.0f,
+         [](ShipManager &s, CrewAI &) { s.ship.vOuterAirlocks[0]->bOpen = true; }, 0},
+        {"an airlock held open", "human", 100.0f,
+         [](ShipManager &s, CrewAI &) { s.ship.vOuterAirlocks[0]->forcedOpen.Start(0.0f); }, 0},
+        {"thin air, badly hurt", "human", 20.0f,
+         [](ShipManager &s, CrewAI &) { s.oxygenSystem->SetRoomOxygen(3, 5.0f); }, 0},
+        {"thin air, a quarter of health", "human", 25.0f,
+         [](ShipManager &s, CrewAI &) { s.oxygenSystem->SetRoomOxygen(3, 5.0f); }, 1},
+        {"thin air, badly hurt, breathes none", "anaerobic", 20.0f,
+         [](ShipManager &s, CrewAI &) { s.oxygenSystem->SetRoomOxygen(3, 5.0f); }, 1},
+        {"one fire, badly hurt", "human", 15.0f, [](ShipManager &s, CrewAI &) { Burn(s, 3, 1); }, 0},
+        {"three fires, healthy", "human", 100.0f, [](ShipManager &s, CrewAI &) { Burn(s, 3, 3); }, 1},
+        {"four fires, healthy", "human", 100.0f, [](ShipManager &s, CrewAI &) { Burn(s, 3, 4); }, 0},
+        {"four fires, cannot burn", "rock", 100.0f, [](ShipManager &s, CrewAI &) { Burn(s, 3, 4); }, 1},
+        {"breached and every square burning, cannot burn", "rock", 100.0f,
+         [](ShipManager &s, CrewAI &ai) {
+             Burn(s, 3, 4);
+             ai.breachedRooms[3] = true;
+         },
+         0},
+        {"breached, three squares burning", "rock", 100.0f,
+         [](ShipManager &s, CrewAI &ai) {
+             Burn(s, 3, 3);
+             ai.breachedRooms[3] = true;
+         },
+         1},
+        {"the medical bay hacked at level 2", "human", 100.0f,
+         [](ShipManager &s, CrewAI &) {
+             s.medbaySystem->iHackEffect = 2;
+             s.medbaySystem->bUnderAttack = true;
+         },
+         0},
+        {"the medical bay hacked at level 1", "human", 100.0f,
+         [](ShipManager &s, CrewAI &) {
+             s.medbaySystem->iHackEffect = 1;
+             s.medbaySystem->bUnderAttack = true;
+         },
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetWorld(false, 7);
+        ShipManager &s = MakeShip(1, {{SYSTEM_OXYGEN, 2, 1}, {SYSTEM_MEDBAY, 3, 1}});
+        Airlock(s, 3);
+        Add(s, c.species, 5)->health.first = c.health;
+        CrewAI ai;
+        ai.OnInit(&s, 0);
+        c.setup(s, ai);
+        EXPECT_EQ(ai.DangerRating(3, 0), c.rating);
+    }
+}
+
 /*---------------------------- Who goes where -------------------------------*/
 
 struct Expect {
@@ -180,6 +243,14 @@ TEST_F(CrewAITest, EachSituationSendsTheCrewMemberTheTablesChoose)
          },
          {{0, {TASK_FIRE, 3, -1}}, {1, {TASK_FIRE, 3, -1}}}},
         // Shields 65 before engines 67.
+        {"two crew at one station: the first stands down",
+         1,
+         {{SYSTEM_SHIELDS, 0, 2}},
+         [](ShipManager &s) {
+             Add(s, "human", 0)->SetTask({TASK_MANNING, 0, SYSTEM_SHIELDS});
+             Add(s, "human", 0)->SetTask({TASK_MANNING, 0, SYSTEM_SHIELDS});
+         },
+         {{0, {TASK_NOTHING, 0, -1}}, {1, {TASK_MANNING, 0, SYSTEM_SHIELDS}}}},
         {"normal difficulty mans the shields first", 1, shieldsAndEngines,
          [](ShipManager &s) { Add(s, "human", 5); }, {{0, {TASK_MANNING, 0, SYSTEM_SHIELDS}}}},
         // Engines 65 before shields 67: the shields task comes first in the
