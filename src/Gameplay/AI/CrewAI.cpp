@@ -278,6 +278,7 @@ void CrewAI::SelectRepair(CrewMember *crew)
     if (crew->IsDead()) return;
     const int room = crew->iRoomId;
     const bool intruder = crew->GetIntruder();
+    // Fire and breaches come before the system; one repair at a time.
     if (!intruder) {
         const std::vector<Repairable *> fires = ValidRoom(ship, room) ? ship->fireSpreader.GetSquares(room)
                                                                       : std::vector<Repairable *>();
@@ -292,7 +293,6 @@ void CrewAI::SelectRepair(CrewMember *crew)
             }
         }
     }
-    // Fire and breaches come first; one repair at a time.
     ShipSystem *sys = ValidRoom(ship, room) ? ship->GetSystemInRoom(room) : nullptr;
     if (!sys) return;
     if (sys->NeedsRepairing() ? (!intruder || sys->CanBeSabatoged()) : (intruder && sys->CanBeSabatoged())) {

@@ -8,6 +8,7 @@
 #include "Gameplay/AI/CrewAI.h"
 #include "Ship/Door.h"
 #include "Ship/LockdownShard.h"
+#include "Ship/Repairable.h"
 
 #include <functional>
 #include <sstream>
@@ -369,6 +370,32 @@ TEST_F(CrewAITest, AirlocksAndHealingWaitForTheFullAI)
         EXPECT_EQ(ai.GetHurtCrew(), full);
         // Without the healing pass it mans the oxygen (68), not the bay (72).
         EXPECT_EQ(Show(hurt->GetTask()), full ? "heal 5 -1" : "manning 2 2");
+    }
+}
+
+TEST_F(CrewAITest, BreachedRoomsAreSealedOnlyByTheFullAI)
+{
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "AI on" : "AI off");
+        ResetWorld(false, 7);
+        ShipManager &s = MakeShip(1, {{SYSTEM_DOORS, 8, 2}});
+        Add(s, "human", 8);
+        // Every hull square of the room: a sound square after a breached one
+        // would clear the room's mark again.
+        for (Repairable *hull : s.ship.GetHullBreaches(false)) {
+            if (hull->GetRoomId() == 3) hull->SetDamage(100.0f);
+        }
+        const std::vector<Door *> doors = ShipGraph::GetShipInfo(1)->GetDoors(3);
+        ASSERT_FALSE(doors.empty());
+        for (Door *door : doors) door->Open();
+        CrewAI ai;
+        ai.OnInit(&s, 0);
+        ai.SetAI(full);
+        ai.OnLoop();
+        EXPECT_TRUE(ai.breachedRooms[3]);
+        EXPECT_FALSE(ai.bCalmShip);
+        EXPECT_EQ(Show(ai.desiredTaskList.front()), "breach 3 -1");
+        for (Door *door : doors) EXPECT_EQ(door->bOpen, !full);
     }
 }
 
