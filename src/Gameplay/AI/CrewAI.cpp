@@ -381,7 +381,7 @@ int CrewAI::PrioritizeSystem(int sysId)
 
 int CrewAI::PrioritizeTask(CrewTask task, int crewId)
 {
-    if (crewId != -1 && crewId >= 0 && crewId < static_cast<int>(crewList.size())) {
+    if (crewId >= 0 && crewId < static_cast<int>(crewList.size())) {
         CrewMember *crew = crewList[crewId];
         if (task.taskId == TASK_DEAD) return -1;
         if (DangerRating(task.room, crewId) == 0) return 100;
