@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         ShipWorld::SetUp();
-        for (const char *name : {"GUN_A", "GUN_B"}) {
+        for (const char *name : {"GUN_A", "GUN_B", "GUN_C"}) {
             WeaponBlueprint &bp = BlueprintManager::Blueprints.weaponBlueprints[name];
             bp.name = name;
             bp.type = ProjectileFactory::FACTORY_LASER_BLAST;
@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         SetLogSink(nullptr);
-        for (const char *name : {"GUN_A", "GUN_B"}) BlueprintManager::Blueprints.weaponBlueprints.erase(name);
+        for (const char *name : {"GUN_A", "GUN_B", "GUN_C"}) BlueprintManager::Blueprints.weaponBlueprints.erase(name);
         std::remove("ai.sav");
         ShipWorld::TearDown();
     }
@@ -212,6 +212,26 @@ TEST_F(ShipAITest, ShortReactorIsSharedBetweenWeaponsAndDefences)
         EXPECT_EQ(guns[1]->powered, c.gunB);
         EXPECT_EQ(enemyAI.brokenSystems, 0);
     }
+}
+
+TEST_F(ShipAITest, WeaponStepAloneDoesNotKeepThePassesGoing)
+{
+    // The medical bay comes before the weapons in system order.
+    Fight({{SYSTEM_SHIELDS, 0, 2}, {SYSTEM_ENGINES, 1, 1}, {SYSTEM_MEDBAY, 5, 1}, {SYSTEM_WEAPONS, 3, 3}}, 6, 0, 0);
+    for (const char *name : {"GUN_A", "GUN_B", "GUN_C"}) {
+        enemy->AddWeapon(&BlueprintManager::Blueprints.weaponBlueprints[name], -1);
+    }
+    enemyAI.CheckPowerLevels(true);
+    // Pass 1: gun A, the layer, engines; pass 2: gun B and no defence step
+    // left, so the passes end and the last bar goes to the medical bay.
+    const std::vector<ProjectileFactory *> guns = enemy->GetWeaponList();
+    ASSERT_EQ(guns.size(), 3u);
+    EXPECT_TRUE(guns[0]->powered);
+    EXPECT_TRUE(guns[1]->powered);
+    EXPECT_FALSE(guns[2]->powered);
+    EXPECT_EQ(enemy->GetSystemPower(SYSTEM_MEDBAY), 1);
+    EXPECT_EQ(enemy->GetSystemPower(SYSTEM_SHIELDS), 2);
+    EXPECT_EQ(enemy->GetSystemPower(SYSTEM_ENGINES), 1);
 }
 
 TEST_F(ShipAITest, FiringWeaponIsPoweredFirstAndBrokenSystemsCounted)
