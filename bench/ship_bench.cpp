@@ -1,12 +1,15 @@
 // Two full ships in battle: the largest player layout against the largest
 // enemy hull of the built package, each with every system it has rooms for,
 // 8 crew and 2 boarders on the other ship fighting, fires in three rooms and
-// every weapon (a beam among them) firing by itself through the shot driver.
-// One seed, speed factor 1 (the game's normal step; a weapon sprite passing
-// over its firing frame within one step still releases its shot); 60 warm-up
-// frames, then 3,600 timed frames of both ships' OnLoop and the driver.
+// every weapon (a beam among them) firing by itself through the shot driver,
+// and both ships' AI run every frame: the enemy's crew AI and power plan,
+// the player's with its player flag.  One seed, speed factor 1 (the game's
+// normal step; a weapon sprite passing over its firing frame within one step
+// still releases its shot); 60 warm-up frames, then 3,600 timed frames of
+// both ships' AI, their OnLoop and the driver.
 // Prints the mean and 99th-percentile thread CPU microseconds per frame and,
 // as `ratio:`, 5 % of a 60 Hz frame (833 µs) over the mean.
+#include "Gameplay/AI/ShipAI.h"
 #include "Gameplay/World/Blueprint.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Ship/Room.h"
@@ -171,11 +174,20 @@ int main()
         for (auto &ship : battle.ships) ship->ship.hullIntegrity = {10000, 10000};
         Crew(battle);
         const size_t aboard[2] = {battle.ships[0]->vCrewList.size(), battle.ships[1]->vCrewList.size()};
-        for (int i = 0; i < kWarmup; ++i) battle.Frame();
+        ShipAI ai[2] = {ShipAI(true), ShipAI(false)};
+        for (int side = 0; side < 2; ++side) {
+            ai[side].OnInit(battle.ships[side].get(), 0);
+            ai[side].SetEnemyShip(battle.ships[1 - side].get());
+        }
+        auto frame = [&battle, &ai] {
+            for (ShipAI &one : ai) one.OnLoop(true);
+            battle.Frame();
+        };
+        for (int i = 0; i < kWarmup; ++i) frame();
         samples.reserve(kFrames);
         for (int i = 0; i < kFrames; ++i) {
             const double t0 = ThreadMicros();
-            battle.Frame();
+            frame();
             samples.push_back(ThreadMicros() - t0);
         }
         std::printf("%s (%d rooms) against %s (%d rooms): %d and %d systems, %zu and %zu aboard at the start, %zu "
