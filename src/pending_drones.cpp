@@ -1,30 +1,5 @@
-// The crew drones belong to the drones' own classes, which are not written
-// yet: until then no crew drone is made.
 #include "Gameplay/HackingDrone.h"
 #include "Gameplay/World/BlueprintManager.h"
-#include "Ship/CrewMemberFactory.h"
-#include "Ship/ShipManager.h"
-
-BoarderDrone *CrewMemberFactory::CreateBoarderDrone(int, const DroneBlueprint *)
-{
-    return nullptr;
-}
-
-BattleDrone *CrewMemberFactory::CreateBattleDrone(int, const DroneBlueprint *)
-{
-    return nullptr;
-}
-
-RepairDrone *CrewMemberFactory::CreateRepairDrone(int, const DroneBlueprint *)
-{
-    return nullptr;
-}
-
-// Without the crew drone classes a ship has no crew drone to take aboard.
-CrewDrone *ShipManager::CreateCrewDrone(const DroneBlueprint *)
-{
-    return nullptr;
-}
 
 // The hacking drone belongs to the drones' own classes too: until it is
 // written it behaves as the plain space drone and never reaches its target

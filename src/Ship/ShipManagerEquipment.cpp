@@ -1,5 +1,6 @@
 #include "Ship/ShipManager.h"
 
+#include "Gameplay/CrewDrone.h"
 #include "Gameplay/Drone.h"
 #include "Gameplay/Projectile.h"
 #include "Gameplay/ProjectileFactory.h"
@@ -101,12 +102,7 @@ Projectile *ShipManager::GetNextShot()
 Drone *ShipManager::CreateDrone(const DroneBlueprint *bp)
 {
     if (!bp) return nullptr;
-    if (bp->type == DRONE_REPAIR || bp->type == DRONE_BATTLE) {
-        // Crew drones are not built yet: the crew operation answers none for
-        // them, so nothing reaches the drone system.
-        CreateCrewDrone(bp);
-        return nullptr;
-    }
+    if (bp->type == DRONE_REPAIR || bp->type == DRONE_BATTLE) return CreateCrewDrone(bp);
     return CreateSpaceDrone(bp);
 }
 
