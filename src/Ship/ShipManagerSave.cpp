@@ -36,6 +36,7 @@
 #include "Utilities/TextLibrary.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -57,7 +58,10 @@ constexpr int BREACH_BYTES = 3 * INT_BYTES;
 constexpr int WEAPON_BYTES = STRING_BYTES + INT_BYTES;
 constexpr int DRONE_BYTES = STRING_BYTES + 7 * INT_BYTES;
 constexpr int AUGMENT_LIMIT = 3;
-constexpr int SUPER_DRONE_BYTES = STRING_BYTES + 3 * INT_BYTES;
+// Reactor sizes and the power limits systems carry never come near this:
+// it keeps the sums of bars far from overflowing.  A system's cap "none" is
+// this value.
+constexpr int LIMIT_BARS = 1000;
 
 int BytesLeft(int fd) { return std::max(0, FileHelper::fileLength(fd) - FileHelper::getPosition(fd)); }
 
@@ -83,7 +87,13 @@ int ReadCount(int fd, int limit, int recordBytes, const char *what)
     return count;
 }
 
-int Whole(float value) { return FileHelper::encodeFloat(value) / 1000; }
+// The integer part, written with the int primitive; a value no int holds
+// becomes the smallest int, as a stored real does.
+int Whole(float value)
+{
+    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return -2147483647 - 1;
+    return static_cast<int>(value);
+}
 
 // Whether (room, slot) is a slot of the ship, or the "none" pair a crew
 // member between rooms or ships holds.
@@ -121,7 +131,7 @@ void WriteSystemRecord(int fd, ShipSystem *system)
     writeInt(fd, system->powerState.first);
     writeInt(fd, system->healthState.second - system->healthState.first);
     writeInt(fd, system->GetLockCount());
-    writeInt(fd, Whole(system->lockTimer.CurrentTime() * 5.0f));
+    writeInt(fd, Whole(system->lockTimer.CurrentTime() * 5000.0f));
     writeInt(fd, Whole(system->fRepairOverTime));
     writeInt(fd, Whole(system->fDamageOverTime));
     writeInt(fd, system->iBatteryPower);
@@ -330,6 +340,11 @@ bool ShipManager::ImportShip(int fd)
     }
     currentScrap = readInteger(fd);
     if (FileHelper::fileDamaged()) return false;
+    if (fuel_count < 0 || droneParts < 0 || missiles < 0 || currentScrap < 0) {
+        return Damaged("negative stores (fuel " + std::to_string(fuel_count) + ", drone parts " +
+                       std::to_string(droneParts) + ", missiles " + std::to_string(missiles) + ", scrap " +
+                       std::to_string(currentScrap) + ")");
+    }
 
     // 5-6. The crew: those the set-up placed die first.
     KillEveryone(true);
@@ -375,6 +390,9 @@ bool ShipManager::ImportShip(int fd)
             for (int &stat : stats) stat = readInteger(fd);
         }
         if (FileHelper::fileDamaged()) return false;
+        if (deathNumber < -1 || deathNumber == INT_MAX) {
+            return Damaged("crew " + std::to_string(i) + " of death number " + std::to_string(deathNumber));
+        }
         if (!ValidSlot(ship, room, slot) || !ValidSlot(ship, savedRoom, savedSlot)) {
             return Damaged("crew " + std::to_string(i) + " in room " + std::to_string(room) + " slot " +
                            std::to_string(slot) + ", saved room " + std::to_string(savedRoom) + " slot " +
@@ -414,7 +432,16 @@ bool ShipManager::ImportShip(int fd)
             crew->MoveToRoom(room, slot, true);
             crew->health.first = static_cast<float>(health);
         }
-        for (int skill = 0; skill < 6; ++skill) crew->SetSkillProgress(skill, skills[skill]);
+        for (int skill = 0; skill < 6; ++skill) {
+            // Progress never passes the skill's maximum.
+            const auto &levels = crew->blueprint.skillLevel;
+            const int most = skill < static_cast<int>(levels.size()) ? levels[static_cast<size_t>(skill)].second : 0;
+            if (skills[skill] < 0 || skills[skill] > std::max(most, 0)) {
+                return Damaged("crew " + std::to_string(i) + " skill " + std::to_string(skill) + " at " +
+                               std::to_string(skills[skill]));
+            }
+            crew->SetSkillProgress(skill, skills[skill]);
+        }
         if (hasSex) {
             crew->SetSex(male);
             for (int stat = 0; stat < 5; ++stat) crew->SetStat(stat, stats[stat]);
@@ -428,7 +455,10 @@ bool ShipManager::ImportShip(int fd)
     }
 
     // 7. The reactor, with every system unpowered.
-    PowerManager::GetPowerManager(iShipId)->SetAvailablePower(readInteger(fd));
+    const int reactor = readInteger(fd);
+    if (FileHelper::fileDamaged()) return false;
+    if (reactor < 0 || reactor > LIMIT_BARS) return Damaged("reactor of " + std::to_string(reactor) + " bars");
+    PowerManager::GetPowerManager(iShipId)->SetAvailablePower(reactor);
     ShutdownAllPower();
 
     // 8. The systems.
@@ -469,6 +499,7 @@ bool ShipManager::ImportShip(int fd)
             const bool on = readInteger(fd) != 0;
             const int used = readInteger(fd);
             const int progress = readInteger(fd);
+            if (used < 0 || used > LIMIT_BARS) return Damaged("battery bars in use " + std::to_string(used));
             batterySystem->SetTurnedOn(on, true);
             PowerManager::GetPowerManager(iShipId)->ForceBatteryPower(used);
             batterySystem->SetTimerProgress(static_cast<float>(progress) / 1000.0f);
@@ -600,6 +631,15 @@ bool ShipManager::LoadSystemRecord(int fd, ShipSystem *system, int capacity, con
         r.hacked = readInteger(fd);
     }
     if (FileHelper::fileDamaged()) return false;
+    // What the system's own operations could have left in it: damage and
+    // battery bars within its capacity, a lock of -1 to 5 periods, a hack
+    // level of 0 to 2.
+    if (r.damage < 0 || r.damage > r.capacity || r.lockCount < -1 || r.lockCount > 5 || r.battery < 0 ||
+        r.battery > r.capacity || r.hackLevel < 0 || r.hackLevel > 2) {
+        return Damaged("system " + std::to_string(system->iSystemType) + " record out of range (damage " +
+                       std::to_string(r.damage) + ", lock " + std::to_string(r.lockCount) + ", battery " +
+                       std::to_string(r.battery) + ", hack " + std::to_string(r.hackLevel) + ")");
+    }
 
     // The climb stops at the system's top level, whatever the file says.
     while (system->powerState.second < r.capacity && system->powerState.second < system->GetMaxLevel()) {
@@ -625,7 +665,14 @@ bool ShipManager::LoadSystemRecord(int fd, ShipSystem *system, int capacity, con
         system->SetHackingLevel(r.hackLevel);
         if (r.hacked != 0) system->bUnderAttack = true;
     }
-    if (v > 5) system->ShipSystem::LoadState(fd);
+    if (v > 5) {
+        system->ShipSystem::LoadState(fd);
+        if (system->iTempPowerCap < 0 || system->iTempPowerCap > LIMIT_BARS || system->iTempPowerLoss < 0 ||
+            system->iTempPowerLoss > LIMIT_BARS || system->iTempDividePower < 1 ||
+            system->iTempDividePower > LIMIT_BARS) {
+            return Damaged("system " + std::to_string(system->iSystemType) + " limits out of range");
+        }
+    }
     return !FileHelper::fileDamaged();
 }
 

@@ -134,6 +134,7 @@ TEST_F(ShipSave, PlayerShipWithEverySystemComesBackWhole)
     p.UpgradeSystem(SYSTEM_ENGINES, 2);
     p.GetSystem(SYSTEM_ENGINES)->AddDamage(1);
     p.GetSystem(SYSTEM_SENSORS)->LockSystem(2);
+    p.GetSystem(SYSTEM_SENSORS)->SetLockTimer(1.5f);
     p.artillerySystems[1]->UpgradeSystem(1);
     p.oxygenSystem->SetRoomOxygen(1, 40.0f);
     static_cast<Fire *>(p.fireSpreader.GetSpreadables(7)[0])->SetDamage(100.0f);
@@ -174,6 +175,8 @@ TEST_F(ShipSave, PlayerShipWithEverySystemComesBackWhole)
     EXPECT_EQ(q.GetSystem(SYSTEM_ENGINES)->powerState.second, 4);
     EXPECT_EQ(q.GetSystem(SYSTEM_ENGINES)->healthState.first, 3);
     EXPECT_EQ(q.GetSystem(SYSTEM_SENSORS)->GetLockCount(), 2);
+    // One frame (1/16 s) on.
+    EXPECT_NEAR(q.GetSystem(SYSTEM_SENSORS)->GetLockTimer().CurrentTime(), 1.5f, 0.1f);
     ASSERT_EQ(q.artillerySystems.size(), 2u);
     EXPECT_EQ(q.artillerySystems[0]->powerState.second, 1);
     EXPECT_EQ(q.artillerySystems[1]->powerState.second, 2);
@@ -340,7 +343,11 @@ public:
     OldFile(int version, ShipManager &reference) : v(version), ref(reference) {}
 
     int customCount = 0;
+    int fuel = 6;
     int crewCount = 1;
+    int pilotSkill = 3;
+    int reactor = 8;
+    int oxygenDamage = 0;
     int crewRoom = 0;
     int crewSlot = 1;
     int colourCount = 0;
@@ -367,7 +374,7 @@ public:
             I(0);
             F(0.0f);
         }
-        for (int value : {17, 6, 0, 2, 30}) I(value);  // hull, fuel, drone parts, missiles, scrap
+        for (int value : {17, fuel, 0, 2, 30}) I(value);  // hull, fuel, drone parts, missiles, scrap
         I(crewCount);
         S("Old Hand");
         S("human");
@@ -377,7 +384,7 @@ public:
         if (v > 2) {
             for (int value : {0, 0, colourCount, 0, -1, -1}) I(value);  // clone, death, colours, mind, saved slot/room
         }
-        for (int skill : {3, 0, 0, 0, 0, 0}) I(skill);
+        for (int skill : {pilotSkill, 0, 0, 0, 0, 0}) I(skill);
         if (v != 0) {
             I(0);  // female
             for (int stat : {4, 0, 0, 0, 0}) I(stat);
@@ -397,7 +404,7 @@ public:
             // ...and an animation at rest.
             if (v > 4) CrewAnimation(0, "human", Pointf(), false).SaveState(fd);
         }
-        I(8);  // reactor
+        I(reactor);
         const int lastId = v < 3 ? SYSTEM_ARTILLERY : SYSTEM_HACKING;
         for (int id = 0; id <= lastId; ++id) {
             const int capacity = id == SYSTEM_OXYGEN    ? oxygenCapacity
@@ -407,7 +414,7 @@ public:
             I(capacity);
             if (capacity == 0) continue;
             I(id == SYSTEM_OXYGEN ? 1 : 0);     // power
-            I(0);                               // damage
+            I(id == SYSTEM_OXYGEN ? oxygenDamage : 0);
             for (int value : {0, 0, 0, 0}) I(value);
             if (v > 2) {
                 for (int value : {0, 0, 0}) I(value);
@@ -528,6 +535,10 @@ TEST_F(ShipSave, DamagedFilesFailWithALogLine)
         {"crew in no slot of its room", [](OldFile &f) { f.crewSlot = 4; }},
         {"colours past the bytes", [](OldFile &f) { f.colourCount = 1 << 28; }},
         {"more breaches than walls", [](OldFile &f) { f.breachCount = 1000; }},
+        {"negative fuel", [](OldFile &f) { f.fuel = -2147483647 - 1; }},
+        {"skill past its maximum", [](OldFile &f) { f.pilotSkill = 2147483647; }},
+        {"negative reactor", [](OldFile &f) { f.reactor = -1; }},
+        {"more damage than bars", [](OldFile &f) { f.oxygenDamage = -2147483647 - 1; }},
         {"more weapons than slots", [](OldFile &f) { f.weaponCount = 5; }},
         {"four augments", [](OldFile &f) { f.augmentCount = 4; }},
         {"charge of a weapon the ship lacks", [](OldFile &f) { f.weaponStates = 2; }},
