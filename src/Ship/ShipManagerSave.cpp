@@ -305,10 +305,11 @@ bool ShipManager::ImportShip(int fd)
     // 2. Built at level 0 with no weapon, drone or augment of the blueprint's:
     // those come back from the save in their saved order.
     const ShipBlueprint whole = myBlueprint;
-    myBlueprint.weaponCount = 0;
-    myBlueprint.droneCount = 0;
-    myBlueprint.augments.clear();
-    OnInit(&myBlueprint, 0);
+    ShipBlueprint bare = myBlueprint;
+    bare.weaponCount = 0;
+    bare.droneCount = 0;
+    bare.augments.clear();
+    OnInit(&bare, 0);
     myBlueprint = whole;
 
     // 3. Hostility, jump charge and a jump under way.

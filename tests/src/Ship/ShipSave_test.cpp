@@ -126,6 +126,13 @@ TEST_F(ShipSave, PlayerShipWithEverySystemComesBackWhole)
     p.AddWeapon(BlueprintManager::Blueprints.GetWeaponBlueprint("TEST_LASER"), -1);
     p.AddWeapon(BlueprintManager::Blueprints.GetWeaponBlueprint("TEST_BURST"), -1);
     ASSERT_TRUE(p.PowerWeapon(p.GetWeaponList()[1], true, false));
+    // A repair drone, launched aboard by the frame.
+    p.droneSystem->drone_count = 1;
+    Drone *repair = p.AddDrone(BlueprintManager::Blueprints.GetDroneBlueprint("TEST_REPAIR"), -1);
+    ASSERT_NE(repair, nullptr);
+    ASSERT_TRUE(p.PowerDrone(repair, -1, true, false));
+    p.OnLoop();
+    ASSERT_TRUE(repair->GetDeployed());
     p.ship.SetHullIntegrity(21);
     p.fuel_count = 7;
     p.weaponSystem->missile_count = 5;
@@ -143,6 +150,7 @@ TEST_F(ShipSave, PlayerShipWithEverySystemComesBackWhole)
     const Point breach = wall->GetGridLocation();
     p.AddAugmentation("SCRAP_COLLECTOR");
     p.AddCrewMember("Ann", "human", false, 0, true, false);
+    p.UpgradeSystem(17, 3);
 
     struct Level {
         int id;
@@ -196,7 +204,15 @@ TEST_F(ShipSave, PlayerShipWithEverySystemComesBackWhole)
     EXPECT_EQ(q.ship.GetHullDamageCount(), 1);
     EXPECT_EQ(q.GetAugmentationList(), std::vector<std::string>{"SCRAP_COLLECTOR"});
 
-    ASSERT_EQ(q.vCrewList.size(), 1u);
+    EXPECT_EQ(PowerManager::GetPowerManager(0)->currentPower.second, 23);
+    ASSERT_EQ(q.GetDroneList().size(), 1u);
+    EXPECT_EQ(q.GetDroneList()[0]->blueprint->name, "TEST_REPAIR");
+    EXPECT_TRUE(q.GetDroneList()[0]->GetPowered());
+    EXPECT_TRUE(q.GetDroneList()[0]->GetDeployed());
+    EXPECT_EQ(q.droneSystem->powerState.first, 1);
+
+    // The crew list also holds the repair drone.
+    ASSERT_EQ(q.vCrewList.size(), 2u);
     EXPECT_EQ(q.vCrewList[0]->GetLongName(), "Ann");
     EXPECT_FALSE(q.vCrewList[0]->blueprint.male);
     EXPECT_EQ(q.vCrewList[0]->currentSlot.roomId, 0);
@@ -283,6 +299,10 @@ TEST_F(ShipSave, BattleStateKeepsVolleyHackAndMindControl)
     p.artillerySystems[0]->GetWeapon()->cooldown.first = 2.25f;
     p.hackingSystem->ForceSystem(e.GetSystem(SYSTEM_ENGINES));
     p.mindSystem->controlTimer = {3.0f, 10.0f};
+    // An enemy boarder turned against its own side.
+    CrewMember *turned = p.AddCrewMember("Mo", "human", true, 2, true, true);
+    turned->ForceMindControl(true);
+    p.mindSystem->controlledCrew = {turned};
     p.PrepareSuperDrones();
     p.superDrones[1]->SetDestroyed(true, false);
     std::vector<std::string> droneNames;
@@ -300,6 +320,9 @@ TEST_F(ShipSave, BattleStateKeepsVolleyHackAndMindControl)
     EXPECT_EQ(q.hackingSystem->GetCurrentSystemId(), SYSTEM_ENGINES);
     EXPECT_NEAR(q.mindSystem->controlTimer.first, 3.0f, 0.01f);
     EXPECT_NEAR(q.mindSystem->controlTimer.second, 10.0f, 0.01f);
+    ASSERT_NE(Named("Mo"), nullptr);
+    EXPECT_TRUE(Named("Mo")->IsMindControlled());
+    EXPECT_EQ(q.mindSystem->controlledCrew, std::vector<CrewMember *>{Named("Mo")});
     // Six of the seven were armed on normal difficulty; one was shot down.
     ASSERT_EQ(q.superDrones.size(), 7u);
     EXPECT_EQ(q.newDroneArrivals, q.superDrones);

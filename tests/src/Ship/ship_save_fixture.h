@@ -18,6 +18,7 @@
 #include "Ship/ShipSystems/ShipSystem.h"
 
 #include <string>
+#include <vector>
 
 namespace ship_save_fixture {
 
@@ -81,6 +82,10 @@ inline void AddBlueprints()
         drone.type = DRONE_COMBAT;
         drone.power = 2;
     }
+    DroneBlueprint &repair = bm.droneBlueprints["TEST_REPAIR"];
+    repair.name = "TEST_REPAIR";
+    repair.type = DRONE_REPAIR;
+    repair.power = 1;
     CrewBlueprint &human = bm.crewBlueprints["human"];
     human.name = "human";
     human.skillLevel.assign(6, {0, 30});
