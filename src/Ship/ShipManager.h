@@ -422,12 +422,6 @@ private:
     void SwapBays(ShipSystem *added);
     // Keeps the bed's slot of a bay room free of crew.
     void BlockBaySlot(const ShipBlueprint::SystemTemplate &t, int room);
-    // One system record of the ship block after its capacity, applied to
-    // `system` with the crew power per room; false on a damaged file.
-    bool LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vector<int> &bonusPower);
-    // The crew drones of a loaded ship block; none while they cannot be made.
-    CrewMember *LoadBattleDroneCrew();
-    Drone *LoadCrewDrone(const DroneBlueprint *bp, bool deployed, Point location, int room, int slot, int health);
     // Mind control ready, shields, engines, weapons and piloting unlocked.
     void ReadyAfterSafety();
 };

@@ -142,6 +142,100 @@ void WriteSystemRecord(int fd, ShipSystem *system)
     system->ShipSystem::SaveState(fd);
 }
 
+// One system record after its capacity, applied to `system` with the crew
+// power per room; false on a damaged file.
+bool LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vector<int> &bonusPower)
+{
+    const int v = Settings::GetLoadingSaveVersion();
+    SystemRecord r;
+    r.capacity = capacity;
+    r.power = readInteger(fd);
+    r.damage = readInteger(fd);
+    r.lockCount = readInteger(fd);
+    r.lockTime = readInteger(fd);
+    r.repair = readInteger(fd);
+    r.damageProgress = readInteger(fd);
+    if (v > 2) {
+        r.battery = readInteger(fd);
+        r.hackLevel = readInteger(fd);
+        r.hacked = readInteger(fd);
+    }
+    if (FileHelper::fileDamaged()) return false;
+    // What the system's own operations could have left in it: damage and
+    // battery bars within its capacity, a lock of -1 to 5 periods, a hack
+    // level of 0 to 2.
+    if (r.damage < 0 || r.damage > r.capacity || r.lockCount < -1 || r.lockCount > 5 || r.battery < 0 ||
+        r.battery > r.capacity || r.hackLevel < 0 || r.hackLevel > 2) {
+        return Damaged("system " + std::to_string(system->iSystemType) + " record out of range (damage " +
+                       std::to_string(r.damage) + ", lock " + std::to_string(r.lockCount) + ", battery " +
+                       std::to_string(r.battery) + ", hack " + std::to_string(r.hackLevel) + ")");
+    }
+
+    // The climb stops at the system's top level, whatever the file says.
+    while (system->powerState.second < r.capacity && system->powerState.second < system->GetMaxLevel()) {
+        system->UpgradeSystem(1);
+    }
+    const int room = system->GetRoomId();
+    const int bonus = room >= 0 && room < static_cast<int>(bonusPower.size()) ? bonusPower[static_cast<size_t>(room)]
+                                                                            : 0;
+    system->SetBonusPower(bonus, 0);
+    // Weapons and drones are powered through the weapons and drones saved as
+    // powered.
+    if (system->iSystemType != SYSTEM_WEAPONS && system->iSystemType != SYSTEM_DRONES) {
+        while (system->powerState.first < r.power && system->IncreasePower(1, true)) {
+        }
+    }
+    system->AddDamage(r.damage);
+    system->AddLock(r.lockCount);
+    system->SetLockTimer(static_cast<float>(r.lockTime) / 5000.0f);
+    system->SetRepairOverTime(static_cast<float>(r.repair));
+    system->SetDamageOverTime(static_cast<float>(r.damageProgress));
+    if (v > 2) {
+        system->ForceBatteryPower(r.battery);
+        system->SetHackingLevel(r.hackLevel);
+        if (r.hacked != 0) system->bUnderAttack = true;
+    }
+    if (v > 5) {
+        system->ShipSystem::LoadState(fd);
+        if (system->iTempPowerCap < 0 || system->iTempPowerCap > LIMIT_BARS || system->iTempPowerLoss < 0 ||
+            system->iTempPowerLoss > LIMIT_BARS || system->iTempDividePower < 1 ||
+            system->iTempDividePower > LIMIT_BARS) {
+            return Damaged("system " + std::to_string(system->iSystemType) + " limits out of range");
+        }
+    }
+    return !FileHelper::fileDamaged();
+}
+
+// The enemy's battle drone of an older file's crew record, aboard with no
+// room; none when it cannot be made.
+CrewMember *LoadBattleDroneCrew(ShipManager &ship)
+{
+    BattleDrone *drone =
+        CrewMemberFactory::Factory.CreateBattleDrone(1, BlueprintManager::Blueprints.GetDroneBlueprint("BATTLE"));
+    if (!drone) return nullptr;
+    drone->SetDeployed(true);
+    drone->SetPowered(false);
+    ship.AddCrewMember(drone, -1);
+    return drone;
+}
+
+// A repair or battle drone of a drone record, placed as saved and handed to
+// the drone system.
+Drone *LoadCrewDrone(ShipManager &ship, const DroneBlueprint *bp, bool deployed, Point location, int room, int slot,
+                     int health)
+{
+    CrewDrone *drone = ship.CreateCrewDrone(bp);
+    if (!drone) return nullptr;
+    drone->SetDeployed(deployed);
+    if (deployed) {
+        drone->SetPosition(location);
+        drone->MoveToRoom(room, slot, true);
+    }
+    drone->health.first = static_cast<float>(health);
+    if (ship.droneSystem) ship.droneSystem->AddDrone(drone, -1);
+    return drone;
+}
+
 }  // namespace
 
 /*-------------------------------- Ship block ------------------------------*/
@@ -403,7 +497,7 @@ bool ShipManager::ImportShip(int fd)
         CrewMember *crew = nullptr;
         if (isDrone) {
             // The enemy's battle drone of older files, aboard with no room.
-            crew = LoadBattleDroneCrew();
+            crew = LoadBattleDroneCrew(*this);
             // Its own block could not be read past without it.
             if (!crew) return Damaged("crew drone " + std::to_string(i) + " that cannot be rebuilt");
         } else {
@@ -585,7 +679,8 @@ bool ShipManager::ImportShip(int fd)
         const DroneBlueprint *blueprint = BlueprintManager::Blueprints.GetDroneBlueprint(name);
         Drone *drone = nullptr;
         if (blueprint->type == DRONE_REPAIR || blueprint->type == DRONE_BATTLE) {
-            drone = LoadCrewDrone(blueprint, deployed, Point(values[2], values[3]), values[4], values[5], values[6]);
+            drone = LoadCrewDrone(*this, blueprint, deployed, Point(values[2], values[3]), values[4], values[5],
+                                  values[6]);
         } else {
             drone = AddDrone(blueprint, -1);
             if (drone) drone->SetDeployed(deployed);
@@ -612,68 +707,6 @@ bool ShipManager::ImportShip(int fd)
     // settles what follows from all of it.
     if (cloakSystem && cloakSystem->GetLockCount() == -1) cloakSystem->AddLock(4);
     OnLoop();
-    return !FileHelper::fileDamaged();
-}
-
-bool ShipManager::LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vector<int> &bonusPower)
-{
-    const int v = Settings::GetLoadingSaveVersion();
-    SystemRecord r;
-    r.capacity = capacity;
-    r.power = readInteger(fd);
-    r.damage = readInteger(fd);
-    r.lockCount = readInteger(fd);
-    r.lockTime = readInteger(fd);
-    r.repair = readInteger(fd);
-    r.damageProgress = readInteger(fd);
-    if (v > 2) {
-        r.battery = readInteger(fd);
-        r.hackLevel = readInteger(fd);
-        r.hacked = readInteger(fd);
-    }
-    if (FileHelper::fileDamaged()) return false;
-    // What the system's own operations could have left in it: damage and
-    // battery bars within its capacity, a lock of -1 to 5 periods, a hack
-    // level of 0 to 2.
-    if (r.damage < 0 || r.damage > r.capacity || r.lockCount < -1 || r.lockCount > 5 || r.battery < 0 ||
-        r.battery > r.capacity || r.hackLevel < 0 || r.hackLevel > 2) {
-        return Damaged("system " + std::to_string(system->iSystemType) + " record out of range (damage " +
-                       std::to_string(r.damage) + ", lock " + std::to_string(r.lockCount) + ", battery " +
-                       std::to_string(r.battery) + ", hack " + std::to_string(r.hackLevel) + ")");
-    }
-
-    // The climb stops at the system's top level, whatever the file says.
-    while (system->powerState.second < r.capacity && system->powerState.second < system->GetMaxLevel()) {
-        system->UpgradeSystem(1);
-    }
-    const int room = system->GetRoomId();
-    const int bonus = room >= 0 && room < static_cast<int>(bonusPower.size()) ? bonusPower[static_cast<size_t>(room)]
-                                                                            : 0;
-    system->SetBonusPower(bonus, 0);
-    // Weapons and drones are powered through the weapons and drones saved as
-    // powered.
-    if (system->iSystemType != SYSTEM_WEAPONS && system->iSystemType != SYSTEM_DRONES) {
-        while (system->powerState.first < r.power && system->IncreasePower(1, true)) {
-        }
-    }
-    system->AddDamage(r.damage);
-    system->AddLock(r.lockCount);
-    system->SetLockTimer(static_cast<float>(r.lockTime) / 5000.0f);
-    system->SetRepairOverTime(static_cast<float>(r.repair));
-    system->SetDamageOverTime(static_cast<float>(r.damageProgress));
-    if (v > 2) {
-        system->ForceBatteryPower(r.battery);
-        system->SetHackingLevel(r.hackLevel);
-        if (r.hacked != 0) system->bUnderAttack = true;
-    }
-    if (v > 5) {
-        system->ShipSystem::LoadState(fd);
-        if (system->iTempPowerCap < 0 || system->iTempPowerCap > LIMIT_BARS || system->iTempPowerLoss < 0 ||
-            system->iTempPowerLoss > LIMIT_BARS || system->iTempDividePower < 1 ||
-            system->iTempDividePower > LIMIT_BARS) {
-            return Damaged("system " + std::to_string(system->iSystemType) + " limits out of range");
-        }
-    }
     return !FileHelper::fileDamaged();
 }
 
@@ -744,32 +777,4 @@ bool ShipManager::ImportBattleState(int fd)
     if (!LoadSuperDrones(fd)) return false;
     CheckVision();
     return true;
-}
-
-/*-------------------------------- Crew drones -----------------------------*/
-
-CrewMember *ShipManager::LoadBattleDroneCrew()
-{
-    BattleDrone *drone =
-        CrewMemberFactory::Factory.CreateBattleDrone(1, BlueprintManager::Blueprints.GetDroneBlueprint("BATTLE"));
-    if (!drone) return nullptr;
-    drone->SetDeployed(true);
-    drone->SetPowered(false);
-    AddCrewMember(drone, -1);
-    return drone;
-}
-
-Drone *ShipManager::LoadCrewDrone(const DroneBlueprint *bp, bool deployed, Point location, int room, int slot,
-                                  int health)
-{
-    CrewDrone *drone = CreateCrewDrone(bp);
-    if (!drone) return nullptr;
-    drone->SetDeployed(deployed);
-    if (deployed) {
-        drone->SetPosition(location);
-        drone->MoveToRoom(room, slot, true);
-    }
-    drone->health.first = static_cast<float>(health);
-    if (droneSystem) droneSystem->AddDrone(drone, -1);
-    return drone;
 }

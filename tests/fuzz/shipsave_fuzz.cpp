@@ -46,9 +46,10 @@ void OpenWorld()
     require(thread_init());
     require(sys_file_init());
     resource_init();
-    require(testpkg::write_file("shipsave.dat",
-                                testpkg::build({testpkg::plain("data/fixture.txt", ship_manager_fixture::LAYOUT_TXT),
-                                                testpkg::plain("data/fixture.xml", ship_manager_fixture::LAYOUT_XML)})));
+    using ship_manager_fixture::LAYOUT_TXT;
+    using ship_manager_fixture::LAYOUT_XML;
+    require(testpkg::write_file("shipsave.dat", testpkg::build({testpkg::plain("data/fixture.txt", LAYOUT_TXT),
+                                                                testpkg::plain("data/fixture.xml", LAYOUT_XML)})));
     ResourceControl &rc = ResourceControl::GlobalResources;
     rc.packageName = "host:shipsave.dat";
     rc.OnInit(ResourceControl::SWAP_NONE);
