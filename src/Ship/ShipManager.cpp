@@ -2,6 +2,7 @@
 
 #include "Gameplay/Drone.h"
 #include "Gameplay/HackingDrone.h"
+#include "Gameplay/Projectile.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
@@ -168,6 +169,10 @@ void ShipManager::OnCleanup()
     DeleteSystems();
     for (Drone *drone : droneTrash) delete drone;
     droneTrash.clear();
+    // Prepared shots not yet handed to the space are still the ship's.
+    for (Projectile *shot : superBarrage) delete shot;
+    superBarrage.clear();
+    superDrones.clear();
     spaceDrones.clear();
     newDroneArrivals.clear();
     vCrewList.clear();

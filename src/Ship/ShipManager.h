@@ -321,6 +321,24 @@ public:
     // mode; on the player's ship it ends the arrival.
     void UpdateJumpAnimation();
 
+    /*--------------------- Saved blocks and boss extras -----------------*/
+
+    // The ship block and the battle state of the run save, written and read
+    // in that order.  ImportShip rebuilds a ship constructed for its id but
+    // not set up; ImportBattleState reads into the ship ImportShip rebuilt.
+    // Both answer false, with the file marked damaged and a log line, when
+    // the bytes do not fit the ship.
+    void ExportShip(int fd);
+    bool ImportShip(int fd);
+    void ExportBattleState(int fd);
+    bool ImportBattleState(int fd);
+    void SaveSuperDrones(int fd);
+    bool LoadSuperDrones(int fd);
+    // The boss's seven heavy-laser shots, when there is a target.
+    void PrepareSuperBarrage();
+    // The boss's seven combat drones, made once, re-armed by difficulty.
+    void PrepareSuperDrones();
+
     /*------------------------------ Fields ------------------------------*/
 
     std::vector<ShipSystem *> vSystemList;

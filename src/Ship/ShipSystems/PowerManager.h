@@ -48,6 +48,8 @@ public:
     // Opening a closed pool forgets the bars it held before.
     void SetBatteryPower(int amount);
     void ForceBatteryPower(int used) { batteryPower.first = used; }
+    // The reactor's size, as a loaded ship had it.
+    void SetAvailablePower(int power) { currentPower.second = power; }
     void SetHacked(bool hacked) { iHacked = hacked ? 2 : 0; }
     void SetPowerCap(int n) { iTempPowerCap = n; }
     void SetPowerLoss(int n) { iTempPowerLoss = n; }
