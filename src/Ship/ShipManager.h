@@ -307,20 +307,6 @@ public:
     std::vector<std::string> GetEquipmentList();
     ShipBlueprint SaveToBlueprint(bool overwrite);
 
-    /*------------------------------ Jumping -----------------------------*/
-
-    void JumpLeave();
-    void JumpArrive();
-    void Wait();
-    void SystemJump();
-    void SetSafe();
-    void AccelerateJumpTrack();
-    bool ShipFlying();
-    bool JumpCharging() { return ShipFlying(); }
-    // The jump animation's step, run every drawn frame outside customize
-    // mode; on the player's ship it ends the arrival.
-    void UpdateJumpAnimation();
-
     /*------------------- Drawing (ShipManagerRender.cpp) ----------------*/
 
     // Draws the ship in its own coordinates: shields, weapons and hull, then
@@ -335,6 +321,20 @@ public:
     std::string GetTooltip(int x, int y);
     // The crew highlight's blink, shared by both ships.
     static AnimationTracker highlightBlink;
+
+    /*------------------------------ Jumping -----------------------------*/
+
+    void JumpLeave();
+    void JumpArrive();
+    void Wait();
+    void SystemJump();
+    void SetSafe();
+    void AccelerateJumpTrack();
+    bool ShipFlying();
+    bool JumpCharging() { return ShipFlying(); }
+    // The jump animation's step, run every drawn frame outside customize
+    // mode; on the player's ship it ends the arrival.
+    void UpdateJumpAnimation();
 
     /*------------------------------ Fields ------------------------------*/
 
