@@ -307,6 +307,21 @@ public:
     std::vector<std::string> GetEquipmentList();
     ShipBlueprint SaveToBlueprint(bool overwrite);
 
+    /*------------------- Drawing (ShipManagerRender.cpp) ----------------*/
+
+    // Draws the ship in its own coordinates: shields, weapons and hull, then
+    // the interior when it may be seen.  Also steps the jump animation, so a
+    // jump only ends while the ship is drawn.
+    void OnRender(bool showInterior, bool doorControlMode);
+    void RenderWeapons();
+    // An enemy's weapon charge bars; nothing on the player's ship.
+    void RenderChargeBars();
+    void SetShowWeaponCharge(bool show);
+    // The tooltips of the living crew under the point in lit rooms.
+    std::string GetTooltip(int x, int y);
+    // The crew highlight's blink, shared by both ships.
+    static AnimationTracker highlightBlink;
+
     /*------------------------------ Jumping -----------------------------*/
 
     void JumpLeave();
