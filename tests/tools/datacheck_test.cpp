@@ -104,7 +104,8 @@ std::map<std::string, std::vector<uint8_t>> good_package()
         const std::string n = std::to_string(i);
         bp += "<weaponBlueprint name=\"W" + n + "\"><type>LASER</type><rarity>1</rarity><image>fire_small</image>"
               "<launchSounds><s>hit</s></launchSounds></weaponBlueprint>\n";
-        bp += "<droneBlueprint name=\"D" + n + "\"><type>COMBAT</type><rarity>2</rarity></droneBlueprint>\n";
+        bp += "<droneBlueprint name=\"D" + n + "\"><type>COMBAT</type><rarity>2</rarity><droneImage>d</droneImage>"
+              "</droneBlueprint>\n";
         bp += "<augBlueprint name=\"A" + n + "\"><rarity>3</rarity></augBlueprint>\n";
     }
     bp += "<crewBlueprint name=\"human\"><rarity>1</rarity><powerList/></crewBlueprint>\n"
@@ -113,6 +114,9 @@ std::map<std::string, std::vector<uint8_t>> good_package()
           "<blueprintList name=\"SHIPS_REBEL\"><n>DEFAULT</n></blueprintList>\n"
           "</Zarvel>\n";
     p["data/blueprints.xml"] = bytes(bp);
+    for (const char *img : {"d_base", "d_on", "d_charged", "drone_engine"}) {
+        p[std::string("img/ship/drones/") + img + ".png"] = png(50, 50);
+    }
     p["data/names.xml"] = bytes("<Zarvel>\n<nameList sex=\"male\"><name>Ada</name></nameList>\n</Zarvel>\n");
     p["data/events.xml"] = bytes(
         "<Zarvel>\n"
@@ -235,6 +239,8 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
          "data/text_more.xml", "text id 't_ship' is also defined in data/text_main.xml"},
         {"music_plain", [](auto &) {}, "audio/music/t.ogg", "stored compressed", {"audio/music/t.ogg"}},
         {"images", [](auto &p) { p["img/bg.png"] = png(1280, 720, true); }, "img/bg.png", "interlaced"},
+        {"drone_images", [](auto &p) { p.erase("img/ship/drones/d_charged.png"); }, "data/blueprints.xml:3",
+         "drone D0: ship/drones/d_charged.png is missing"},
         {"sounds", [](auto &p) {
              p["data/sounds.xml"] = bytes("<Zarvel>\n<hit volume=\"5\">hit.wav</hit>\n<fire loop=\"1\">fire.wav</fire>\n</Zarvel>\n");
          }, "data/sounds.xml:3", "has no volume"},
