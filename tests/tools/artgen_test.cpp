@@ -136,7 +136,8 @@ TEST(ArtDraw, BadCommandsFailWithTheirLine)
 
 // A crew figure in one description: the silhouette covers the body and a
 // little more, a layer keeps only its parts, in white for tinting, and each
-// row holds exactly its animation's frames.
+// row holds exactly its animation's frames.  Rows count up from the bottom
+// edge, as the engine reads them: the list's last row (the bolt) is on top.
 TEST(ArtCrew, SheetsFromOneDescription)
 {
     const std::string style = " build=10/10/8/7 head=round/9/9 skin=#e0b090 suit=#3f6fb0 trim=#30323c layer1=torso\n";
@@ -148,8 +149,8 @@ TEST(ArtCrew, SheetsFromOneDescription)
     for (int y = 0; y < 805; ++y) {
         for (int x = 0; x < 350; ++x) {
             const int b = at(base, x, y).a, o = at(outline, x, y).a, l = at(shirt, x, y).a;
-            // The last row is the laser bolt, on the base sheet only.
-            if (b == 255 && y < 22 * 35) ASSERT_GT(o, 0) << x << "," << y;
+            // The top row is the laser bolt, on the base sheet only.
+            if (b == 255 && y >= 35) ASSERT_GT(o, 0) << x << "," << y;
             if (o > 0 && b == 0) ++wider;
             if (l == 255) {
                 ASSERT_GT(b, 0) << x << "," << y;
@@ -158,9 +159,9 @@ TEST(ArtCrew, SheetsFromOneDescription)
         }
     }
     EXPECT_GT(wider, 0);
-    // The portrait row (22nd) has one frame: head over torso, the torso in
-    // the shirt layer, the head not.
-    const int row = 21 * 35;
+    // The portrait row (22nd from the bottom, so second from the top) has one
+    // frame: head over torso, the torso in the shirt layer, the head not.
+    const int row = 35;
     EXPECT_EQ(at(base, 17, row + 10).a, 255);
     EXPECT_EQ(at(shirt, 17, row + 10).a, 0);
     EXPECT_EQ(at(shirt, 17, row + 18).a, 255);
@@ -179,7 +180,8 @@ TEST(ArtCrew, GrowingBodyRisesFromTheFeet)
     const artgen::Picture grow = draw_one("image g.png 140 35\ncrew grow" + style);
     ASSERT_EQ(grow.width, 140);
     for (int y = 0; y < 35; ++y) {
-        for (int x = 0; x < 35; ++x) ASSERT_EQ(at(grow, 105 + x, y), at(sheet, x, y)) << x << "," << y;
+        // The first walking frame is the bottom row's first.
+        for (int x = 0; x < 35; ++x) ASSERT_EQ(at(grow, 105 + x, y), at(sheet, x, 770 + y)) << x << "," << y;
     }
     int lastTop = 35;
     for (int k = 0; k < 4; ++k) {

@@ -384,12 +384,16 @@ std::string draw_crew_sheet(cairo_t *cr, int width, int height, const CrewStyle 
     }
     FigurePainter painter(cr, style);
     if (!painter.known_mode()) return "crew mode must be base, silhouette or layerN with a layerN list";
+    // Animation rows count up from the sheet's bottom edge: row r of the list
+    // is the r-th row from the bottom.
+    const int sheetRows = height / CREW_FRAME;
+    auto top_of = [sheetRows](int r) { return static_cast<double>(sheetRows - 1 - r) * CREW_FRAME; };
     for (size_t r = 0; r < rows.size(); ++r) {
         for (int k = 0; k < rows[r].frames; ++k) {
             cairo_save(cr);
-            cairo_rectangle(cr, k * CREW_FRAME, static_cast<double>(r) * CREW_FRAME, CREW_FRAME, CREW_FRAME);
+            cairo_rectangle(cr, k * CREW_FRAME, top_of(static_cast<int>(r)), CREW_FRAME, CREW_FRAME);
             cairo_clip(cr);
-            cairo_translate(cr, k * CREW_FRAME, static_cast<double>(r) * CREW_FRAME);
+            cairo_translate(cr, k * CREW_FRAME, top_of(static_cast<int>(r)));
             if (kRowInfo[r].kind == BOLT) {
                 painter.bolt();
             } else {
@@ -409,9 +413,9 @@ std::string draw_crew_sheet(cairo_t *cr, int width, int height, const CrewStyle 
         for (int k = 0; k < CREW_EXTRA_FRAMES; ++k) {
             const int column = CREW_EXTRA_COLUMN + k;
             cairo_save(cr);
-            cairo_rectangle(cr, column * CREW_FRAME, extra.row * CREW_FRAME, CREW_FRAME, CREW_FRAME);
+            cairo_rectangle(cr, column * CREW_FRAME, top_of(extra.row), CREW_FRAME, CREW_FRAME);
             cairo_clip(cr);
-            cairo_translate(cr, column * CREW_FRAME, extra.row * CREW_FRAME);
+            cairo_translate(cr, column * CREW_FRAME, top_of(extra.row));
             Pose pose = pose_for(extra.kind, 0, k, CREW_EXTRA_FRAMES);
             // The light is the colour layer: only it dims.
             if (painter.layer_mode()) pose.alpha = pose.light;
