@@ -35,7 +35,7 @@ public:
     // Shots handed to the driver so far.
     int launched = 0;
 
-private:
+    // Every weapon of `ship` powered and firing by itself at `target`'s rooms.
     static void Aim(ShipManager &ship, ShipManager &target);
 };
 

@@ -116,23 +116,6 @@ protected:
         }
     }
 
-    // Every weapon powered and firing by itself at the other ship's rooms.
-    static void Aim(ShipManager &ship, ShipManager &target)
-    {
-        for (ProjectileFactory *weapon : ship.GetWeaponList()) {
-            if (!weapon) continue;
-            if (!weapon->powered) ship.PowerWeapon(weapon, true, false);
-            if (!weapon->powered || weapon->autoFiring) continue;
-            const bool beam = weapon->blueprint && weapon->blueprint->type == ProjectileFactory::FACTORY_BEAMS;
-            const int points = std::max(weapon->NumTargetsRequired(), beam ? 2 : 1);
-            std::vector<Pointf> at;
-            for (int i = 0; i < points; ++i) at.push_back(target.GetRandomTargettingPoint(true));
-            weapon->SetCurrentShip(&target);
-            weapon->SetAutoFire(true);
-            weapon->Fire(at, target.iShipId);
-        }
-    }
-
     static std::vector<unsigned char> Record(SpaceDrone &d)
     {
         return drone_kinds::Saved([&](int file) { d.SaveState(file); }, "record.sav");
@@ -180,8 +163,8 @@ protected:
         for (int frame = 0; frame < 60 * 60; ++frame) {
             Tick();
             for (auto &ship : battle.ships) ship->OnLoop();
-            Aim(own, foe);
-            Aim(foe, own);
+            ship_battle::Battle::Aim(own, foe);
+            ship_battle::Battle::Aim(foe, own);
             SpaceFrame(battle, drones, out);
             if (hacking && hacking->drone.arrived) out.hackerLanded = true;
             for (SpaceDrone *d : launched) {
