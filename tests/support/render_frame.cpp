@@ -3,8 +3,10 @@
 #include "Utilities/Animation.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/CSurface.h"
+#include "utility/png.h"
 
 #include <quarn/graphics.h>
+#include <quarn/memory.h>
 #include <quarn/texture.h>
 #include <quarn/thread.h>
 
@@ -130,6 +132,26 @@ void expect_frame(int w, int h, const std::function<Rgba(int, int)> &expected)
             }
         }
     }
+}
+
+std::string png_file(int w, int h, const std::function<Rgba(int, int)> &texel)
+{
+    std::string pixels(size_t(w) * h * 4, '\0');
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            const Rgba c = texel(x, y);
+            char *p = &pixels[(size_t(y) * w + x) * 4];
+            p[0] = static_cast<char>(c.r);
+            p[1] = static_cast<char>(c.g);
+            p[2] = static_cast<char>(c.b);
+            p[3] = static_cast<char>(c.a);
+        }
+    }
+    uint32_t size = 0;
+    void *png = png_create(pixels.data(), w, h, 1, 6, 0, 0, &size);
+    std::string out(static_cast<const char *>(png), size);
+    mem_free(png);
+    return out;
 }
 
 }  // namespace render_frame

@@ -28,6 +28,10 @@ void end_frame();
 // that scaled draws keep flat colours.  Its id, 0 on failure.
 int make_texture(int w, int h, const std::function<Rgba(int, int)> &texel, bool filtered = true);
 
+// A w x h PNG file's bytes, texel colour and alpha from the function (test
+// images handed to the game through a package).
+std::string png_file(int w, int h, const std::function<Rgba(int, int)> &texel);
+
 // The pixel at (x, y) of a display h pixels high, row 0 at the top.
 Rgba pixel_at(int x, int y, int h);
 // Empty when the pixel at (x, y) is within 2 of `want` in each colour

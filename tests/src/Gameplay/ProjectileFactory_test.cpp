@@ -679,7 +679,9 @@ protected:
     void SetUp() override
     {
         Weapons::SetUp();
-        path = (std::filesystem::temp_directory_path() / "weapon_record.bin").string();
+        // In the test's own working folder: a shared temporary folder lets
+        // tests run side by side overwrite each other's record.
+        path = (std::filesystem::current_path() / "weapon_record.bin").string();
         saved_version = Settings::settings.loadingSaveVersion;
         Settings::settings.loadingSaveVersion = 9;
     }

@@ -62,30 +62,9 @@ const Rgb BLACK{0, 0, 0};
 // The glare's quarters: top-left, top-right, bottom-left, bottom-right.
 const Rgb GLARE[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
 
-// A w x h PNG, texel colour and alpha from the function.
-std::string Png(int w, int h, const std::function<render_frame::Rgba(int, int)> &texel)
-{
-    std::string pixels(size_t(w) * h * 4, '\0');
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) {
-            const render_frame::Rgba c = texel(x, y);
-            char *p = &pixels[(size_t(y) * w + x) * 4];
-            p[0] = static_cast<char>(c.r);
-            p[1] = static_cast<char>(c.g);
-            p[2] = static_cast<char>(c.b);
-            p[3] = static_cast<char>(c.a);
-        }
-    }
-    uint32_t size = 0;
-    void *png = png_create(pixels.data(), w, h, 1, 6, 0, 0, &size);
-    std::string out(static_cast<const char *>(png), size);
-    mem_free(png);
-    return out;
-}
-
 std::string Flat(int w, int h, Rgb c)
 {
-    return Png(w, h, [c](int, int) { return render_frame::Rgba{c.r, c.g, c.b}; });
+    return render_frame::png_file(w, h, [c](int, int) { return render_frame::Rgba{c.r, c.g, c.b}; });
 }
 
 // Room 0 is 2 x 1 squares at grid (1, 1), pixels (35..105, 35..70); room 1
@@ -113,11 +92,11 @@ protected:
         resource_init();
         // Door frames are clear but for the leaf: columns 17 and 18 of
         // every 35-pixel cell.
-        const std::string doorSheet = Png(175, 175, [](int x, int) {
+        const std::string doorSheet = render_frame::png_file(175, 175, [](int x, int) {
             const bool leaf = x % 35 == 17 || x % 35 == 18;
             return render_frame::Rgba{DOOR.r, DOOR.g, DOOR.b, leaf ? 255 : 0};
         });
-        const std::string glare = Png(64, 64, [](int x, int y) {
+        const std::string glare = render_frame::png_file(64, 64, [](int x, int y) {
             const Rgb c = GLARE[(y < 32 ? 0 : 2) + (x < 32 ? 0 : 1)];
             return render_frame::Rgba{c.r, c.g, c.b};
         });

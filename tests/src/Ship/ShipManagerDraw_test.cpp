@@ -68,36 +68,15 @@ const Rgb SHIELD = Mix({255, 255, 255}, BLACK, 0.4f + 0.6f * 2.0f / 3.5f);
 // Sensed crew: the body tinted (255, 50, 50) at alpha 0.75.
 const Rgb SENSED = Mix({CREW.r, CREW.g * 50 / 255, CREW.b * 50 / 255}, DARK_ROOM, 0.75f);
 
-// A w x h PNG, texel colour and alpha from the function.
-std::string Png(int w, int h, const std::function<render_frame::Rgba(int, int)> &texel)
-{
-    std::string pixels(size_t(w) * h * 4, '\0');
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) {
-            const render_frame::Rgba c = texel(x, y);
-            char *p = &pixels[(size_t(y) * w + x) * 4];
-            p[0] = static_cast<char>(c.r);
-            p[1] = static_cast<char>(c.g);
-            p[2] = static_cast<char>(c.b);
-            p[3] = static_cast<char>(c.a);
-        }
-    }
-    uint32_t size = 0;
-    void *png = png_create(pixels.data(), w, h, 1, 6, 0, 0, &size);
-    std::string out(static_cast<const char *>(png), size);
-    mem_free(png);
-    return out;
-}
-
 std::string Flat(int w, int h, Rgb c)
 {
-    return Png(w, h, [c](int, int) { return render_frame::Rgba{c.r, c.g, c.b}; });
+    return render_frame::png_file(w, h, [c](int, int) { return render_frame::Rgba{c.r, c.g, c.b}; });
 }
 
 // Four 35 x 35 frames; the body fills frame pixels 9..25, the rest is clear.
 std::string CrewSheet()
 {
-    return Png(140, 35, [](int x, int y) {
+    return render_frame::png_file(140, 35, [](int x, int y) {
         const int fx = x % 35;
         const bool body = fx >= 9 && fx <= 25 && y >= 9 && y <= 25;
         return render_frame::Rgba{CREW.r, CREW.g, CREW.b, body ? 255 : 0};
@@ -106,7 +85,7 @@ std::string CrewSheet()
 
 std::string ClearPng(int w, int h)
 {
-    return Png(w, h, [](int, int) { return render_frame::Rgba{0, 0, 0, 0}; });
+    return render_frame::png_file(w, h, [](int, int) { return render_frame::Rgba{0, 0, 0, 0}; });
 }
 
 // Room 0 is 2 x 2 squares at grid (1, 1), pixels (35..105, 35..105); room 1
