@@ -239,7 +239,7 @@ protected:
     void SetUp() override
     {
         WeaponSprite::SetUp();
-        path = (std::filesystem::temp_directory_path() / "sprite_record.bin").string();
+        path = (std::filesystem::current_path() / "sprite_record.bin").string();
         saved_version = Settings::settings.loadingSaveVersion;
     }
     void TearDown() override

@@ -315,7 +315,7 @@ protected:
     void SetUp() override
     {
         Doors::SetUp();
-        path = (std::filesystem::temp_directory_path() / "door_record.bin").string();
+        path = (std::filesystem::current_path() / "door_record.bin").string();
         saved_version = Settings::settings.loadingSaveVersion;
     }
     void TearDown() override

@@ -255,7 +255,7 @@ protected:
     void SetUp() override
     {
         Cloak::SetUp();
-        path = (std::filesystem::temp_directory_path() / "cloak_record.bin").string();
+        path = (std::filesystem::current_path() / "cloak_record.bin").string();
     }
     void TearDown() override
     {
