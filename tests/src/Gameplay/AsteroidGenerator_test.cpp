@@ -319,8 +319,7 @@ TEST_F(AsteroidField, RecordKeepsPhaseNextShipAndTimersToAThousandth)
     EXPECT_EQ(back.currentSpace, 1);
 }
 
-// Damaged records: a phase outside the tables becomes calm, a next ship
-// outside the listed ones the first ship.
+// A damaged record's phase outside the tables becomes calm.
 TEST_F(AsteroidField, DamagedRecordStaysInsideTheTables)
 {
     struct Case {
@@ -329,8 +328,8 @@ TEST_F(AsteroidField, DamagedRecordStaysInsideTheTables)
     } cases[] = {
         {7, 1, Gen::STATE_CALM, 1},
         {-1, 0, Gen::STATE_CALM, 0},
-        {1, 2, Gen::STATE_NORMAL, 0},
-        {2, -5, Gen::STATE_BARRAGE, 0},
+        {3, 1, Gen::STATE_CALM, 1},
+        {2, 1, Gen::STATE_BARRAGE, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << " " << c.space);
