@@ -265,6 +265,78 @@ TEST_F(SpaceFrame, AShipLeavesTheListOnlyWhenItsDestructionHasFinished)
     EXPECT_EQ(foe.iShipId, 1);
 }
 
+struct AsteroidCase {
+    const char *what;
+    std::vector<int> listed;  // ship ids in list order
+    int index;                // the index the field meant the asteroid for
+    int space;                // where it is placed; -1 deleted unplaced
+};
+
+TEST_F(SpaceFrame, AnAsteroidGoesToTheShipAtItsIndexOrIsDeletedWhenNoneIsListedThere)
+{
+    const std::vector<AsteroidCase> cases = {
+        {"index 0 with both ships", {0, 1}, 0, 0},
+        {"index 1 with both ships", {0, 1}, 1, 1},
+        {"the index is a place in the list, not a ship id", {1}, 0, 1},
+        {"the enemy has left the list", {0}, 1, -1},
+        {"no ships at all", {}, 0, -1},
+    };
+    for (const AsteroidCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        space = std::make_unique<SpaceManager>();
+        for (int id : c.listed) space->AddShip(battle->ships[id].get());
+        space->drones.clear();
+        // Queued by hand; the field itself is not running and makes none.
+        auto *asteroid = new Asteroid(Pointf(-700.0f, 100.0f), c.index);
+        auto *next = new Asteroid(Pointf(-700.0f, 300.0f), c.index);
+        space->asteroidGenerator.asteroidQueue.push(asteroid);
+        space->asteroidGenerator.asteroidQueue.push(next);
+        Tick();
+        space->OnLoop();
+        // One a frame.
+        EXPECT_EQ(space->asteroidGenerator.asteroidQueue.size(), 1u);
+        if (c.space < 0) {
+            EXPECT_TRUE(space->projectiles.empty());
+            continue;
+        }
+        ASSERT_EQ(space->projectiles, std::vector<Projectile *>{asteroid});
+        EXPECT_EQ(asteroid->currentSpace, c.space);
+        EXPECT_EQ(asteroid->destinationSpace, c.space);
+        // Aimed at the centre of one of that ship's rooms.
+        const ::Ship &hull = battle->ships[c.space]->ship;
+        bool atRoom = false;
+        for (int room = 0; room < static_cast<int>(hull.vRoomList.size()); ++room) {
+            atRoom = atRoom || (hull.GetRoomCenter(room).x == asteroid->target.x &&
+                                hull.GetRoomCenter(room).y == asteroid->target.y);
+        }
+        EXPECT_TRUE(atRoom);
+    }
+}
+
+TEST_F(SpaceFrame, TheScreenShakeIsAnsweredOnceForEachDefenceLaunch)
+{
+    space->AddShip(battle->ships[0].get());
+    space->AddShip(battle->ships[1].get());
+    // Written by the interface every frame.
+    space->shipPosition = Point(350, 200);
+    space->SetPlanetaryDefense(true, 0);
+    EXPECT_FALSE(space->GetScreenShake());
+    int frames = 0;
+    while (!space->queueScreenShake && frames < 300) {
+        Tick();
+        space->OnLoop();
+        ++frames;
+    }
+    // The first batch comes 2 to 4 s after the switch.
+    EXPECT_GE(frames, 120);
+    EXPECT_LE(frames, 241);
+    EXPECT_TRUE(space->GetScreenShake());
+    EXPECT_FALSE(space->GetScreenShake());
+    Tick();
+    space->OnLoop();
+    EXPECT_FALSE(space->GetScreenShake());
+}
+
 TEST_F(SpaceFrame, ClearForgetsShipsAndDronesDeletesShotsAndThenOnlyThePulsesAndScrollersMove)
 {
     ShipManager &own = *battle->ships[0];
