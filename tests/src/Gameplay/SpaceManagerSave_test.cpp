@@ -75,6 +75,15 @@ Bytes ShotRecord(Projectile &shot)
     return drone_kinds::Saved([&](int file) { ProjectileFactory::SaveProjectile(&shot, file); }, "shot.sav");
 }
 
+// A laser shot from the player's ship at the enemy, just fired.
+LaserBlast *NewLaser()
+{
+    auto *laser = new LaserBlast(Pointf(10.0f, 20.0f), 0, 1, Pointf(300.0f, 200.0f));
+    laser->heading = 0.0f;
+    laser->OnInit();
+    return laser;
+}
+
 class SpaceSave : public space_world::SpaceWorld {
 protected:
     // A second space over the same two ships, as the world rebuilds it
@@ -160,9 +169,7 @@ TEST_F(SpaceSave, EveryFieldIsWrittenAtItsPlace)
 TEST_F(SpaceSave, ShotsFollowTheCountInListOrderEachAsItsKindAndRecord)
 {
     ListShips();
-    auto *laser = new LaserBlast(Pointf(10.0f, 20.0f), 0, 1, Pointf(300.0f, 200.0f));
-    laser->heading = 0.0f;
-    laser->OnInit();
+    LaserBlast *laser = NewLaser();
     auto *asteroid = new Asteroid(Pointf(-50.0f, 400.0f), 1);
     space->AddProjectile(laser);
     space->AddProjectile(asteroid);
@@ -297,9 +304,7 @@ TEST_F(SpaceSave, AReSaveAfterLoadingWritesTheSameBytes)
     space->SetPulsarLevel(true);
     space->SetPlanetaryDefense(true, 1);
     space->StartAsteroids(6, false);
-    auto *laser = new LaserBlast(Pointf(10.0f, 20.0f), 0, 1, Pointf(300.0f, 200.0f));
-    laser->heading = 0.0f;
-    laser->OnInit();
+    LaserBlast *laser = NewLaser();
     space->AddProjectile(laser);
     space->AddProjectile(new BeamWeapon(Pointf(300.0f, 200.0f), 1, 0, Pointf(250.0f, 180.0f),
                                         Pointf(280.0f, 220.0f), 40, &Ship(0), 0.0f));
@@ -356,9 +361,7 @@ struct DamagedCase {
 TEST_F(SpaceSave, DamagedBlocksStopReadingAndKeepNothingHalfRead)
 {
     ListShips();
-    auto *laser = new LaserBlast(Pointf(10.0f, 20.0f), 0, 1, Pointf(300.0f, 200.0f));
-    laser->heading = 0.0f;
-    laser->OnInit();
+    LaserBlast *laser = NewLaser();
     const Bytes laserRecord = ShotRecord(*laser);
     delete laser;
     const Bytes head = FromInts({0, 0, 0, 2, 0, 0, 0, 0});
