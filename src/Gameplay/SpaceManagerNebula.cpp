@@ -15,28 +15,10 @@ namespace {
 
 int Draw() { return Globals::RNG.Get(); }
 
-// The four cloud images, looked up at the first draw of any cloud and kept
-// for the program, like every image of the package.
-struct CloudImages {
-    GL_Texture *plain = nullptr;
-    GL_Texture *storm = nullptr;
-    GL_Texture *lit = nullptr;
-    GL_Texture *bolt = nullptr;
-};
-
-const CloudImages &Images()
-{
-    static const CloudImages images = [] {
-        ResourceControl &rc = ResourceControl::GlobalResources;
-        CloudImages loaded;
-        loaded.plain = rc.GetImageId("stars/nebula_large_c.png");
-        loaded.storm = rc.GetImageId("stars/nebula_large_b.png");
-        loaded.lit = rc.GetImageId("stars/nebula_large_a.png");
-        loaded.bolt = rc.GetImageId("stars/lightning.png");
-        return loaded;
-    }();
-    return images;
-}
+// The cloud images are looked up at each draw rather than kept: the lookup
+// is cheap, and a kept texture would dangle once the package is closed and
+// opened again.
+GL_Texture *Image(const char *name) { return ResourceControl::GlobalResources.GetImageId(name); }
 
 // The image w x h, scaled by `scale` about its top-left corner at (x, y) and
 // turned about its centre.  A missing image draws nothing rather than a
@@ -101,19 +83,18 @@ bool NebulaCloud::CreateNewCloud()
 
 void NebulaCloud::OnRender(GL_Color tint)
 {
-    const CloudImages &images = Images();
     const GL_Color color(tint.r, tint.g, tint.b, currAlpha);
     const float x = static_cast<float>(pos.x);
     const float y = static_cast<float>(pos.y);
-    GL_Texture *cloud = bLightning ? images.storm : images.plain;
+    const char *cloud = bLightning ? "stars/nebula_large_b.png" : "stars/nebula_large_c.png";
     if (lightningFlash.Running()) {
-        BlitScaled(images.bolt, x - 85.0f * currScale * 0.5f, y - 155.0f * currScale * 0.5f, currScale, 85.0f,
-                   155.0f, lightningRotation, color);
-        cloud = images.lit;
+        BlitScaled(Image("stars/lightning.png"), x - 85.0f * currScale * 0.5f, y - 155.0f * currScale * 0.5f,
+                   currScale, 85.0f, 155.0f, lightningRotation, color);
+        cloud = "stars/nebula_large_a.png";
     }
     // The same offset on both axes: the cloud sits a little high on its place.
-    BlitScaled(cloud, x - 199.0f * currScale * 0.5f, y - 199.0f * currScale * 0.5f, currScale, 199.0f, 155.0f, 0.0f,
-               color);
+    BlitScaled(Image(cloud), x - 199.0f * currScale * 0.5f, y - 199.0f * currScale * 0.5f, currScale, 199.0f, 155.0f,
+               0.0f, color);
 }
 
 void SpaceManager::SetNebula(bool on)
