@@ -1,7 +1,7 @@
 // The progress subsystem until it exists: no tutorial runs, nothing is
 // loaded or drawn, profile saves are counted with their last flag; run
-// flags, achievements, crew records, last-sector calls and the score's
-// sector are kept; the profile has played before (no first run).
+// flags are counted; achievements, crew records, last-sector calls and the
+// score's sector are kept; the profile has played before (no first run).
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
@@ -30,7 +30,7 @@ void AchievementTracker::OnLoop() {}
 void AchievementTracker::OnRender() {}
 void AchievementTracker::SetFlag(const std::string &flag)
 {
-    pendingRunFlags[flag] = 1;
+    pendingRunFlags[flag]++;
 }
 void AchievementTracker::SetAchievement(const std::string &achievement, bool noPopup, bool sendToServer)
 {
