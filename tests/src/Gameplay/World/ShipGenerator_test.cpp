@@ -628,8 +628,10 @@ TEST_F(ShipGeneratorTest, DronesAndDroneParts)
          {"COMBAT_2", "DEFENSE_1", "DEFENSE_1"}, 9},
         {"no combat drone while the flags stand: none, and 5 parts", {"DEFENSE_2"}, 0, false, {}, 5},
         {"hacking without drone control gets 5 parts", {}, 0, true, {}, 5},
+        {"a kind no ship can build ends the picks", {"COMBAT_2", "TEST_KIND"}, 0, false, {"COMBAT_2"}, 2},
         {"neither system: no parts", {}, 0, false, {}, 0},
     };
+    Drone("TEST_KIND", DRONE_FIGHTER_TEST, 1);
     for (const Case &c : cases) {
         ShipBlueprint &bp = Enemy("DRONER");
         if (!c.loadDrones.empty()) System(bp, SYSTEM_DRONES, 1, 4, 4);
@@ -641,6 +643,7 @@ TEST_F(ShipGeneratorTest, DronesAndDroneParts)
         EXPECT_EQ(DroneNames(ship), c.drones) << c.what;
         EXPECT_EQ(ship.GetDroneCount(), c.partsAfter) << c.what;
     }
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "Drone TEST_KIND could not be added to DRONER\n"), logged.end());
 }
 
 TEST_F(ShipGeneratorTest, CrewByProportionAmountAndSector)
