@@ -1,5 +1,6 @@
 #include "CompleteShip.h"
 
+#include "Gameplay/SpaceManager.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
@@ -241,12 +242,18 @@ Drone *CompleteShip::AddDrone(const DroneBlueprint *drone, int slot)
 
 void CompleteShip::OnRenderShip(bool showInterior, bool doorControlMode)
 {
+    // Layer 2 passes beneath the hull, layer 1 over it.
+    if (spaceManager != nullptr) spaceManager->OnRenderProjectiles(iShipId, 2);
     if (shipManager != nullptr) shipManager->OnRender(showInterior, doorControlMode);
+    if (spaceManager != nullptr) spaceManager->OnRenderProjectiles(iShipId, 1);
 }
 
 void CompleteShip::OnRender() { OnRenderShip(true, false); }
 
-void CompleteShip::OnRenderSpace() {}
+void CompleteShip::OnRenderSpace()
+{
+    if (spaceManager != nullptr) spaceManager->OnRenderAsteroids(3, 1.0f);
+}
 
 void CompleteShip::SaveState(int fd) { FileHelper::writeInt(fd, teleTargetRoom); }
 
