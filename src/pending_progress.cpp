@@ -1,8 +1,8 @@
 // The progress subsystem until it exists: no tutorial runs, nothing is
 // loaded or drawn, profile saves are counted with their last flag; run
-// flags, achievements, crew records, last-sector calls and the score's
-// sector are kept, and so are the victory, crystal-unlock and victory-
-// achievement calls; the profile has played before (no first run).
+// flags are counted; achievements, crew records, last-sector calls and the
+// score's sector are kept, and so are the victory, crystal-unlock and
+// victory-achievement calls; the profile has played before (no first run).
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
@@ -35,7 +35,7 @@ void AchievementTracker::OnLoop() {}
 void AchievementTracker::OnRender() {}
 void AchievementTracker::SetFlag(const std::string &flag)
 {
-    pendingRunFlags[flag] = 1;
+    pendingRunFlags[flag]++;
 }
 void AchievementTracker::SetAchievement(const std::string &achievement, bool noPopup, bool sendToServer)
 {

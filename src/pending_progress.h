@@ -10,7 +10,7 @@
 // calls and the flag of the last one.
 extern int pendingProfileSaves;
 extern bool pendingLastSaveFlag;
-// The run flags set through AchievementTracker::SetFlag.
+// The run flags counted through AchievementTracker::SetFlag.
 extern std::map<std::string, int> pendingRunFlags;
 // The achievements granted through AchievementTracker::SetAchievement, in order.
 extern std::vector<std::string> pendingAchievements;

@@ -12,7 +12,7 @@ public:
     void OnLanguageChange();
     void OnLoop();
     void OnRender();
-    // Sets the named run flag to 1.
+    // Counts the named run flag up by one; an absent flag becomes 1.
     void SetFlag(const std::string &flag);
     // Marks the achievement earned for the profile unless it already is.
     void SetAchievement(const std::string &achievement, bool noPopup, bool sendToServer);
@@ -20,7 +20,8 @@ public:
     void SetSectorEight();
     // Grants the victory achievements of the ship the run was won with.
     void SetVictoryAchievement();
-    // Whether the named run flag is set, and its value (0 when unset).
+    // Whether the named run flag is set, and its count (0 when unset);
+    // neither adds an absent flag.
     bool GetFlag(const std::string &flag);
     int GetFlagValue(const std::string &flag);
 };
