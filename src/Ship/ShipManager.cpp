@@ -555,9 +555,18 @@ void ShipManager::ForceIncreaseSystemPower(int systemId)
     if (ShipSystem *system = GetSystem(systemId)) system->ForceIncreasePower(1);
 }
 
-void ShipManager::ForceDecreaseSystemPower(int systemId)
+bool ShipManager::ForceDecreaseSystemPower(int systemId)
 {
-    if (ShipSystem *system = GetSystem(systemId)) system->ForceDecreasePower(1);
+    ShipSystem *system = GetSystem(systemId);
+    return system && system->ForceDecreasePower(1);
+}
+
+int ShipManager::GetFireCount()
+{
+    int fires = 0;
+    const int rooms = static_cast<int>(ship.vRoomList.size());
+    for (int room = 0; room < rooms; ++room) fires += fireSpreader.CountInRoom(room);
+    return fires;
 }
 
 void ShipManager::ShutdownAllPower()

@@ -131,7 +131,8 @@ public:
     int GetSystemDamage(int systemId);
     bool IncreaseSystemPower(int systemId);
     void ForceIncreaseSystemPower(int systemId);
-    void ForceDecreaseSystemPower(int systemId);
+    // False once nothing more comes off, or without the system.
+    bool ForceDecreaseSystemPower(int systemId);
     void ShutdownAllPower();
     void ClearStatus();
     void ClearStatus(int systemId);
@@ -171,6 +172,8 @@ public:
     std::pair<float, int> GetAvailableFuel();
     int GetLastDamage();
     int GetOxygenPercentage();
+    // Burning squares over all rooms.
+    int GetFireCount();
     float GetOxygenLevel(int roomId);
     std::vector<float> GetOxygenLevels();
 
