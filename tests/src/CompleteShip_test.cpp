@@ -11,6 +11,7 @@
 #include "Gameplay/SpaceManager.h"
 #include "Ship/CrewAnimation.h"
 #include "Utilities/AnimationControl.h"
+#include "Utilities/CSurface.h"
 #include "Utilities/FileHelper.h"
 #include "graphics_recorder.h"
 
@@ -79,6 +80,12 @@ public:
         BlueprintManager::Blueprints.nameList.clear();
         BlueprintManager::Blueprints.SetUsedCrewNames({});
         AnimationControl::Animations.animations.erase("human_teleport");
+        // Frame primitives are kept for the program's life; drawing made some.
+        for (auto &entry : Animation::primitiveCache) {
+            CSurface::GL_DestroyPrimitive(entry.second.normal);
+            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
+        }
+        Animation::primitiveCache.clear();
         ShipWorld::TearDown();
     }
 
@@ -427,6 +434,48 @@ TEST_F(CompleteShips, DeadCrewCountsTheCloneWaitingOnlyWhileTheBayWorks)
         CrewMemberFactory::Factory.OnLoop();
         EXPECT_EQ(enemy->DeadCrew(), c.dead) << c.what;
     }
+}
+
+/*---------------------------------- Drawing ---------------------------------*/
+
+// A shot held to one drawing layer that notes how many drawing calls had
+// been made when it was drawn.
+class MarkedShot : public Projectile {
+public:
+    MarkedShot(int layer, std::vector<size_t> &marks)
+        : Projectile(Pointf(100.0f, 100.0f), 0, 1, Pointf(200.0f, 200.0f)), layer(layer), marks(marks)
+    {
+        currentSpace = 1;
+        destinationSpace = 1;
+    }
+    int ForceRenderLayer() override { return layer; }
+    void OnRenderSpecific(int) override { marks.push_back(graphics_recorder::calls().size()); }
+
+    int layer;
+    std::vector<size_t> &marks;
+};
+
+TEST_F(CompleteShips, TheShipIsDrawnBetweenTheShotsBeneathAndOverIt)
+{
+    SpaceManager space;
+    std::vector<size_t> beneath;
+    std::vector<size_t> over;
+    space.AddProjectile(new MarkedShot(1, over));
+    space.AddProjectile(new MarkedShot(2, beneath));
+    Make(1, ENEMY_SYSTEMS);
+    CompleteShip ship(&space, false, 1);
+    ship.SetShip(ships.back().release());
+    ships.pop_back();
+
+    graphics_recorder::clear();
+    ship.OnRenderShip(false, false);
+    const size_t drawn = graphics_recorder::calls().size();
+    // Beneath: before anything else; over: after the whole ship.
+    ASSERT_EQ(beneath, std::vector<size_t>{0});
+    ASSERT_EQ(over.size(), 1u);
+    EXPECT_EQ(over[0], drawn);
+    EXPECT_GT(drawn, 0u);
+    space.Clear();
 }
 
 /*---------------------------------- Saving ----------------------------------*/
