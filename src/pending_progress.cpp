@@ -1,7 +1,8 @@
 // The progress subsystem until it exists: no tutorial runs, nothing is
 // loaded or drawn, profile saves are counted with their last flag; run
 // flags are counted; achievements, crew records, last-sector calls and the
-// score's sector are kept; the profile has played before (no first run).
+// score's sector are kept, and so are the victory, crystal-unlock and
+// victory-achievement calls; the profile has played before (no first run).
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
@@ -18,6 +19,10 @@ std::vector<std::string> pendingAchievements;
 std::vector<SCrewStats> pendingCrewStats;
 int pendingSectorEightCalls = 0;
 int pendingScoreSector = 0;
+int pendingVictoryCalls = 0;
+bool pendingVictory = false;
+int pendingCrystalChecks = 0;
+int pendingVictoryAchievementCalls = 0;
 
 bool TutorialManager::Running() { return false; }
 void TutorialManager::Start() {}
@@ -37,6 +42,7 @@ void AchievementTracker::SetAchievement(const std::string &achievement, bool noP
     pendingAchievements.push_back(achievement);
 }
 void AchievementTracker::SetSectorEight() { pendingSectorEightCalls++; }
+void AchievementTracker::SetVictoryAchievement() { pendingVictoryAchievementCalls++; }
 bool AchievementTracker::GetFlag(const std::string &flag)
 {
     auto it = pendingRunFlags.find(flag);
@@ -59,3 +65,9 @@ void ScoreKeeper::UpdateCrewStat(const SCrewStats &stats)
     pendingCrewStats.push_back(stats);
 }
 void ScoreKeeper::SetSector(int sector) { pendingScoreSector = sector; }
+void ScoreKeeper::SetVictory(bool victory)
+{
+    pendingVictoryCalls++;
+    pendingVictory = victory;
+}
+void ScoreKeeper::CheckCrystalUnlock() { pendingCrystalChecks++; }

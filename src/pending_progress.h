@@ -20,3 +20,9 @@ extern std::vector<SCrewStats> pendingCrewStats;
 // ScoreKeeper::SetSector (0 before any).
 extern int pendingSectorEightCalls;
 extern int pendingScoreSector;
+// ScoreKeeper::SetVictory calls and their last value; CheckCrystalUnlock and
+// AchievementTracker::SetVictoryAchievement calls.
+extern int pendingVictoryCalls;
+extern bool pendingVictory;
+extern int pendingCrystalChecks;
+extern int pendingVictoryAchievementCalls;

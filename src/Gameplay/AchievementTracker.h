@@ -18,6 +18,8 @@ public:
     void SetAchievement(const std::string &achievement, bool noPopup, bool sendToServer);
     // Records that the run reached the last sector.
     void SetSectorEight();
+    // Grants the victory achievements of the ship the run was won with.
+    void SetVictoryAchievement();
     // Whether the named run flag is set, and its count (0 when unset);
     // neither adds an absent flag.
     bool GetFlag(const std::string &flag);

@@ -24,6 +24,10 @@ public:
     void UpdateCrewStat(const SCrewStats &stats);
     // The sector number (1 for the first) the run's score is kept for.
     void SetSector(int sector);
+    // Marks the run won (or not) for its score.
+    void SetVictory(bool victory);
+    // Unlocks the crystal ship when the run has earned it.
+    void CheckCrystalUnlock();
 
     // No run has been played on this profile yet.
     bool firstRun = false;

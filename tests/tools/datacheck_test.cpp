@@ -189,6 +189,22 @@ void add_player_ship(std::map<std::string, std::vector<uint8_t>> &p, const std::
     }
 }
 
+// A boss blueprint on `layout` with the given system list.
+void add_boss(std::map<std::string, std::vector<uint8_t>> &p, const std::string &layout, const std::string &systems)
+{
+    edit(p, "data/blueprints.xml", "</Zarvel>",
+         "<shipBlueprint name=\"BOSS_1_NORMAL\" layout=\"" + layout + "\" img=\"l\"><systemList>" + systems +
+             "</systemList></shipBlueprint>\n</Zarvel>");
+}
+
+// A row of n one-square rooms without doors.
+std::string row_layout(int n)
+{
+    std::string text = "X_OFFSET\n1\nY_OFFSET\n1\n";
+    for (int i = 0; i < n; ++i) text += "ROOM\n" + std::to_string(i) + "\n" + std::to_string(i) + "\n0\n1\n1\n";
+    return crlf(text + "ELLIPSE\n100\n100\n0\n0\n");
+}
+
 PackageModel model_of(const std::map<std::string, std::vector<uint8_t>> &files,
                       const std::set<std::string> &compressed = {})
 {
@@ -358,6 +374,17 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
          "data/blueprints.xml:14", "the tutorial ship needs rooms 1 and 9, its layout has 4"},
         {"tutorial_ship", [](auto &p) { add_player_ship(p, "PLAYER_SHIP_TUTORIAL"); },
          "data/blueprints.xml:14", "the tutorial ship needs the system pilot"},
+        // The boss's crew rooms, its room limit and its shields.
+        {"boss_layouts", [](auto &p) { add_boss(p, "l", "<shields room=\"0\"/>"); },
+         "data/blueprints.xml:14", "boss BOSS_1_NORMAL: data/l.txt lacks the crew rooms 4 5 6 9 10 14 18"},
+        {"boss_layouts", [](auto &p) {
+             p["data/b.txt"] = bytes(row_layout(21));
+             add_boss(p, "b", "<shields room=\"0\"/>");
+         }, "data/blueprints.xml:14", "boss BOSS_1_NORMAL: data/b.txt has 21 rooms, at most 20 allowed"},
+        {"boss_layouts", [](auto &p) {
+             p["data/b.txt"] = bytes(row_layout(19));
+             add_boss(p, "b", "<weapons room=\"0\"/><drones room=\"1\"/>");
+         }, "data/blueprints.xml:14", "boss BOSS_1_NORMAL needs a shield system"},
         {"text_ids", [](auto &p) {
              p["data/events.xml"] = bytes("<Zarvel>\n\n<event name=\"START_BEACON\"><text id=\"t_nothing\"/></event>\n</Zarvel>\n");
          }, "data/events.xml:3", "text id 't_nothing' is not defined"},

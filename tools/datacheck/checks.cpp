@@ -720,6 +720,36 @@ void rule_ship_layouts(const PackageModel &model, Problems *p)
     }
 }
 
+// The boss carries its crew from stage to stage by room id: stage 1 mans
+// fixed rooms, and the run save keeps the counts of 20 rooms at most.  Its
+// super shield needs a shield system.
+void rule_boss_layouts(const PackageModel &model, Problems *p)
+{
+    static const int crew_rooms[] = {0, 1, 2, 3, 4, 5, 6, 9, 10, 14, 18};
+    constexpr long max_rooms = 20;
+    for (const auto &[name, def] : defs_of(model, "shipBlueprint")) {
+        if (name.rfind("BOSS_", 0) != 0) continue;
+        const std::string layout = attr(def.node, "layout");
+        ShipLayout::TextLayout l;
+        if (layout.empty() || !read_layout_geometry(model, layout, &l)) continue;
+        const long rooms = static_cast<long>(l.rooms.size());
+        if (rooms > max_rooms) {
+            p->push_back({def.where(), "boss " + name + ": data/" + layout + ".txt has " + std::to_string(rooms) +
+                                           " rooms, at most " + std::to_string(max_rooms) + " allowed"});
+        }
+        std::string missing;
+        for (int room : crew_rooms) {
+            if (room >= rooms) missing += " " + std::to_string(room);
+        }
+        if (!missing.empty()) {
+            p->push_back({def.where(), "boss " + name + ": data/" + layout + ".txt lacks the crew rooms" + missing});
+        }
+        if (!child(child(def.node, "systemList"), "shields")) {
+            p->push_back({def.where(), "boss " + name + " needs a shield system"});
+        }
+    }
+}
+
 bool is_player_ship(const std::string &name) { return name.rfind("PLAYER_SHIP_", 0) == 0; }
 
 // The player's ship draws its floor, shield and cloak images and shows in the
@@ -1293,7 +1323,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"map_references", rule_map_references},
         {"layouts", rule_layouts},               {"text_ids", rule_text_ids},
         {"ship_layouts", rule_ship_layouts},     {"player_ships", rule_player_ships},
-        {"tutorial_ship", rule_tutorial_ship},
+        {"tutorial_ship", rule_tutorial_ship},     {"boss_layouts", rule_boss_layouts},
         {"tutorial_order", rule_tutorial_order}, {"audio_formats", rule_audio_formats},
         {"blueprint_documents", rule_blueprint_documents},
         {"blueprint_required", rule_blueprint_required},
