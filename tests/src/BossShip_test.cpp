@@ -309,62 +309,56 @@ TEST_F(BossShipTest, EventAtTheBeaconBringsTheShipAndLimitsSensors)
 
 // Surges come 20 to 30 s apart, the warning holds for the last 5 s before
 // each; stage 2 sends the drone swarm, stage 3 three barrages and then a
-// shield recharge; stage 1 neither surges nor warns.
+// shield recharge; stage 1 neither surges nor warns.  The time between
+// surges is skipped up to 6 s before each.
 TEST_F(BossShipTest, SurgeScheduleAndItsWarning)
 {
-    struct Surge {
-        int frame;
-        char kind;  // 'D' drones, 'B' barrage, 'S' super shield
-        int warned;  // frames of warning right before it
-    };
     for (int stage = 1; stage <= 3; ++stage) {
         SCOPED_TRACE(stage);
+        Start(1);
         Start(stage);
-        std::vector<Surge> surges;
-        int warned = 0;
-        // A whole timer range in stage 1; two surges at least in stage 2,
-        // four (one a shield) in stage 3.
-        const int seconds[] = {0, 35, 65, 125};
-        const int frames = 60 * seconds[stage];
-        for (int f = 0; f < frames; ++f) {
-            // Each surge shows from a clean state: no super shield, no
-            // drone out, the barrage count known.
-            Boss().DrainSuperShields();
-            for (SpaceDrone *d : Boss().superDrones) d->SetDeployed(false);
-            const size_t shots = Boss().superBarrage.size();
-            const bool warning = boss->IncomingFire();
-            Frame();
+        std::string kinds;
+        const int surges = stage == 1 ? 1 : 4;
+        for (int n = 0; n < surges; ++n) {
+            SCOPED_TRACE(n);
+            const float goal = boss->powerTimer.currGoal;
+            EXPECT_GE(goal, 20.0f);
+            EXPECT_LT(goal, 30.0f);
+            EXPECT_FALSE(boss->IncomingFire());
+            boss->powerTimer.currTime = goal - 6.0f;
+            int warned = 0;
             char kind = 0;
-            if (Boss().superBarrage.size() == shots + 7) kind = 'B';
-            if (Boss().GetShieldPower().super.first > 0) kind = 'S';
-            for (SpaceDrone *d : Boss().superDrones) {
-                if (d->GetDeployed()) kind = 'D';
+            // Up to 2 s past the goal.
+            for (int f = 0; f < 8 * 60 && !kind; ++f) {
+                // Each surge shows from a clean state: no super shield, no
+                // drone out, the barrage count known.
+                Boss().DrainSuperShields();
+                for (SpaceDrone *d : Boss().superDrones) d->SetDeployed(false);
+                const size_t shots = Boss().superBarrage.size();
+                const bool warning = boss->IncomingFire();
+                Frame();
+                if (Boss().superBarrage.size() == shots + 7) kind = 'B';
+                if (Boss().GetShieldPower().super.first > 0) kind = 'S';
+                for (SpaceDrone *d : Boss().superDrones) {
+                    if (d->GetDeployed()) kind = 'D';
+                }
+                if (!kind) warned = warning ? warned + 1 : 0;
             }
-            if (kind) {
-                surges.push_back({f, kind, warned});
-                warned = 0;
-            } else {
-                warned = warning ? warned + 1 : 0;
+            if (stage == 1) {
+                EXPECT_EQ(kind, 0);
+                EXPECT_EQ(warned, 0);
+                continue;
             }
-        }
-        if (stage == 1) {
-            EXPECT_TRUE(surges.empty());
-            continue;
-        }
-        ASSERT_GE(surges.size(), stage == 2 ? 2u : 4u);
-        int last = 0;
-        for (size_t i = 0; i < surges.size(); ++i) {
-            const Surge &s = surges[i];
-            const int gap = s.frame - last;
-            EXPECT_GE(gap, 20 * 60) << i;
-            EXPECT_LE(gap, 30 * 60 + 1) << i;
+            kinds += kind;
             // The warning starts when under 5 s are left: 300 frames, one
-            // either way for the float steps.
-            EXPECT_NEAR(s.warned, 300, 1) << i;
-            EXPECT_EQ(s.kind, stage == 2 ? 'D' : (i % 4 == 3 ? 'S' : 'B')) << i;
-            last = s.frame;
+            // either way for the float steps; the timer starts again.
+            EXPECT_NEAR(warned, 300, 1);
+            EXPECT_LT(boss->powerTimer.currTime, 0.1f);
+            EXPECT_TRUE(boss->powerTimer.running);
         }
-        EXPECT_EQ(boss->powerCount, stage == 3 ? static_cast<int>(surges.size()) : 0);
+        if (stage == 2) EXPECT_EQ(kinds, "DDDD");
+        if (stage == 3) EXPECT_EQ(kinds, "BBBS");
+        EXPECT_EQ(boss->powerCount, stage == 3 ? 4 : 0);
     }
 }
 
