@@ -186,7 +186,11 @@ ShipManager *ShipGenerator::CreateShip(const std::string &name, int sector, Ship
     while (!drones.empty()) {
         const DroneBlueprint *drone = drones[Pick(drones)];
         if (drone->type == DRONE_COMBAT) flags = 0;
-        ship->AddDrone(drone, -1);
+        // A kind the ship cannot build would be picked again for ever.
+        if (!ship->AddDrone(drone, -1)) {
+            zarvel_log("Drone %s could not be added to %s\n", drone->name.c_str(), blueprint.blueprintName.c_str());
+            break;
+        }
         drones = GetPossibleDroneList(ship, blueprint.loadDrones, scrap, flags, false);
         // Rather a second copy of a drone already carried than an empty slot.
         if (drones.empty()) drones = GetPossibleDroneList(ship, blueprint.loadDrones, scrap, flags, true);
