@@ -1148,11 +1148,11 @@ void rule_event_names(const PackageModel &model, Problems *p)
 
 // Generated enemies: every ship an encounter may generate raises its systems
 // toward their `max` and arms itself from its lists, so each must give a
-// `max`, keep the level tables of the clone bay, mind control and hacking
-// (3 at most), offer a first weapon and a drone for every level its systems
-// may reach, and have its cloak image when it may cloak.  A ship list an encounter names has a ship for every
-// sector of a run; a name that is neither a ship nor a list gives the DEFAULT
-// ship without a word.
+// `max`, offer a first weapon and a drone for every level its systems may
+// reach, and have its cloak image when it may cloak.  The clone bay, mind
+// control and hacking of any ship stay within their level tables (3 at most).
+// A ship list an encounter names has a ship for every sector of a run; a name
+// that is neither a ship nor a list gives the DEFAULT ship without a word.
 void rule_enemy_ships(const PackageModel &model, Problems *p)
 {
     const auto &ships = defs_of(model, "shipBlueprint");
@@ -1203,7 +1203,8 @@ void rule_enemy_ships(const PackageModel &model, Problems *p)
                                    (!hi || sector <= leading_int(node_value(hi)));
                         });
                         if (!admitted) {
-                            p->push_back({doc->where(n), "list " + wanted + " has no ship for sector " + std::to_string(sector)});
+                            p->push_back({doc->where(n), "list " + wanted + " has no ship for sector " +
+                                                             std::to_string(sector)});
                         }
                     }
                 }
@@ -1254,10 +1255,12 @@ void rule_enemy_ships(const PackageModel &model, Problems *p)
                 for (long bars = std::max(low, 1L); bars <= high; ++bars) {
                     // The generator's rule for the first weapon of an empty system.
                     const bool fits = std::any_of(list.begin(), list.end(), [&](long power) {
-                        return bars / 4 < power && power <= bars && (bars == 1 || power != bars) && !(bars >= 3 && power == 1);
+                        return bars / 4 < power && power <= bars && (bars == 1 || power != bars) &&
+                               !(bars >= 3 && power == 1);
                     });
                     if (!fits) {
-                        p->push_back({def.document->where(system), "enemy ship " + name + ": its weapon list offers no first weapon for " +
+                        p->push_back({def.document->where(system), "enemy ship " + name +
+                                                                       ": its weapon list offers no first weapon for " +
                                                                        std::to_string(bars) + " weapon bars"});
                     }
                 }
@@ -1272,7 +1275,8 @@ void rule_enemy_ships(const PackageModel &model, Problems *p)
                         return power > 0 && power <= bars && (power != bars || bars <= 3);
                     });
                     if (!fits) {
-                        p->push_back({def.document->where(system), "enemy ship " + name + ": its drone list offers no drone for " +
+                        p->push_back({def.document->where(system), "enemy ship " + name +
+                                                                       ": its drone list offers no drone for " +
                                                                        std::to_string(bars) + " drone bars"});
                     }
                 }
@@ -1284,14 +1288,16 @@ void rule_enemy_ships(const PackageModel &model, Problems *p)
             const std::string image = "ship/" + (stem ? node_value(stem) : attr(def.node, "img")) + "_cloak.png";
             ImageInfo info;
             if (!model.image_info(image, &info)) {
-                p->push_back({def.where(), "enemy ship " + name + ": it may cloak, but " + image + " is not in the package"});
+                p->push_back({def.where(),
+                              "enemy ship " + name + ": it may cloak, but " + image + " is not in the package"});
             }
         }
         for (const Node *crew : children(def.node, "crewCount")) {
             bool given = false;
             const std::string species = attr(crew, "class", &given);
             if (given && !has(defs_of(model, "crewBlueprint"), species)) {
-                p->push_back({def.document->where(crew), "enemy ship " + name + ": crew class '" + species + "' is not a crew blueprint"});
+                p->push_back({def.document->where(crew),
+                              "enemy ship " + name + ": crew class '" + species + "' is not a crew blueprint"});
             }
         }
     }
