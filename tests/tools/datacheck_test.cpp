@@ -205,6 +205,17 @@ std::string row_layout(int n)
     return crlf(text + "ELLIPSE\n100\n100\n0\n0\n");
 }
 
+// An encounter generating its enemy from `name` (a ship or a list), on line 5
+// of the events, with DEFAULT's systems replaced by `systems` and `lists`
+// added to the blueprints after it.
+void enemy(std::map<std::string, std::vector<uint8_t>> &p, const std::string &name, const std::string &systems = "",
+           const std::string &lists = "")
+{
+    edit(p, "data/events.xml", "</Zarvel>", "<ship name=\"E\" auto_blueprint=\"" + name + "\"/>\n</Zarvel>");
+    if (!systems.empty()) edit(p, "data/blueprints.xml", "<systemList/>", systems);
+    if (!lists.empty()) edit(p, "data/blueprints.xml", "</Zarvel>", lists + "\n</Zarvel>");
+}
+
 PackageModel model_of(const std::map<std::string, std::vector<uint8_t>> &files,
                       const std::set<std::string> &compressed = {})
 {
@@ -436,6 +447,45 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
          "fonts/c&c.font", "lacks 1 of the characters its language's texts use: U+0073"},
         {"font_coverage", [](auto &p) { p["fonts/zh-Hans/black.ttf"] = bytes("not a font"); },
          "fonts/zh-Hans/black.ttf", "not a readable font"},
+        {"enemy_ships", [](auto &p) { enemy(p, "NOPE"); }, "data/events.xml:5",
+         "ship 'NOPE' is neither a ship blueprint nor a list of ships"},
+        {"enemy_ships", [](auto &p) { enemy(p, "SHIPS_REBEL", "<systemList/><minSector>1</minSector>"); },
+         "data/events.xml:5", "list SHIPS_REBEL has no ship for sector 0"},
+        {"enemy_ships", [](auto &p) { enemy(p, "SHIPS_REBEL", "<systemList/><maxSector>7</maxSector>"); },
+         "data/events.xml:5", "list SHIPS_REBEL has no ship for sector 8"},
+        // Any ship, generated or not: the level table holds levels 0 to 3.
+        {"enemy_ships", [](auto &p) { edit(p, "data/blueprints.xml", "<systemList/>", "<systemList><hacking power=\"1\" max=\"4\"/></systemList>"); },
+         "data/blueprints.xml:12", "ship DEFAULT: hacking max 4 is above 3"},
+        {"enemy_ships", [](auto &p) { enemy(p, "DEFAULT", "<systemList><shields power=\"2\" room=\"0\"/></systemList>"); },
+         "data/blueprints.xml:12", "enemy ship DEFAULT: shields needs a max"},
+        {"enemy_ships", [](auto &p) { enemy(p, "DEFAULT", "<systemList><shields power=\"3\" max=\"2\"/></systemList>"); },
+         "data/blueprints.xml:12", "enemy ship DEFAULT: shields max is below its power"},
+        {"enemy_ships", [](auto &p) { enemy(p, "DEFAULT", "<systemList><weapons power=\"2\" max=\"3\"/></systemList><weaponList load=\"NONE\"/>"); },
+         "data/blueprints.xml:12", "ship DEFAULT: weaponList load='NONE' is not a list"},
+        // Two bars take a 1-power weapon first, three bars a 2-power one.
+        {"enemy_ships", [](auto &p) {
+             edit(p, "data/blueprints.xml", "<type>LASER</type>", "<type>LASER</type><power>1</power>");
+             enemy(p, "DEFAULT", "<systemList><weapons power=\"2\" max=\"3\"/></systemList><weaponList load=\"WL\"/>",
+                   "<blueprintList name=\"WL\"><n>W0</n><n>D1</n></blueprintList>");
+         }, "data/blueprints.xml:12", "enemy ship DEFAULT: its weapon list offers no first weapon for 3 weapon bars"},
+        {"enemy_ships", [](auto &p) {
+             edit(p, "data/blueprints.xml", "<type>LASER</type>", "<type>LASER</type><power>1</power>");
+             enemy(p, "DEFAULT", "<systemList><weapons power=\"2\" max=\"2\"/></systemList><weaponList load=\"WL\"/>",
+                   "<blueprintList name=\"WL\"><n>W0</n><n>D1</n></blueprintList>");
+         }, "data/blueprints.xml:14", "list WL: 'D1' is not a weapon"},
+        {"enemy_ships", [](auto &p) {
+             enemy(p, "DEFAULT", "<systemList><drones power=\"2\" max=\"2\"/></systemList><droneList load=\"DL\"/>",
+                   "<blueprintList name=\"DL\"><n>D0</n></blueprintList>");
+         }, "data/blueprints.xml:12", "enemy ship DEFAULT: its drone list holds a drone of power 0"},
+        {"enemy_ships", [](auto &p) {
+             edit(p, "data/blueprints.xml", "<type>COMBAT</type>", "<type>COMBAT</type><power>4</power>");
+             enemy(p, "DEFAULT", "<systemList><drones power=\"3\" max=\"4\"/></systemList><droneList load=\"DL\"/>",
+                   "<blueprintList name=\"DL\"><n>D0</n></blueprintList>");
+         }, "data/blueprints.xml:12", "enemy ship DEFAULT: its drone list offers no drone for 3 drone bars"},
+        {"enemy_ships", [](auto &p) { enemy(p, "DEFAULT", "<systemList><cloaking power=\"1\" max=\"2\"/></systemList>"); },
+         "data/blueprints.xml:12", "enemy ship DEFAULT: it may cloak, but ship/l_cloak.png is not in the package"},
+        {"enemy_ships", [](auto &p) { enemy(p, "DEFAULT", "<systemList/><crewCount amount=\"2\" class=\"alien\"/>"); },
+         "data/blueprints.xml:12", "enemy ship DEFAULT: crew class 'alien' is not a crew blueprint"},
         {"tutorial_order", [](auto &p) { p["data/tutorial.xml"] = bytes("<Zarvel>\n<order type=\"PC\"><s>COMBAT_1</s></order>\n</Zarvel>\n"); },
          "data/tutorial.xml", "must end with DONE_1"},
     };

@@ -1176,6 +1176,163 @@ void rule_event_names(const PackageModel &model, Problems *p)
     }
 }
 
+// Generated enemies: every ship an encounter may generate raises its systems
+// toward their `max` and arms itself from its lists, so each must give a
+// `max`, offer a first weapon and a drone for every level its systems may
+// reach, and have its cloak image when it may cloak.  The clone bay, mind
+// control and hacking of any ship stay within their level tables (3 at most).
+// A ship list an encounter names has a ship for every sector of a run; a name
+// that is neither a ship nor a list gives the DEFAULT ship without a word.
+void rule_enemy_ships(const PackageModel &model, Problems *p)
+{
+    const auto &ships = defs_of(model, "shipBlueprint");
+    const auto &lists = defs_of(model, "blueprintList");
+    const auto &weapons = defs_of(model, "weaponBlueprint");
+    const auto &drones = defs_of(model, "droneBlueprint");
+    for (const auto &[name, def] : ships) {
+        for (const Node *system : children(child(def.node, "systemList"))) {
+            const std::string id = node_name(system);
+            bool given = false;
+            const long max = leading_int(attr(system, "max", &given));
+            if (given && max > 3 && (id == "clonebay" || id == "mind" || id == "hacking")) {
+                p->push_back({def.document->where(system), "ship " + name + ": " + id + " max " + std::to_string(max) +
+                                                               " is above 3, past its level table"});
+            }
+        }
+    }
+
+    // The ship blueprints a name stands for, through nested lists.
+    std::function<void(const std::string &, std::set<std::string> &, int)> members =
+        [&](const std::string &n, std::set<std::string> &out, int depth) {
+            if (auto l = lists.find(n); l != lists.end()) {
+                if (depth > 16) return;  // a list inside itself is the lists rule's report
+                for (const Node *m : children(l->second.node)) members(node_value(m), out, depth + 1);
+            } else if (has(ships, n)) {
+                out.insert(n);
+            }
+        };
+    std::set<std::string> generated;
+    for (const auto &doc : model.documents()) {
+        if (!doc->root) continue;
+        std::function<void(const Node *)> walk = [&](const Node *n) {
+            bool automatic = false;
+            std::string wanted = attr(n, "auto_blueprint", &automatic);
+            if (node_name(n) == "ship" && automatic) {
+                if (wanted.empty()) wanted = "SHIPS_REBEL";
+                std::set<std::string> found;
+                members(wanted, found, 0);
+                if (found.empty()) {
+                    p->push_back({doc->where(n), "ship '" + wanted + "' is neither a ship blueprint nor a list of ships"});
+                }
+                if (has(lists, wanted)) {
+                    for (int sector = 0; sector <= 8; ++sector) {
+                        const bool admitted = std::any_of(found.begin(), found.end(), [&](const std::string &s) {
+                            const Node *ship = ships.at(s).node;
+                            const Node *lo = child(ship, "minSector"), *hi = child(ship, "maxSector");
+                            return (!lo || leading_int(node_value(lo)) <= sector) &&
+                                   (!hi || sector <= leading_int(node_value(hi)));
+                        });
+                        if (!admitted) {
+                            p->push_back({doc->where(n), "list " + wanted + " has no ship for sector " +
+                                                             std::to_string(sector)});
+                        }
+                    }
+                }
+                generated.insert(found.begin(), found.end());
+            }
+            for (const Node *c : children(n)) walk(c);
+        };
+        walk(doc->root);
+    }
+
+    // The power of each member of a list of `kind`; a member of another kind is reported.
+    auto powers = [&](const Definition &ship, const char *list_element, const std::map<std::string, Definition> &kind,
+                      const std::string &what) {
+        std::vector<long> out;
+        const std::string list = attr(child(ship.node, list_element), "load");
+        auto l = lists.find(list);
+        if (l == lists.end()) {
+            p->push_back({ship.where(), "ship " + attr(ship.node, "name") + ": " + list_element + " load='" + list +
+                                            "' is not a list: it gets no " + what + "s"});
+            return out;
+        }
+        for (const Node *m : children(l->second.node)) {
+            auto b = kind.find(node_value(m));
+            if (b == kind.end()) {
+                p->push_back({l->second.where(), "list " + list + ": '" + node_value(m) + "' is not a " + what});
+            } else {
+                out.push_back(leading_int(node_value(child(b->second.node, "power"))));
+            }
+        }
+        return out;
+    };
+    for (const std::string &name : generated) {
+        const Definition &def = ships.at(name);
+        for (const Node *system : children(child(def.node, "systemList"))) {
+            const std::string id = node_name(system);
+            bool given = false;
+            const long low = leading_int(attr(system, "power")), high = leading_int(attr(system, "max", &given));
+            if (!given) {
+                p->push_back({def.document->where(system), "enemy ship " + name + ": " + id + " needs a max"});
+                continue;
+            }
+            if (high < low) {
+                p->push_back({def.document->where(system), "enemy ship " + name + ": " + id + " max is below its power"});
+                continue;
+            }
+            if (id == "weapons") {
+                const std::vector<long> list = powers(def, "weaponList", weapons, "weapon");
+                for (long bars = std::max(low, 1L); bars <= high; ++bars) {
+                    // The generator's rule for the first weapon of an empty system.
+                    const bool fits = std::any_of(list.begin(), list.end(), [&](long power) {
+                        return bars / 4 < power && power <= bars && (bars == 1 || power != bars) &&
+                               !(bars >= 3 && power == 1);
+                    });
+                    if (!fits) {
+                        p->push_back({def.document->where(system), "enemy ship " + name +
+                                                                       ": its weapon list offers no first weapon for " +
+                                                                       std::to_string(bars) + " weapon bars"});
+                    }
+                }
+            }
+            if (id == "drones") {
+                const std::vector<long> list = powers(def, "droneList", drones, "drone");
+                if (std::find(list.begin(), list.end(), 0L) != list.end()) {
+                    p->push_back({def.where(), "enemy ship " + name + ": its drone list holds a drone of power 0"});
+                }
+                for (long bars = std::max(low, 1L); bars <= high; ++bars) {
+                    const bool fits = std::any_of(list.begin(), list.end(), [&](long power) {
+                        return power > 0 && power <= bars && (power != bars || bars <= 3);
+                    });
+                    if (!fits) {
+                        p->push_back({def.document->where(system), "enemy ship " + name +
+                                                                       ": its drone list offers no drone for " +
+                                                                       std::to_string(bars) + " drone bars"});
+                    }
+                }
+            }
+        }
+        // The cloak image is loaded the first time the ship cloaks.
+        if (child(child(def.node, "systemList"), "cloaking")) {
+            const Node *stem = child(def.node, "cloakImage");
+            const std::string image = "ship/" + (stem ? node_value(stem) : attr(def.node, "img")) + "_cloak.png";
+            ImageInfo info;
+            if (!model.image_info(image, &info)) {
+                p->push_back({def.where(),
+                              "enemy ship " + name + ": it may cloak, but " + image + " is not in the package"});
+            }
+        }
+        for (const Node *crew : children(def.node, "crewCount")) {
+            bool given = false;
+            const std::string species = attr(crew, "class", &given);
+            if (given && !has(defs_of(model, "crewBlueprint"), species)) {
+                p->push_back({def.document->where(crew),
+                              "enemy ship " + name + ": crew class '" + species + "' is not a crew blueprint"});
+            }
+        }
+    }
+}
+
 // The attributes and children that the blueprint reader takes for granted.
 void rule_blueprint_required(const PackageModel &model, Problems *p)
 {
@@ -1333,6 +1490,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"font_forms", rule_font_forms},         {"font_coverage", rule_font_coverage},
         {"crew_sheets", rule_crew_sheets},
         {"drone_images", rule_drone_images},
+        {"enemy_ships", rule_enemy_ships},
     };
     return table;
 }
