@@ -326,7 +326,7 @@ TEST_F(Weapons, VolleySpendsOnePointAFrameAndReleasesNewestFirst)
     EXPECT_LT(out[0].frame, out[1].frame);
     EXPECT_LT(out[1].frame, out[2].frame);
     EXPECT_TRUE(w.bFiredOnce);
-    EXPECT_EQ(pendingRunFlags["fired_shot"], 1);
+    EXPECT_EQ(pendingRunFlags["fired_shot"], 3);  // one count per shot
     // No fire frame, no shot.
     EXPECT_EQ(w.GetProjectile(), nullptr);
 }

@@ -89,6 +89,8 @@ protected:
         space = std::make_unique<SpaceManager>();
         space->AddShip(battle->ships[0].get());
         space->AddShip(battle->ships[1].get());
+        // The interface's write each frame: where the player's ship is drawn.
+        space->shipPosition = Point(100, 50);
 
         CFPS::SetClockSource(test_clock);
         now_ms = 100000.0;
@@ -269,29 +271,21 @@ protected:
         return out;
     }
 
-    // Ships that never dodge, or always.
+    // Ships that never dodge (hostile with the helm unpowered: no evasion
+    // to draw against), or always (not hostile).
     void Dodging(bool dodge)
     {
         for (int id = 0; id < 2; ++id) {
             Ship(id).SetHostile(!dodge);
-            if (!dodge) {
-                engines[id] = Ship(id).engineSystem;
-                Ship(id).engineSystem = nullptr;
-            }
+            if (dodge) continue;
+            ShipSystem *helm = Ship(id).GetSystem(SYSTEM_PILOT);
+            ASSERT_NE(helm, nullptr);
+            helm->ForceDecreasePower(helm->GetEffectivePower());
+            ASSERT_EQ(Ship(id).GetNetDodgeFactor(), 0);
         }
-    }
-
-    void TearDown() override
-    {
-        for (int id = 0; id < 2; ++id) {
-            if (engines[id]) Ship(id).engineSystem = engines[id];
-            engines[id] = nullptr;
-        }
-        SpaceHazards::TearDown();
     }
 
     int frame = 0;
-    decltype(ShipManager::engineSystem) engines[2] = {};
 };
 
 // One minute of defence fire at each target: a batch holds one shot per
@@ -329,7 +323,9 @@ TEST_F(Defence, TargetsBatchesAndVolleys)
                 EXPECT_FALSE(s.missMarker);
                 EXPECT_EQ(s.destination, aimed ? c.perBatch[k] : 0);
                 // Shots of one batch leave half a second apart.
-                if (k > 0) EXPECT_NEAR(s.frame - shots[b + k - 1].frame, 30, 1);
+                if (k > 0) {
+                    EXPECT_NEAR(s.frame - shots[b + k - 1].frame, 30, 1);
+                }
             }
             if (lastBatchEnd >= 0) {
                 const int gap = shots[b].frame - lastBatchEnd;
@@ -340,12 +336,14 @@ TEST_F(Defence, TargetsBatchesAndVolleys)
             if (aimed) volleys.push_back(shots[b].frame);
         }
         // The first batch once 20 to 25 s have passed since the last volley
-        // (or the switch); batches wait up to 5 s.
+        // (or the switch); batches start up to 5 s after the last shot of
+        // the one before.
         ASSERT_GE(volleys.size(), 2u);
+        const int longest = (25 + 5) * 60 + static_cast<int>(batch - 1) * 30 + 2;
         for (size_t v = 0; v < volleys.size(); ++v) {
             const int since = volleys[v] - (v == 0 ? 0 : volleys[v - 1]);
             EXPECT_GE(since, 20 * 60) << v;
-            EXPECT_LE(since, 30 * 60 + 2) << v;
+            EXPECT_LE(since, longest) << v;
         }
         const int heavy = static_cast<int>(volleys.size() * batch);
         EXPECT_EQ(Count(sounds, "fleetFireHeavy"), heavy);
@@ -443,7 +441,7 @@ TEST_F(Defence, HelpingGunsStopForGoodWithTheEnemy)
         } else {
             Ship(1).bDestroyed = true;
             Ship(1).ship.bDestroyed = true;
-            Ship(1).ship.explosion.tracker.done = true;
+            Ship(1).ship.explosion.done = true;
         }
         Frame();
         Frame();
@@ -559,10 +557,9 @@ TEST_F(SpaceHazards, FleetBackdropSlotsByLevel)
                 const int index = indexOf(slot.image);
                 ASSERT_LT(index, 8);
                 const bool fed = index >= 4;
-                if (c.level == 1) EXPECT_FALSE(fed) << i;
-                if (c.level == 2) EXPECT_TRUE(fed) << i;
-                if (c.level == 3 && col == 0) EXPECT_FALSE(fed) << i;
-                if (c.level == 3 && col == 2) EXPECT_TRUE(fed) << i;
+                // -1: either kind may stand there.
+                const int wantFed = c.level == 1 ? 0 : c.level == 2 ? 1 : col == 0 ? 0 : col == 2 ? 1 : -1;
+                if (wantFed != -1) EXPECT_EQ(fed, wantFed == 1) << i;
             }
         }
     }

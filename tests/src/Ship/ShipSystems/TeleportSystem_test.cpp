@@ -99,7 +99,7 @@ TEST_F(Teleporter, CoolDownByPowerAndTheRunFlag)
         EXPECT_EQ(big.Charged(), c.lock == 0) << c.power;
         EXPECT_EQ(big.GetChargedPercent(), 0.0f);
     }
-    EXPECT_EQ(pendingRunFlags["teleported"], 1);
+    EXPECT_EQ(pendingRunFlags["teleported"], 4);  // one count per teleport
     pendingRunFlags.clear();
     theirs->InitiateTeleport();
     EXPECT_TRUE(pendingRunFlags.empty());
