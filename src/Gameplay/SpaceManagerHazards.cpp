@@ -12,6 +12,9 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/SoundControl.h"
 
+#include <cstddef>
+#include <string>
+
 namespace {
 
 float FrameSeconds()

@@ -7,7 +7,7 @@
 #include "Ship/ShipManager.h"
 #include "Utilities/FileHelper.h"
 
-#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -75,11 +75,15 @@ void SpaceManager::LoadSpace(int file)
     // After the defence switch, which draws a value of its own.
     randomPDSTimer = FileHelper::readFloat(file);
 
-    int count = FileHelper::readInteger(file);
+    const int count = FileHelper::readInteger(file);
     if (FileHelper::fileDamaged()) return;
-    // A damaged count must not drive billions of empty reads.
+    // A damaged count must not drive billions of reads past the end.
     const int left = FileHelper::fileLength(file) - FileHelper::getPosition(file);
-    count = std::min(count, std::max(left, 0) / SMALLEST_SHOT_RECORD);
+    if (count > left / SMALLEST_SHOT_RECORD) {
+        FileHelper::noteDamage("Damaged file: the space holds " + std::to_string(count) + " shots in " +
+                               std::to_string(left) + " bytes\n");
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         Projectile *shot = ProjectileFactory::LoadProjectile(file);
         if (!shot) {
@@ -93,7 +97,9 @@ void SpaceManager::LoadSpace(int file)
         }
         projectiles.push_back(shot);
         for (ShipManager *ship : ships) {
-            for (ProjectileFactory *weapon : ship->GetWeaponList()) weapon->ReconnectProjectile(shot);
+            for (ProjectileFactory *weapon : ship->GetWeaponList()) {
+                if (weapon) weapon->ReconnectProjectile(shot);
+            }
             shot->SetMovingTarget(static_cast<Targetable *>(ship));
         }
     }
