@@ -316,9 +316,9 @@ protected:
     std::unique_ptr<ship_fixtures::RecordedGraphics> graphics;
 };
 
-// Each sector meets one difficulty and one of the player's ships in turn;
-// with ZARVEL_LONG_FIGHTS set (a release build's longer run), every sector
-// meets every difficulty, so every ship and every setting fights.
+// Each sector meets one difficulty and one of the player's ships in turn.
+// With ZARVEL_LONG_FIGHTS set (a longer run, best on the release build)
+// every sector meets every difficulty, so every ship and setting fights.
 TEST_F(ShipFights, EveryFightEnds)
 {
     const bool everySetting = std::getenv("ZARVEL_LONG_FIGHTS") != nullptr;
