@@ -19,6 +19,7 @@
 #include "Ship/ShipGraph.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/PowerManager.h"
+#include "Ship/ShipSystems/ShipSystem.h"
 #include "Utilities/AnimationControl.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/FileHelper.h"
