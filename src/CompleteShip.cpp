@@ -26,8 +26,8 @@ int RoomCountOf(int shipId)
 
 }  // namespace
 
-// Making the AI draws its two thresholds, so each new ship moves the random
-// sequence on by two.
+// Making the AI draws its combat stance and its two thresholds, so each new
+// ship moves the random sequence on by three.
 CompleteShip::CompleteShip(SpaceManager *space, bool playerShip, int shipId)
     : iShipId(shipId), spaceManager(space), bPlayerShip(playerShip), shipAI(playerShip)
 {
