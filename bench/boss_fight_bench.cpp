@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "real_package.h"
+#include "ship_bench_util.h"
 #include "ship_battle.h"
 #include "ship_fixtures.h"
 
@@ -45,45 +46,13 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 double clockMs = 1000.0;
 double BenchClock() { return clockMs; }
 
-double ThreadMicros()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-}
-
-int RoomCount(const std::string &layout)
-{
-    Ship ship(0);
-    ship.Import(layout);
-    const int rooms = static_cast<int>(ship.vRoomList.size());
-    ship.OnCleanup();
-    ship_fixtures::ResetShipTables();
-    return rooms;
-}
-
 }  // namespace
 
 int main()
 {
-    if (!std::getenv("ZARVEL_DAT")) {
-        // The package the release build made next to this program.
-        char self[PATH_MAX] = {};
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-        dir = dir.substr(0, dir.find_last_of('/') + 1);
-        setenv("ZARVEL_DAT", (dir + "zarvel.dat").c_str(), 1);
-    }
     time_init();
     ship_fixtures::RecordedGraphics graphics;
-    std::string error;
-    if (!real_package::open(&error)) {
-        std::fprintf(stderr, "boss fight bench: %s\n", error.c_str());
-        return 1;
-    }
-    real_package::load_blueprints();
-    AnimationControl::Animations.ImportAnimations("data/animations.xml");
-    AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+    if (!ship_bench::OpenPackage("boss fight bench")) return 1;
     ship_fixtures::SeedRandom(false, 1);
     Settings::settings.difficulty = 1;
     CFPS::SetClockSource(BenchClock);
@@ -93,7 +62,7 @@ int main()
     int playerRooms = -1;
     for (const auto &entry : BlueprintManager::Blueprints.GetShipBlueprints()) {
         if (entry.first.rfind("PLAYER_SHIP", 0) != 0 || !entry.second) continue;
-        const int rooms = RoomCount(entry.second->layoutFile);
+        const int rooms = ship_bench::RoomCount(entry.second->layoutFile);
         if (rooms > playerRooms) {
             playerRooms = rooms;
             playerName = entry.first;
@@ -134,7 +103,7 @@ int main()
             playerShip->ship.hullIntegrity.first = playerShip->ship.hullIntegrity.second;
             bossShip.ship.hullIntegrity.first = bossShip.ship.hullIntegrity.second;
             const int count = boss.powerCount;
-            const double start = ThreadMicros();
+            const double start = ship_bench::ThreadMicros();
             clockMs += kFrameMs;
             CFPS::FPSControl.OnLoop();
             CFPS::FPSControl.OnLoopUnpaused();
@@ -143,7 +112,7 @@ int main()
             CrewMemberFactory::Factory.OnLoop();
             CrewMemberFactory::Factory.OnLoop();
             boss.OnLoop();
-            const double spent = ThreadMicros() - start;
+            const double spent = ship_bench::ThreadMicros() - start;
             if (frame >= kWarmup) {
                 micros.push_back(spent);
                 if (boss.powerCount != count) (count % 4 == 3 ? shields : barrages)++;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "real_package.h"
+#include "ship_bench_util.h"
 #include "ship_battle.h"
 #include "ship_fixtures.h"
 #include "shot_driver.h"
@@ -50,28 +51,11 @@ const int kSystems[] = {SYSTEM_SHIELDS, SYSTEM_ENGINES,    SYSTEM_OXYGEN,   SYST
                         SYSTEM_PILOT,   SYSTEM_SENSORS,    SYSTEM_DOORS,    SYSTEM_MEDBAY,
                         SYSTEM_DRONES,  SYSTEM_TELEPORTER, SYSTEM_CLOAKING, SYSTEM_BATTERY};
 
-double ThreadMicros()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-}
-
-int RoomCount(const std::string &layout)
-{
-    Ship ship(0);
-    ship.Import(layout);
-    const int rooms = static_cast<int>(ship.vRoomList.size());
-    ship.OnCleanup();
-    ship_fixtures::ResetShipTables();
-    return rooms;
-}
-
 // Fills the free rooms with the systems the blueprint lacks, and gives it a
 // beam among its weapons.
 ShipBlueprint Full(ShipBlueprint bp)
 {
-    const int rooms = RoomCount(bp.layoutFile);
+    const int rooms = ship_bench::RoomCount(bp.layoutFile);
     std::set<int> used;
     for (const auto &entry : bp.systemInfo) {
         if (!entry.second.location.empty()) used.insert(entry.second.location[0]);
@@ -113,24 +97,9 @@ void Crew(ship_battle::Battle &battle)
 
 int main()
 {
-    if (!std::getenv("ZARVEL_DAT")) {
-        // The package the release build made next to this program.
-        char self[PATH_MAX] = {};
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-        dir = dir.substr(0, dir.find_last_of('/') + 1);
-        setenv("ZARVEL_DAT", (dir + "zarvel.dat").c_str(), 1);
-    }
     time_init();
     ship_fixtures::RecordedGraphics graphics;
-    std::string error;
-    if (!real_package::open(&error)) {
-        std::fprintf(stderr, "ship bench: %s\n", error.c_str());
-        return 1;
-    }
-    real_package::load_blueprints();
-    AnimationControl::Animations.ImportAnimations("data/animations.xml");
-    AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+    if (!ship_bench::OpenPackage("ship bench")) return 1;
     ship_fixtures::SetSpeedFactor(1.0f);
     ship_fixtures::SeedRandom(false, 1);
 
@@ -138,7 +107,7 @@ int main()
     int playerRooms = -1;
     for (const auto &entry : BlueprintManager::Blueprints.GetShipBlueprints()) {
         if (entry.first.rfind("PLAYER_SHIP", 0) != 0 || !entry.second) continue;
-        const int rooms = RoomCount(entry.second->layoutFile);
+        const int rooms = ship_bench::RoomCount(entry.second->layoutFile);
         if (rooms > playerRooms) {
             playerRooms = rooms;
             playerName = entry.first;
@@ -147,7 +116,7 @@ int main()
     std::string enemyHull;
     int enemyRooms = -1;
     for (const char *hull : kEnemyHulls) {
-        const int rooms = RoomCount(hull);
+        const int rooms = ship_bench::RoomCount(hull);
         if (rooms > enemyRooms) {
             enemyRooms = rooms;
             enemyHull = hull;
@@ -186,9 +155,9 @@ int main()
         for (int i = 0; i < kWarmup; ++i) frame();
         samples.reserve(kFrames);
         for (int i = 0; i < kFrames; ++i) {
-            const double t0 = ThreadMicros();
+            const double t0 = ship_bench::ThreadMicros();
             frame();
-            samples.push_back(ThreadMicros() - t0);
+            samples.push_back(ship_bench::ThreadMicros() - t0);
         }
         std::printf("%s (%d rooms) against %s (%d rooms): %d and %d systems, %zu and %zu aboard at the start, %zu "
                     "and %zu at the end\n",
