@@ -646,6 +646,49 @@ TEST_F(ShipGeneratorTest, DronesAndDroneParts)
     EXPECT_NE(std::find(logged.begin(), logged.end(), "Drone TEST_KIND could not be added to DRONER\n"), logged.end());
 }
 
+TEST_F(ShipGeneratorTest, ForcedEquipmentRaisesItsSystemPastTheMaximum)
+{
+    struct Case {
+        const char *what;
+        Names weapons;
+        int weaponCount;
+        Names drones;
+        int droneCount;
+        Names mounted;
+        Names carried;
+        int weaponLevel;
+        int droneLevel;
+        int reactorGrowth;
+    };
+    const Case cases[] = {
+        {"two drones of 2 bars raise drone control from 2 to 4", {}, 0, {"COMBAT_2", "DEFENSE_2"}, 2, {},
+         {"COMBAT_2", "DEFENSE_2"}, 2, 4, 2},
+        {"a count above the names takes each name once", {"LASER_3"}, 5, {}, 0, {"LASER_3"}, {}, 3, 2, 1},
+        {"guns within the weapons' power raise nothing", {"LASER_1"}, 1, {"DEFENSE_1"}, 1, {"LASER_1"},
+         {"DEFENSE_1"}, 2, 2, 0},
+        {"a count of 0 takes nothing", {"LASER_3"}, 0, {"COMBAT_2"}, 0, {}, {}, 2, 2, 0},
+    };
+    for (const Case &c : cases) {
+        // Every maximum at the start: nothing is raised at random.
+        ShipBlueprint &bp = Enemy("FORCED");
+        System(bp, SYSTEM_WEAPONS, 1, 2, 2);
+        System(bp, SYSTEM_DRONES, 2, 2, 2);
+        ShipEvent event;
+        event.weaponOverride = c.weapons;
+        event.weaponOverCount = c.weaponCount;
+        event.droneOverride = c.drones;
+        event.droneOverCount = c.droneCount;
+        ShipManager &ship = Generate("FORCED", 0, event);
+        Names drones = DroneNames(ship);
+        std::sort(drones.begin(), drones.end());
+        EXPECT_EQ(WeaponNames(ship), c.mounted) << c.what;
+        EXPECT_EQ(drones, c.carried) << c.what;
+        EXPECT_EQ(Level(ship, SYSTEM_WEAPONS), c.weaponLevel) << c.what;
+        EXPECT_EQ(Level(ship, SYSTEM_DRONES), c.droneLevel) << c.what;
+        EXPECT_EQ(Reactor(ship), 8 + c.reactorGrowth) << c.what;
+    }
+}
+
 TEST_F(ShipGeneratorTest, CrewByProportionAmountAndSector)
 {
     struct Case {
