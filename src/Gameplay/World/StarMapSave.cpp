@@ -153,6 +153,9 @@ Location *StarMap::LoadGame(int fd)
         fuelEventSeed = FileHelper::readInteger(fd);
         escape = FileHelper::readString(fd);
     }
+    // Kept even without a wait, so a stale name from an earlier wait survives
+    // the round trip as it was saved.
+    lastEscapeEvent = escape;
     const bool revealed = ReadFlag(fd);
     const bool savedBossLevel = ReadFlag(fd);
     const int savedBossLoc = FileHelper::readInteger(fd);

@@ -109,8 +109,9 @@ void Members(const std::string &name, std::set<std::string> &out, int depth = 0)
 void CheckEnemy(ShipManager &ship, const std::string &asked, int sector, int difficulty)
 {
     const ShipBlueprint &bp = ship.myBlueprint;
+    // The fallback for unknown names is no enemy of any encounter.
+    ASSERT_NE(bp.blueprintName, "DEFAULT");
     const ShipBlueprint *original = BlueprintManager::Blueprints.GetShipBlueprint(bp.blueprintName);
-    ASSERT_EQ(original->blueprintName, bp.blueprintName) << "generated from DEFAULT";
     // A list picks a ship made for the sector: the list must have one for each.
     const int chosenFor = std::max(difficulty == 0 ? sector - 1 : sector, 0);
     if (asked != bp.blueprintName) {

@@ -448,6 +448,28 @@ TEST_F(StarMapBlockTest, BossIndexOutsideThePathIsClamped)
     }
 }
 
+// The escape name of an earlier wait is saved after the ship has jumped on;
+// loading keeps it although no wait is set up again.
+TEST_F(StarMapBlockTest, EscapeNameOfAnEarlierWaitSurvivesTheLoad)
+{
+    Globals::RNG.SetSeed(9);
+    map->NewGame(false);
+    map->waitedLast = false;
+    map->lastEscapeEvent = "FUEL_ESCAPE_STORM";
+    const int fd = FileHelper::createBinaryFile("stale.sav");
+    map->SaveGame(fd);
+    ASSERT_TRUE(FileHelper::closeBinaryFile(fd));
+    map->DeleteMap();
+    map = NewMap();
+    Settings::settings.loadingSaveVersion = 11;
+    const int in = FileHelper::readBinaryFile("stale.sav");
+    map->LoadGame(in);
+    EXPECT_FALSE(FileHelper::fileDamaged());
+    FileHelper::closeBinaryFile(in);
+    EXPECT_FALSE(map->waitedLast);
+    EXPECT_EQ(map->lastEscapeEvent, "FUEL_ESCAPE_STORM");
+}
+
 // Every cut of a real block, and counts no file could hold, end the load
 // without a crash; a cut block reports the damage.
 TEST_F(StarMapBlockTest, DamagedBlocksEndCleanly)
