@@ -114,8 +114,7 @@ int main()
         return 1;
     }
     real_package::load_blueprints();
-    AnimationControl::Animations.ImportAnimations("data/animations.xml");
-    AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+    real_package::load_animations();
     AddQuickBurst();
     ship_fixtures::SetSpeedFactor(16.0f / 60.0f);
     ship_fixtures::SeedRandom(false, 1);

@@ -54,8 +54,7 @@ inline bool OpenPackage(const char *bench)
         return false;
     }
     real_package::load_blueprints();
-    AnimationControl::Animations.ImportAnimations("data/animations.xml");
-    AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+    real_package::load_animations();
     return true;
 }
 

@@ -81,8 +81,7 @@ protected:
         ASSERT_TRUE(real_package::open(&error)) << error;
         real_package::load_blueprints();
         ResourceControl::GlobalResources.LoadText();
-        AnimationControl::Animations.ImportAnimations("data/animations.xml");
-        AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+        real_package::load_animations();
         EventsParser::Parser.AddAllEvents();
         clockMs = 1000.0;
         CFPS::SetClockSource(TestClock);

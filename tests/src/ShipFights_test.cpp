@@ -112,9 +112,7 @@ protected:
         std::string error;
         ASSERT_TRUE(real_package::open(&error)) << error;
         real_package::load_blueprints();
-        AnimationControl::Animations = AnimationControl();
-        AnimationControl::Animations.ImportAnimations("data/animations.xml");
-        AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+        real_package::load_animations();
         CFPS::SetClockSource(TestClock);
         graphics = std::make_unique<ship_fixtures::RecordedGraphics>();
     }

@@ -1,6 +1,7 @@
 #include "real_package.h"
 
 #include "Gameplay/World/BlueprintManager.h"
+#include "Utilities/AnimationControl.h"
 #include "Utilities/ResourceControl.h"
 
 #include <quarn/resource.h>
@@ -38,6 +39,13 @@ void load_blueprints()
 {
     BlueprintManager::Blueprints = BlueprintManager();
     for (const char *name : BLUEPRINT_DOCUMENTS) BlueprintManager::Blueprints.LoadBlueprints(name);
+}
+
+void load_animations()
+{
+    AnimationControl::Animations = AnimationControl();
+    AnimationControl::Animations.ImportAnimations("data/animations.xml");
+    AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
 }
 
 void close()

@@ -13,6 +13,8 @@ namespace real_package {
 bool open(std::string *error);
 // Empties the blueprint manager and reads every blueprint document.
 void load_blueprints();
+// Empties the animation table and reads both animation documents.
+void load_animations();
 // Closes the package and stops the layers `open` started.
 void close();
 

@@ -70,9 +70,7 @@ protected:
         std::string error;
         ASSERT_TRUE(real_package::open(&error)) << error;
         real_package::load_blueprints();
-        AnimationControl::Animations = AnimationControl();
-        AnimationControl::Animations.ImportAnimations("data/animations.xml");
-        AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+        real_package::load_animations();
         ship_fixtures::ResetShipTables();
         PowerManager::powerManagers.clear();
         CrewMemberFactory::Factory.Restart();

@@ -87,9 +87,7 @@ protected:
         std::string error;
         ASSERT_TRUE(real_package::open(&error)) << error;
         real_package::load_blueprints();
-        AnimationControl::Animations = AnimationControl();
-        AnimationControl::Animations.ImportAnimations("data/animations.xml");
-        AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+        real_package::load_animations();
         // About 60 frames a second: at coarser steps the weapon sprites pass
         // over their firing frames.
         ship_fixtures::SetSpeedFactor(0.25f);

@@ -85,9 +85,7 @@ protected:
         ASSERT_TRUE(real_package::open(&error)) << error;
         real_package::load_blueprints();
         ResourceControl::GlobalResources.LoadText();
-        AnimationControl::Animations = AnimationControl();
-        AnimationControl::Animations.ImportAnimations("data/animations.xml");
-        AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+        real_package::load_animations();
         clockMs = 0.0;
         CFPS::FPSControl = CFPS{};
         CFPS::SetClockSource(TestClock);

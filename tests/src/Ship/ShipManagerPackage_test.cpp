@@ -50,8 +50,7 @@ protected:
         // What the game loads at start-up besides the blueprints: the texts
         // and the animations the systems and weapons use.
         ResourceControl::GlobalResources.LoadText();
-        AnimationControl::Animations.ImportAnimations("data/animations.xml");
-        AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+        real_package::load_animations();
         logged.clear();
         SetLogSink(collect);
     }

@@ -95,8 +95,7 @@ protected:
         ASSERT_TRUE(real_package::open(&error)) << error;
         real_package::load_blueprints();
         ResourceControl::GlobalResources.LoadText();
-        AnimationControl::Animations.ImportAnimations("data/animations.xml");
-        AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+        real_package::load_animations();
 
         // A player ship with a drone system: its room is where pods start.
         for (const auto &[name, bp] : BlueprintManager::Blueprints.GetShipBlueprints()) {

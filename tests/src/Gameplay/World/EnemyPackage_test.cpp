@@ -65,8 +65,7 @@ protected:
         ResourceControl::GlobalResources.LoadText();
         Globals::Library.SetLanguage("");
         real_package::load_blueprints();
-        AnimationControl::Animations.ImportAnimations("data/animations.xml");
-        AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+        real_package::load_animations();
         logged.clear();
         SetLogSink(collect);
         EventsParser::Parser.AddAllEvents();
