@@ -1,6 +1,14 @@
 # Warnings and sanitizers shared by every target of the project.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# Hundreds of test programs link the whole game: LLVM's linker does it in a
+# fraction of the default linker's time. Without it the default one is used.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" ZARVEL_HAVE_LLD)
+if(ZARVEL_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(ZARVEL_SANITIZE)
   set(_zarvel_san_flags "")
   foreach(san IN LISTS ZARVEL_SANITIZE)
