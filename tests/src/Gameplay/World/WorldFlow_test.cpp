@@ -588,7 +588,10 @@ TEST_F(WorldFlowTest, CleanupForgetsTheShipsItDeletes)
     world->OnCleanup();
     EXPECT_EQ(world->playerShip, nullptr);
     EXPECT_EQ(world->bossShip, nullptr);
-    // A second clean-up (the fixture's) deletes nothing twice.
+    EXPECT_FALSE(world->bStartedGame);
+    // Frames and a second clean-up (the fixture's) reach for nothing deleted.
+    world->OnLoop();
+    world->PauseLoop();
     world->OnCleanup();
     EXPECT_EQ(world->playerShip, nullptr);
 }
