@@ -359,4 +359,68 @@ TEST_F(Encounter, StrandedCrewComeHomeOnlyThroughAWreckedTeleporter)
     }
 }
 
+// The boss's stages: a sub-event without an enemy ship ends the stage, the
+// boss jumping on, or the run won once the last stage's ship has broken up;
+// a sub-event bringing a ship is only shown; a run already lost at the base
+// acts on none.
+TEST_F(Encounter, BossStages)
+{
+    enum Boss { BROKEN_UP, CREW_DEAD, DYING };
+    struct Case {
+        const char *what;
+        int stage;
+        Boss state;
+        bool lostAtBase;
+        bool ends;
+        bool jumps;
+        bool won;
+        bool toldDead;
+    };
+    const Case cases[] = {
+        {"first stage broken up", 1, BROKEN_UP, false, true, true, false, false},
+        {"last stage broken up", 3, BROKEN_UP, false, true, false, true, false},
+        {"last stage still breaking up", 3, DYING, false, false, false, false, true},
+        {"crew dead: automated, fight on", 2, CREW_DEAD, false, false, false, false, false},
+        {"lost at the base", 1, BROKEN_UP, true, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Player().fuel_count = 10;
+        world->bossShip->nextStage = c.stage;
+        Location bossLoc;
+        bossLoc.boss = true;
+        world->ClearLocation();
+        world->CreateLocation(&bossLoc);
+        ASSERT_EQ(world->ships.size(), 1u);
+        CompleteShip &boss = *world->ships.front();
+        ASSERT_TRUE(boss.IsBoss());
+        ASSERT_EQ(world->bossShip->currentStage, c.stage);
+        ASSERT_TRUE(boss.shipManager->hostile);
+        world->starMap.bossJumping = false;
+        world->starMap.bossLevel = true;
+        world->starMap.arrivedAtBase = c.lostAtBase ? 4 : 0;
+        world->commandGui->victoryCalls = 0;
+        world->commandGui->alreadyWon = false;
+        switch (c.state) {
+        case BROKEN_UP: Wrecked(boss); break;
+        case CREW_DEAD: CrewDead(boss); break;
+        case DYING:
+            boss.shipManager->ship.hullIntegrity.first = 0;
+            boss.shipManager->SetDestroyed();
+            boss.shipManager->ship.explosion.done = false;
+            break;
+        }
+
+        const WorldManager::EncounterFlags flags = Step(boss);
+        EXPECT_EQ(flags.nullified, c.ends);
+        EXPECT_EQ(world->starMap.bossJumping, c.jumps);
+        EXPECT_EQ(world->commandGui->victoryCalls, c.won ? 1 : 0);
+        EXPECT_EQ(world->starMap.bossLevel, !c.won);
+        EXPECT_EQ(world->commandGui->alreadyWon, c.toldDead);
+        EXPECT_EQ(boss.shipManager->hostile, !c.ends);
+        if (c.state == CREW_DEAD) EXPECT_TRUE(boss.shipManager->bAutomated);
+        Leave();
+    }
+}
+
 }  // namespace
