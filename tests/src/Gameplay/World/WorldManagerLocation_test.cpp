@@ -16,6 +16,7 @@
 #include "Ship/OuterHull.h"
 #include "Ship/ShipGraph.h"
 #include "Ship/ShipSystems/PowerManager.h"
+#include "UserInterface/Store.h"
 
 #include <algorithm>
 #include <set>
@@ -487,6 +488,58 @@ TEST_F(BeaconSetUp, LeavingTheBossKeepsTheBossShip)
     EXPECT_EQ(world->bossShip, boss);
     EXPECT_EQ(boss->shipManager, nullptr);
     EXPECT_TRUE(world->ships.empty());
+}
+
+// A beacon's store outlives the visits: shown again on return (closed while
+// a run is loading), and the event's own flag asks for none anew.
+TEST_F(BeaconSetUp, StoreSurvivesTheVisit)
+{
+    Store store;
+    LocationEvent event;
+    event.store = true;
+    event.pStore = &store;
+    Location loc;
+    for (bool loading : {false, true}) {
+        SCOPED_TRACE(loading ? "loading" : "arriving");
+        world->commandGui->shownStore = nullptr;
+        world->bLoadingGame = loading;
+        Arrive(loc, event);
+        world->bLoadingGame = false;
+        EXPECT_EQ(world->commandGui->shownStore, &store);
+        EXPECT_EQ(world->commandGui->storeOpened, !loading);
+        Leave();
+        EXPECT_EQ(event.pStore, &store);
+    }
+}
+
+// The ship names an event tree can bring: the boss's next stage, a saved
+// ship's blueprint, a generated ship's image, then the choices' in order.
+TEST_F(BeaconSetUp, ShipListOfAnEventTree)
+{
+    world->bossShip->nextStage = 2;
+    EXPECT_EQ(world->RetrieveShipList(nullptr, true), std::vector<std::string>{"boss2"});
+    EXPECT_TRUE(world->RetrieveShipList(nullptr, false).empty());
+
+    const ShipBlueprint *saved = BlueprintManager::Blueprints.GetShipBlueprint("ZV_PIRATE_CORSAIR", -1);
+    const ShipBlueprint *generated = BlueprintManager::Blueprints.GetShipBlueprint("ZV_AUTO_SCOUT", -1);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_NE(generated, nullptr);
+    LocationEvent savedShip;
+    savedShip.ship.present = true;
+    savedShip.ship.actualBlueprint = *saved;
+    LocationEvent generatedShip;
+    generatedShip.ship.present = true;
+    generatedShip.ship.auto_blueprint = "ZV_AUTO_SCOUT";
+    generatedShip.ship.shipSeed = 5;
+    LocationEvent absent;
+    absent.ship.actualBlueprint = *saved;
+    LocationEvent root;
+    root.choices.resize(3);
+    root.choices[0].event = &generatedShip;
+    root.choices[1].event = &absent;
+    root.choices[2].event = &savedShip;
+    EXPECT_EQ(world->RetrieveShipList(&root, false),
+              (std::vector<std::string>{generated->imgFile, saved->blueprintName}));
 }
 
 }  // namespace
