@@ -191,6 +191,20 @@ TEST_F(BeaconSetUp, ArrivalRecordsAppliedDamageAndCountsExploredBeacons)
     Leave();
 }
 
+// A beacon without an event (the boss's, when its event cannot be made)
+// leaves the player's ship alone in empty space.
+TEST_F(BeaconSetUp, BeaconWithoutAnEvent)
+{
+    Location loc;
+    world->ClearLocation();
+    world->CreateLocation(&loc);
+    EXPECT_EQ(world->baseLocationEvent, nullptr);
+    EXPECT_TRUE(world->ships.empty());
+    EXPECT_EQ(world->playerShip->enemyShip, nullptr);
+    EXPECT_EQ(world->space.ships, std::vector<ShipManager *>{&Player()});
+    EXPECT_EQ(pendingExplored, 0);
+}
+
 // While a saved run is rebuilt, only the map reveal is taken from the
 // event: no ship, damage, pursuit, boarders, explored count or dialog.
 TEST_F(BeaconSetUp, LoadingLeavesOutWhatTheSaveRestores)
