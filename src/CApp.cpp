@@ -453,7 +453,8 @@ void CApp::ApplyMenuChoice()
     } else if (choice == CHOICE_CONTINUE) {
         TutorialManager::Tutorial.Stop();
         const std::string save = FileHelper::getSaveFile();
-        if (FileHelper::fileExists(save)) world->LoadGame(save);
+        // A save that cannot be loaded leaves the player at the main menu.
+        if (FileHelper::fileExists(save) && !world->LoadGame(save)) return;
     } else if (choice == CHOICE_TUTORIAL) {
         TutorialManager::Tutorial.Start();
         world->StartGame(menu.GetShip());

@@ -3,6 +3,9 @@
 // flags are counted; achievements, crew records, last-sector calls and the
 // score's sector are kept, and so are the victory, crystal-unlock and
 // victory-achievement calls; the profile has played before (no first run).
+// The run score keeps its ship, counters and unlocks; its block in the run
+// save is empty both ways; ResetFlags clears the run flags; the tutorial
+// hands over no event.
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
@@ -23,11 +26,20 @@ int pendingVictoryCalls = 0;
 bool pendingVictory = false;
 int pendingCrystalChecks = 0;
 int pendingVictoryAchievementCalls = 0;
+std::string pendingShipName;
+std::string pendingShipBlueprint;
+int pendingCrewAdded = 0;
+int pendingExplored = 0;
+int pendingDefeated = 0;
+int pendingScrapCollected = 0;
+int pendingScoreResets = 0;
+std::set<std::pair<int, int>> pendingUnlocks;
 
 bool TutorialManager::Running() { return false; }
 void TutorialManager::Start() {}
 void TutorialManager::Stop() {}
 void TutorialManager::OnLanguageChange() {}
+LocationEvent *TutorialManager::GetEvent() { return nullptr; }
 
 void AchievementTracker::LoadAchievementDescriptions() {}
 void AchievementTracker::OnLanguageChange() {}
@@ -69,5 +81,30 @@ void ScoreKeeper::SetVictory(bool victory)
 {
     pendingVictoryCalls++;
     pendingVictory = victory;
+    currentScore.victory = victory;
 }
 void ScoreKeeper::CheckCrystalUnlock() { pendingCrystalChecks++; }
+void AchievementTracker::ResetFlags() { pendingRunFlags.clear(); }
+
+void ScoreKeeper::Reset()
+{
+    pendingScoreResets++;
+    currentScore = Score();
+}
+void ScoreKeeper::SetShipName(const std::string &name) { pendingShipName = name; }
+void ScoreKeeper::SetShipBlueprint(const std::string &blueprint) { pendingShipBlueprint = blueprint; }
+void ScoreKeeper::AddCrew() { pendingCrewAdded++; }
+void ScoreKeeper::AddExploredLocations() { pendingExplored++; }
+void ScoreKeeper::AddDefeatedShips() { pendingDefeated++; }
+void ScoreKeeper::AddScrapCollected(int amount) { pendingScrapCollected += amount; }
+bool ScoreKeeper::GetShipUnlocked(int shipId, int layout)
+{
+    return forceUnlockAll || pendingUnlocks.count({shipId, layout}) != 0;
+}
+void ScoreKeeper::UnlockShip(int shipId, int layout, bool save, bool hidePopup)
+{
+    pendingUnlocks.insert({shipId, layout});
+}
+int ScoreKeeper::GetShipId(const std::string &blueprintName) { return -1; }
+void ScoreKeeper::SaveGame(int fd) {}
+bool ScoreKeeper::LoadGame(int fd) { return true; }

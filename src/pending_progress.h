@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,3 +27,14 @@ extern int pendingVictoryCalls;
 extern bool pendingVictory;
 extern int pendingCrystalChecks;
 extern int pendingVictoryAchievementCalls;
+// The run score's ship name and blueprint, and its counters: crew hired,
+// beacons explored, ships beaten, scrap collected, Reset calls.
+extern std::string pendingShipName;
+extern std::string pendingShipBlueprint;
+extern int pendingCrewAdded;
+extern int pendingExplored;
+extern int pendingDefeated;
+extern int pendingScrapCollected;
+extern int pendingScoreResets;
+// The ship layouts unlocked, as (ship id, layout).
+extern std::set<std::pair<int, int>> pendingUnlocks;

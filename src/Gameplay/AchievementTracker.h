@@ -24,4 +24,9 @@ public:
     // neither adds an absent flag.
     bool GetFlag(const std::string &flag);
     int GetFlagValue(const std::string &flag);
+    // Clears every run flag for a new run.
+    void ResetFlags();
+
+    // The blueprint name of the ship being played.
+    std::string currentShip;
 };

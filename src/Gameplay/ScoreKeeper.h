@@ -29,6 +29,31 @@ public:
     // Unlocks the crystal ship when the run has earned it.
     void CheckCrystalUnlock();
 
+    // The run's score: cleared for a new run, then its ship and counters.
+    void Reset();
+    void SetShipName(const std::string &name);
+    void SetShipBlueprint(const std::string &blueprint);
+    // Count one crew member hired, one beacon explored, one enemy ship
+    // beaten (nothing while the tutorial runs) and scrap collected.
+    void AddCrew();
+    void AddExploredLocations();
+    void AddDefeatedShips();
+    void AddScrapCollected(int amount);
+    // Ship ids 0 to 9, layouts 0 to 2.
+    bool GetShipUnlocked(int shipId, int layout);
+    void UnlockShip(int shipId, int layout, bool save, bool hidePopup);
+    int GetShipId(const std::string &blueprintName);
+    // The score block of the run save; the load answers false when the
+    // block is damaged.
+    void SaveGame(int fd);
+    bool LoadGame(int fd);
+
+    struct Score {
+        bool victory = false;
+    };
+    Score currentScore;
+    bool forceUnlockAll = false;
+
     // No run has been played on this profile yet.
     bool firstRun = false;
 };

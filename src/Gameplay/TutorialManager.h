@@ -1,5 +1,7 @@
 #pragma once
 
+class LocationEvent;
+
 // The scripted tutorial run.
 class TutorialManager {
 public:
@@ -9,4 +11,6 @@ public:
     void Start();
     void Stop();
     void OnLanguageChange();
+    // The tutorial's pending event, handed over once; null when none.
+    LocationEvent *GetEvent();
 };

@@ -10,4 +10,6 @@ public:
     // The store's stock block inside the star map's block of the run save.
     void SaveStore(int fd);
     void LoadStore(int fd, int worldLevel);
+    // The sector level the store prices and stocks for.
+    void SetWorldLevel(int level);
 };

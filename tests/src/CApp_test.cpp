@@ -107,6 +107,7 @@ protected:
         CApp::SetDisplayOps(nullptr);
         CFPS::SetClockSource(nullptr);
         app.reset();
+        if (world) world->OnCleanup();
         delete world;
     }
 
@@ -114,6 +115,7 @@ protected:
     void StartRun()
     {
         world = new WorldManager();
+        world->OnInit();
         app->world = world;
         app->gui = world->CreateCommandGui();
         app->gui->bPaused = false;
