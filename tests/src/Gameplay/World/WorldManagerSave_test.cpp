@@ -606,7 +606,11 @@ TEST_F(RunSaveTest, DamagedFilesAreRefusedAndKept)
         EXPECT_FALSE(Load(bad));
     }
 
-    // The run after a refused load starts clean, and a good file still loads.
+    // No run is left to save, and the next run starts clean; a good file
+    // still loads.
+    const Bytes kept = ReadFile(path);
+    world->SaveGame();
+    EXPECT_EQ(ReadFile(path), kept);
     StartRun();
     EXPECT_TRUE(world->bStartedGame);
     EXPECT_TRUE(Load(whole));
