@@ -214,9 +214,13 @@ public:
         LocationEvent *event = EventGenerator::Generator.GetBaseEvent("SAVE_TEST_CHAIN", 0, false, 3);
         ASSERT_NE(event, nullptr);
         world->UpdateLocation(event);
+        // As an outcome event starts a chain of its own.
+        world->lastLocationEvent = event;
+        world->generatedEvent = "SAVE_TEST_CHAIN";
         gui->pendingChoice = 2;
         gui->SetPaused(true, false);
         Frames(1);
+        ASSERT_EQ(world->choiceHistory, std::vector<int>{2});
     }
 
     Bytes Save()
@@ -396,6 +400,10 @@ TEST_F(RunSaveTest, ReloadedRunSavesTheSameBytes)
         const Bytes first = Save();
         ASSERT_EQ(first, layout.bytes);
         ASSERT_TRUE(Load(first));
+        if (!world->choiceHistory.empty()) {
+            ASSERT_NE(world->lastLocationEvent, nullptr);
+            EXPECT_EQ(world->lastLocationEvent->text.GetText(), "After third");
+        }
         const Bytes second = Save();
         EXPECT_EQ(first.size(), second.size());
         EXPECT_EQ(FirstDifference(layout, second), "");
