@@ -208,6 +208,7 @@ public:
     bool DamageCrew(CrewMember *crew, Damage damage);
     void DamageSystem(int roomId, Damage damage);
     void DamageHull(int amount, bool force);
+    void StartFire(int roomId) { fireSpreader.StartInRoom(roomId, 2); }
     bool ResistDamage(std::string augment);
     int GetDodgeFactor();
     int GetNetDodgeFactor();
