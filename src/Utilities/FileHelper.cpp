@@ -411,6 +411,14 @@ bool closeBinaryFile(int file)
 
 int fileLength(int file)
 {
+    // Loaders size their counts by what is left, so a memory file must
+    // answer as a disk file does.
+    if (is_memory(file)) {
+        uint32_t *pos = nullptr;
+        if (const std::vector<uint8_t> *data = memory_read(file, &pos)) return static_cast<int>(data->size());
+        if (const std::vector<uint8_t> *data = memory_write(file)) return static_cast<int>(data->size());
+        return 0;
+    }
     if (!currentFile) return 0;
     if (!currentWriting) return static_cast<int>(currentSize);
     const long pos = std::ftell(currentFile);
@@ -422,6 +430,12 @@ int fileLength(int file)
 
 int getPosition(int file)
 {
+    if (is_memory(file)) {
+        uint32_t *pos = nullptr;
+        if (memory_read(file, &pos)) return static_cast<int>(*pos);
+        if (const std::vector<uint8_t> *data = memory_write(file)) return static_cast<int>(data->size());
+        return 0;
+    }
     if (!currentFile) return 0;
     return static_cast<int>(std::ftell(currentFile));
 }

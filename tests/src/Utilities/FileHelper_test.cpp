@@ -148,6 +148,24 @@ TEST(SaveReplacement, OldFileStaysUntilTheNewOneIsComplete)
     EXPECT_EQ(read_bytes("run.sav"), (Bytes{42, 0, 0, 0}));
 }
 
+// A save killed before its rename leaves its temporary file behind.
+TEST(SaveReplacement, LeftoverTemporaryFileIsOverwritten)
+{
+    write_bytes("run.sav", {1, 2, 3});
+    write_bytes("run.sav.tmp", Bytes(100, 0xEE));
+    const int in = FileHelper::readBinaryFile("run.sav");
+    ASSERT_EQ(in, FileHelper::MAGIC_FD);
+    EXPECT_EQ(FileHelper::fileLength(in), 3);
+    FileHelper::closeBinaryFile(in);
+
+    const int fd = FileHelper::createBinaryFile("run.sav");
+    ASSERT_EQ(fd, FileHelper::MAGIC_FD);
+    FileHelper::writeInt(fd, 7);
+    EXPECT_TRUE(FileHelper::closeBinaryFile(fd));
+    EXPECT_EQ(read_bytes("run.sav"), (Bytes{7, 0, 0, 0}));
+    EXPECT_FALSE(fs::exists("run.sav.tmp"));
+}
+
 // Limits the process for the duration of one test step.
 class ResourceLimit {
 public:
@@ -300,6 +318,8 @@ TEST_F(MemoryFileTest, RoundTripThroughUserData)
     EXPECT_TRUE(FileHelper::writeInt(out, 11));
     EXPECT_TRUE(FileHelper::writeString(out, "run"));
     EXPECT_TRUE(FileHelper::writeFloat(out, 2.5f));
+    EXPECT_EQ(FileHelper::fileLength(out), 15);
+    EXPECT_EQ(FileHelper::getPosition(out), 15);
     EXPECT_TRUE(FileHelper::closeBinaryFile(out));
     EXPECT_EQ(read_bytes(folder / "continue.sav"),
               (Bytes{11, 0, 0, 0, 3, 0, 0, 0, 'r', 'u', 'n', 0xC4, 0x09, 0, 0}));
@@ -308,8 +328,13 @@ TEST_F(MemoryFileTest, RoundTripThroughUserData)
     const int in = FileHelper::readSaveFile();
     ASSERT_EQ(in, FileHelper::SAVE_FILE_READ_FD);
     EXPECT_FALSE(FileHelper::writeInt(in, 1));  // a read handle takes no writes
+    // Loaders bound their counts by length minus position, as on disk.
+    EXPECT_EQ(FileHelper::fileLength(in), 15);
+    EXPECT_EQ(FileHelper::getPosition(in), 0);
     EXPECT_EQ(FileHelper::readInteger(in), 11);
+    EXPECT_EQ(FileHelper::getPosition(in), 4);
     EXPECT_EQ(FileHelper::readString(in), "run");
+    EXPECT_EQ(FileHelper::getPosition(in), 11);
     EXPECT_EQ(FileHelper::readFloat(in), 2.5f);
     EXPECT_FALSE(FileHelper::fileDamaged());
     // At its end the handle reads nothing more and stays there.
