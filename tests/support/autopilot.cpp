@@ -344,6 +344,14 @@ void Autopilot::Frame()
     Session::Tick();
     CommandGui &gui = *world.commandGui;
     ShipManager &ship = *world.playerShip->shipManager;
+    // Every ten seconds, what a difference would show in first.
+    if (frames > 0 && frames % 600 == 0) {
+        std::ostringstream line;
+        line << "hull " << ship.ship.hullIntegrity.first;
+        if (CompleteShip *enemy = Enemy()) line << " enemy " << enemy->shipManager->ship.hullIntegrity.first;
+        line << " draws " << Globals::RNG.DrawCount();
+        Line(line.str());
+    }
 
     if (DialogPending()) {
         // The dialog takes no answer while the ship is still jumping.
@@ -369,13 +377,6 @@ void Autopilot::Frame()
         Line("boss stage " + std::to_string(lastBossStage));
     }
     ++frames;
-    if (frames % 600 == 0) {
-        std::ostringstream line;
-        line << "hull " << ship.ship.hullIntegrity.first;
-        if (enemy) line << " enemy " << enemy->shipManager->ship.hullIntegrity.first;
-        line << " draws " << Globals::RNG.DrawCount();
-        Line(line.str());
-    }
     if (onFrame) onFrame();
 }
 

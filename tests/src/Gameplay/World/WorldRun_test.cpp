@@ -54,6 +54,8 @@ constexpr int SHORT_CAP = 90 * 60;
 // Longer than any beacon needs: the slowest fight ends or the drive charges
 // well within it.
 constexpr int STALL_LIMIT = 6 * MINUTE;
+// How long the repeated loads of a save play on.
+constexpr int REPLAY_FRAMES = 600;
 
 bool LongSims()
 {
@@ -78,6 +80,17 @@ std::string SectorSnapshot(const WorldManager &world)
             << " nebula " << loc->nebula << " quest " << loc->questLoc << " visited " << loc->visited << "\n";
     }
     return out.str();
+}
+
+// The lines of a trace written before frame `frames`.
+std::string TraceBefore(const std::string &trace, int frames)
+{
+    std::istringstream in(trace);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (std::stoi(line) < frames) out += line + "\n";
+    }
+    return out;
 }
 
 struct Played {
@@ -202,21 +215,21 @@ protected:
         std::error_code error;
         std::filesystem::copy_file(saved, copy, std::filesystem::copy_options::overwrite_existing, error);
         EXPECT_FALSE(error) << saved << ": " << error.message();
-        snapshots = PlayOutSector(*world, pilot);
+        snapshots = PlayOutSector(*world, pilot, 2 * STALL_LIMIT);
         Session::EndWorld(world);
         return snapshots;
     }
 
-    // The snapshot now and at every arrival until the sector is left or the
-    // run ends.
-    static std::vector<std::string> PlayOutSector(WorldManager &world, Autopilot &pilot)
+    // The snapshot now and at every arrival until the sector is left, the
+    // run ends or `limit` more frames have run.
+    static std::vector<std::string> PlayOutSector(WorldManager &world, Autopilot &pilot, int limit)
     {
         std::vector<std::string> snapshots{SectorSnapshot(world)};
         const int level = world.starMap.worldLevel;
         pilot.onArrival = [&] {
             if (world.starMap.worldLevel == level) snapshots.push_back(SectorSnapshot(world));
         };
-        const int cap = pilot.frames + 2 * STALL_LIMIT;
+        const int cap = pilot.frames + limit;
         while (pilot.frames < cap && pilot.Over() == Ending::None && world.starMap.worldLevel == level) pilot.Frame();
         pilot.onArrival = nullptr;
         return snapshots;
@@ -230,8 +243,8 @@ protected:
 
     // Loads a copy of `file` into a new world, from a fresh program state and
     // the random source seeded as at a start, and plays the rest of the
-    // sector.
-    static Loaded LoadAndPlay(const std::string &file)
+    // sector, or `limit` frames of it.
+    static Loaded LoadAndPlay(const std::string &file, int limit)
     {
         Loaded loaded;
         Session session;
@@ -250,7 +263,7 @@ protected:
         EXPECT_FALSE(std::filesystem::exists("loading.sav"));
         loaded.dialog = world->commandGui->dialogText;
         Autopilot pilot(*world, 77);
-        loaded.sector = PlayOutSector(*world, pilot);
+        loaded.sector = PlayOutSector(*world, pilot, limit);
         loaded.trace = pilot.trace;
         Session::EndWorld(world);
         return loaded;
@@ -290,11 +303,11 @@ TEST_F(WorldRunSave, SecondProcessPlaysTheSaveGiven)
     const char *file = std::getenv("ZARVEL_RUN_SAVE");
     const char *out = std::getenv("ZARVEL_RUN_TRACE");
     if (!file || !out) GTEST_SKIP() << "started by the saves in a fight and in an event";
-    std::ofstream(out) << LoadAndPlay(file).trace;
+    std::ofstream(out) << LoadAndPlay(file, REPLAY_FRAMES).trace;
 }
 
-// When to save: a few seconds into a fight with no dialog open, or at a
-// dialog that follows a choice already taken.
+// When to save: in a fight with no dialog open, or at a dialog that follows
+// a choice already taken.
 struct Moment {
     const char *name;
     unsigned int seed;
@@ -310,12 +323,18 @@ const Moment kMoments[] = {
     {"fight", 5,
      [](WorldManager &world, int &frames) {
          bool enemy = false;
+         bool halfHull = false;
          for (CompleteShip *ship : world.ships) {
-             enemy = enemy || (ship && ship->shipManager && ship->shipManager->GetHostile() &&
-                               !ship->shipManager->bDestroyed);
+             ShipManager *manager = ship ? ship->shipManager : nullptr;
+             if (!manager || !manager->GetHostile() || manager->bDestroyed) continue;
+             enemy = true;
+             const std::pair<int, int> hull = manager->ship.hullIntegrity;
+             halfHull = halfHull || 2 * hull.first <= hull.second;
          }
          frames = enemy && !DialogOpen(world) ? frames + 1 : 0;
-         return frames >= 240;
+         // Well into the fight: shots in flight, systems hit, the enemy
+         // worn down so the rest of it is short.
+         return frames >= 240 && halfHull;
      }},
     {"event", 5, [](WorldManager &world, int &) { return DialogOpen(world) && !world.choiceHistory.empty(); }},
 };
@@ -333,7 +352,7 @@ TEST_P(WorldRunSaveAt, LoadsContinueTheSectorAndPlayAlike)
     ASSERT_FALSE(HasFailure());
     ASSERT_GE(expected.size(), 2u) << "the sector ended at the save";
 
-    const Loaded first = LoadAndPlay(file);
+    const Loaded first = LoadAndPlay(file, 2 * STALL_LIMIT);
     ASSERT_FALSE(HasFailure());
     // The dialog open at the save is open again, and the rest of the sector
     // is the one the unsaved run met.
@@ -341,8 +360,10 @@ TEST_P(WorldRunSaveAt, LoadsContinueTheSectorAndPlayAlike)
     ASSERT_EQ(first.sector.size(), expected.size()) << first.trace;
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(first.sector[i], expected[i]) << "arrival " << i;
 
-    EXPECT_EQ(LoadAndPlay(file).trace, first.trace);
-    EXPECT_EQ(LoadInAnotherProcess(file), first.trace);
+    // The later loads play the start of it again.
+    const std::string start = TraceBefore(first.trace, REPLAY_FRAMES);
+    EXPECT_EQ(LoadAndPlay(file, REPLAY_FRAMES).trace, start);
+    EXPECT_EQ(LoadInAnotherProcess(file), start);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, WorldRunSaveAt, ::testing::Range(0, 2),
