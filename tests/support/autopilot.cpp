@@ -252,6 +252,14 @@ void Autopilot::RelayJump()
         return;
     }
     if (handedOver || ship.GetIsJumping() || DialogPending()) return;
+    if (gui.secretSector) {
+        // An event sends the ship to the hidden sector at once.
+        gui.secretSector = false;
+        map.StartSecretSector();
+        Leave(&map.dummyNewSector);
+        Line("secret sector");
+        return;
+    }
     // The jump button lights only with the drive charged.
     if (ship.jump_timer.first < ship.jump_timer.second) return;
     CompleteShip *enemy = Enemy();
@@ -262,7 +270,10 @@ void Autopilot::RelayJump()
         return;
     }
     Location *next = nullptr;
-    if (map.AtBeacon() && !map.bossLevel && map.currentSector && !map.currentSector->neighbors.empty()) {
+    if (map.AtBeacon() && !map.bossLevel && map.bSecretSector) {
+        LeaveSecretSector();
+        next = &map.dummyNewSector;
+    } else if (map.AtBeacon() && !map.bossLevel && map.currentSector && !map.currentSector->neighbors.empty()) {
         Sector *sector = map.currentSector->neighbors.front();
         map.SelectNewSector(IndexOf(map.sectors, sector));
         map.AdvanceWorldLevel();
@@ -278,12 +289,38 @@ void Autopilot::RelayJump()
     }
     map.potentialLoc = next;
     map.readyToTravel = true;
-    Location *to = map.GetNewLocation();
-    if (!to) return;
+    if (Location *to = map.GetNewLocation()) Leave(to);
+}
+
+void Autopilot::Leave(Location *to)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
     ship.JumpLeave();
-    gui.jumpComplete = false;
+    world.commandGui->jumpComplete = false;
     leavingFor = to;
-    Line("jump to " + std::to_string(IndexOf(map.locations, to)) + " fuel " + std::to_string(ship.fuel_count));
+    Line("jump to " + std::to_string(IndexOf(world.starMap.locations, to)) + " fuel " +
+         std::to_string(ship.fuel_count));
+}
+
+// The hidden sector's exit leads into the next level's column, to a sector
+// drawn at random, as the map's next-sector button does there.
+void Autopilot::LeaveSecretSector()
+{
+    StarMap &map = world.starMap;
+    if (map.worldLevel != 7) map.AdvanceWorldLevel();
+    std::vector<Sector *> column;
+    for (int level = map.worldLevel; level >= 0 && column.empty(); --level) {
+        for (Sector *sector : map.sectors) {
+            if (sector->level == level) column.push_back(sector);
+        }
+    }
+    if (!column.empty()) {
+        map.currentSector = column[Globals::RNG.Get() % int(column.size())];
+        map.currentSector->visited = true;
+        map.UpdateSectorMap(nullptr);
+    }
+    map.bSecretSector = false;
+    Line("sector " + std::to_string(map.worldLevel) + " from the hidden sector");
 }
 
 void Autopilot::FireWeapons()

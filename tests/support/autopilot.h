@@ -116,6 +116,8 @@ private:
     void Line(const std::string &text);
     void AnswerDialog();
     void RelayJump();
+    void Leave(Location *to);
+    void LeaveSecretSector();
     void StartWait();
     void FireWeapons();
     void Animate();

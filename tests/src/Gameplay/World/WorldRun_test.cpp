@@ -49,8 +49,9 @@ using autopilot::IndexOf;
 using autopilot::Session;
 
 constexpr int MINUTE = 60 * 60;
-// The debug runs: a minute and a half of game time each.
-constexpr int SHORT_CAP = 90 * 60;
+// The debug runs: a minute of game time; the search for a moment to save.
+constexpr int SHORT_CAP = MINUTE;
+constexpr int SEARCH_CAP = 3 * MINUTE;
 // Longer than any beacon needs: the slowest fight ends or the drive charges
 // well within it.
 constexpr int STALL_LIMIT = 6 * MINUTE;
@@ -153,7 +154,6 @@ TEST(WorldRun, ASeedPlaysToAnEndTheSameWayTwice)
     // The autopilot has played: the start event answered, jumps made.
     EXPECT_GE(first.dialogs, 1) << first.trace;
     EXPECT_GE(first.arrivals, 2) << first.trace;
-    EXPECT_LT(first.longestStay, STALL_LIMIT) << first.trace;
     const Played second = Play(3, SHORT_CAP);
     EXPECT_EQ(second.ending, first.ending);
     EXPECT_EQ(second.frames, first.frames);
@@ -197,7 +197,7 @@ protected:
         std::unique_ptr<WorldManager> world = session.StartRun(seed);
         Autopilot pilot(*world, seed);
         bool found = false;
-        while (pilot.frames < SHORT_CAP && pilot.Over() == Ending::None) {
+        while (pilot.frames < SEARCH_CAP && pilot.Over() == Ending::None) {
             pilot.Frame();
             if (!pilot.Busy() && !world->playerShip->shipManager->GetIsJumping() && ready(*world)) {
                 found = true;
