@@ -1,6 +1,358 @@
-// Writing the run to continue.sav and rebuilding it from there.
+// Writing the run to continue.sav and rebuilding it from there.  The file is
+// a fixed order of blocks, most of them written by the subsystems that own
+// the state; older versions leave later blocks out.  Loading trusts nothing:
+// a block that runs past the file or does not fit gives the whole load up,
+// and the half-built run is thrown away with the file kept.
 #include "Gameplay/World/WorldManager.h"
 
-void WorldManager::SaveGame() {}
-void WorldManager::PrepareAutoSave() {}
-bool WorldManager::LoadGame(const std::string &fileName) { return false; }
+#include "BossShip.h"
+#include "CompleteShip.h"
+#include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ScoreKeeper.h"
+#include "Gameplay/TutorialManager.h"
+#include "Gameplay/World/EventGenerator.h"
+#include "Ship/CrewMemberFactory.h"
+#include "Ship/ShipManager.h"
+#include "UserInterface/CommandGui.h"
+#include "Utilities/FileHelper.h"
+#include "Utilities/Globals.h"
+#include "Utilities/Log.h"
+#include "Utilities/ResourceControl.h"
+#include "Utilities/Settings.h"
+#include "Utilities/SoundControl.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr int SAVE_VERSION = 11;
+
+// True, with a log line naming the block, when the block's reader failed or
+// a read ran past the file.
+bool Failed(bool blockOk, const char *block)
+{
+    if (blockOk && !FileHelper::fileDamaged()) return false;
+    zarvel_log("Loading the run failed at %s; the save is kept\n", block);
+    return true;
+}
+
+int BytesLeft(int fd)
+{
+    return std::max(0, FileHelper::fileLength(fd) - FileHelper::getPosition(fd));
+}
+
+// The enemy ship the file should hold: the first of the beacon's ships,
+// unless it has been destroyed and its break-up is over.
+CompleteShip *SavedEnemy(const WorldManager &world)
+{
+    if (world.ships.empty()) return nullptr;
+    CompleteShip *enemy = world.ships.front();
+    const ShipManager *ship = enemy->shipManager;
+    if (ship == nullptr || (ship->bDestroyed && ship->ship.DestroyedDone())) return nullptr;
+    return enemy;
+}
+
+// Frees the beacon's enemy ships and empties the space; the boss object
+// stays and only loses its ship.
+void DropEnemies(WorldManager &world)
+{
+    world.space.Clear();
+    for (CompleteShip *enemy : world.ships) {
+        if (enemy == world.bossShip) {
+            world.bossShip->ClearLocation();
+        } else {
+            enemy->OnCleanup();
+            delete enemy;
+        }
+    }
+    world.ships.clear();
+    if (world.playerShip) world.playerShip->SetEnemyShip(nullptr);
+}
+
+void DropPlayerShip(WorldManager &world)
+{
+    if (!world.playerShip) return;
+    world.playerShip->OnCleanup();
+    delete world.playerShip;
+    world.playerShip = nullptr;
+}
+
+// What a damaged file left half built goes, so that no part of it can be
+// played and the next run starts clean.
+void DiscardRun(WorldManager &world)
+{
+    world.bLoadingGame = false;
+    DropEnemies(world);
+    DropPlayerShip(world);
+    world.bossShip->ClearLocation();
+    world.bossShip->Restart();
+    world.starMap.shipManager = nullptr;
+    world.commandGui->ClearLocation();
+    world.commandGui->LinkShip(nullptr);
+    CrewMemberFactory::Factory.Restart();
+    world.baseLocationEvent = nullptr;
+    world.lastLocationEvent = nullptr;
+    world.newLocation = nullptr;
+    world.currentShipEvent = ShipEvent();
+    world.currentEffects.clear();
+    world.choiceHistory.clear();
+    world.generatedEvent.clear();
+    world.lastMainText = TextString();
+    world.lastSelectedCrewSeed = -1;
+    world.bStartedGame = false;
+}
+
+// The event standing in for a reward the ship could not take, leading on to
+// `next`; null (logged) when the data lacks it.
+LocationEvent *Substitute(int code, int worldLevel, LocationEvent *next)
+{
+    const char *name = code == WorldManager::EVENT_AUGMENT_FULL ? "AUGMENT_FULL"
+                       : code == WorldManager::EVENT_CLONED     ? "DUMMY"
+                                                                : "EQUIP_FULL";
+    LocationEvent *event = EventGenerator::Generator.GetBaseEvent(name, worldLevel, false, -1);
+    if (!event || event->choices.empty()) {
+        zarvel_log("Replaying the choices: %s cannot stand in for a reward\n", name);
+        return nullptr;
+    }
+    if (code != WorldManager::EVENT_CLONED) event->stuff.scrap = 25;
+    event->choices[0].event = next;
+    return event;
+}
+
+bool IsSubstituteCode(int code)
+{
+    return code == WorldManager::EVENT_AUGMENT_FULL || code == WorldManager::EVENT_CLONED ||
+           code == WorldManager::EVENT_EQUIP_FULL;
+}
+
+}  // namespace
+
+void WorldManager::SaveGame()
+{
+    if (commandGui->IsGameOver()) return;
+    // The file never holds a jump half done or upgrades not yet paid for.
+    CheckForNewLocation(true);
+    commandGui->ConfirmUpgrades();
+
+    const int fd = FileHelper::createBinaryFile(FileHelper::getSaveFile());
+    if (fd == -1) {
+        commandGui->ShowWriteError();
+        return;
+    }
+    commandGui->ClearWriteError();
+
+    FileHelper::writeInt(fd, SAVE_VERSION);
+    FileHelper::writeInt(fd, Globals::RNG.GetUseSysRand() ? 1 : 0);
+    FileHelper::writeInt(fd, Settings::GetDlcEnabled() ? 1 : 0);
+    ScoreKeeper::Keeper.SaveGame(fd);
+    playerShip->shipManager->ExportShip(fd);
+    commandGui->ExportData(fd);
+    starMap.SaveGame(fd);
+    currentShipEvent.Save(fd);
+    FileHelper::writeString(fd, generatedEvent);
+    FileHelper::writeInt(fd, lastMainText.IsLiteral() ? 1 : 0);
+    FileHelper::writeString(fd, lastMainText.GetData());
+    FileHelper::writeInt(fd, lastSelectedCrewSeed);
+    FileHelper::writeInt(fd, int(choiceHistory.size()));
+    for (int entry : choiceHistory) FileHelper::writeInt(fd, entry);
+
+    CompleteShip *enemy = SavedEnemy(*this);
+    FileHelper::writeInt(fd, enemy ? 1 : 0);
+    if (enemy) {
+        FileHelper::writeInt(fd, enemy->IsBoss() ? 1 : 0);
+        enemy->shipManager->ExportShip(fd);
+        enemy->shipAI.Save(fd);
+    }
+    space.SaveSpace(fd);
+    playerShip->shipManager->ExportBattleState(fd);
+    if (enemy) enemy->shipManager->ExportBattleState(fd);
+    playerShip->SaveState(fd);
+    if (enemy) enemy->SaveState(fd);
+    commandGui->combatControl.SaveState(fd);
+    bossShip->SaveBoss(fd);
+
+    // The close answers for every write before it: a full disk or a size
+    // limit shows the error and leaves the previous save in place.
+    if (!FileHelper::closeBinaryFile(fd)) commandGui->ShowWriteError();
+    ScoreKeeper::Keeper.Save(false);
+}
+
+void WorldManager::PrepareAutoSave()
+{
+    if (commandGui->CanSave() && !TutorialManager::Tutorial.Running() && !commandGui->IsGameOver()) SaveGame();
+}
+
+bool WorldManager::LoadGame(const std::string &fileName)
+{
+    choiceHistory.clear();
+    commandGui->NewLocation("", {}, ResourceEvent(), false);
+
+    const int fd = FileHelper::readBinaryFile(fileName);
+    if (fd == -1) return false;
+    SoundControl::Sounds.ignoreSounds = true;
+    auto fail = [this, fd]() {
+        FileHelper::closeBinaryFile(fd);
+        DiscardRun(*this);
+        SoundControl::Sounds.ignoreSounds = false;
+        return false;
+    };
+
+    // Version, random source and extra content: taken only once all three
+    // have been read.
+    const int version = FileHelper::readInteger(fd);
+    if (!FileHelper::fileDamaged() && (version < 1 || version > SAVE_VERSION)) {
+        FileHelper::noteDamage("Run save of unknown version " + std::to_string(version) + "\n");
+    }
+    const bool sysRand = version > 9 ? FileHelper::readInteger(fd) != 0 : true;
+    const bool dlc = version > 2 ? FileHelper::readInteger(fd) != 0 : false;
+    if (Failed(true, "the header")) return fail();
+    Settings::SetLoadingSaveVersion(version);
+    Globals::RNG.SetUseSysRand(sysRand);
+    Settings::SetDlcEnabled(dlc);
+    if (Failed(ScoreKeeper::Keeper.LoadGame(fd), "the score")) return fail();
+
+    // The previous run, if any, goes before the player's ship is rebuilt:
+    // rebuilding it starts the crew registry afresh.
+    DropEnemies(*this);
+    DropPlayerShip(*this);
+    auto *playerManager = new ShipManager(0);
+    if (Failed(playerManager->ImportShip(fd), "the player ship")) {
+        delete playerManager;
+        return fail();
+    }
+    bossShip->ClearLocation();
+    bossShip->Restart();
+    playerShip = new CompleteShip(&space, true, 0);
+    playerShip->SetShip(playerManager);
+    starMap.shipManager = playerManager;
+    commandGui->LinkShip(playerShip);
+
+    if (Failed(commandGui->ImportData(fd), "the cargo")) return fail();
+
+    Ship &hull = playerManager->ship;
+    hull.ClearImages();
+    ResourceControl::GlobalResources.LoadEnemyShips(playerManager->myBlueprint.imgFile);
+    hull.LoadImages();
+
+    ships.clear();
+    space.Clear();
+    ClearLocation();
+
+    Location *startLocation = starMap.LoadGame(fd);
+    if (Failed(startLocation != nullptr, "the star map")) return fail();
+
+    // Older files hold none of the event chain: it starts afresh.
+    generatedEvent.clear();
+    lastMainText = TextString();
+    lastSelectedCrewSeed = -1;
+
+    bLoadingGame = true;
+    if (version < 3) {
+        CreateLocation(startLocation);
+    } else {
+        currentShipEvent.Load(fd);
+        if (Failed(true, "the encounter")) return fail();
+        baseLocationEvent = startLocation->event;
+        CreateLocation(startLocation);
+
+        generatedEvent = FileHelper::readString(fd);
+        const bool literal = version > 10 ? FileHelper::readInteger(fd) != 0 : true;
+        const std::string mainText = FileHelper::readString(fd);
+        lastMainText = TextString(mainText, literal);
+        lastSelectedCrewSeed = FileHelper::readInteger(fd);
+        if (Failed(true, "the event chain")) return fail();
+
+        // The chain is rebuilt by replaying the choices taken, so no reward
+        // is given twice and the dialog shows what it showed.
+        lastLocationEvent = generatedEvent.empty() ? baseLocationEvent
+                                                   : EventGenerator::Generator.GetBaseEvent(
+                                                         generatedEvent, starMap.worldLevel, false,
+                                                         currentShipEvent.shipSeed);
+        const int count = FileHelper::readInteger(fd);
+        if (!FileHelper::fileDamaged() && (count < 0 || count > BytesLeft(fd) / 4)) {
+            FileHelper::noteDamage("Run save: " + std::to_string(count) + " choices in the history\n");
+        }
+        for (int i = 0; i < count && !FileHelper::fileDamaged(); ++i) {
+            const int entry = FileHelper::readInteger(fd);
+            choiceHistory.push_back(entry);
+            LocationEvent *event = lastLocationEvent;
+            if (IsSubstituteCode(entry)) {
+                if (LocationEvent *substitute = Substitute(entry, starMap.worldLevel, lastLocationEvent)) {
+                    event = substitute;
+                }
+            } else if (entry >= 0 && entry <= 100 && event && entry < int(event->choices.size())) {
+                event = event->choices[entry].event;
+            }
+            lastLocationEvent = event;
+        }
+        if (Failed(true, "the choice history")) return fail();
+
+        if (lastLocationEvent) {
+            if (!lastMainText.GetText().empty()) lastLocationEvent->text = lastMainText;
+            CreateChoiceBox(lastLocationEvent);
+        }
+    }
+    bLoadingGame = false;
+
+    const bool enemyPresent = FileHelper::readInteger(fd) != 0;
+    if (Failed(true, "the enemy flag")) return fail();
+    bool bossFight = false;
+    if (enemyPresent) {
+        bossFight = version > 2 && FileHelper::readInteger(fd) != 0;
+        if (Failed(true, "the boss flag")) return fail();
+        CompleteShip *enemy = bossFight ? bossShip : new CompleteShip(&space, false, 1);
+        auto *enemyManager = new ShipManager(1);
+        const bool shipOk = enemyManager->ImportShip(fd);
+        enemy->SetShip(enemyManager);
+        if (Failed(shipOk && (version < 3 || enemy->shipAI.Load(fd)), "the enemy ship")) {
+            if (bossFight) {
+                bossShip->ClearLocation();
+            } else {
+                delete enemy;
+            }
+            return fail();
+        }
+        ModifyAllStatusEffects(enemyManager, 1);
+        AddShip(enemy);
+
+        if (version > 2) {
+            space.LoadSpace(fd);
+            if (Failed(true, "the space")) return fail();
+            if (Failed(playerShip->shipManager->ImportBattleState(fd), "the player's battle")) return fail();
+            if (Failed(enemyManager->ImportBattleState(fd), "the enemy's battle")) return fail();
+        }
+        if (version > 4) {
+            if (Failed(playerShip->LoadState(fd), "the player's boarders")) return fail();
+            if (Failed(enemy->LoadState(fd), "the enemy's boarders")) return fail();
+        }
+        if (version > 6 && Failed(commandGui->combatControl.LoadState(fd), "the auto-fire flag")) return fail();
+        if (version > 2) {
+            playerShip->shipManager->OnLoop();
+            enemyManager->OnLoop();
+        }
+    } else {
+        if (version > 2) {
+            space.LoadSpace(fd);
+            if (Failed(true, "the space")) return fail();
+            if (Failed(playerShip->shipManager->ImportBattleState(fd), "the player's battle")) return fail();
+        }
+        if (version > 4 && Failed(playerShip->LoadState(fd), "the player's boarders")) return fail();
+        if (version > 6 && Failed(commandGui->combatControl.LoadState(fd), "the auto-fire flag")) return fail();
+        if (version > 2) playerShip->shipManager->OnLoop();
+    }
+
+    if (Failed(bossShip->LoadBoss(fd), "the boss")) return fail();
+    FileHelper::closeBinaryFile(fd);
+    FileHelper::deleteFile(fileName);
+
+    if (bossFight) {
+        space.ClearEnvironment();
+        if (LocationEvent *event = bossShip->GetEvent()) CheckStatusEffects(event->statusEffects);
+    }
+    bStartedGame = true;
+    AchievementTracker::Tracker.currentShip = playerShip->shipManager->myBlueprint.blueprintName;
+    commandGui->OnLoop();
+    SoundControl::Sounds.ignoreSounds = false;
+    return true;
+}

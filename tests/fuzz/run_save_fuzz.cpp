@@ -1,0 +1,102 @@
+// Loads arbitrary bytes as continue.sav into a world over the game's own
+// package, loaded once.  A load either rebuilds a run, which then plays a
+// few frames and deletes the file, or refuses the file, keeping it and
+// leaving no run behind.
+#include "BossShip.h"
+#include "CompleteShip.h"
+#include "Gameplay/World/BlueprintManager.h"
+#include "Gameplay/World/EventGenerator.h"
+#include "Gameplay/World/EventsParser.h"
+#include "Gameplay/World/WorldManager.h"
+#include "Ship/CrewMemberFactory.h"
+#include "UserInterface/CommandGui.h"
+#include "Utilities/CFPS.h"
+#include "Utilities/FileHelper.h"
+#include "Utilities/Log.h"
+#include "Utilities/ResourceControl.h"
+#include <quarn/time.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "real_package.h"
+#include "ship_fixtures.h"
+
+namespace {
+
+void require(bool ok)
+{
+    if (!ok) std::abort();
+}
+
+void quiet(const char *) {}
+
+double clockMs = 1000.0;
+double FuzzClock() { return clockMs; }
+
+// The package, its blueprints, texts, animations and events, once.
+void OpenPackage()
+{
+    static bool open = false;
+    if (open) return;
+    open = true;
+#ifdef ZARVEL_DAT_PATH
+    setenv("ZARVEL_DAT", ZARVEL_DAT_PATH, 0);
+#endif
+    time_init();
+    FileHelper::initFileHelper();
+    std::string error;
+    require(real_package::open(&error));
+    real_package::load_blueprints();
+    ResourceControl::GlobalResources.LoadText();
+    real_package::load_animations();
+    EventsParser::Parser.AddAllEvents();
+    std::atexit([] {
+        EventGenerator::Generator.Cleanup();
+        EventsParser::Parser.OnCleanup();
+    });
+    CFPS::SetClockSource(FuzzClock);
+    CFPS::FPSControl.LastTime = clockMs;
+    SetLogSink(quiet);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static ship_fixtures::RecordedGraphics graphics;
+    OpenPackage();
+    ship_fixtures::SeedRandom(false, 1);
+
+    const std::string path = FileHelper::getSaveFile();
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    {
+        WorldManager world;
+        world.OnInit();
+        if (world.LoadGame(path)) {
+            require(!std::filesystem::exists(path));
+            require(world.bStartedGame && world.playerShip != nullptr);
+            for (int frame = 0; frame < 3; ++frame) {
+                clockMs += 1000.0 / 60.0;
+                CFPS::FPSControl.OnLoop();
+                CFPS::FPSControl.OnLoopUnpaused();
+                world.OnLoop();
+            }
+        } else {
+            require(std::filesystem::exists(path));
+            require(!world.bStartedGame && world.playerShip == nullptr && world.ships.empty());
+        }
+        world.OnCleanup();
+    }
+    // Crew outlive their ships in the registry; none may outlive the input.
+    CrewMemberFactory::Factory.Restart();
+    std::remove(path.c_str());
+    return 0;
+}

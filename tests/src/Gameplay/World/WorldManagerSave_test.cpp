@@ -1,0 +1,745 @@
+// labels: unit
+// The run save over the game's own package: a run written to continue.sav
+// and rebuilt from it, block by block; the file deleted by a good load and
+// kept by a damaged one; a save that cannot reach the disk, or is killed on
+// the way, leaving the previous save whole; the event chain rebuilt from the
+// choice history; older files without the fields they lacked.
+// Frames run on a clock of the test's own at 1/60 s with the shared random
+// source seeded.
+#include "Gameplay/World/WorldManager.h"
+
+#include "BossShip.h"
+#include "CompleteShip.h"
+#include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ScoreKeeper.h"
+#include "Gameplay/World/BlueprintManager.h"
+#include "Gameplay/World/EventGenerator.h"
+#include "Gameplay/World/EventsParser.h"
+#include "Ship/CrewMemberFactory.h"
+#include "Ship/ExplosionAnimation.h"
+#include "Ship/ShipManager.h"
+#include "Ship/ShipSystems/PowerManager.h"
+#include "UserInterface/CommandGui.h"
+#include "Utilities/AnimationControl.h"
+#include "Utilities/CFPS.h"
+#include "Utilities/FileHelper.h"
+#include "Utilities/Globals.h"
+#include "Utilities/Log.h"
+#include "Utilities/ResourceControl.h"
+#include "Utilities/Settings.h"
+#include "Utilities/SoundControl.h"
+#include "pending_progress.h"
+#include <quarn/time.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "real_package.h"
+#include "ship_fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr double FRAME_MS = 1000.0 / 60.0;
+double clockMs = 0.0;
+double TestClock() { return clockMs; }
+
+std::vector<std::string> logged;
+void Collect(const char *message) { logged.push_back(message); }
+
+bool Logged(const std::string &part)
+{
+    for (const std::string &line : logged) {
+        if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+Bytes ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string &path, const Bytes &bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+int IntAt(const Bytes &bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | bytes.at(at + i);
+    return static_cast<int>(v);
+}
+
+void PutInt(Bytes &bytes, size_t at, int value)
+{
+    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+}
+
+Bytes Erase(Bytes bytes, size_t at, size_t count)
+{
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
+    return bytes;
+}
+
+// A chain of events of the test's own for the choice history to walk: three
+// choices at the start, the third leading on to an event of two.
+char CHAIN_EVENTS[] = R"(<Zarvel>
+  <event name="SAVE_TEST_CHAIN">
+    <text>Chain start</text>
+    <choice><text>First</text><event><text>After first</text></event></choice>
+    <choice><text>Second</text><event><text>After second</text></event></choice>
+    <choice><text>Third</text>
+      <event><text>After third</text>
+        <choice><text>Onward</text><event><text>The end</text></event></choice>
+        <choice><text>Back</text><event/></choice>
+      </event>
+    </choice>
+  </event>
+</Zarvel>)";
+
+class RunSaveTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { time_init(); }
+
+    void SetUp() override
+    {
+        ship_fixtures::ResetShipTables();
+        PowerManager::powerManagers.clear();
+        ship_fixtures::SeedRandom(false, 5);
+        Settings::settings.difficulty = 1;
+        Settings::SetDlcEnabled(false);
+        FileHelper::initFileHelper();
+        std::string error;
+        ASSERT_TRUE(real_package::open(&error)) << error;
+        real_package::load_blueprints();
+        ResourceControl::GlobalResources.LoadText();
+        real_package::load_animations();
+        EventsParser::Parser.AddAllEvents();
+        std::vector<char> chain(std::begin(CHAIN_EVENTS), std::end(CHAIN_EVENTS));
+        EventsParser::Parser.AddEvents(EventGenerator::Generator, chain.data(), "save_test.xml");
+        clockMs = 1000.0;
+        CFPS::SetClockSource(TestClock);
+        CFPS::FPSControl.LastTime = clockMs;
+        pendingRunFlags.clear();
+        pendingProfileSaves = 0;
+        logged.clear();
+        SetLogSink(Collect);
+
+        world = std::make_unique<WorldManager>();
+        world->OnInit();
+        gui = world->CreateCommandGui();
+        path = FileHelper::getSaveFile();
+    }
+
+    void TearDown() override
+    {
+        SetLogSink(nullptr);
+        world->OnCleanup();
+        world.reset();
+        CrewMemberFactory::Factory.Restart();
+        EventGenerator::Generator.Cleanup();
+        EventsParser::Parser.OnCleanup();
+        BlueprintManager::Blueprints = BlueprintManager();
+        AnimationControl::Animations.animations.clear();
+        AnimationControl::Animations.weapAnimations.clear();
+        Globals::Library.Clear();
+        PowerManager::powerManagers.clear();
+        ship_fixtures::ResetShipTables();
+        Globals::RNG.ResetForTest();
+        CFPS::SetClockSource(nullptr);
+        Settings::SetDlcEnabled(false);
+        real_package::close();
+    }
+
+    void StartRun(const char *blueprint = "PLAYER_SHIP_HARD")
+    {
+        auto *ship = new ShipManager(0);
+        ASSERT_TRUE(ship->OnInit(BlueprintManager::Blueprints.GetShipBlueprint(blueprint), 0));
+        world->StartGame(ship);
+    }
+
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            clockMs += FRAME_MS;
+            CFPS::FPSControl.OnLoop();
+            if (gui->IsPaused()) {
+                world->PauseLoop();
+            } else {
+                CFPS::FPSControl.OnLoopUnpaused();
+                world->OnLoop();
+            }
+            gui->OnLoop();
+        }
+    }
+
+    // A hostile raider at the current beacon, fighting for `frames`.
+    CompleteShip *Fight(int frames)
+    {
+        ShipEvent raider = EventGenerator::Generator.GetShipEvent("ZV_RAIDER_SHIP");
+        raider.present = true;
+        raider.hostile = true;
+        raider.shipSeed = 77;
+        CompleteShip *enemy = world->CreateShip(raider, false);
+        Frames(frames);
+        return enemy;
+    }
+
+    // The event dialog open on the test's chain, with the third choice taken.
+    void MidEvent()
+    {
+        LocationEvent *event = EventGenerator::Generator.GetBaseEvent("SAVE_TEST_CHAIN", 0, false, 3);
+        ASSERT_NE(event, nullptr);
+        world->UpdateLocation(event);
+        gui->pendingChoice = 2;
+        gui->SetPaused(true, false);
+        Frames(1);
+    }
+
+    Bytes Save()
+    {
+        world->SaveGame();
+        return ReadFile(path);
+    }
+
+    // Loads `bytes` as the save; a refused load keeps the file unchanged
+    // and starts no run.
+    bool Load(const Bytes &bytes)
+    {
+        WriteFile(path, bytes);
+        const bool loaded = world->LoadGame(path);
+        if (loaded) {
+            EXPECT_FALSE(fs::exists(path));
+            EXPECT_TRUE(world->bStartedGame);
+        } else {
+            EXPECT_EQ(ReadFile(path), bytes);
+            EXPECT_FALSE(world->bStartedGame);
+            EXPECT_EQ(world->playerShip, nullptr);
+            EXPECT_TRUE(world->ships.empty());
+        }
+        EXPECT_FALSE(SoundControl::Sounds.ignoreSounds);
+        return loaded;
+    }
+
+    // Where each block of the file starts, found by writing the blocks one
+    // by one through their own writers, and the file they make together.
+    struct Layout {
+        std::vector<size_t> starts;  // blocks 1 to 17, then the end
+        Bytes bytes;
+    };
+    Layout BlockLayout()
+    {
+        Layout layout;
+        const int fd = FileHelper::createBinaryFile("blocks.sav");
+        auto mark = [&layout, fd] { layout.starts.push_back(size_t(FileHelper::fileLength(fd))); };
+        CompleteShip *player = world->playerShip;
+        CompleteShip *enemy = world->ships.empty() ? nullptr : world->ships.front();
+        mark();
+        FileHelper::writeInt(fd, 11);
+        mark();
+        FileHelper::writeInt(fd, Globals::RNG.GetUseSysRand());
+        mark();
+        FileHelper::writeInt(fd, Settings::GetDlcEnabled());
+        mark();
+        ScoreKeeper::Keeper.SaveGame(fd);
+        mark();
+        player->shipManager->ExportShip(fd);
+        mark();
+        gui->ExportData(fd);
+        mark();
+        world->starMap.SaveGame(fd);
+        mark();
+        world->currentShipEvent.Save(fd);
+        mark();
+        FileHelper::writeString(fd, world->generatedEvent);
+        mark();
+        FileHelper::writeInt(fd, world->lastMainText.IsLiteral());
+        mark();
+        FileHelper::writeString(fd, world->lastMainText.GetData());
+        mark();
+        FileHelper::writeInt(fd, world->lastSelectedCrewSeed);
+        mark();
+        FileHelper::writeInt(fd, int(world->choiceHistory.size()));
+        for (int entry : world->choiceHistory) FileHelper::writeInt(fd, entry);
+        mark();
+        FileHelper::writeInt(fd, enemy ? 1 : 0);
+        mark();
+        if (enemy) {
+            FileHelper::writeInt(fd, enemy->IsBoss());
+            enemy->shipManager->ExportShip(fd);
+            enemy->shipAI.Save(fd);
+        }
+        world->space.SaveSpace(fd);
+        player->shipManager->ExportBattleState(fd);
+        if (enemy) enemy->shipManager->ExportBattleState(fd);
+        player->SaveState(fd);
+        if (enemy) enemy->SaveState(fd);
+        mark();
+        gui->combatControl.SaveState(fd);
+        mark();
+        world->bossShip->SaveBoss(fd);
+        mark();
+        EXPECT_TRUE(FileHelper::closeBinaryFile(fd));
+        layout.bytes = ReadFile("blocks.sav");
+        return layout;
+    }
+
+    ship_fixtures::RecordedGraphics graphics;
+    std::unique_ptr<WorldManager> world;
+    CommandGui *gui = nullptr;
+    std::string path;
+};
+
+// Where `bytes` first differs from the layout's file: the block and the
+// offset, or empty when they are equal.
+std::string FirstDifference(const RunSaveTest::Layout &layout, const Bytes &bytes)
+{
+    const size_t n = std::min(layout.bytes.size(), bytes.size());
+    size_t at = 0;
+    while (at < n && layout.bytes[at] == bytes[at]) ++at;
+    if (at == n && layout.bytes.size() == bytes.size()) return "";
+    size_t block = 0;
+    while (block + 1 < layout.starts.size() && layout.starts[block + 1] <= at) ++block;
+    return "block " + std::to_string(block + 1) + " at byte " + std::to_string(at - layout.starts[block]);
+}
+
+/*------------------------------ Round trips --------------------------------*/
+
+TEST_F(RunSaveTest, LoadRebuildsTheRunAndDeletesTheFile)
+{
+    StartRun();
+    ShipManager *ship = world->playerShip->shipManager;
+    ship->ModifyScrapCount(37, false);
+    ship->DamageHull(4, true);
+    const int scrap = ship->currentScrap;
+    const int hull = ship->ship.hullIntegrity.first;
+    const int beacon = int(std::find(world->starMap.locations.begin(), world->starMap.locations.end(),
+                                     world->starMap.currentLoc) -
+                           world->starMap.locations.begin());
+    const size_t crew = ship->vCrewList.size();
+    const int profileSaves = pendingProfileSaves;
+
+    const Bytes saved = Save();
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(IntAt(saved, 0), 11);
+    EXPECT_EQ(pendingProfileSaves, profileSaves + 1);
+    EXPECT_FALSE(pendingLastSaveFlag);
+    EXPECT_EQ(gui->writeErrorsShown, 0);
+
+    ASSERT_TRUE(world->LoadGame(path));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(world->bStartedGame);
+    EXPECT_FALSE(world->bLoadingGame);
+    EXPECT_FALSE(SoundControl::Sounds.ignoreSounds);
+    ship = world->playerShip->shipManager;
+    EXPECT_NE(ship, nullptr);
+    EXPECT_EQ(ship->currentScrap, scrap);
+    EXPECT_EQ(ship->ship.hullIntegrity.first, hull);
+    EXPECT_EQ(ship->vCrewList.size(), crew);
+    EXPECT_EQ(world->starMap.shipManager, ship);
+    EXPECT_EQ(gui->shipComplete, world->playerShip);
+    ASSERT_NE(world->starMap.currentLoc, nullptr);
+    EXPECT_EQ(world->starMap.currentLoc, world->starMap.locations.at(beacon));
+    EXPECT_EQ(AchievementTracker::Tracker.currentShip, "PLAYER_SHIP_HARD");
+
+    // A run continues once from each save.
+    EXPECT_FALSE(world->LoadGame(path));
+}
+
+// Loading and at once saving again, with the clock standing, writes the
+// file that was loaded.
+TEST_F(RunSaveTest, ReloadedRunSavesTheSameBytes)
+{
+    const struct {
+        const char *what;
+        std::function<void(RunSaveTest &)> setUp;
+    } cases[] = {
+        {"at the first beacon", [](RunSaveTest &) {}},
+        {"in a fight", [](RunSaveTest &t) { t.Fight(240); }},
+        {"in an event chain", [](RunSaveTest &t) { t.MidEvent(); }},
+        {"in an event chain during a fight",
+         [](RunSaveTest &t) {
+             t.Fight(120);
+             t.MidEvent();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        StartRun();
+        c.setUp(*this);
+        // The clock stands: the frame the load runs moves nothing on.
+        ship_fixtures::SetSpeedFactor(0.0f);
+        const Layout layout = BlockLayout();
+        const Bytes first = Save();
+        ASSERT_EQ(first, layout.bytes);
+        ASSERT_TRUE(Load(first));
+        const Bytes second = Save();
+        EXPECT_EQ(first.size(), second.size());
+        EXPECT_EQ(FirstDifference(layout, second), "");
+        world->OnCleanup();
+        world = std::make_unique<WorldManager>();
+        world->OnInit();
+        gui = world->CreateCommandGui();
+    }
+}
+
+// The file is exactly its blocks in order, each written by its owner.
+TEST_F(RunSaveTest, FileIsTheBlocksInOrder)
+{
+    StartRun();
+    Fight(60);
+    MidEvent();
+    const Layout layout = BlockLayout();
+    EXPECT_EQ(Save(), layout.bytes);
+}
+
+/*------------------------------ The enemy ----------------------------------*/
+
+TEST_F(RunSaveTest, EnemyBreakingUpIsSavedUntilItsBreakUpEnds)
+{
+    StartRun();
+    CompleteShip *enemy = Fight(10);
+    Ship &hull = enemy->shipManager->ship;
+    enemy->shipManager->bDestroyed = true;
+    hull.SetDestroyed(true, false);
+    Layout layout = BlockLayout();
+    EXPECT_EQ(IntAt(layout.bytes, layout.starts[13]), 1);
+    EXPECT_EQ(IntAt(Save(), layout.starts[13]), 1);
+
+    // Run the break-up to its end.
+    ship_fixtures::RunFrames(int(ExplosionAnimation::LONG_LENGTH * 60) + 2, 1.0f, [&hull] { hull.explosion.Update(); });
+    ASSERT_TRUE(hull.DestroyedDone());
+    const Bytes saved = Save();
+    EXPECT_EQ(IntAt(saved, layout.starts[13]), 0);
+    ASSERT_TRUE(Load(saved));
+    EXPECT_TRUE(world->ships.empty());
+}
+
+TEST_F(RunSaveTest, SavingDuringAJumpSavesTheDestination)
+{
+    StartRun();
+    Location *here = world->starMap.currentLoc;
+    ASSERT_NE(here, nullptr);
+    ASSERT_FALSE(here->connectedLocations.empty());
+    Location *next = here->connectedLocations.front();
+    // The interface starts the jump: the map moves, the world is handed the
+    // beacon and takes it when the jump completes.
+    world->starMap.TravelToLocation(next);
+    gui->newLocation = next;
+    const Bytes saved = Save();
+    EXPECT_EQ(world->baseLocationEvent, next->event);
+    EXPECT_EQ(gui->upgradeConfirmations, 1);
+    const int index = int(std::find(world->starMap.locations.begin(), world->starMap.locations.end(), next) -
+                          world->starMap.locations.begin());
+    ASSERT_TRUE(Load(saved));
+    EXPECT_EQ(world->starMap.currentLoc, world->starMap.locations.at(index));
+    EXPECT_EQ(world->newLocation, nullptr);
+}
+
+/*------------------------------ The event chain ----------------------------*/
+
+// The history walks the chain from its start; substitute codes put a fresh
+// stand-in event in front of where the chain had got to.
+TEST_F(RunSaveTest, ChoiceHistoryRebuildsTheChain)
+{
+    const struct {
+        const char *what;
+        std::vector<int> history;
+        const char *text;  // of the event shown after loading; null: a stand-in's own
+        int scrap;         // of that event's reward
+        const char *next;  // the text its first choice leads to; null: not looked at
+    } cases[] = {
+        {"nothing taken", {}, "Chain start", 0, "After first"},
+        {"the third choice", {2}, "After third", 0, "The end"},
+        {"a choice past the list stays", {2, 5}, "After third", 0, "The end"},
+        {"a code above the substitutes stays", {2, 104}, "After third", 0, "The end"},
+        {"equipment full", {2, 103}, nullptr, 25, "After third"},
+        {"equipment full, then on", {2, 103, 0}, "After third", 0, "The end"},
+        {"augment full", {2, 101}, nullptr, 25, "After third"},
+        {"cloned", {2, 102}, nullptr, 0, "After third"},
+        {"a choice without a text", {2, 1}, "", 0, nullptr},
+        {"a substitute at the end of the chain", {2, 0, 103}, nullptr, 25, "The end"},
+    };
+    StartRun();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        world->generatedEvent = "SAVE_TEST_CHAIN";
+        world->choiceHistory = c.history;
+        world->lastMainText = TextString();
+        const Bytes saved = Save();
+        ASSERT_TRUE(Load(saved));
+        EXPECT_EQ(world->choiceHistory, c.history);
+        LocationEvent *event = world->lastLocationEvent;
+        ASSERT_NE(event, nullptr);
+        if (c.text) EXPECT_EQ(event->text.GetText(), c.text);
+        EXPECT_EQ(event->stuff.scrap, c.scrap);
+        if (!c.next) continue;
+        ASSERT_FALSE(event->choices.empty());
+        ASSERT_NE(event->choices[0].event, nullptr);
+        EXPECT_EQ(event->choices[0].event->text.GetText(), c.next);
+    }
+}
+
+// The dialog shows the text it showed, looked up again when it was an id.
+TEST_F(RunSaveTest, MainTextComesBackLiteralOrById)
+{
+    StartRun();
+    const std::string resolved = Globals::Library.GetText("event_neutral");
+    ASSERT_FALSE(resolved.empty());
+    for (bool literal : {true, false}) {
+        SCOPED_TRACE(literal);
+        world->generatedEvent = "SAVE_TEST_CHAIN";
+        world->choiceHistory = {2};
+        world->lastMainText = TextString("event_neutral", literal);
+        ASSERT_TRUE(Load(Save()));
+        EXPECT_EQ(world->lastMainText.IsLiteral(), literal);
+        ASSERT_NE(world->lastLocationEvent, nullptr);
+        EXPECT_EQ(world->lastLocationEvent->text.GetText(), literal ? "event_neutral" : resolved);
+    }
+    // An empty text leaves the event's own.
+    world->generatedEvent = "SAVE_TEST_CHAIN";
+    world->choiceHistory = {2};
+    world->lastMainText = TextString("", true);
+    ASSERT_TRUE(Load(Save()));
+    ASSERT_NE(world->lastLocationEvent, nullptr);
+    EXPECT_EQ(world->lastLocationEvent->text.GetText(), "After third");
+}
+
+/*------------------------------ Older files --------------------------------*/
+
+// Versions 9 and 10 differ from the newest only in the blocks they lack:
+// the random source (9: the runtime's) and the literal flag (10 and 9: the
+// text is taken as literal).
+TEST_F(RunSaveTest, NewerVersionsWithoutTheirFields)
+{
+    StartRun();
+    Fight(60);
+    MidEvent();
+    world->lastMainText = TextString("event_neutral", false);
+    Globals::RNG.SetUseSysRand(false);
+    const Layout layout = BlockLayout();
+    for (int version : {10, 9}) {
+        SCOPED_TRACE(version);
+        Bytes old = Erase(layout.bytes, layout.starts[9], 4);
+        if (version == 9) old = Erase(old, layout.starts[1], 4);
+        PutInt(old, 0, version);
+        ASSERT_TRUE(Load(old));
+        EXPECT_EQ(Settings::GetLoadingSaveVersion(), version);
+        EXPECT_TRUE(world->lastMainText.IsLiteral());
+        ASSERT_NE(world->lastLocationEvent, nullptr);
+        EXPECT_EQ(world->lastLocationEvent->text.GetText(), "event_neutral");
+        EXPECT_EQ(Globals::RNG.GetUseSysRand(), version == 9);
+        EXPECT_EQ(world->ships.size(), 1u);
+        Globals::RNG.SetUseSysRand(false);
+        world->lastMainText = TextString("event_neutral", false);
+        // Saving writes the newest version again.
+        EXPECT_EQ(IntAt(Save(), 0), 11);
+        ASSERT_TRUE(Load(ReadFile(path)));
+    }
+}
+
+/*------------------------------ Damaged files ------------------------------*/
+
+// Every cut of the file, at a block's start or inside it, is refused with
+// the file kept, and so are counts no file could hold.
+TEST_F(RunSaveTest, DamagedFilesAreRefusedAndKept)
+{
+    StartRun();
+    Fight(60);
+    MidEvent();
+    const Layout layout = BlockLayout();
+    const Bytes whole = layout.bytes;
+    std::vector<size_t> cuts;
+    for (size_t i = 0; i + 1 < layout.starts.size(); ++i) {
+        const size_t start = layout.starts[i], end = layout.starts[i + 1];
+        cuts.push_back(start);
+        if (end > start + 1) cuts.push_back(start + 1);
+        if (end > start + 8) cuts.push_back((start + end) / 2);
+    }
+    cuts.push_back(whole.size() - 1);
+    for (size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        logged.clear();
+        EXPECT_FALSE(Load(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut))));
+        EXPECT_TRUE(Logged("Loading the run failed")) << cut;
+    }
+
+    const struct {
+        const char *what;
+        size_t at;
+        int value;
+    } counts[] = {
+        {"version 0", 0, 0},
+        {"version 12", 0, 12},
+        {"a huge cargo count", layout.starts[5], 0x7FFFFFFF},
+        {"a huge choice count", layout.starts[12], 0x7FFFFFFF},
+        {"a negative choice count", layout.starts[12], -1},
+        {"a huge main text", layout.starts[10], 0x7FFFFFF0},
+    };
+    for (const auto &c : counts) {
+        SCOPED_TRACE(c.what);
+        Bytes bad = whole;
+        PutInt(bad, c.at, c.value);
+        EXPECT_FALSE(Load(bad));
+    }
+
+    // The run after a refused load starts clean, and a good file still loads.
+    StartRun();
+    EXPECT_TRUE(world->bStartedGame);
+    EXPECT_TRUE(Load(whole));
+}
+
+TEST_F(RunSaveTest, MissingFileChangesNothingButTheDialog)
+{
+    StartRun();
+    CompleteShip *player = world->playerShip;
+    world->choiceHistory = {1};
+    gui->dialogText = "shown";
+    EXPECT_FALSE(world->LoadGame("no-such.sav"));
+    EXPECT_TRUE(world->choiceHistory.empty());
+    EXPECT_EQ(gui->dialogText, "");
+    EXPECT_EQ(world->playerShip, player);
+    EXPECT_TRUE(world->bStartedGame);
+}
+
+/*------------------------------ Failed writes ------------------------------*/
+
+class ResourceLimit {
+public:
+    ResourceLimit(int resource, rlim_t soft) : resource_(resource)
+    {
+        getrlimit(resource_, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = soft;
+        setrlimit(resource_, &lowered);
+    }
+    ~ResourceLimit() { setrlimit(resource_, &saved_); }
+
+private:
+    int resource_;
+    rlimit saved_{};
+};
+
+TEST_F(RunSaveTest, FailedWriteShowsTheErrorAndKeepsTheOldSave)
+{
+    StartRun();
+    const Bytes old = Save();
+    ASSERT_GT(old.size(), 256u);
+    world->playerShip->shipManager->ModifyScrapCount(50, false);
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    {
+        ResourceLimit small(RLIMIT_FSIZE, old.size() / 2);
+        world->SaveGame();
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(gui->writeErrorsShown, 1);
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+    // A file that cannot be created at all: nothing written, no profile.
+    const int profileSaves = pendingProfileSaves;
+    gui->ClearWriteError();
+    {
+        ResourceLimit noFiles(RLIMIT_NOFILE, 0);
+        world->SaveGame();
+    }
+    EXPECT_EQ(gui->writeErrorsShown, 2);
+    EXPECT_EQ(pendingProfileSaves, profileSaves);
+    EXPECT_EQ(ReadFile(path), old);
+
+    // The next save that reaches the disk replaces it.
+    const int scrap = world->playerShip->shipManager->currentScrap;
+    EXPECT_NE(Save(), old);
+    ASSERT_TRUE(Load(ReadFile(path)));
+    EXPECT_EQ(world->playerShip->shipManager->currentScrap, scrap);
+}
+
+// A save process ended by the kernel part-way through its file leaves the
+// previous save loadable and unchanged; its leftover temporary file harms
+// no later save or load.
+TEST_F(RunSaveTest, SaveKilledMidWriteLeavesThePreviousSave)
+{
+    StartRun();
+    const Bytes old = Save();
+    const int oldScrap = world->playerShip->shipManager->currentScrap;
+    world->playerShip->shipManager->ModifyScrapCount(50, false);
+
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{old.size() / 2, old.size() / 2};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        world->SaveGame();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_TRUE(fs::exists(path + ".tmp"));
+
+    ASSERT_TRUE(Load(old));
+    EXPECT_EQ(world->playerShip->shipManager->currentScrap, oldScrap);
+
+    // With the leftover still there, a save and its load go through.
+    WriteFile(path + ".tmp", Bytes(old.size() * 2, 0xAB));
+    world->playerShip->shipManager->ModifyScrapCount(9, false);
+    const Bytes next = Save();
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    ASSERT_TRUE(Load(next));
+    EXPECT_EQ(world->playerShip->shipManager->currentScrap, oldScrap + 9);
+}
+
+/*------------------------------ Fuzz seeds --------------------------------*/
+
+// Writes the seed corpus of the `run_save` fuzz target into the folder named
+// by ZARVEL_RUN_SAVE_SEEDS (skipped without it): saves of a run at peace, in
+// a fight, in an event chain, an older version and a cut file.
+TEST_F(RunSaveTest, WritesFuzzSeeds)
+{
+    const char *folder = std::getenv("ZARVEL_RUN_SAVE_SEEDS");
+    if (!folder) GTEST_SKIP() << "ZARVEL_RUN_SAVE_SEEDS names no folder";
+    auto seed = [folder](const std::string &name, const Bytes &bytes) {
+        WriteFile(std::string(folder) + "/" + name, bytes);
+    };
+    StartRun();
+    seed("peace", Save());
+    Fight(120);
+    seed("fight", Save());
+    MidEvent();
+    const Layout layout = BlockLayout();
+    seed("fight-event", layout.bytes);
+    Bytes v10 = Erase(layout.bytes, layout.starts[9], 4);
+    PutInt(v10, 0, 10);
+    seed("fight-event-v10", v10);
+    seed("cut-in-space", Bytes(layout.bytes.begin(), layout.bytes.begin() + std::ptrdiff_t(layout.starts[13] + 40)));
+}
+
+}  // namespace
