@@ -381,8 +381,8 @@ void Autopilot::Frame()
     Session::Tick();
     CommandGui &gui = *world.commandGui;
     ShipManager &ship = *world.playerShip->shipManager;
-    // Every ten seconds, what a difference would show in first.
-    if (frames > 0 && frames % 600 == 0) {
+    // Every two seconds, what a difference would show in first.
+    if (frames > 0 && frames % 120 == 0) {
         std::ostringstream line;
         line << "hull " << ship.ship.hullIntegrity.first;
         if (CompleteShip *enemy = Enemy()) line << " enemy " << enemy->shipManager->ship.hullIntegrity.first;

@@ -7,8 +7,9 @@
 // seeds and fleet as the run that was not saved, and two loads of one file
 // play alike, in this process or in a second one.
 //
-// The long sweeps over many seeds run only with ZARVEL_LONG_SIMS=1 (on the
-// release build); the debug tests keep their runs short.
+// The long sweeps over many seeds, and the whole rest of a sector after a
+// load, run only with ZARVEL_LONG_SIMS=1 (on the release build); the debug
+// tests keep their runs short and follow a load for a few beacons.
 
 #include "CompleteShip.h"
 #include "Gameplay/World/StarMap.h"
@@ -66,8 +67,10 @@ bool LongSims()
 
 // What of a sector the save promises to bring back, as text so that a
 // difference shows where it lies: the beacons with their events and the
-// seeds of their ships, and the fleet.  Who won a fight may differ after a
-// load (the random source is not saved), so hostility and hulls stay out.
+// seeds of their ships, and the fleet.  The random source is not saved, so
+// what is drawn after a load differs: who wins a fight (hostility and hulls
+// stay out) and the ships of the fleet's events, made as it takes a beacon
+// (only their names are kept).
 std::string SectorSnapshot(const WorldManager &world)
 {
     const StarMap &map = world.starMap;
@@ -76,8 +79,9 @@ std::string SectorSnapshot(const WorldManager &world)
         << map.dangerZone.x << "," << map.dangerZone.y << " delay " << map.pursuitDelay << "\n";
     for (const Location *loc : map.locations) {
         const LocationEvent *event = loc->event;
-        out << "  " << IndexOf(map.locations, loc) << " " << (event ? event->eventName : "-") << " seed "
-            << (event ? event->ship.shipSeed : -1) << " fleet " << loc->dangerZone << " exit " << loc->beacon
+        const int seed = !event ? -1 : loc->dangerZone ? 0 : event->ship.shipSeed;
+        out << "  " << IndexOf(map.locations, loc) << " " << (event ? event->eventName : "-") << " seed " << seed
+            << " fleet " << loc->dangerZone << " exit " << loc->beacon
             << " nebula " << loc->nebula << " quest " << loc->questLoc << " visited " << loc->visited << "\n";
     }
     return out.str();
@@ -221,16 +225,21 @@ protected:
     }
 
     // The snapshot now and at every arrival until the sector is left, the
-    // run ends or `limit` more frames have run.
+    // run ends or `limit` more frames have run; the debug runs stop after
+    // a few arrivals.
     static std::vector<std::string> PlayOutSector(WorldManager &world, Autopilot &pilot, int limit)
     {
         std::vector<std::string> snapshots{SectorSnapshot(world)};
         const int level = world.starMap.worldLevel;
+        const size_t arrivals = LongSims() ? 1000 : 4;
         pilot.onArrival = [&] {
             if (world.starMap.worldLevel == level) snapshots.push_back(SectorSnapshot(world));
         };
         const int cap = pilot.frames + limit;
-        while (pilot.frames < cap && pilot.Over() == Ending::None && world.starMap.worldLevel == level) pilot.Frame();
+        while (pilot.frames < cap && pilot.Over() == Ending::None && world.starMap.worldLevel == level &&
+               snapshots.size() < arrivals) {
+            pilot.Frame();
+        }
         pilot.onArrival = nullptr;
         return snapshots;
     }
