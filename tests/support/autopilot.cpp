@@ -266,7 +266,9 @@ void Autopilot::RelayJump()
     if (enemy && enemy->IsBoss() && enemy->shipManager->GetHostile()) return;
 
     if (ship.fuel_count <= 0) {
-        StartWait();
+        // Without fuel the drive counts as charged: a hostile ship is
+        // fought out rather than waited away.
+        if (!enemy || !enemy->shipManager->GetHostile()) StartWait();
         return;
     }
     Location *next = nullptr;

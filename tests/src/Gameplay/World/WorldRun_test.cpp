@@ -98,6 +98,17 @@ std::string TraceBefore(const std::string &trace, int frames)
     return out;
 }
 
+// The lines of a trace written from frame `frames` on.
+std::string TraceFrom(const std::string &trace, int frames)
+{
+    std::istringstream in(trace);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (std::stoi(line) >= frames) out += line + "\n";
+    }
+    return out;
+}
+
 struct Played {
     Ending ending = Ending::None;
     std::string trace;
@@ -176,8 +187,9 @@ TEST(WorldRun, SeedsReachTheLastSectorAndTheFlagship)
         ASSERT_FALSE(testing::Test::HasFailure());
         EXPECT_NE(run.ending, Ending::Cap) << "seed " << seed << "\n" << run.trace;
         EXPECT_LT(run.longestStay, STALL_LIMIT) << "seed " << seed << "\n" << run.trace;
-        std::printf("seed %u: %s after %d frames, sector %d, last sector %d, flagship %d\n", seed,
-                    autopilot::EndingName(run.ending), run.frames, run.sector + 1, run.lastSector, run.metBoss);
+        std::printf("seed %u: %s after %d frames, sector %d, last sector %d, flagship %d\n%s", seed,
+                    autopilot::EndingName(run.ending), run.frames, run.sector + 1, run.lastSector, run.metBoss,
+                    TraceFrom(run.trace, run.frames - 600).c_str());
         if (run.lastSector && run.metBoss) ++bossMet;
     }
     EXPECT_GE(bossMet, seeds / 2);
