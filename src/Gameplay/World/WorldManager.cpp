@@ -374,6 +374,9 @@ void WorldManager::OnCleanup()
         delete playerShip;
         playerShip = nullptr;
     }
+    // Without its ship no run is going on: a later clean-up or frame must
+    // not reach for it.
+    bStartedGame = false;
     if (bossShip != nullptr) {
         // The boss keeps its stage's ship until told to let it go.
         bossShip->ClearLocation();

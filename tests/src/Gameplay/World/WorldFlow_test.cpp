@@ -474,17 +474,20 @@ TEST_F(WorldFlowTest, SlaughterNeedsCrewAndHullUnchangedSinceArrival)
 
 /*------------------------------ Peace step ------------------------------*/
 
-TEST_F(WorldFlowTest, PeaceStepRunsWithoutAHostileShip)
+TEST_F(WorldFlowTest, PeaceStepRunsOnlyWithoutAHostileShip)
 {
     const struct {
         const char *name;
         bool enemy;
+        bool hostile;
         int fleetPosition;
+        bool peace;
         bool recordHostileAfter;
     } cases[] = {
-        {"no enemy", false, FLEET_NONE, false},
-        {"a friendly enemy", true, FLEET_NONE, false},
-        {"a beacon the fleet holds", false, FLEET_REBEL, true},
+        {"no enemy", false, false, FLEET_NONE, true, false},
+        {"a friendly enemy", true, false, FLEET_NONE, true, false},
+        {"a beacon the fleet holds", false, false, FLEET_REBEL, true, true},
+        {"a hostile enemy", true, true, FLEET_NONE, false, true},
     };
     StartRun();
     for (const auto &c : cases) {
@@ -497,27 +500,35 @@ TEST_F(WorldFlowTest, PeaceStepRunsWithoutAHostileShip)
         if (c.enemy) {
             enemy = new CompleteShip(&world->space, false, 1);
             enemy->SetShip(NewShip("ZV_RAIDER", 1));
-            enemy->shipManager->hostile = false;
+            enemy->shipManager->hostile = c.hostile;
+            enemy->SetEnemyShip(world->playerShip);
+            world->playerShip->SetEnemyShip(enemy);
             world->ships.push_back(enemy);
         }
         for (int system : {1, 2, 6}) Player().SetSystemPowerLoss(system, 1);
         Player().SetBoostZarvel(false);
         Player().jump_timer.first = 0.0f;
-        gui->dangerLocation = true;
+        gui->dangerLocation = !c.peace;
 
         Frame();
-        EXPECT_TRUE(Player().engineSystem->bBoostZarvel);
-        for (int system : {1, 2, 6}) EXPECT_EQ(Player().GetSystem(system)->GetPowerLoss(), 0) << system;
-        EXPECT_EQ(Player().jump_timer.first, Player().jump_timer.second);
-        EXPECT_FALSE(gui->dangerLocation);
+        // The jump drive's boost is on only in peace.
+        EXPECT_EQ(Player().engineSystem->bBoostZarvel, c.peace);
+        for (int system : {1, 2, 6}) EXPECT_EQ(Player().GetSystem(system)->GetPowerLoss(), c.peace ? 0 : 1) << system;
+        if (c.peace) {
+            EXPECT_EQ(Player().jump_timer.first, Player().jump_timer.second);
+        }
+        EXPECT_EQ(gui->dangerLocation, !c.peace);
         EXPECT_EQ(event->ship.hostile, c.recordHostileAfter);
 
         if (enemy) {
             world->ships.erase(std::remove(world->ships.begin(), world->ships.end(), enemy), world->ships.end());
             world->space.Clear();
+            gui->ClearLocation();
+            Player().SetTarget(nullptr);
             world->playerShip->SetEnemyShip(nullptr);
             delete enemy;
         }
+        for (int system : {1, 2, 6}) Player().ClearStatus(system);
     }
 }
 
@@ -588,7 +599,10 @@ TEST_F(WorldFlowTest, CleanupForgetsTheShipsItDeletes)
     world->OnCleanup();
     EXPECT_EQ(world->playerShip, nullptr);
     EXPECT_EQ(world->bossShip, nullptr);
-    // A second clean-up (the fixture's) deletes nothing twice.
+    EXPECT_FALSE(world->bStartedGame);
+    // Frames and a second clean-up (the fixture's) reach for nothing deleted.
+    world->OnLoop();
+    world->PauseLoop();
     world->OnCleanup();
     EXPECT_EQ(world->playerShip, nullptr);
 }
