@@ -114,6 +114,8 @@ void RescueStuckCrew(WorldManager &world, CompleteShip *enemy)
     }
     LocationEvent *stuck =
         EventGenerator::Generator.GetBaseEvent("CREW_STUCK", world.starMap.worldLevel, false, -1);
+    // Data without the event: the crew are home, there is nothing to tell.
+    if (stuck == nullptr) return;
     world.CreateChoiceBox(stuck);
     world.generatedEvent = "CREW_STUCK";
     world.lastSelectedCrewSeed = -1;

@@ -191,6 +191,20 @@ TEST_F(BeaconSetUp, ArrivalRecordsAppliedDamageAndCountsExploredBeacons)
     Leave();
 }
 
+// A beacon without an event (the boss's, when its event cannot be made)
+// leaves the player's ship alone in empty space.
+TEST_F(BeaconSetUp, BeaconWithoutAnEvent)
+{
+    Location loc;
+    world->ClearLocation();
+    world->CreateLocation(&loc);
+    EXPECT_EQ(world->baseLocationEvent, nullptr);
+    EXPECT_TRUE(world->ships.empty());
+    EXPECT_EQ(world->playerShip->enemyShip, nullptr);
+    EXPECT_EQ(world->space.ships, std::vector<ShipManager *>{&Player()});
+    EXPECT_EQ(pendingExplored, 0);
+}
+
 // While a saved run is rebuilt, only the map reveal is taken from the
 // event: no ship, damage, pursuit, boarders, explored count or dialog.
 TEST_F(BeaconSetUp, LoadingLeavesOutWhatTheSaveRestores)
@@ -540,6 +554,45 @@ TEST_F(BeaconSetUp, ShipListOfAnEventTree)
     root.choices[2].event = &savedShip;
     EXPECT_EQ(world->RetrieveShipList(&root, false),
               (std::vector<std::string>{generated->imgFile, saved->blueprintName}));
+}
+
+// The event's hazard switched on in the space, with its target for the
+// planetary defence; an unknown flag switches nothing.
+TEST_F(BeaconSetUp, HazardOfTheEvent)
+{
+    struct Case {
+        int environment;
+        int target;
+        bool asteroids, sun, nebula, storm, pulsar, pds;
+    };
+    const Case cases[] = {
+        {ENV_NONE, 2, false, false, false, false, false, false},
+        {ENV_ASTEROIDS, 2, true, false, false, false, false, false},
+        {ENV_SUN, 2, false, true, false, false, false, false},
+        {ENV_NEBULA, 2, false, false, true, false, false, false},
+        // A storm is a nebula with lightning.
+        {ENV_STORM, 2, false, false, true, true, false, false},
+        {ENV_PULSAR, 2, false, false, false, false, true, false},
+        {ENV_PDS, 0, false, false, false, false, false, true},
+        {ENV_AVOIDED, 2, false, false, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.environment);
+        LocationEvent event;
+        event.environment = c.environment;
+        event.environmentTarget = c.target;
+        Location loc;
+        Arrive(loc, event);
+        const SpaceManager &space = world->space;
+        EXPECT_EQ(space.asteroidGenerator.bRunning, c.asteroids);
+        EXPECT_EQ(space.sunLevel, c.sun);
+        EXPECT_EQ(space.bNebula, c.nebula);
+        EXPECT_EQ(space.bStorm, c.storm);
+        EXPECT_EQ(space.pulsarLevel, c.pulsar);
+        EXPECT_EQ(space.bPDS, c.pds);
+        EXPECT_EQ(space.envTarget, c.target);
+        Leave();
+    }
 }
 
 }  // namespace
