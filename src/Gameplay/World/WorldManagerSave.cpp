@@ -130,7 +130,8 @@ bool IsSubstituteCode(int code)
 
 void WorldManager::SaveGame()
 {
-    if (commandGui->IsGameOver()) return;
+    // A refused load leaves no run to write.
+    if (playerShip == nullptr || commandGui->IsGameOver()) return;
     // The file never holds a jump half done or upgrades not yet paid for.
     CheckForNewLocation(true);
     commandGui->ConfirmUpgrades();

@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include "resource_limit.h"
+
 
 #include <cmath>
 #include <csignal>
@@ -165,23 +166,6 @@ TEST(SaveReplacement, LeftoverTemporaryFileIsOverwritten)
     EXPECT_EQ(read_bytes("run.sav"), (Bytes{7, 0, 0, 0}));
     EXPECT_FALSE(fs::exists("run.sav.tmp"));
 }
-
-// Limits the process for the duration of one test step.
-class ResourceLimit {
-public:
-    ResourceLimit(int resource, rlim_t soft) : resource_(resource)
-    {
-        getrlimit(resource_, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = soft;
-        setrlimit(resource_, &lowered);
-    }
-    ~ResourceLimit() { setrlimit(resource_, &saved_); }
-
-private:
-    int resource_;
-    rlimit saved_{};
-};
 
 TEST(SaveReplacement, FailedCreateKeepsTheOldFile)
 {

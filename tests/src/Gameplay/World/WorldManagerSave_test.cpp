@@ -33,7 +33,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +50,7 @@
 #include <vector>
 
 #include "real_package.h"
+#include "resource_limit.h"
 #include "ship_fixtures.h"
 
 namespace fs = std::filesystem;
@@ -606,7 +606,11 @@ TEST_F(RunSaveTest, DamagedFilesAreRefusedAndKept)
         EXPECT_FALSE(Load(bad));
     }
 
-    // The run after a refused load starts clean, and a good file still loads.
+    // No run is left to save, and the next run starts clean; a good file
+    // still loads.
+    const Bytes kept = ReadFile(path);
+    world->SaveGame();
+    EXPECT_EQ(ReadFile(path), kept);
     StartRun();
     EXPECT_TRUE(world->bStartedGame);
     EXPECT_TRUE(Load(whole));
@@ -626,22 +630,6 @@ TEST_F(RunSaveTest, MissingFileChangesNothingButTheDialog)
 }
 
 /*------------------------------ Failed writes ------------------------------*/
-
-class ResourceLimit {
-public:
-    ResourceLimit(int resource, rlim_t soft) : resource_(resource)
-    {
-        getrlimit(resource_, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = soft;
-        setrlimit(resource_, &lowered);
-    }
-    ~ResourceLimit() { setrlimit(resource_, &saved_); }
-
-private:
-    int resource_;
-    rlimit saved_{};
-};
 
 TEST_F(RunSaveTest, FailedWriteShowsTheErrorAndKeepsTheOldSave)
 {
