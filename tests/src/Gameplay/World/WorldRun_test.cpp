@@ -341,7 +341,7 @@ bool DialogOpen(const WorldManager &world)
 }
 
 const Moment kMoments[] = {
-    {"fight", 5,
+    {"fight", 3,
      [](WorldManager &world, int &frames) {
          bool enemy = false;
          bool halfHull = false;
@@ -357,7 +357,7 @@ const Moment kMoments[] = {
          // worn down so the rest of it is short.
          return frames >= 240 && halfHull;
      }},
-    {"event", 5, [](WorldManager &world, int &) { return DialogOpen(world) && !world.choiceHistory.empty(); }},
+    {"event", 3, [](WorldManager &world, int &) { return DialogOpen(world) && !world.choiceHistory.empty(); }},
 };
 
 class WorldRunSaveAt : public WorldRunSave, public ::testing::WithParamInterface<int> {};
