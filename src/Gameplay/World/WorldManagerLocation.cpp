@@ -152,11 +152,14 @@ void WorldManager::ClearLocation()
         return;
     }
 
-    ShipManager *player = playerShip->shipManager;
+    // A run's clean-up may already have deleted the player's ship.
+    ShipManager *player = playerShip == nullptr ? nullptr : playerShip->shipManager;
     currentEffects.clear();
     commandGui->ClearLocation();
-    player->ClearStatus();
-    DebugHelper::GetDebugHelper()->SetPlayerBlueprint(player->SaveToBlueprint(false).Print());
+    if (player != nullptr) {
+        player->ClearStatus();
+        DebugHelper::GetDebugHelper()->SetPlayerBlueprint(player->SaveToBlueprint(false).Print());
+    }
 
     CompleteShip *enemy = ships.empty() ? nullptr : ships.front();
     if (baseLocationEvent != nullptr) {
@@ -191,12 +194,14 @@ void WorldManager::ClearLocation()
             delete ship;
         }
     }
-    playerShip->SetEnemyShip(nullptr);
-    // The enemy's ship manager is gone: nothing may aim at it any more.
-    if (!ships.empty()) player->SetTarget(nullptr);
+    if (playerShip != nullptr) {
+        playerShip->SetEnemyShip(nullptr);
+        // The enemy's ship manager is gone: nothing may aim at it any more.
+        if (!ships.empty() && player != nullptr) player->SetTarget(nullptr);
+        playerShip->Jump();
+    }
     currentShipEvent.present = false;
     DebugHelper::GetDebugHelper()->SetEnemyBlueprint("");
-    playerShip->Jump();
 
     ships.clear();
     CrewMemberFactory::Factory.RemoveExcessCrew();
