@@ -14,21 +14,12 @@
 
 namespace ship_battle {
 
-namespace {
-
-// The process-wide state that play advances and no ship's set-up or
-// clean-up restarts: the crew names already given out (a taken name makes
-// the next crew draw again), the side the next beam from another space
-// enters by, and the running count of crew deaths.  A new fight starts them afresh so that
-// one seed gives one fight, whatever ran before in the process.
 void RestartFightCounters()
 {
     BlueprintManager::Blueprints.SetUsedCrewNames({});
     BeamWeapon::sideCounter = 0;
     CrewMember::iDeathCount = 0;
 }
-
-}  // namespace
 
 Battle::Battle(const ShipBlueprint &player, const ShipBlueprint &enemy, int level)
 {

@@ -13,6 +13,13 @@
 
 namespace ship_battle {
 
+// The process-wide state that play advances and no ship's set-up or
+// clean-up restarts: the crew names already given out (a taken name makes
+// the next crew draw again), the side the next beam from another space
+// enters by, and the running count of crew deaths.  A new fight starts them
+// afresh so that one seed gives one fight, whatever ran before in the process.
+void RestartFightCounters();
+
 class Battle {
 public:
     // The blueprints stay their owners'; the crew registry and the ship

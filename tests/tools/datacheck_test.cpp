@@ -76,6 +76,7 @@ std::map<std::string, std::vector<uint8_t>> good_package()
         "<Zarvel>\n"
         "<text name=\"t_ship\">Ship</text>\n"
         "<text name=\"t_event\">Hello</text>\n"
+        "<text name=\"unlock_ship_0\">Hello</text>\n"
         "<text name=\"language_name\">English</text>\n"
         "<text name=\"language_name\" language=\"de\">Deutsch</text>\n"
         "</Zarvel>\n");
@@ -125,6 +126,13 @@ std::map<std::string, std::vector<uint8_t>> good_package()
         "<imageList name=\"BACKGROUND\"><img>fx/s.png</img><img>bg.png</img></imageList>\n"
         "</Zarvel>\n");
     p["img/bg.png"] = png(1280, 720);
+    // One item and a reward beside it, and ship unlocks with and without a text of their own.
+    p["data/events_crystal.xml"] = bytes(
+        "<Zarvel>\n"
+        "<event name=\"GIFT\"><weapon name=\"W0\"/><autoReward level=\"LOW\">augment</autoReward>"
+        "<unlockShip id=\"9\">Yours now</unlockShip>\n"
+        "<choice><text>t</text><event name=\"GIFT_2\"><unlockShip id=\"0\"/><augment name=\"A0\"/></event></choice></event>\n"
+        "</Zarvel>\n");
     p["data/sector_data.xml"] = bytes(
         "<Zarvel>\n"
         "<sectorDescription name=\"STANDARD_SPACE\" minSector=\"0\"><nameList><n id=\"t_event\"/></nameList>"
@@ -434,6 +442,28 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
         {"event_names", [](auto &p) {
              p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"BOSS\">\n<choice><text>t</text><event/></choice></event>\n</Zarvel>\n");
          }, "data/events_boss.xml:3", "<event> takes a generated name"},
+        // Two of weapon, drone and augment in one event, wherever the event is written.
+        {"event_items", [](auto &p) { edit(p, "data/events_crystal.xml", "<augment name=\"A0\"/>", "<augment name=\"A0\"/><drone name=\"D0\"/>"); },
+         "data/events_crystal.xml:3", "event GIFT_2 gives a drone and augment"},
+        {"event_items", [](auto &p) {
+             p["data/events_boss.xml"] = bytes("<Zarvel>\n<ship name=\"S\">\n<destroyed name=\"S_GONE\"><weapon name=\"RANDOM\"/>"
+                                               "<drone name=\"RANDOM\"/><augment name=\"RANDOM\"/></destroyed></ship>\n</Zarvel>\n");
+         }, "data/events_boss.xml:3", "event S_GONE gives a weapon and drone and augment"},
+        {"event_items", [](auto &p) {
+             p["data/sector_data.xml"] = bytes("<Zarvel>\n<eventList name=\"L\">\n<event name=\"E\"><weapon name=\"W0\"/><augment name=\"A1\"/></event>"
+                                               "</eventList>\n</Zarvel>\n");
+         }, "data/sector_data.xml:3", "event E gives a weapon and augment"},
+        // Ship ids outside 0 to 9, or not written as one digit, and a missing default text.
+        {"ship_unlocks", [](auto &p) { edit(p, "data/events_crystal.xml", "id=\"9\"", "id=\"10\""); },
+         "data/events_crystal.xml:2", "unlockShip id '10' is not a player ship number 0 to 9"},
+        {"ship_unlocks", [](auto &p) { edit(p, "data/events_crystal.xml", "id=\"9\"", "id=\"-1\""); },
+         "data/events_crystal.xml:2", "unlockShip id '-1' is not a player ship number 0 to 9"},
+        {"ship_unlocks", [](auto &p) { edit(p, "data/events_crystal.xml", "id=\"9\"", "id=\"09\""); },
+         "data/events_crystal.xml:2", "unlockShip id '09' is not a player ship number 0 to 9"},
+        {"ship_unlocks", [](auto &p) { edit(p, "data/events_crystal.xml", "<unlockShip id=\"0\"/>", "<unlockShip/>"); },
+         "data/events_crystal.xml:3", "unlockShip id '' is not a player ship number 0 to 9"},
+        {"ship_unlocks", [](auto &p) { edit(p, "data/text_main.xml", "unlock_ship_0", "unlock_ship_1"); },
+         "data/events_crystal.xml:3", "text id 'unlock_ship_0' is not defined"},
         {"font_forms", [](auto &p) {
              p["fonts/HL1.ttf"] = bytes("vector");
              p["fonts/HL1.font"] = font_with(U"a");

@@ -1132,32 +1132,28 @@ void rule_event_generation(const PackageModel &model, Problems *p)
     });
 }
 
-// Saved runs name events and ships: a generated name would tie them to the
-// order of everything unnamed before it.
-void rule_event_names(const PackageModel &model, Problems *p)
+// Calls `visit` for every event and ship encounter written in the event
+// documents and the sector data: top-level ones, list members, choices'
+// follow-ups, the ships events bring and the outcomes of those ships.  A
+// `load` reference is visited too; `visit` answers whether to go inside.
+void walk_events(const PackageModel &model,
+                 const std::function<bool(const Document &, const Node *, bool ship)> &visit)
 {
     std::vector<std::string> names(std::begin(EVENT_DOCUMENTS), std::end(EVENT_DOCUMENTS));
     names.push_back("data/sector_data.xml");
     for (const std::string &name : names) {
         const Document *doc = model.document(name);
         if (!doc || !doc->root) continue;
-        auto named = [&](const Node *n) {
-            bool has_name = false, has_load = false;
-            attr(n, "name", &has_name);
-            attr(n, "load", &has_load);
-            if (!has_name && !has_load) p->push_back({doc->where(n), "<" + node_name(n) + "> takes a generated name"});
-            return !has_load;
-        };
         std::function<void(const Node *)> event, ship;
         event = [&](const Node *n) {
-            if (!named(n)) return;
+            if (!visit(*doc, n, false)) return;
             for (const Node *c : children(n, "choice")) {
                 if (const Node *e = child(c, "event")) event(e);
             }
             for (const Node *s : children(n, "ship")) ship(s);
         };
         ship = [&](const Node *n) {
-            if (!named(n)) return;
+            if (!visit(*doc, n, true)) return;
             for (const char *outcome : {"surrender", "escape", "deadCrew", "destroyed", "gotaway"}) {
                 if (const Node *e = child(n, outcome)) event(e);
             }
@@ -1174,6 +1170,67 @@ void rule_event_names(const PackageModel &model, Problems *p)
             }
         }
     }
+}
+
+bool is_reference(const Node *n)
+{
+    bool loads = false;
+    attr(n, "load", &loads);
+    return loads;
+}
+
+// Saved runs name events and ships: a generated name would tie them to the
+// order of everything unnamed before it.
+void rule_event_names(const PackageModel &model, Problems *p)
+{
+    walk_events(model, [&](const Document &doc, const Node *n, bool) {
+        bool has_name = false;
+        attr(n, "name", &has_name);
+        if (!has_name && !is_reference(n)) p->push_back({doc.where(n), "<" + node_name(n) + "> takes a generated name"});
+        return !is_reference(n);
+    });
+}
+
+// An event gives at most one of a weapon, a drone and an augment: when two of
+// them find no free slot, only the last one's stand-in dialog is shown and
+// the other's scrap is lost without a word.
+void rule_event_items(const PackageModel &model, Problems *p)
+{
+    walk_events(model, [&](const Document &doc, const Node *n, bool ship) {
+        if (is_reference(n)) return false;
+        if (ship) return true;
+        std::string given;
+        int kinds = 0;
+        for (const char *kind : {"weapon", "drone", "augment"}) {
+            if (!child(n, kind)) continue;
+            given += std::string(kinds++ ? " and " : "") + kind;
+        }
+        if (kinds > 1) {
+            p->push_back({doc.where(n), "event " + attr(n, "name") + " gives a " + given +
+                                            ": an event gives at most one of weapon, drone and augment"});
+        }
+        return true;
+    });
+}
+
+// A ship unlock names player ship 0 to 9, written as one digit: the game
+// indexes its ship table with it, and an unlock without a text of its own
+// shows the text "unlock_ship_" followed by the id as written.
+void rule_ship_unlocks(const PackageModel &model, Problems *p)
+{
+    walk_events(model, [&](const Document &doc, const Node *n, bool ship) {
+        if (is_reference(n)) return false;
+        if (ship) return true;
+        for (const Node *unlock : children(n, "unlockShip")) {
+            const std::string id = attr(unlock, "id");
+            if (id.size() != 1 || id[0] < '0' || id[0] > '9') {
+                p->push_back({doc.where(unlock), "unlockShip id '" + id + "' is not a player ship number 0 to 9"});
+            } else if (node_value(unlock).empty() && !model.texts.count("unlock_ship_" + id)) {
+                p->push_back({doc.where(unlock), "text id 'unlock_ship_" + id + "' is not defined"});
+            }
+        }
+        return true;
+    });
 }
 
 // Generated enemies: every ship an encounter may generate raises its systems
@@ -1487,6 +1544,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"event_documents", rule_event_documents},
         {"event_generation", rule_event_generation},
         {"event_names", rule_event_names},
+        {"event_items", rule_event_items},       {"ship_unlocks", rule_ship_unlocks},
         {"font_forms", rule_font_forms},         {"font_coverage", rule_font_coverage},
         {"crew_sheets", rule_crew_sheets},
         {"drone_images", rule_drone_images},

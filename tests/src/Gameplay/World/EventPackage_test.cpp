@@ -186,4 +186,176 @@ TEST_F(EventPackageTest, ReachableContentCoversEveryForm)
     for (const std::string &form : wanted) EXPECT_TRUE(forms.count(form)) << "no reachable event has: " << form;
 }
 
+// The events a run can meet: from the first sector, every sector the three
+// sector kinds offer (with their advanced-content replacements) and the last
+// sector, through lists, choices, quests and the outcomes of the ships met;
+// the hidden sector only when a reachable event leads there.  `byName` are
+// the events the game itself asks for during a run.
+std::set<std::string> ReachableEvents(const EventGenerator &g, const std::vector<std::string> &byName)
+{
+    std::set<std::string> reached;
+    bool secret = false;
+    std::function<void(const std::string &)> reach = [&](const std::string &name) {
+        if (name.empty() || !reached.insert(name).second) return;
+        if (auto list = g.eventLists.find(name); list != g.eventLists.end()) {
+            for (const std::string &member : list->second) reach(member);
+            reach("OVERRIDE_" + name);
+        }
+        auto found = g.events.find(name);
+        if (found == g.events.end()) return;
+        const EventTemplate &t = *found->second;
+        secret = secret || t.secretSector;
+        reach(t.quest);
+        for (const EventTemplate::ChoiceTemplate &choice : t.choices) reach(choice.eventName);
+        const std::string &ship = t.shipTemplate.shipEventName;
+        auto list = g.shipTemplateLists.find(ship);
+        for (const std::string &member : list != g.shipTemplateLists.end() ? list->second : std::vector<std::string>{ship}) {
+            auto s = g.shipTemplates.find(member);
+            if (s == g.shipTemplates.end()) continue;
+            for (const std::string *outcome : {&s->second.surrender, &s->second.escape, &s->second.destroyed,
+                                               &s->second.deadCrew, &s->second.gotaway}) {
+                reach(*outcome);
+            }
+        }
+    };
+    auto sector = [&](const std::string &name, const std::string &start) {
+        auto found = g.sectors.find(name);
+        if (found == g.sectors.end()) return;
+        reach(start.empty() ? found->second.firstEvent : start);
+        for (const auto &[event, count] : found->second.eventCounts) reach(event);
+    };
+    sector("STANDARD_SPACE", "");
+    for (const char *kind : {"CIVILIAN", "HOSTILE", "NEBULA", "OVERRIDE_CIVILIAN", "OVERRIDE_HOSTILE", "OVERRIDE_NEBULA"}) {
+        auto members = g.baseSectors.find(kind);
+        if (members == g.baseSectors.end()) continue;
+        for (const std::string &member : members->second) sector(member, "");
+    }
+    sector("FINAL", "LAST_STAND_START");
+    for (const std::string &name : byName) reach(name);
+    if (secret) sector("CRYSTAL_HOME", "");
+    return reached;
+}
+
+int Heal(const EventTemplate &t)
+{
+    int heal = 0;
+    for (const EventDamage &d : t.damage) heal += d.amount < 0 ? -d.amount : 0;
+    return heal;
+}
+
+bool Damages(const EventTemplate &t, int lowSystem, int highSystem, int effect)
+{
+    for (const EventDamage &d : t.damage) {
+        if (d.amount > 0 && d.system >= lowSystem && d.system <= highSystem && d.effect == effect) return true;
+    }
+    return false;
+}
+
+bool Status(const EventTemplate &t, int type, int target, int lowSystem = 0, int highSystem = 17)
+{
+    for (const StatusEffect &e : t.statusEffects) {
+        if (e.type == type && e.target == target && e.system >= lowSystem && e.system <= highSystem) return true;
+    }
+    return false;
+}
+
+// Every outcome an event or an encounter can have is met on the way through a
+// run: for each, an event of the package that produces it, reachable from the
+// sectors of a run.
+TEST_F(EventPackageTest, ARunCanMeetEveryOutcome)
+{
+    const std::set<std::string> reached = ReachableEvents(generator, {"STALEMATE_SURRENDER", "CREW_STUCK"});
+    // The ship an event brings; of a ship list, its first member.
+    auto ship = [&](const EventTemplate &t) -> const ShipEvent * {
+        std::string name = t.shipTemplate.shipEventName;
+        if (auto list = generator.shipTemplateLists.find(name); list != generator.shipTemplateLists.end()) {
+            name = list->second.empty() ? std::string() : list->second.front();
+        }
+        auto s = generator.shipTemplates.find(name);
+        return s == generator.shipTemplates.end() ? nullptr : &s->second;
+    };
+    auto outcome = [&](const std::string ShipEvent::*name) {
+        return [&, name](const EventTemplate &t) {
+            const ShipEvent *s = ship(t);
+            return s && t.shipTemplate.hostile && generator.events.count(s->*name) && reached.count(s->*name);
+        };
+    };
+    using D = EventDamage;
+    using S = StatusEffect;
+    struct Row {
+        const char *outcome;
+        const char *event;
+        std::function<bool(const EventTemplate &)> holds;
+    };
+    const Row rows[] = {
+        {"a named system burns", "ZV_COOLANT_FIRE", [](auto &t) { return Damages(t, 0, 15, D::TYPE_FIRE); }},
+        {"a named system is breached", "ZV_COOLANT_VENTED", [](auto &t) { return Damages(t, 0, 15, D::TYPE_BREACH); }},
+        {"a random system burns and is breached", "ZV_DRIFTING_MINE", [](auto &t) { return Damages(t, 18, 18, D::TYPE_BOTH); }},
+        {"a random system burns or is breached", "ZV_SNAGGED_CABLE_CUT", [](auto &t) { return Damages(t, 18, 18, D::TYPE_RANDOM); }},
+        {"a random room is breached", "ZV_MICROMETEORS", [](auto &t) { return Damages(t, 19, 19, D::TYPE_BREACH); }},
+        {"a random room burns or is breached", "ZV_SOLAR_FLARE", [](auto &t) { return Damages(t, 19, 19, D::TYPE_RANDOM); }},
+        {"the reactor's blow goes to the hull", "ZV_REACTOR_HICCUP", [](auto &t) { return Damages(t, 17, 17, D::TYPE_NONE); }},
+        {"a full repair, for a badly damaged ship", "REPAIR_STATION_FULL", [](auto &t) { return Heal(t) >= 20; }},
+        {"a partial repair, for any damaged ship", "REPAIR_STATION_PATCH", [](auto &t) { return Heal(t) > 0 && Heal(t) < 10; }},
+        {"no repair, for any ship", "REPAIR_STATION_LEAVE", [](auto &t) { return t.damage.empty(); }},
+        {"boarders cut through the hull", "ZV_HULL_CUTTERS", [](auto &t) { return t.boarders.amount > 0 && t.boarders.breach; }},
+        {"boarders come aboard without a breach", "ZV_SILENT_BOARDERS_FIGHT",
+         [](auto &t) { return t.boarders.max > 0 && !t.boarders.breach; }},
+        {"power lost on the player", "ZV_SOLAR_FLARE", [](auto &t) { return Status(t, S::TYPE_LOSS, S::TARGET_PLAYER); }},
+        {"power lost on the enemy, every system", "ZV_JAMMING_BUOY",
+         [&](auto &t) { return ship(t) && Status(t, S::TYPE_LOSS, S::TARGET_ENEMY, 16, 16); }},
+        {"power limited on the player", "ZV_GRAVITY_SHEAR", [](auto &t) { return Status(t, S::TYPE_LIMIT, S::TARGET_PLAYER); }},
+        {"power limited on both ships", "ZV_DAMPING_FIELD",
+         [&](auto &t) { return ship(t) && Status(t, S::TYPE_LIMIT, S::TARGET_ALL); }},
+        {"the reactor divided on both ships", "ZV_STATIC_FRONT", [](auto &t) { return Status(t, S::TYPE_DIVIDE, S::TARGET_ALL, 17, 17); }},
+        {"the reactor cleared on the player", "ZV_STATIC_FRONT_GROUNDED",
+         [](auto &t) { return Status(t, S::TYPE_CLEAR, S::TARGET_PLAYER, 17, 17); }},
+        {"the reactor short of power", "ZV_REACTOR_HICCUP", [](auto &t) { return Status(t, S::TYPE_LOSS, S::TARGET_PLAYER, 17, 17); }},
+        {"crew lost for good", "ZV_SNAPPED_TETHER_LOST",
+         [](auto &t) { return t.resources.crew < 0 && !t.resources.cloneable && t.resources.crewType != "traitor"; }},
+        {"crew lost, cloned without a word", "ZV_SPORE_FEVER",
+         [](auto &t) { return t.resources.crew < 0 && t.resources.cloneable && t.resources.cloneText.data.empty(); }},
+        {"crew lost, cloned with a text", "ZV_RADIATION_LEAK_SEALED",
+         [](auto &t) { return t.resources.crew < 0 && t.resources.cloneable && !t.resources.cloneText.data.empty(); }},
+        {"crew lost to a traitor", "ZV_INFORMANT_REVEALED",
+         [](auto &t) { return t.resources.crew < 0 && t.resources.crewType == "traitor"; }},
+        {"an item removed", "ZV_SURPLUS_DEPOT_DRONE", [](auto &t) { return !t.resources.removeItem.empty(); }},
+        {"a system upgraded", "ZV_MECHANIC_UPGRADE",
+         [](auto &t) { return t.resources.upgradeAmount > 0 && t.resources.upgradeId >= 0 && t.resources.upgradeId <= 15; }},
+        {"the reactor upgraded", "ZV_REACTOR_TUNER_REACTOR",
+         [](auto &t) { return t.resources.upgradeAmount > 0 && t.resources.upgradeId == 17; }},
+        {"a system installed", "ZV_SALVAGE_YARD_TELEPORTER", [](auto &t) { return t.resources.system == "teleporter"; }},
+        {"a clone bay installed", "ZV_SALVAGE_YARD_CLONEBAY", [](auto &t) { return t.resources.system == "clonebay"; }},
+        {"a medical bay installed", "ZV_MECHANIC_MEDBAY", [](auto &t) { return t.resources.system == "medbay"; }},
+        {"a subsystem installed", "ZV_SALVAGE_YARD_SENSORS", [](auto &t) { return t.resources.system == "sensors"; }},
+        {"a store", "ZV_STORE", [](auto &t) { return t.store; }},
+        {"a store opened by a choice", "ZV_SMUGGLER_WARES", [](auto &t) { return t.store; }},
+        {"a quest", "ZV_HAULER_VETERAN_ERRAND", [&](auto &t) { return generator.events.count(t.quest) && reached.count(t.quest); }},
+        {"a ship unlocked", "ZV_HAULER_YARD", [](auto &t) { return t.unlockShip >= 0 && t.unlockShip <= 9; }},
+        {"the hidden sector", "ZV_GLASS_CHIME_TRACED", [](auto &t) { return t.secretSector; }},
+        {"a ship unlocked in the hidden sector", "ZV_GLASS_CRADLE", [](auto &t) { return t.unlockShip >= 0 && t.unlockShip <= 9; }},
+        {"the decoy buoys given", "ZV_SMUGGLER_BUOYS", [](auto &t) { return t.resources.augment == "FLEET_DISTRACTION"; }},
+        {"a surrender offered below a hull threshold", "ZV_SMUGGLER_AMBUSH",
+         [&](auto &t) { return outcome(&ShipEvent::surrender)(t) && ship(t)->surrenderThreshold.max > 0; }},
+        {"an escape below a hull threshold, after a charge", "ZV_SMUGGLER_AMBUSH",
+         [&](auto &t) {
+             return outcome(&ShipEvent::escape)(t) && ship(t)->escapeThreshold.max > 0 && ship(t)->escapeTimer > 0;
+         }},
+        {"an enemy that got away", "ZV_SMUGGLER_AMBUSH", outcome(&ShipEvent::gotaway)},
+        {"an enemy destroyed", "ZV_SMUGGLER_AMBUSH", outcome(&ShipEvent::destroyed)},
+        {"an enemy crew dead", "ZV_SMUGGLER_AMBUSH", outcome(&ShipEvent::deadCrew)},
+        {"a stalemate called off", "STALEMATE_SURRENDER", [](auto &t) { return !t.text.data.empty(); }},
+        {"a boarding party brought home", "CREW_STUCK", [](auto &t) { return !t.text.data.empty(); }},
+    };
+    for (const Row &row : rows) {
+        auto event = generator.events.find(row.event);
+        if (event == generator.events.end()) {
+            ADD_FAILURE() << row.outcome << ": no event " << row.event;
+            continue;
+        }
+        EXPECT_TRUE(reached.count(row.event)) << row.outcome << ": " << row.event << " is not reachable in a run";
+        EXPECT_TRUE(row.holds(*event->second)) << row.outcome << ": " << row.event << " does not produce it";
+    }
+}
+
 }  // namespace

@@ -1,0 +1,392 @@
+// labels: unit
+// Whole runs of the world over the built package, played by the test
+// autopilot from a seed: a run ends in victory, defeat or at a frame cap and
+// repeats frame for frame from the same seed; it never sits at one beacon
+// for good.  A run saved in the middle of a sector (during a fight, during
+// an event) continues, once loaded, through the same beacons, events, ship
+// seeds and fleet as the run that was not saved, and two loads of one file
+// play alike, in this process or in a second one.
+//
+// The long sweeps over many seeds, and the whole rest of a sector after a
+// load, run only with ZARVEL_LONG_SIMS=1 (on the release build); the debug
+// tests keep their runs short and follow a load for a few beacons.
+
+#include "CompleteShip.h"
+#include "Gameplay/World/StarMap.h"
+#include "Gameplay/World/WorldManager.h"
+#include "Ship/ShipManager.h"
+#include "UserInterface/CommandGui.h"
+#include "Utilities/FileHelper.h"
+#include "Utilities/Globals.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "autopilot.h"
+#include "ship_fixtures.h"
+
+extern char **environ;
+
+namespace {
+
+using autopilot::Autopilot;
+using autopilot::Ending;
+using autopilot::IndexOf;
+using autopilot::Session;
+
+constexpr int MINUTE = 60 * 60;
+// The debug runs: a minute of game time; the search for a moment to save.
+constexpr int SHORT_CAP = MINUTE;
+constexpr int SEARCH_CAP = 3 * MINUTE;
+// Longer than any beacon needs: the slowest fight ends or the drive charges
+// well within it.
+constexpr int STALL_LIMIT = 6 * MINUTE;
+// How long the repeated loads of a save play on.
+constexpr int REPLAY_FRAMES = 600;
+
+bool LongSims()
+{
+    const char *flag = std::getenv("ZARVEL_LONG_SIMS");
+    return flag && std::string(flag) == "1";
+}
+
+// What of a sector the save promises to bring back, as text so that a
+// difference shows where it lies: the beacons with their events and the
+// seeds of their ships, and the fleet.  The random source is not saved, so
+// what is drawn after a load differs: who wins a fight (hostility and hulls
+// stay out) and the ships of the fleet's events, made as it takes a beacon
+// (only their names are kept).
+std::string SectorSnapshot(const WorldManager &world)
+{
+    const StarMap &map = world.starMap;
+    std::ostringstream out;
+    out << "sector " << map.worldLevel << " at " << IndexOf(map.locations, map.currentLoc) << " fleet "
+        << map.dangerZone.x << "," << map.dangerZone.y << " delay " << map.pursuitDelay << "\n";
+    for (const Location *loc : map.locations) {
+        const LocationEvent *event = loc->event;
+        const int seed = !event ? -1 : loc->dangerZone ? 0 : event->ship.shipSeed;
+        out << "  " << IndexOf(map.locations, loc) << " " << (event ? event->eventName : "-") << " seed " << seed
+            << " fleet " << loc->dangerZone << " exit " << loc->beacon
+            << " nebula " << loc->nebula << " quest " << loc->questLoc << " visited " << loc->visited << "\n";
+    }
+    return out.str();
+}
+
+// The lines of a trace written before frame `frames`.
+std::string TraceBefore(const std::string &trace, int frames)
+{
+    std::istringstream in(trace);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (std::stoi(line) < frames) out += line + "\n";
+    }
+    return out;
+}
+
+// The lines of a trace written from frame `frames` on.
+std::string TraceFrom(const std::string &trace, int frames)
+{
+    std::istringstream in(trace);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        if (std::stoi(line) >= frames) out += line + "\n";
+    }
+    return out;
+}
+
+struct Played {
+    Ending ending = Ending::None;
+    std::string trace;
+    int frames = 0;
+    int arrivals = 0;
+    int dialogs = 0;
+    int shots = 0;
+    int sector = 0;
+    bool lastSector = false;
+    bool metBoss = false;
+    // The most frames spent at one beacon.
+    int longestStay = 0;
+};
+
+Played Play(unsigned int seed, int cap)
+{
+    Played played;
+    Session session;
+    if (!session.Ok()) {
+        ADD_FAILURE() << session.Error();
+        return played;
+    }
+    std::unique_ptr<WorldManager> world = session.StartRun(seed);
+    if (!world) {
+        ADD_FAILURE() << "the player ship cannot be built";
+        return played;
+    }
+    Autopilot pilot(*world, seed);
+    // A wait hands the same beacon over again: the stay goes on.
+    int arrivedAt = 0;
+    std::pair<int, const Location *> at(0, world->starMap.currentLoc);
+    pilot.onArrival = [&] {
+        const std::pair<int, const Location *> now(world->starMap.worldLevel, world->starMap.currentLoc);
+        if (now == at) return;
+        played.longestStay = std::max(played.longestStay, pilot.frames - arrivedAt);
+        arrivedAt = pilot.frames;
+        at = now;
+    };
+    played.ending = pilot.Run(cap);
+    if (played.ending == Ending::Cap) played.longestStay = std::max(played.longestStay, pilot.frames - arrivedAt);
+    played.trace = pilot.trace;
+    played.frames = pilot.frames;
+    played.arrivals = pilot.arrivals;
+    played.dialogs = pilot.dialogsAnswered;
+    played.shots = pilot.shotsFired;
+    played.sector = pilot.sectorReached;
+    played.lastSector = pilot.lastSector;
+    played.metBoss = pilot.metBoss;
+    Session::EndWorld(world);
+    return played;
+}
+
+TEST(WorldRun, ASeedPlaysToAnEndTheSameWayTwice)
+{
+    const Played first = Play(3, SHORT_CAP);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    // The autopilot has played: the start event answered, jumps made.
+    EXPECT_GE(first.dialogs, 1) << first.trace;
+    EXPECT_GE(first.arrivals, 2) << first.trace;
+    const Played second = Play(3, SHORT_CAP);
+    EXPECT_EQ(second.ending, first.ending);
+    EXPECT_EQ(second.frames, first.frames);
+    EXPECT_EQ(second.trace, first.trace);
+}
+
+// Every seed's run ends in victory or defeat before the cap, none sits at a
+// beacon for good, and the runs reach the last sector and the flagship.
+TEST(WorldRun, SeedsReachTheLastSectorAndTheFlagship)
+{
+    if (!LongSims()) GTEST_SKIP() << "set ZARVEL_LONG_SIMS=1 for the long runs";
+    int bossMet = 0;
+    const int seeds = 8;
+    for (unsigned int seed = 1; seed <= unsigned(seeds); ++seed) {
+        const Played run = Play(seed, 150 * MINUTE);
+        ASSERT_FALSE(testing::Test::HasFailure());
+        EXPECT_NE(run.ending, Ending::Cap) << "seed " << seed << "\n" << run.trace;
+        EXPECT_LT(run.longestStay, STALL_LIMIT) << "seed " << seed << "\n" << run.trace;
+        std::printf("seed %u: %s after %d frames, sector %d, last sector %d, flagship %d\n%s", seed,
+                    autopilot::EndingName(run.ending), run.frames, run.sector + 1, run.lastSector, run.metBoss,
+                    TraceFrom(run.trace, run.frames - 600).c_str());
+        if (run.lastSector && run.metBoss) ++bossMet;
+    }
+    EXPECT_GE(bossMet, seeds / 2);
+}
+
+// A run saved in the middle of a sector, and the same run loaded from it.
+class WorldRunSave : public ::testing::Test {
+protected:
+    // Plays `seed` until `ready` holds with the ship at rest at a beacon,
+    // saves into `copy`, and plays the rest of the sector; the sector's
+    // snapshots at the save and at each later arrival in it.
+    static std::vector<std::string> SaveAndPlayOn(unsigned int seed, const std::function<bool(WorldManager &)> &ready,
+                                                  const std::string &copy, std::string *dialogAtSave)
+    {
+        std::vector<std::string> snapshots;
+        Session session;
+        if (!session.Ok()) {
+            ADD_FAILURE() << session.Error();
+            return snapshots;
+        }
+        std::unique_ptr<WorldManager> world = session.StartRun(seed);
+        Autopilot pilot(*world, seed);
+        bool found = false;
+        while (pilot.frames < SEARCH_CAP && pilot.Over() == Ending::None) {
+            pilot.Frame();
+            if (!pilot.Busy() && !world->playerShip->shipManager->GetIsJumping() && ready(*world)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            ADD_FAILURE() << "seed " << seed << " never came to the moment to save\n" << pilot.trace;
+            Session::EndWorld(world);
+            return snapshots;
+        }
+        *dialogAtSave = world->commandGui->dialogText;
+        world->SaveGame();
+        const std::string saved = FileHelper::getSaveFile();
+        std::error_code error;
+        std::filesystem::copy_file(saved, copy, std::filesystem::copy_options::overwrite_existing, error);
+        EXPECT_FALSE(error) << saved << ": " << error.message();
+        snapshots = PlayOutSector(*world, pilot, 2 * STALL_LIMIT);
+        Session::EndWorld(world);
+        return snapshots;
+    }
+
+    // The snapshot now and at every arrival until the sector is left, the
+    // run ends or `limit` more frames have run; the debug runs stop after
+    // a few arrivals.
+    static std::vector<std::string> PlayOutSector(WorldManager &world, Autopilot &pilot, int limit)
+    {
+        std::vector<std::string> snapshots{SectorSnapshot(world)};
+        const int level = world.starMap.worldLevel;
+        const size_t arrivals = LongSims() ? 1000 : 4;
+        pilot.onArrival = [&] {
+            if (world.starMap.worldLevel == level) snapshots.push_back(SectorSnapshot(world));
+        };
+        const int cap = pilot.frames + limit;
+        while (pilot.frames < cap && pilot.Over() == Ending::None && world.starMap.worldLevel == level &&
+               snapshots.size() < arrivals) {
+            pilot.Frame();
+        }
+        pilot.onArrival = nullptr;
+        return snapshots;
+    }
+
+    struct Loaded {
+        std::vector<std::string> sector;
+        std::string trace;
+        std::string dialog;
+    };
+
+    // Loads a copy of `file` into a new world, from a fresh program state and
+    // the random source seeded as at a start, and plays the rest of the
+    // sector, or `limit` frames of it.
+    static Loaded LoadAndPlay(const std::string &file, int limit)
+    {
+        Loaded loaded;
+        Session session;
+        if (!session.Ok()) {
+            ADD_FAILURE() << session.Error();
+            return loaded;
+        }
+        std::filesystem::copy_file(file, "loading.sav", std::filesystem::copy_options::overwrite_existing);
+        ship_fixtures::SeedRandom(false, 77);
+        std::unique_ptr<WorldManager> world = session.NewWorld();
+        if (!world->LoadGame("loading.sav")) {
+            ADD_FAILURE() << "the save did not load";
+            Session::EndWorld(world);
+            return loaded;
+        }
+        EXPECT_FALSE(std::filesystem::exists("loading.sav"));
+        loaded.dialog = world->commandGui->dialogText;
+        Autopilot pilot(*world, 77);
+        loaded.sector = PlayOutSector(*world, pilot, limit);
+        loaded.trace = pilot.trace;
+        Session::EndWorld(world);
+        return loaded;
+    }
+
+    // The trace of a load of `file` in a second process, from its own start.
+    static std::string LoadInAnotherProcess(const std::string &file)
+    {
+        const std::string traceFile = file + ".trace";
+        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=WorldRunSave.SecondProcessPlaysTheSaveGiven";
+        std::vector<std::string> env;
+        for (char **e = environ; *e; ++e) env.emplace_back(*e);
+        env.push_back("ZARVEL_RUN_SAVE=" + file);
+        env.push_back("ZARVEL_RUN_TRACE=" + traceFile);
+        std::vector<char *> envp;
+        for (std::string &e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char *argv[] = {self.data(), filter.data(), nullptr};
+        pid_t child = 0;
+        if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+            ADD_FAILURE() << "cannot start " << self;
+            return "";
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        std::ifstream in(traceFile);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+};
+
+// The trace a load of ZARVEL_RUN_SAVE plays, written to ZARVEL_RUN_TRACE:
+// the second process of the saves below.
+TEST_F(WorldRunSave, SecondProcessPlaysTheSaveGiven)
+{
+    const char *file = std::getenv("ZARVEL_RUN_SAVE");
+    const char *out = std::getenv("ZARVEL_RUN_TRACE");
+    if (!file || !out) GTEST_SKIP() << "started by the saves in a fight and in an event";
+    std::ofstream(out) << LoadAndPlay(file, REPLAY_FRAMES).trace;
+}
+
+// When to save: in a fight with no dialog open, or at a dialog that follows
+// a choice already taken.
+struct Moment {
+    const char *name;
+    unsigned int seed;
+    std::function<bool(WorldManager &, int &)> ready;
+};
+
+bool DialogOpen(const WorldManager &world)
+{
+    return !world.commandGui->dialogText.empty() || !world.commandGui->dialogChoices.empty();
+}
+
+const Moment kMoments[] = {
+    {"fight", 3,
+     [](WorldManager &world, int &frames) {
+         bool enemy = false;
+         bool halfHull = false;
+         for (CompleteShip *ship : world.ships) {
+             ShipManager *manager = ship ? ship->shipManager : nullptr;
+             if (!manager || !manager->GetHostile() || manager->bDestroyed) continue;
+             enemy = true;
+             const std::pair<int, int> hull = manager->ship.hullIntegrity;
+             halfHull = halfHull || 2 * hull.first <= hull.second;
+         }
+         frames = enemy && !DialogOpen(world) ? frames + 1 : 0;
+         // Well into the fight: shots in flight, systems hit, the enemy
+         // worn down so the rest of it is short.
+         return frames >= 240 && halfHull;
+     }},
+    {"event", 3, [](WorldManager &world, int &) { return DialogOpen(world) && !world.choiceHistory.empty(); }},
+};
+
+class WorldRunSaveAt : public WorldRunSave, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WorldRunSaveAt, LoadsContinueTheSectorAndPlayAlike)
+{
+    const Moment &moment = kMoments[GetParam()];
+    const std::string file = std::string(moment.name) + ".sav";
+    int counter = 0;
+    std::string dialog;
+    const std::vector<std::string> expected = SaveAndPlayOn(
+        moment.seed, [&](WorldManager &world) { return moment.ready(world, counter); }, file, &dialog);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GE(expected.size(), 2u) << "the sector ended at the save";
+
+    const Loaded first = LoadAndPlay(file, 2 * STALL_LIMIT);
+    ASSERT_FALSE(HasFailure());
+    // The dialog open at the save is open again, and the rest of the sector
+    // is the one the unsaved run met.
+    EXPECT_EQ(first.dialog, dialog);
+    ASSERT_EQ(first.sector.size(), expected.size()) << first.trace;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(first.sector[i], expected[i]) << "arrival " << i;
+
+    // The later loads play the start of it again.
+    const std::string start = TraceBefore(first.trace, REPLAY_FRAMES);
+    EXPECT_EQ(LoadAndPlay(file, REPLAY_FRAMES).trace, start);
+    EXPECT_EQ(LoadInAnotherProcess(file), start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, WorldRunSaveAt, ::testing::Range(0, 2),
+                         [](const ::testing::TestParamInfo<int> &info) { return kMoments[info.param].name; });
+
+}  // namespace

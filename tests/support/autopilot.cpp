@@ -1,0 +1,435 @@
+#include "autopilot.h"
+
+#include "BossShip.h"
+#include "CompleteShip.h"
+#include "Gameplay/ProjectileFactory.h"
+#include "Gameplay/World/Blueprint.h"
+#include "Gameplay/World/BlueprintManager.h"
+#include "Gameplay/World/EventGenerator.h"
+#include "Gameplay/World/EventsParser.h"
+#include "Gameplay/World/StarMap.h"
+#include "Gameplay/World/WorldManager.h"
+#include "Ship/CrewMemberFactory.h"
+#include "Ship/ShipGraph.h"
+#include "Ship/ShipManager.h"
+#include "Ship/ShipSystems/PowerManager.h"
+#include "UserInterface/CommandGui.h"
+#include "Utilities/AnimationControl.h"
+#include "Utilities/CFPS.h"
+#include "Utilities/FileHelper.h"
+#include "Utilities/Globals.h"
+#include "Utilities/ResourceControl.h"
+#include "Utilities/Settings.h"
+
+#include <quarn/time.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "real_package.h"
+#include "ship_battle.h"
+
+namespace autopilot {
+
+namespace {
+
+constexpr double FRAME_MS = 1000.0 / 60.0;
+double clockMs = 1000.0;
+double Clock() { return clockMs; }
+
+// Everything the run's shared tables hold between runs: the events, their
+// text pools and the crew names handed out.
+void DropTables()
+{
+    EventGenerator::Generator.Cleanup();
+    EventGenerator::Generator.ClearSectorData();
+    EventsParser::Parser.OnCleanup();
+    BlueprintManager::Blueprints = BlueprintManager();
+    AnimationControl::Animations = AnimationControl();
+    Globals::Library.Clear();
+}
+
+void RestartProcessState()
+{
+    ship_fixtures::ResetShipTables();
+    PowerManager::powerManagers.clear();
+    CrewMemberFactory::Factory.Restart();
+    ship_battle::RestartFightCounters();
+}
+
+}  // namespace
+
+const char *EndingName(Ending ending)
+{
+    switch (ending) {
+    case Ending::Victory: return "victory";
+    case Ending::Defeat: return "defeat";
+    case Ending::Cap: return "cap";
+    default: return "none";
+    }
+}
+
+Session::Session()
+{
+    time_init();
+    // The user folder the run save goes to.
+    FileHelper::initFileHelper();
+    RestartProcessState();
+    if (!real_package::open(&error)) return;
+    ResourceControl::GlobalResources.LoadText();
+    Globals::Library.SetLanguage("");
+    real_package::load_blueprints();
+    real_package::load_animations();
+    EventsParser::Parser.AddAllEvents();
+    Settings::SetDifficulty(1);
+    Settings::SetDlcEnabled(false);
+    Settings::settings.loadingSaveVersion = 11;
+    clockMs = 1000.0;
+    CFPS::FPSControl = CFPS{};
+    CFPS::SetClockSource(Clock);
+    CFPS::FPSControl.LastTime = clockMs;
+    CFPS::FPSControl.OldTime = clockMs;
+    ok = true;
+}
+
+Session::~Session()
+{
+    CFPS::SetClockSource(nullptr);
+    CFPS::FPSControl = CFPS{};
+    RestartProcessState();
+    DropTables();
+    Globals::RNG.ResetForTest();
+    if (ok) real_package::close();
+}
+
+std::unique_ptr<WorldManager> Session::NewWorld()
+{
+    auto world = std::make_unique<WorldManager>();
+    world->OnInit();
+    return world;
+}
+
+std::unique_ptr<WorldManager> Session::StartRun(unsigned int seed, const std::string &blueprint)
+{
+    ship_fixtures::SeedRandom(false, seed);
+    auto world = NewWorld();
+    auto *ship = new ShipManager(0);
+    if (!ship->OnInit(BlueprintManager::Blueprints.GetShipBlueprint(blueprint), 0)) {
+        delete ship;
+        return nullptr;
+    }
+    world->StartGame(ship);
+    return world;
+}
+
+void Session::EndWorld(std::unique_ptr<WorldManager> &world)
+{
+    if (!world) return;
+    world->OnCleanup();
+    world.reset();
+    RestartProcessState();
+}
+
+void Session::Tick()
+{
+    clockMs += FRAME_MS;
+    CFPS::FPSControl.OnLoop();
+}
+
+Autopilot::Autopilot(WorldManager &world, unsigned int seed) : world(world), picks(seed) {}
+
+void Autopilot::Line(const std::string &text)
+{
+    trace += std::to_string(frames) + " " + text + "\n";
+}
+
+bool Autopilot::DialogPending() const
+{
+    const CommandGui &gui = *world.commandGui;
+    return !gui.dialogText.empty() || !gui.dialogChoices.empty();
+}
+
+CompleteShip *Autopilot::Enemy() const
+{
+    for (CompleteShip *ship : world.ships) {
+        if (ship && ship->shipManager && !ship->shipManager->bDestroyed) return ship;
+    }
+    return nullptr;
+}
+
+Ending Autopilot::Over() const
+{
+    if (world.commandGui->victoryCalls > 0) return Ending::Victory;
+    CompleteShip *player = world.playerShip;
+    if (!player || !player->shipManager) return Ending::None;
+    ShipManager &ship = *player->shipManager;
+    if (player->DeadCrew()) return Ending::Defeat;
+    if (ship.bDestroyed && ship.ship.DestroyedDone()) return Ending::Defeat;
+    if (world.starMap.CheckGameOver()) return Ending::Defeat;
+    return Ending::None;
+}
+
+// The first choice that can be picked; a dialog without choices offers its
+// one default choice.
+void Autopilot::AnswerDialog()
+{
+    CommandGui &gui = *world.commandGui;
+    int pick = 0;
+    for (size_t i = 0; i < gui.dialogChoices.size(); ++i) {
+        if (gui.dialogChoices[i].type != ChoiceText::CHOICE_INVALID) {
+            pick = int(i);
+            break;
+        }
+    }
+    std::ostringstream line;
+    line << "dialog " << std::hash<std::string>{}(gui.dialogText) % 100000 << " choices "
+         << gui.dialogChoices.size() << " pick " << pick;
+    Line(line.str());
+    // The dialog closes on the pick; what the world shows next opens it again.
+    gui.dialogText.clear();
+    gui.dialogChoices.clear();
+    gui.pendingChoice = pick;
+    ++dialogsAnswered;
+}
+
+Location *Autopilot::ChooseDestination()
+{
+    StarMap &map = world.starMap;
+    if (!map.currentLoc) return nullptr;
+    Location *target = nullptr;
+    if (map.bossLevel) {
+        if (map.boss_path.empty()) return nullptr;
+        target = map.boss_path[std::clamp(map.bossLoc, 0, int(map.boss_path.size()) - 1)];
+    } else {
+        for (Location *loc : map.locations) {
+            if (loc->beacon) target = loc;
+        }
+    }
+    if (!target || target == map.currentLoc) return nullptr;
+    std::vector<Location *> route = map.Dijkstra(map.currentLoc, target, true);
+    return route.size() < 2 ? nullptr : route[1];
+}
+
+// The wait the map's button starts: the fleet's animated advance, then the
+// current beacon handed over again.
+void Autopilot::StartWait()
+{
+    StarMap &map = world.starMap;
+    map.outOfFuel = world.playerShip->shipManager->fuel_count <= 0;
+    map.bOpen = true;
+    map.dangerWaitStart = map.dangerZone.x;
+    map.waiting.Start(0.0f);
+    waiting = true;
+    Line("wait fuel " + std::to_string(world.playerShip->shipManager->fuel_count));
+}
+
+void Autopilot::RelayJump()
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    StarMap &map = world.starMap;
+    CommandGui &gui = *world.commandGui;
+
+    if (leavingFor) {
+        // The leaving half of the animation has played: the ship arrives.
+        if (!ship.jumpAnimation.Done() || ship.jumpAnimation.GetReverse()) return;
+        ship.JumpArrive();
+        gui.newLocation = leavingFor;
+        handedOver = leavingFor;
+        leavingFor = nullptr;
+        return;
+    }
+    if (waiting) {
+        map.UpdateDangerZone();
+        if (map.waiting.Running()) return;
+        waiting = false;
+        map.bOpen = false;
+        if (Location *here = map.GetWaitLocation()) {
+            ship.Wait();
+            gui.newLocation = here;
+            handedOver = here;
+        }
+        map.outOfFuel = false;
+        return;
+    }
+    if (handedOver || ship.GetIsJumping() || DialogPending()) return;
+    if (gui.secretSector) {
+        // An event sends the ship to the hidden sector at once.
+        gui.secretSector = false;
+        map.StartSecretSector();
+        Leave(&map.dummyNewSector);
+        Line("secret sector");
+        return;
+    }
+    // The jump button lights only with the drive charged.
+    if (ship.jump_timer.first < ship.jump_timer.second) return;
+    CompleteShip *enemy = Enemy();
+    if (enemy && enemy->IsBoss() && enemy->shipManager->GetHostile()) return;
+
+    if (ship.fuel_count <= 0) {
+        // Without fuel the drive counts as charged: a hostile ship is
+        // fought out rather than waited away.
+        if (!enemy || !enemy->shipManager->GetHostile()) StartWait();
+        return;
+    }
+    Location *next = nullptr;
+    if (map.AtBeacon() && !map.bossLevel && map.bSecretSector) {
+        LeaveSecretSector();
+        next = &map.dummyNewSector;
+    } else if (map.AtBeacon() && !map.bossLevel && map.currentSector && !map.currentSector->neighbors.empty()) {
+        Sector *sector = map.currentSector->neighbors.front();
+        map.SelectNewSector(IndexOf(map.sectors, sector));
+        map.AdvanceWorldLevel();
+        next = &map.dummyNewSector;
+        Line("sector " + std::to_string(map.worldLevel) + " type " + std::to_string(sector->type));
+    } else {
+        next = ChooseDestination();
+        if (!next) {
+            // At the flagship's beacon with nothing to fight: wait for it.
+            if (map.bossLevel) StartWait();
+            return;
+        }
+    }
+    map.potentialLoc = next;
+    map.readyToTravel = true;
+    if (Location *to = map.GetNewLocation()) Leave(to);
+}
+
+void Autopilot::Leave(Location *to)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    ship.JumpLeave();
+    world.commandGui->jumpComplete = false;
+    leavingFor = to;
+    Line("jump to " + std::to_string(IndexOf(world.starMap.locations, to)) + " fuel " +
+         std::to_string(ship.fuel_count));
+}
+
+// The hidden sector's exit leads into the next level's column, to a sector
+// drawn at random, as the map's next-sector button does there.
+void Autopilot::LeaveSecretSector()
+{
+    StarMap &map = world.starMap;
+    if (map.worldLevel != 7) map.AdvanceWorldLevel();
+    std::vector<Sector *> column;
+    for (int level = map.worldLevel; level >= 0 && column.empty(); --level) {
+        for (Sector *sector : map.sectors) {
+            if (sector->level == level) column.push_back(sector);
+        }
+    }
+    if (!column.empty()) {
+        map.currentSector = column[Globals::RNG.Get() % int(column.size())];
+        map.currentSector->visited = true;
+        map.UpdateSectorMap(nullptr);
+    }
+    map.bSecretSector = false;
+    Line("sector " + std::to_string(map.worldLevel) + " from the hidden sector");
+}
+
+void Autopilot::FireWeapons()
+{
+    CompleteShip *enemy = Enemy();
+    if (!enemy || !enemy->shipManager->GetHostile()) return;
+    ShipManager &ship = *world.playerShip->shipManager;
+    if (ship.GetIsJumping() || ship.bDestroyed) return;
+    ShipManager &target = *enemy->shipManager;
+    const ShipGraph *graph = ShipGraph::GetShipInfo(target.iShipId);
+    const int rooms = graph ? graph->RoomCount() : 0;
+    if (rooms <= 0) return;
+    for (ProjectileFactory *weapon : ship.GetWeaponList()) {
+        if (!weapon) continue;
+        if (!weapon->powered) ship.PowerWeapon(weapon, true, false);
+        if (!weapon->powered || !weapon->ReadyToFire() || !weapon->targets.empty()) continue;
+        // A beam sweeps from its first point to its second.
+        const bool beam = weapon->blueprint && weapon->blueprint->type == ProjectileFactory::FACTORY_BEAMS;
+        const int points = std::max(weapon->NumTargetsRequired(), beam ? 2 : 1);
+        std::vector<Pointf> at;
+        for (int i = 0; i < points; ++i) at.push_back(target.GetRoomCenter(int(picks() % unsigned(rooms))));
+        weapon->Fire(at, target.iShipId);
+        ++shotsFired;
+    }
+}
+
+// What drawing would advance: the ships' jump animations.
+void Autopilot::Animate()
+{
+    if (world.playerShip && world.playerShip->shipManager) world.playerShip->shipManager->UpdateJumpAnimation();
+    for (CompleteShip *ship : world.ships) {
+        if (ship && ship->shipManager) ship->shipManager->UpdateJumpAnimation();
+    }
+}
+
+void Autopilot::NoteArrival()
+{
+    StarMap &map = world.starMap;
+    ShipManager &ship = *world.playerShip->shipManager;
+    ++arrivals;
+    sectorReached = std::max(sectorReached, map.worldLevel);
+    lastSector = lastSector || map.bossLevel;
+    std::ostringstream line;
+    line << "arrive sector " << map.worldLevel << " beacon " << IndexOf(map.locations, map.currentLoc) << " event "
+         << (map.currentLoc && map.currentLoc->event ? map.currentLoc->event->eventName : "-") << " hull "
+         << ship.ship.hullIntegrity.first << " fuel " << ship.fuel_count << " scrap " << ship.currentScrap
+         << " crew " << ship.vCrewList.size() << " fleet " << map.dangerZone.x;
+    if (CompleteShip *enemy = Enemy()) {
+        line << " enemy " << (enemy->shipManager->myBlueprint.blueprintName) << " hull "
+             << enemy->shipManager->ship.hullIntegrity.first;
+    }
+    Line(line.str());
+    if (onArrival) onArrival();
+}
+
+void Autopilot::Frame()
+{
+    Session::Tick();
+    CommandGui &gui = *world.commandGui;
+    ShipManager &ship = *world.playerShip->shipManager;
+    // Every two seconds, what a difference would show in first.
+    if (frames > 0 && frames % 120 == 0) {
+        std::ostringstream line;
+        line << "hull " << ship.ship.hullIntegrity.first;
+        if (CompleteShip *enemy = Enemy()) line << " enemy " << enemy->shipManager->ship.hullIntegrity.first;
+        line << " draws " << Globals::RNG.DrawCount();
+        Line(line.str());
+    }
+
+    if (DialogPending()) {
+        // The dialog takes no answer while the ship is still jumping.
+        if (!ship.GetIsJumping()) AnswerDialog();
+        world.PauseLoop();
+    } else {
+        RelayJump();
+        world.OnLoop();
+        CFPS::FPSControl.OnLoopUnpaused();
+        FireWeapons();
+    }
+    gui.OnLoop();
+    Animate();
+
+    if (handedOver && !gui.newLocation) {
+        handedOver = nullptr;
+        NoteArrival();
+    }
+    CompleteShip *enemy = Enemy();
+    if (enemy && enemy->IsBoss() && world.bossShip->currentStage != lastBossStage) {
+        lastBossStage = world.bossShip->currentStage;
+        metBoss = true;
+        Line("boss stage " + std::to_string(lastBossStage));
+    }
+    ++frames;
+    if (onFrame) onFrame();
+}
+
+Ending Autopilot::Run(int cap)
+{
+    while (frames < cap) {
+        ending = Over();
+        if (ending != Ending::None) break;
+        Frame();
+    }
+    if (ending == Ending::None) ending = Over();
+    if (ending == Ending::None) ending = Ending::Cap;
+    Line(std::string("end ") + EndingName(ending) + " sector " + std::to_string(world.starMap.worldLevel));
+    return ending;
+}
+
+}  // namespace autopilot
