@@ -93,6 +93,8 @@ private:
     // Resets to no system: what Clear and a null system share.
     void ResetSystem();
     void RebuildPrimary(int width, int height);
+    // The text setters' shared part: size, growth and the primary frame.
+    void LayOutText(int textWidth, int frameWidth, int height, ExpandDir expandDir);
     void RenderDetails(int x0, int y0);
     void RenderPrimary(int x0, int y0);
     void RenderSecondary(int x0, int y0);
