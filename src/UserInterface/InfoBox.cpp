@@ -86,7 +86,10 @@ InfoBox::~InfoBox()
 
 void InfoBox::LoadImages()
 {
-    if (detailsBoxLeft) return;
+    // Once per run, found or not.
+    static bool looked = false;
+    if (looked) return;
+    looked = true;
     ResourceControl &rc = ResourceControl::GlobalResources;
     detailsBoxLeft = rc.GetImageId("upgradeUI/details_base_A.png");
     detailsBoxCenter = rc.GetImageId("upgradeUI/details_base_B.png");
