@@ -10,6 +10,7 @@
 #include "bench_display.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "UserInterface/ChoiceBox.h"
+#include "UserInterface/InfoBox.h"
 #include "Utilities/AnimationControl.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/CSurface.h"
@@ -112,8 +113,11 @@ int main()
     dialog.SetEventReward(reward);
     dialog.potentialChoice = 1;
 
-    // The information box on shields at level 8 joins this frame with the
-    // information box itself.
+    // The information box on shields (system 0) at level 8 of 8, left of
+    // the dialog.
+    InfoBox info;
+    info.SetSystem(0, 8, 8, 0, 0, -1);
+    info.location = Point(10, 60);
 
     CFPS::FPSControl.SpeedFactor = 16.0f / 60.0f;
     std::vector<double> cpu;
@@ -126,6 +130,7 @@ int main()
         CSurface::GL_ClearAll();
         const double c0 = thread_seconds();
         dialog.OnRender();
+        info.OnRender();
         const double c1 = thread_seconds();
         CSurface::FinishFrame();
         graphics_sync();

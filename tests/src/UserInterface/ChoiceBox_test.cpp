@@ -386,6 +386,28 @@ TEST_F(ChoiceBoxTest, TwoListsMakeTwoColumns)
     EXPECT_EQ(RectText(dialog.choiceBoxes[1]), RectText({262, 243, 24, 20}));
     EXPECT_EQ(RectText(dialog.choiceBoxes[2]), RectText({662, 223, 6, 20}));
     EXPECT_TRUE(Printed(12).count("ab"));
+    EXPECT_FALSE(Printed(12).count("1. ab"));
+}
+
+// The tab title takes font 63 unless it measures wider than 144 there (18
+// letters of 8 fit, 19 do not); the headings are in font 62.
+TEST_F(ChoiceBoxTest, TwoColumnTitlesPickTheirFont)
+{
+    GL_Texture background(0, 830, 470);
+    ResourceControl::GlobalResources.images["img/optionsUI_new.png"] = &background;
+    Globals::Library.dictionary["options_frame_video"] = "Video";
+    for (const auto &[letters, font] : {std::pair(18, 63), std::pair(19, 62)}) {
+        SCOPED_TRACE(letters);
+        freetype::clearCache();
+        const std::string tab(letters, 'T');
+        Globals::Library.dictionary["options_tab"] = tab;
+        ChoiceBox dialog;
+        dialog.SetChoices("Hello", {Choice("a")}, {Choice("b")});
+        dialog.OnRender();
+        EXPECT_TRUE(Printed(font).count(tab));
+        EXPECT_FALSE(Printed(font == 63 ? 62 : 63).count(tab));
+        EXPECT_TRUE(Printed(62).count("Video"));
+    }
 }
 
 TEST_F(ChoiceBoxTest, AnUncentredDialogStands150Left)
