@@ -191,6 +191,20 @@ TEST_F(ChoiceBoxTest, SetChoicesOpensWithTheChoicesAndClearsTheOldGoods)
     EXPECT_EQ(dialog.choices.size(), 3u);
 }
 
+TEST_F(ChoiceBoxTest, TheContinueChoiceIsNumberedAndPicked)
+{
+    ChoiceBox dialog;
+    dialog.SetChoices("Text", {});
+    dialog.OnRender();
+    EXPECT_TRUE(Printed(12).count("1. Go on"));
+    EXPECT_TRUE(dialog.KeyDown(SDLKey(49)));
+    EXPECT_EQ(dialog.GetChoice(), 0);
+    dialog.SetOpen(true);
+    dialog.MouseMove(360, 215);
+    dialog.MouseClick(360, 215);
+    EXPECT_EQ(dialog.GetChoice(), 0);
+}
+
 TEST_F(ChoiceBoxTest, AnEmptyTextLeavesTheDialogClosed)
 {
     ChoiceBox dialog;
