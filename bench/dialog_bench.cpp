@@ -5,7 +5,8 @@
 // dialog measures its texts and summaries again every frame, which is what
 // this watches.  60 warm-up and 600 timed frames; the main thread's CPU
 // time per frame (the GPU's work is left outside by finishing each frame
-// after the timed part).  ratio: 1.0 ms over the mean.
+// after the timed part), and the dialog's share of it.  ratio: 1.0 ms over
+// the mean.
 
 #include "bench_display.h"
 #include "Gameplay/World/BlueprintManager.h"
@@ -121,6 +122,7 @@ int main()
 
     CFPS::FPSControl.SpeedFactor = 16.0f / 60.0f;
     std::vector<double> cpu;
+    double dialogMean = 0.0;
     for (int frame = 0; frame < WARMUP_FRAMES + FRAMES; ++frame) {
         CSurface::StartFrame();
         CSurface::GL_SetViewPort(0, 0, 1280, 720);
@@ -130,12 +132,17 @@ int main()
         CSurface::GL_ClearAll();
         const double c0 = thread_seconds();
         dialog.OnRender();
-        info.OnRender();
         const double c1 = thread_seconds();
+        info.OnRender();
+        const double c2 = thread_seconds();
         CSurface::FinishFrame();
         graphics_sync();
-        if (frame >= WARMUP_FRAMES) cpu.push_back(c1 - c0);
+        if (frame >= WARMUP_FRAMES) {
+            cpu.push_back(c2 - c0);
+            dialogMean += c1 - c0;
+        }
     }
+    dialogMean /= FRAMES;
     std::sort(cpu.begin(), cpu.end());
     double mean = 0.0;
     for (double c : cpu) mean += c;
@@ -144,6 +151,8 @@ int main()
 
     std::printf("dialog frame            CPU mean %.3f ms, 99th percentile %.3f ms over %d frames\n", mean * 1e3,
                 p99 * 1e3, FRAMES);
+    std::printf("  of which the dialog   %.3f ms, the information box %.3f ms\n", dialogMean * 1e3,
+                (mean - dialogMean) * 1e3);
     std::printf("ratio: %.2f\n", 0.001 / mean);
     return 0;
 }
