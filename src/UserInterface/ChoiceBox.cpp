@@ -216,7 +216,17 @@ void ChoiceBox::OnRender()
             const size_t number = i < columnSize ? i + 1 : i + 1 - columnSize;
             line = std::to_string(number) + ". " + line;
         }
-        const Pointf measured = freetype::easy_measurePrintLines(fontSize, 0, 0, TEXT_WIDTH, line);
+        // Measuring is the costly part of a frame: a width asked twice is
+        // measured once.
+        int measuredWidth = TEXT_WIDTH;
+        Pointf measured = freetype::easy_measurePrintLines(fontSize, 0, 0, TEXT_WIDTH, line);
+        auto measure = [&](int width) {
+            if (width != measuredWidth) {
+                measured = freetype::easy_measurePrintLines(fontSize, 0, 0, width, line);
+                measuredWidth = width;
+            }
+            return measured;
+        };
         const float tw = measured.x;
         float th = measured.y;
         int textOffset = 10;
@@ -228,7 +238,7 @@ void ChoiceBox::OnRender()
             int rowWidth;
             if (static_cast<float>(reward.w) + tw > static_cast<float>(TEXT_WIDTH)) {
                 lineWidth = 545 - reward.w;
-                th = freetype::easy_measurePrintLines(fontSize, 0, 0, lineWidth, line).y;
+                th = measure(lineWidth).y;
                 rowWidth = 555;
             } else {
                 lineWidth = static_cast<int>(tw + 10.0f);
@@ -238,7 +248,7 @@ void ChoiceBox::OnRender()
                                                            : 10;
             boxSize = Pointf(static_cast<float>(rowWidth), static_cast<float>(reward.h));
         }
-        const Pointf wrapped = freetype::easy_measurePrintLines(fontSize, 0, 0, lineWidth, line);
+        const Pointf wrapped = measure(lineWidth);
         boxSize.y = std::max(boxSize.y, wrapped.y + 12.0f);
         boxSize.x = std::max(boxSize.x, wrapped.x);
         const Globals::Rect rect(static_cast<int>(textOrigin.x), static_cast<int>(lastChoice.y),
