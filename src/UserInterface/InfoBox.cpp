@@ -105,15 +105,21 @@ void InfoBox::RebuildPrimary(int width, int height)
 
 /*--------------------------- Blueprint setters ---------------------------*/
 
-void InfoBox::SetBlueprint(const WeaponBlueprint *bp, int status, bool, int yShift)
+void InfoBox::ShowBlueprint(const Description &shown, int height)
 {
-    desc = bp->desc;
-    desc.description = TextString(bp->GetDescription(false), true);
-    descBoxSize = Point(305, 266);
+    desc = shown;
+    descBoxSize = Point(305, height);
     primaryBoxOffset = 67;
-    RebuildPrimary(323, 252);
+    RebuildPrimary(323, height - 14);
     warning.clear();
     droneBlueprint.clear();
+}
+
+void InfoBox::SetBlueprint(const WeaponBlueprint *bp, int status, bool, int yShift)
+{
+    Description shown = bp->desc;
+    shown.description = TextString(bp->GetDescription(false), true);
+    ShowBlueprint(shown, 266);
     this->yShift = yShift;
     additionalWarning.clear();
     if (status == 0) {
@@ -130,16 +136,12 @@ void InfoBox::SetBlueprint(const WeaponBlueprint *bp, int status, bool, int yShi
 
 void InfoBox::SetBlueprint(const DroneBlueprint *bp, int status, bool hasDroneSystem, int yShift)
 {
-    desc = bp->desc;
-    desc.description = TextString(bp->desc.description.GetText() + " \n\n" +
-                                      Globals::Library.FormatText("required_power", bp->power) + " \n" +
-                                      Text("drone_required"),
-                                  true);
-    descBoxSize = Point(305, 176);
-    primaryBoxOffset = 67;
-    RebuildPrimary(323, 162);
-    warning.clear();
-    droneBlueprint.clear();
+    Description shown = bp->desc;
+    shown.description = TextString(bp->desc.description.GetText() + " \n\n" +
+                                       Globals::Library.FormatText("required_power", bp->power) + " \n" +
+                                       Text("drone_required"),
+                                   true);
+    ShowBlueprint(shown, 176);
     this->yShift = yShift;
     additionalWarning.clear();
     if (status == 0) {
@@ -157,42 +159,27 @@ void InfoBox::SetBlueprint(const DroneBlueprint *bp, int status, bool hasDroneSy
 
 void InfoBox::SetBlueprint(const ItemBlueprint *bp)
 {
-    desc = bp->desc;
-    descBoxSize = Point(305, 135);
-    primaryBoxOffset = 67;
-    RebuildPrimary(323, 121);
-    warning.clear();
-    droneBlueprint.clear();
+    ShowBlueprint(bp->desc, 135);
     bDetailed = false;
 }
 
 void InfoBox::SetBlueprint(const AugmentBlueprint *bp)
 {
-    desc = bp->desc;
-    descBoxSize = Point(305, 150);
-    primaryBoxOffset = 67;
-    RebuildPrimary(323, 136);
-    warning.clear();
-    droneBlueprint.clear();
+    ShowBlueprint(bp->desc, 150);
     bDetailed = false;
 }
 
 void InfoBox::SetBlueprint(const CrewBlueprint *bp, int yShift, bool detailedCrew)
 {
-    desc = bp->desc;
-    const std::string raceName = bp->crewName.GetText();
-    if (!raceName.empty()) {
-        desc.title = TextString(bp->crewNameLong.GetText() + " (" + bp->desc.title.GetText() + ")", true);
+    Description shown = bp->desc;
+    if (!bp->crewName.GetText().empty()) {
+        shown.title = TextString(bp->crewNameLong.GetText() + " (" + bp->desc.title.GetText() + ")", true);
     }
     std::string text = bp->desc.description.GetText() + " \n";
     for (const TextString &power : bp->powers) text += " \n" + Globals::Library.FormatText("bullet", power);
-    desc.description = TextString(text, true);
+    shown.description = TextString(text, true);
     const int h = static_cast<int>(std::lround(TextHeight(descriptionFont, 305, text)));
-    descBoxSize = Point(305, std::max(182, h + 63));
-    primaryBoxOffset = 67;
-    RebuildPrimary(323, descBoxSize.y - 14);
-    warning.clear();
-    droneBlueprint.clear();
+    ShowBlueprint(shown, std::max(182, h + 63));
     pCrewBlueprint = bp;
     this->yShift = yShift;
     bDetailed = detailedCrew;

@@ -93,6 +93,9 @@ private:
     // Resets to no system: what Clear and a null system share.
     void ResetSystem();
     void RebuildPrimary(int width, int height);
+    // What every blueprint setter does first: the texts and a primary frame
+    // 305 wide (323 as built) and `height` high.
+    void ShowBlueprint(const Description &shown, int height);
     // The text setters' shared part: size, growth and the primary frame.
     void LayOutText(int textWidth, int frameWidth, int height, ExpandDir expandDir);
     void RenderDetails(int x0, int y0);

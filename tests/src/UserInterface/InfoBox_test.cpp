@@ -677,6 +677,21 @@ TEST_F(InfoBoxTest, LiveSystemGivesIdMaximumAndCapacity)
     EXPECT_EQ(box.systemId, -1);
     EXPECT_EQ(box.yShift, 0);
     EXPECT_EQ(box.blueprint, nullptr);
+
+    // A system carrying a weapon shows the weapon's texts in the frame sized
+    // for the system's own.
+    struct Armed : ShipSystem {
+        Armed() : ShipSystem(SYSTEM_PILOT, 0, 0, 1) {}
+        WeaponBlueprint *GetWeaponInfo() override { return &weapon; }
+        WeaponBlueprint weapon;
+    } armed;
+    armed.SetMaxLevel(3);
+    armed.weapon.desc.title = TextString("Big gun", true);
+    armed.weapon.desc.description = TextString(Lines(30), true);
+    box.SetSystem(&armed, 0, 0, 250);
+    EXPECT_EQ(box.desc.title.GetText(), "Big gun");
+    EXPECT_EQ(box.descBoxSize, Point(305, 135));
+    EXPECT_EQ(box.blueprint, BlueprintManager::Blueprints.GetSystemBlueprint("pilot"));
 }
 
 }  // namespace
