@@ -1,0 +1,159 @@
+// labels: render
+// Every blueprint and system of the built package shown in the information
+// box and drawn, with the package's own fonts, texts and images, under the
+// sanitizers: no setter or draw may read outside what the content gives it.
+
+#include "UserInterface/InfoBox.h"
+#include "Utilities/Animation.h"
+#include "Gameplay/World/BlueprintManager.h"
+#include "Ship/ShipSystems/ShipSystem.h"
+#include "Utilities/AnimationControl.h"
+#include "Utilities/CSurface.h"
+#include "Utilities/Globals.h"
+#include "Utilities/ResourceControl.h"
+#include "Utilities/freetype.h"
+
+#include "gl_test_env.h"
+#include "real_package.h"
+#include "sysdep/sys-files.h"
+
+#include <quarn/graphics.h>
+#include <quarn/resource.h>
+#include <quarn/thread.h>
+#include <quarn/time.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+const int W = 1280, H = 720;
+
+class InfoBoxPackage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gl_test_prepare();
+        time_init();
+        ASSERT_EQ(thread_init(), 1);
+        ASSERT_TRUE(sys_file_init());
+        resource_init();
+        ASSERT_EQ(graphics_init(), 1);
+        ASSERT_EQ(graphics_set_display_attr("vsync", 0), 1);
+        GraphicsError error;
+        ASSERT_EQ(graphics_set_display_mode(W, H, &error), 1) << error;
+        const char *package = std::getenv("ZARVEL_DAT");
+        ASSERT_NE(package, nullptr);
+        rc.packageName = std::string("host:") + package;
+        rc.OnInit(ResourceControl::SWAP_NONE);
+        ASSERT_NE(rc.package, nullptr);
+        rc.SetRenderParams(W, H, 0, 0);
+        // The fonts now; images load as the box asks for them.
+        for (const char *name : {"fonts/HL1.font", "fonts/HL2.font", "fonts/TamselFont8.font",
+                                 "fonts/TamselFont10.font", "fonts/TamselFont11Bold.font",
+                                 "fonts/TamselFont12Bold.font", "fonts/c&c.font", "fonts/c&cnew.font",
+                                 "fonts/num_font.font", "fonts/HL1.ttf", "fonts/num_font.ttf"}) {
+            const int id = resource_load_data(rc.resmgr, name, 0, 16);
+            resource_wait(rc.resmgr, resource_mark(rc.resmgr));
+            int size = 0;
+            if (const void *data = resource_get_data(rc.resmgr, id, &size)) {
+                rc.PreloadFont(static_cast<const char *>(data), size, name);
+            }
+            if (id) resource_free(rc.resmgr, id);
+        }
+        ASSERT_FALSE(rc.fonts.empty());
+        rc.LoadText();
+        Globals::Library.SetLanguage("");
+        real_package::load_blueprints();
+        real_package::load_animations();
+    }
+    void TearDown() override
+    {
+        freetype::clearCache();
+        // The icons' quads live in the animation cache for the program's
+        // life; the display goes now, so they go with it.
+        for (auto &entry : Animation::primitiveCache) {
+            CSurface::GL_DestroyPrimitive(entry.second.normal);
+            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
+        }
+        Animation::primitiveCache.clear();
+        BlueprintManager::Blueprints = BlueprintManager();
+        AnimationControl::Animations = AnimationControl();
+        Globals::Library.Clear();
+        rc.OnCleanup();
+        graphics_cleanup();
+        resource_cleanup();
+        sys_file_cleanup();
+        thread_cleanup();
+    }
+
+    // One frame with the box filled by `fill` and drawn at a usual place.
+    static void Show(const std::function<void(InfoBox &)> &fill)
+    {
+        CSurface::StartFrame();
+        CSurface::GL_SetViewPort(0, 0, W, H);
+        CSurface::GL_OrthoProjection(0, W, H, 0, -50, 50);
+        CSurface::GL_LoadIdentity();
+        CSurface::GL_EnableBlend();
+        graphics_clear(0, 0, 0, 1, 1, 0);
+        InfoBox box;
+        box.location = Point(700, 120);
+        box.Clear();
+        fill(box);
+        box.OnRender();
+        CSurface::FinishFrame();
+        freetype::ageCache();
+    }
+
+    ResourceControl &rc = ResourceControl::GlobalResources;
+};
+
+TEST_F(InfoBoxPackage, EveryBlueprintAndSystemIsShown)
+{
+    BlueprintManager &bm = BlueprintManager::Blueprints;
+    ASSERT_FALSE(bm.weaponBlueprints.empty());
+    for (const auto &[name, bp] : bm.weaponBlueprints) {
+        SCOPED_TRACE(name);
+        for (int status = 0; status <= 2; ++status) Show([&](InfoBox &b) { b.SetBlueprint(&bp, status, true, 0); });
+    }
+    for (const auto &[name, bp] : bm.droneBlueprints) {
+        SCOPED_TRACE(name);
+        for (int status = 0; status <= 2; ++status) {
+            Show([&](InfoBox &b) { b.SetBlueprint(&bp, status, status == 1, 0); });
+        }
+        // As the free drone a drone-control system comes with.
+        Show([&](InfoBox &b) {
+            b.SetSystem(SYSTEM_DRONES, 8, 1, 0, 0, 0);
+            b.AddDroneIcon(name);
+        });
+    }
+    for (const auto &[name, bp] : bm.augmentBlueprints) {
+        SCOPED_TRACE(name);
+        Show([&](InfoBox &b) { b.SetBlueprint(&bp); });
+    }
+    for (const auto &[name, bp] : bm.itemBlueprints) {
+        SCOPED_TRACE(name);
+        Show([&](InfoBox &b) { b.SetBlueprint(&bp); });
+    }
+    for (const auto &[name, bp] : bm.crewBlueprints) {
+        SCOPED_TRACE(name);
+        for (bool detailed : {false, true}) Show([&](InfoBox &b) { b.SetBlueprint(&bp, 0, detailed); });
+    }
+
+    for (int id = 0; id < 16; ++id) {
+        SCOPED_TRACE(::testing::Message() << "system " << id);
+        const SystemBlueprint *bp = bm.GetSystemBlueprint(ShipSystem::SystemIdToName(id));
+        for (int level : {0, 1, bp->maxPower}) {
+            Show([&](InfoBox &b) { b.SetSystem(id, bp->maxPower, level, 1, 0, 0); });
+        }
+        // The level table is exactly as wide as the frame above it.
+        InfoBox box;
+        box.SetSystem(id, bp->maxPower, 1, 0, 0, 0);
+        EXPECT_EQ(box.systemWidth, box.descBoxSize.x + 32);
+    }
+}
+
+}  // namespace
