@@ -607,4 +607,38 @@ TEST_F(WorldFlowTest, CleanupForgetsTheShipsItDeletes)
     EXPECT_EQ(world->playerShip, nullptr);
 }
 
+TEST_F(WorldFlowTest, SubstituteEventLeadsOnToThePickedFollowUp)
+{
+    StartRun();
+    // An augmentation the ship already has and that does not stack turns
+    // into the "AUGMENT_FULL" event.
+    Player().AddAugmentation("SCRAP_COLLECTOR");
+    LocationEvent *followUps[2] = {NewEvent("FOLLOW_A"), NewEvent("FOLLOW_B")};
+    LocationEvent *shown = NewEvent("SHOWN");
+    shown->stuff.augment = BlueprintManager::Blueprints.GetAugmentBlueprint("SCRAP_COLLECTOR");
+    ASSERT_NE(shown->stuff.augment, nullptr);
+    for (LocationEvent *f : followUps) shown->AddChoice(TextString("choice", true), f, ChoiceReq(), false);
+    world->originalChoiceList = shown->choices;
+    world->lastLocationEvent = shown;
+    world->choiceHistory.clear();
+    gui->pendingChoice = 1;
+
+    world->PauseLoop();
+    // The picked index goes before the substitute's code.
+    EXPECT_EQ(world->choiceHistory, (std::vector<int>{1, WorldManager::EVENT_AUGMENT_FULL}));
+    LocationEvent *substitute = world->lastLocationEvent;
+    ASSERT_NE(substitute, nullptr);
+    EXPECT_EQ(substitute->eventName, "AUGMENT_FULL");
+    ASSERT_FALSE(substitute->choices.empty());
+    EXPECT_EQ(substitute->choices[0].event, followUps[1]);
+    EXPECT_TRUE(substitute->choices[0].hiddenReward);
+    EXPECT_FALSE(world->bExtraChoice);
+
+    // Its own choice comes after the code and leads on.
+    gui->pendingChoice = 0;
+    world->PauseLoop();
+    EXPECT_EQ(world->choiceHistory, (std::vector<int>{1, WorldManager::EVENT_AUGMENT_FULL, 0}));
+    EXPECT_EQ(world->lastLocationEvent, followUps[1]);
+}
+
 }  // namespace
