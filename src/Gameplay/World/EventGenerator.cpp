@@ -410,6 +410,10 @@ void EventGenerator::Cleanup()
 {
     trashList.clear();
     events.clear();
+    // Used-up templates and texts go with the tables: a later restore must
+    // not bring back templates the parser has freed.
+    usedEvents.clear();
+    usedTextLists.clear();
     textLists.clear();
     baseEvents.clear();
     eventLists.clear();

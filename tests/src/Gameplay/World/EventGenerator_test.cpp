@@ -637,6 +637,19 @@ TEST_F(EventGeneratorTest, CleanupForgetsEverything)
     EXPECT_EQ(generator.GenerateEvent(), nullptr);
 }
 
+// A unique template used up before the tables are dropped must not come
+// back with the next run's restore: the parser has freed it.
+TEST_F(EventGeneratorTest, CleanupDropsUsedUpTemplates)
+{
+    Add(R"(<event name="ONCE" unique="true"><text>once</text></event>)");
+    ASSERT_NE(Make("ONCE"), nullptr);
+    ASSERT_EQ(generator.events.count("ONCE"), 0u);
+    generator.Cleanup();
+    parser.OnCleanup();
+    generator.Clear();
+    EXPECT_TRUE(generator.events.empty());
+}
+
 class SectorTest : public EventGeneratorTest {
 protected:
     void SetUp() override
