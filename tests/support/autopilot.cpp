@@ -9,10 +9,12 @@
 #include "Gameplay/World/EventsParser.h"
 #include "Gameplay/World/StarMap.h"
 #include "Gameplay/World/WorldManager.h"
+#include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ShipGraph.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/PowerManager.h"
+#include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/CommandGui.h"
 #include "Utilities/AnimationControl.h"
 #include "Utilities/CFPS.h"
@@ -378,6 +380,86 @@ void Autopilot::NoteArrival()
     if (onArrival) onArrival();
 }
 
+// As a player would: idle crew go where intruders, fire, breaches or a
+// damaged system need them (in that order), the pilot stays at the helm, and
+// everyone goes back to their stations once the ship is sound.
+void Autopilot::TendShip()
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    if (!stationsSaved) {
+        ship.SaveCrewPositions();
+        stationsSaved = true;
+    }
+    const int rooms = static_cast<int>(ship.ship.vRoomList.size());
+    const std::vector<int> &fires = ship.fireSpreader.roomCount;
+    std::vector<int> needy;
+    for (int pass = 0; pass < 4; ++pass) {
+        for (int room = 0; room < rooms; ++room) {
+            bool needs = false;
+            if (pass == 0) needs = ship.CountCrewShipId(room, 1) > 0;
+            if (pass == 1) needs = room < static_cast<int>(fires.size()) && fires[room] > 0;
+            if (pass == 2) needs = ship.ship.ContainsHullBreach(room).second > 0;
+            if (pass == 3) {
+                ShipSystem *system = ship.GetSystemInRoom(room);
+                needs = system && system->healthState.first < system->healthState.second;
+            }
+            if (needs && std::find(needy.begin(), needy.end(), room) == needy.end()) needy.push_back(room);
+        }
+    }
+    std::vector<CrewMember *> own;
+    for (CrewMember *crew : ship.vCrewList) {
+        if (crew && !crew->IsDead() && !crew->intruder && !crew->IsMindControlled() && crew->GetCurrentShip() == 0)
+            own.push_back(crew);
+    }
+    // Orders whose crew is gone or whose room is sound again lapse.
+    for (auto it = sentTo.begin(); it != sentTo.end();) {
+        const bool present = std::find(own.begin(), own.end(), it->first) != own.end();
+        const bool healing = present && it->second == ship.GetSystemRoom(SYSTEM_MEDBAY) &&
+                             it->first->GetHealth().first < it->first->GetHealth().second;
+        const bool stillNeeded = healing || std::find(needy.begin(), needy.end(), it->second) != needy.end();
+        it = present && stillNeeded ? std::next(it) : sentTo.erase(it);
+    }
+    // The wounded heal in the medical bay while it works, then go back.
+    const int medbay = ship.GetSystemRoom(SYSTEM_MEDBAY);
+    ShipSystem *medical = medbay >= 0 ? ship.GetSystemInRoom(medbay) : nullptr;
+    if (medical && medical->healthState.first > 0) {
+        for (CrewMember *crew : own) {
+            const std::pair<float, float> health = crew->GetHealth();
+            const auto order = sentTo.find(crew);
+            if (health.first < health.second * 0.5f && crew->GetCurrentRoomId() != medbay &&
+                (order == sentTo.end() || order->second != medbay)) {
+                ship.CommandCrewMoveRoom(crew, medbay);
+                sentTo[crew] = medbay;
+                backAtStations = false;
+            }
+        }
+    }
+    if (needy.empty()) {
+        if (!backAtStations && sentTo.empty()) {
+            ship.RestoreCrewPositions();
+            backAtStations = true;
+        }
+        return;
+    }
+    const int helm = ship.GetSystemRoom(SYSTEM_PILOT);
+    for (int room : needy) {
+        bool covered = false;
+        for (CrewMember *crew : own) {
+            const auto order = sentTo.find(crew);
+            if (crew->GetCurrentRoomId() == room || (order != sentTo.end() && order->second == room)) covered = true;
+        }
+        if (covered) continue;
+        for (CrewMember *crew : own) {
+            if (sentTo.count(crew) || crew->GetCurrentRoomId() == helm) continue;
+            if (std::find(needy.begin(), needy.end(), crew->GetCurrentRoomId()) != needy.end()) continue;
+            ship.CommandCrewMoveRoom(crew, room);
+            sentTo[crew] = room;
+            backAtStations = false;
+            break;
+        }
+    }
+}
+
 void Autopilot::Frame()
 {
     Session::Tick();
@@ -401,6 +483,7 @@ void Autopilot::Frame()
         world.OnLoop();
         CFPS::FPSControl.OnLoopUnpaused();
         FireWeapons();
+        if (frames % 30 == 0) TendShip();
     }
     gui.OnLoop();
     Animate();

@@ -15,6 +15,7 @@
 // advances restarted, so that one seed gives one run in any process.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "ship_fixtures.h"
 
+class CrewMember;
 class CompleteShip;
 class Location;
 class WorldManager;
@@ -120,6 +122,7 @@ private:
     void LeaveSecretSector();
     void StartWait();
     void FireWeapons();
+    void TendShip();
     void Animate();
     void NoteArrival();
 
@@ -131,6 +134,10 @@ private:
     Location *handedOver = nullptr;
     bool waiting = false;
     int lastBossStage = -1;
+    // Crew sent to a room that needs them, and the room.
+    std::map<CrewMember *, int> sentTo;
+    bool stationsSaved = false;
+    bool backAtStations = true;
 };
 
 }  // namespace autopilot
