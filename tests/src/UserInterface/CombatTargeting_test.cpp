@@ -144,7 +144,10 @@ protected:
     // The screen point over a point of the enemy ship.
     Point OnEnemy(Pointf p) { return EnemyOrigin() + Point(static_cast<int>(p.x), static_cast<int>(p.y)); }
 
-    int RoomAt(Pointf p) { return Enemy().ship.GetSelectedRoomId(Point(static_cast<int>(p.x), static_cast<int>(p.y)), false); }
+    int RoomAt(Pointf p)
+    {
+        return Enemy().ship.GetSelectedRoomId(Point(static_cast<int>(p.x), static_cast<int>(p.y)), false);
+    }
 
     // A whole-pixel point inside an enemy room, where a beam may start.
     Pointf BeamStart()
