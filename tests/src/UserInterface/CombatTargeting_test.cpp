@@ -441,6 +441,9 @@ TEST_F(CombatTargeting, ATeleportOrderGoesOutOnceAndNeverWhileCloaked)
     Enemy().cloakSystem->bTurnedOn = true;
     EXPECT_EQ(combat->GetTeleportationCommand(), std::make_pair(-1, 0));
     EXPECT_EQ(combat->teleportCommand, std::make_pair(room, 2));
+    const Point over = OnEnemyRoom(room);
+    combat->MouseMove(over.x, over.y);
+    EXPECT_EQ(combat->selectedRoom, -1);
     Enemy().bContainsPlayerCrew = true;
     combat->OnLoop();
     EXPECT_EQ(combat->teleportCommand.first, room);
@@ -449,6 +452,31 @@ TEST_F(CombatTargeting, ATeleportOrderGoesOutOnceAndNeverWhileCloaked)
     EXPECT_EQ(combat->teleportCommand.first, -1);
     Enemy().cloakSystem->bTurnedOn = false;
     EXPECT_EQ(combat->GetTeleportationCommand(), std::make_pair(-1, 0));
+}
+
+TEST_F(CombatTargeting, AFrameWithoutATargetDisarmsTheTeleporterAndHacking)
+{
+    Start("PLAYER_SHIP_JELLY_2");
+    TeleportSystem &teleporter = *Player().teleportSystem;
+    combat->OnLoop();
+    EXPECT_TRUE(teleporter.bCanSend);
+
+    combat->Clear();
+    EXPECT_EQ(combat->GetCurrentTarget(), nullptr);
+    EXPECT_EQ(Player().current_target, nullptr);
+    teleporter.iArmed = 1;
+    Player().hackingSystem->bArmed = true;
+    combat->teleportCommand = {4, 1};
+    combat->OnLoop();
+    EXPECT_FALSE(teleporter.bCanSend);
+    EXPECT_FALSE(teleporter.bCanReceive);
+    EXPECT_EQ(combat->TeleporterArmed(), 0);
+    EXPECT_EQ(combat->teleportCommand, std::make_pair(-1, 0));
+    EXPECT_FALSE(combat->HackingArmed());
+    EXPECT_FALSE(combat->WeaponsArmed());
+    const Point p = OnEnemyRoom(0);
+    EXPECT_FALSE(combat->MouseMove(p.x, p.y));
+    EXPECT_EQ(combat->selectedRoom, -1);
 }
 
 TEST_F(CombatTargeting, AWeaponHotkeyKeepsAQueuedTeleportOrder)
