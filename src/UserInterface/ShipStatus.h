@@ -63,6 +63,8 @@ public:
     void RenderShields(bool renderText);
     void RenderEvadeOxygen(bool renderText);
     void RenderResources(bool renderText);
+    // Where the intruder warning stands, relative to the block.
+    Point IntruderWarningPosition() const;
 
     Point location{-1, -1};
     float size = -1.0f;
@@ -127,4 +129,10 @@ public:
     Point intruderShift{0, 0};
     Point energyShieldPos{30, 76};
     Point intruderPos{512, 480};
+
+private:
+    // The first half of the shared blink; always before the first refused
+    // purchase starts it.
+    bool FlashPhase() const;
+    bool Hacked(int systemId) const;
 };

@@ -6,6 +6,8 @@
 #include "Utilities/Point.h"
 #include "Utilities/WarningMessage.h"
 
+#include <string>
+
 class SpaceManager;
 
 // The hazards of the current beacon at the top of the in-game screen: one or
@@ -45,4 +47,7 @@ public:
     Point position{0, 0};
     // The icon whose tooltip a touch holds: 0 none, 1 first, 2 second.
     int touchedTooltip = 0;
+
+    // The tooltip name of a hazard code on the first icon; empty for none.
+    std::string TooltipName(int effect) const;
 };
