@@ -319,6 +319,71 @@ TEST_F(ShipStatusTest, ShieldAndOxygenCallouts)
     }
 }
 
+TEST_F(ShipStatusTest, ShieldLayersAndRechargeBar)
+{
+    // Markers: charged layer i is 10 + i, uncharged 20 + i, hacked 30 + i,
+    // hacked and charged 40 + i, energy bar i 50 + i.
+    struct Row {
+        const char *what;
+        int charged, layers, energy;
+        bool hacked;
+        std::vector<int> drawn;
+        float recharge;  // share of the charge time; the bar is 92 × that wide
+    };
+    const Row rows[] = {
+        {"two of three charged", 2, 3, 0, false, {10, 11, 22}, 0.5f},
+        {"more charged than available", 3, 2, 0, false, {10, 11}, 0.25f},
+        {"hacked", 1, 2, 0, true, {40, 31}, 0.0f},
+        {"more layers than images: the four there are", 0, 6, 0, false, {20, 21, 22, 23}, 0.0f},
+        {"energy layers replace the recharge bar", 1, 1, 2, false, {10, 50, 51}, 0.5f},
+        {"more energy layers than images", 0, 0, 7, false, {50, 51, 52, 53, 54}, 0.5f},
+    };
+    ShipManager *ship = Ship("PLAYER_SHIP_HARD");
+    ShipStatus &s = Link(ship);
+    for (int i = 0; i < ShipStatus::MAX_SHIELDS; ++i) {
+        Mark(s.shieldCircleCharged[i], 10 + i);
+        Mark(s.shieldCircleUncharged[i], 20 + i);
+        Mark(s.shieldCircleHacked[i], 30 + i);
+        Mark(s.shieldCircleHackedCharged[i], 40 + i);
+    }
+    for (int i = 0; i < ShipStatus::ENERGY_SHIELD_BARS; ++i) Mark(s.energyShieldBar[i], 50 + i);
+    Shields *shields = ship->shieldSystem;
+    ASSERT_NE(shields, nullptr);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        shields->shields.power.first = row.charged;
+        shields->shields.power.second = row.layers;
+        shields->shields.power.super = {row.energy, row.energy};
+        shields->shields.charger = row.recharge * shields->chargeTime;
+        shields->iHackEffect = row.hacked ? 2 : 0;
+        shields->bUnderAttack = row.hacked;
+        graphics_recorder::clear();
+        s.RenderShields(false);
+        std::vector<int> drawn;
+        for (int marker = 10; marker < 55; ++marker) {
+            if (Drawn(marker)) drawn.push_back(marker);
+        }
+        std::vector<int> want = row.drawn;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(drawn, want);
+
+        // The recharge bar: the one-shot untextured quad from (33, 79), 6 high.
+        std::vector<TracedDraw> bars;
+        for (const TracedDraw &d : traced_draws()) {
+            if (d.immediate && !d.textured) bars.push_back(d);
+        }
+        const bool bar = row.energy == 0 && row.recharge > 0.0f;
+        ASSERT_EQ(bars.size(), bar ? 1u : 0u);
+        if (bar) {
+            const int stride = bars[0].vertex_size / 4;
+            EXPECT_FLOAT_EQ(bars[0].floats[0], 33.0f);
+            EXPECT_FLOAT_EQ(bars[0].floats[1], 79.0f);
+            EXPECT_FLOAT_EQ(bars[0].floats[2 * stride], 33.0f + 92.0f * row.recharge);
+            EXPECT_FLOAT_EQ(bars[0].floats[2 * stride + 1], 85.0f);
+        }
+    }
+}
+
 TEST_F(ShipStatusTest, IntruderWarningPlace)
 {
     struct Row {
