@@ -170,6 +170,39 @@ TEST_F(SpaceStatusTest, IconsOfferTheirTooltipsInsideTheirBoxes)
     }
 }
 
+TEST_F(SpaceStatusTest, TouchHoldsAnIconsTooltipUnderIt)
+{
+    struct Row {
+        const char *what;
+        bool storm;
+        TouchAction action;
+        Point at;
+        int touched;
+        const char *tooltip;  // loaded by the next draw; empty for none
+        Point staticAt;       // where the tooltip is queued
+    };
+    const Row rows[] = {
+        {"down on the first icon", false, TOUCH_DOWN, Point(690, 100), 1, "tip nebula", Point(610, 162)},
+        {"moved onto the storm", true, TOUCH_MOVE, Point(760, 100), 2, "tip storm", Point(682, 162)},
+        {"second box without a second icon", false, TOUCH_DOWN, Point(760, 100), 0, "", Point()},
+        {"on the first box's edge", false, TOUCH_DOWN, Point(655, 100), 0, "", Point()},
+        {"lifted", true, TOUCH_UP, Point(690, 100), 0, "", Point()},
+    };
+    space->bNebula = true;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        space->bStorm = row.storm;
+        status.OnLoop();
+        status.OnTouch(row.action, 0, row.at.x, row.at.y, row.at.x, row.at.y);
+        EXPECT_EQ(status.touchedTooltip, row.touched);
+        MouseControl::Mouse.tooltip.clear();
+        MouseControl::Mouse.staticTooltip = Point();
+        status.OnRender();
+        EXPECT_EQ(MouseControl::Mouse.tooltip, row.tooltip);
+        EXPECT_EQ(MouseControl::Mouse.staticTooltip, row.staticAt);
+    }
+}
+
 TEST_F(SpaceStatusTest, MovingTheAnchorRebuildsAndTheSameAnchorKeepsEverything)
 {
     space->sunLevel = true;
