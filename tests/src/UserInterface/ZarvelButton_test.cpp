@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +198,29 @@ TEST_F(ZarvelButtonTest, LookTooltipAndClick)
         EXPECT_EQ(button->CurrentLook(), c.look);
         EXPECT_EQ(button->MouseClick(IN_X, IN_Y), c.click);
         // A click is taken once: it clears the hover.
+        EXPECT_FALSE(button->MouseClick(IN_X, IN_Y));
+    }
+}
+
+TEST_F(ZarvelButtonTest, ClickChecksAgainWhatChangedSinceTheHover)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"helm left", [this] { pilot->bManned = false; }},
+        {"engines unpowered", [this] { engines->powerState.first = 0; }},
+        {"drive drained", [this] { SetCharge(0.9f); }},
+        {"made inactive", [this] { button->SetActive(false); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NewButton();
+        SetCharge(1.0f);
+        button->MouseMove(IN_X, IN_Y, true);
+        ASSERT_TRUE(button->bHover);
+        c.change();
         EXPECT_FALSE(button->MouseClick(IN_X, IN_Y));
     }
 }
