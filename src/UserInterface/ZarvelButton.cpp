@@ -21,6 +21,9 @@ namespace {
 
 constexpr int BAR_WIDTH = 74;
 constexpr int BAR_HEIGHT = 29;
+constexpr int GAME_HEIGHT = 720;
+// The boss-fight clip area of the engines callout.
+constexpr int CLIP_SIZE = 500;
 
 GL_Color Scaled(GL_Color c) { return GL_Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f); }
 
@@ -139,9 +142,12 @@ void ZarvelButton::OnRender()
         }
         if (enginesDown->tracker.Running() && !enginesDown->tracker.Done()) {
             if (bBossFight) {
-                // The boss window covers the usual spot.
+                // The boss window covers the usual spot.  The clip area is
+                // in game pixels from the top; the engine counts clip rows
+                // from the bottom of the 720-pixel screen.
+                const int clipTop = position.y - 81;
                 CSurface::GL_PushMatrix();
-                CSurface::GL_PushScissor(position.x - 15, position.y - 81, 500, 500);
+                CSurface::GL_PushScissor(position.x - 15, GAME_HEIGHT - (clipTop + CLIP_SIZE), CLIP_SIZE, CLIP_SIZE);
                 CSurface::GL_Translate(-85.0f, -35.0f);
                 enginesDown->OnRender();
                 CSurface::GL_PopScissor();

@@ -1,14 +1,18 @@
 // labels: render
 // The jump button drawn on Mesa with SDL's offscreen driver and read back:
-// the charge bar cut to whole pixels of its 74, and the out-of-fuel button
-// with its strike-through, against pixels worked out by hand.
+// the charge bar cut to whole pixels of its 74, the out-of-fuel button with
+// its strike-through, and the engines callout moved aside and clipped in a
+// boss fight, against pixels worked out by hand.
 
 #include "UserInterface/ZarvelButton.h"
 
 #include "Ship/ShipManager.h"
+#include "Ship/ShipSystems/ShipSystem.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/Globals.h"
 #include "render_frame.h"
+#include "toolkit_faces.h"
+#include "ship_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +20,8 @@
 
 namespace {
 
-constexpr int W = 640, H = 120;
+// The game's screen: the engines callout's boss-fight clip is placed on it.
+constexpr int W = 1280, H = 720;
 
 class ZarvelButtonRender : public ::testing::Test {
 protected:
@@ -93,6 +98,59 @@ TEST_F(ZarvelButtonRender, OutOfFuelStrikeThrough)
     ExpectPixel(536, 35, {0, 0, 0}, "cut corner");
     ExpectPixel(539, 35, red, "top row after the cut");
     render_frame::end_frame();
+}
+
+TEST_F(ZarvelButtonRender, BossFightMovesAndClipsTheEnginesCallout)
+{
+    // A ship whose only system is a wrecked engine, in a one-room layout.
+    ship_fixtures::TestShip layout(5);
+    layout.AddRoom(0, 0, 2, 2);
+    layout.Build();
+    // The warning face: 8-px solid glyph boxes, 8-px lines.  The lower text,
+    // 40 letters, is 320 wide, centred under the callout's text origin.
+    toolkit_faces::Install({{59, 8}});
+    Globals::Library.dictionary["warning_warning"] = "W";
+    Globals::Library.dictionary["warning_engine"] = std::string(40, 'E');
+    {
+        ShipManager wreck(5);
+        wreck.systemKey.assign(16, -1);
+        wreck.systemKey[SYSTEM_ENGINES] = 0;
+        wreck.vSystemList.push_back(new ShipSystem(SYSTEM_ENGINES, 0, 5, 0));
+        wreck.vSystemList.back()->healthState = {0, 2};
+        button.ship = &wreck;
+        wreck.jump_timer = {85.0f, 85.0f};
+
+        // The callout's corner is (599, 96).  Its level line runs from
+        // (64, 66) to (155, 66), two rows thick, in warning red at the first
+        // flash phase's 0.9: (228, 76, 63) over black.  The lower text is
+        // centred at (110, 69): its glow (white at 0.9, (230, 230, 230)) from
+        // 1 row above, its glyphs 4 rows below in red at 0.9 over the glow:
+        // (251, 99, 86).  A boss fight moves all of it by (-85, -35): the
+        // text then spans x 464..783 but the clip from (521, -46), 500 x 500,
+        // cuts it at x 521.
+        const render_frame::Rgba line{228, 76, 63}, glow{230, 230, 230}, glyph{251, 99, 86}, black{0, 0, 0};
+        for (const bool boss : {false, true}) {
+            SCOPED_TRACE(boss ? "boss" : "no boss");
+            button.bBossFight = boss;
+            render_frame::begin_frame(W, H);
+            button.OnRender();
+            ExpectPixel(700, 161, boss ? black : line, "usual line, upper row");
+            ExpectPixel(700, 162, boss ? black : line, "usual line, lower row");
+            ExpectPixel(620, 126, boss ? line : black, "moved line, upper row");
+            ExpectPixel(620, 127, boss ? line : black, "moved line, lower row");
+            ExpectPixel(620, 125, black, "above the moved line");
+            ExpectPixel(700, 171, boss ? black : glyph, "usual text");
+            ExpectPixel(540, 136, boss ? glyph : black, "moved text inside the clip");
+            ExpectPixel(540, 131, boss ? glow : black, "moved glow inside the clip");
+            ExpectPixel(519, 136, black, "moved text left of the clip");
+            ExpectPixel(519, 131, black, "moved glow left of the clip");
+            render_frame::end_frame();
+        }
+        button.ship = &ship;
+    }
+    Globals::Library.Clear();
+    toolkit_faces::Clear();
+    ship_fixtures::ResetShipTables();
 }
 
 }  // namespace
