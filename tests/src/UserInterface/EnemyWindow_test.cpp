@@ -9,9 +9,12 @@
 #include "UserInterface/CombatControl.h"
 
 #include "CompleteShip.h"
+#include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/World/Blueprint.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Ship/CrewMemberFactory.h"
+#include "Ship/Room.h"
+#include "Ship/Selectable.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/PowerManager.h"
 #include "Ship/ShipSystems/Shields.h"
@@ -28,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -182,6 +186,136 @@ TEST_F(EnemyWindow, EveryEnemyAndBossBlueprintAsTarget)
         Frame();
     }
     EXPECT_GE(checked, 1);
+}
+
+// Which pip images a shield state draws: a charged layer the charged pip,
+// the others the empty one, both in their hacked form at a hack above 1; no
+// more than the five pips of an array, however many layers.  An array read
+// past its end would reach the next array (or the charge box after the
+// last), so nothing else may be drawn.  The super shield uses its image for
+// a maximum of 5 or 12, a framed rectangle otherwise.
+TEST_F(EnemyWindow, ShieldPipsAndSuperShield)
+{
+    const struct {
+        const char *what;
+        int charged, layers, hack;
+        std::pair<int, int> super;
+        std::string pips;  // per pip: c charged, u empty, H hacked charged, h hacked empty
+        int superImage;    // 5, 12 or 0 for none
+    } cases[] = {
+        {"two of three", 2, 3, 0, {0, 0}, "ccu", 0},
+        {"hacked at level 1", 1, 3, 1, {0, 0}, "cuu", 0},
+        {"hacked at level 2", 1, 3, 2, {0, 0}, "Hhh", 0},
+        {"seven charged", 7, 7, 0, {0, 0}, "ccccc", 0},
+        {"seven charged, hacked", 7, 7, 2, {0, 0}, "HHHHH", 0},
+        {"seven empty, hacked", 0, 7, 2, {0, 0}, "hhhhh", 0},
+        {"super shield of 5", 2, 2, 0, {3, 5}, "cc", 5},
+        {"super shield of 12", 2, 2, 0, {3, 12}, "cc", 12},
+        {"super shield of 3", 2, 2, 0, {3, 3}, "cc", 0},
+    };
+    ASSERT_NE(ResourceControl::GlobalResources.GetImageId("combatUI/box_hostiles_shield1.png"), nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Target("ZV_REBEL_CRUISER", false);
+        // A fresh window: no pip has been drawn yet.
+        combat = std::make_unique<CombatControl>();
+        combat->LinkShip(player->shipManager);
+        combat->OnInit(Point(747, 0));
+        combat->AddEnemyShip(enemy.get());
+        Shields *shields = Enemy().shieldSystem;
+        ASSERT_NE(shields, nullptr);
+        shields->shields.power.first = c.charged;
+        shields->shields.power.second = c.layers;
+        shields->shields.power.super = c.super;
+        shields->shields.charger = 0.0f;
+        shields->iHackEffect = c.hack;
+        shields->bUnderAttack = c.hack > 0;
+        ASSERT_EQ(Enemy().GetShieldPower().second, c.layers);
+
+        combat->OnRenderCombat();
+
+        std::string drawn(5, '.');
+        for (int i = 0; i < 5; ++i) {
+            const std::pair<char, CachedImage *> kinds[] = {
+                {'c', &combat->shieldCircleCharged[i]},
+                {'u', &combat->shieldCircleUncharged[i]},
+                {'H', &combat->shieldCircleHackedCharged[i]},
+                {'h', &combat->shieldCircleHacked[i]},
+            };
+            for (const auto &[mark, image] : kinds) {
+                if (!image->primitive) continue;
+                EXPECT_EQ(drawn[i], '.') << "two pips drawn at " << i;
+                drawn[i] = mark;
+            }
+        }
+        EXPECT_EQ(drawn, c.pips + std::string(5 - c.pips.size(), '.'));
+        EXPECT_EQ(combat->shieldChargeBox.primitive, nullptr) << "no charge, no charge box";
+        EXPECT_EQ(combat->superShieldBox5.primitive != nullptr, c.superImage == 5);
+        EXPECT_EQ(combat->superShieldBox12.primitive != nullptr, c.superImage == 12);
+        const int x = 23 * c.layers + 13;
+        if (c.superImage == 5) EXPECT_EQ(Point(combat->superShieldBox5.x, combat->superShieldBox5.y), Point(x, 35));
+        if (c.superImage == 12) EXPECT_EQ(Point(combat->superShieldBox12.x, combat->superShieldBox12.y), Point(x, 35));
+    }
+}
+
+// An armed beam with its first point placed: the rooms its path would cross
+// light up, here three rooms side by side on a level line from the first
+// one's centre; without an end point only the room under the first point.
+TEST_F(EnemyWindow, BeamPreviewHighlightsTheRoomsOnItsPath)
+{
+    Target("ZV_PIRATE_BRAWLER", false);
+    Ship &ship = Enemy().ship;
+    // Three rooms side by side, each touching the next, that a level line
+    // through the first one's centre crosses.
+    int row[3] = {-1, -1, -1};
+    const int rooms = int(ship.vRoomList.size());
+    auto across = [](const Globals::Rect &r, int y) { return r.y < y && y < r.y + r.h; };
+    for (int a = 0; a < rooms && row[0] < 0; ++a) {
+        const Globals::Rect ra = ship.vRoomList[a]->rect;
+        const int y = ra.y + ra.h / 2;
+        for (int b = 0; b < rooms && row[0] < 0; ++b) {
+            const Globals::Rect rb = ship.vRoomList[b]->rect;
+            if (rb.x != ra.x + ra.w || !across(rb, y)) continue;
+            for (int c = 0; c < rooms && row[0] < 0; ++c) {
+                const Globals::Rect rc = ship.vRoomList[c]->rect;
+                if (rc.x == rb.x + rb.w && across(rc, y)) row[0] = a, row[1] = b, row[2] = c;
+            }
+        }
+    }
+    ASSERT_GE(row[0], 0) << "the ship needs three rooms side by side";
+
+    ProjectileFactory beam(BlueprintManager::Blueprints.GetWeaponBlueprint("BEAM_1"), 0);
+    ASSERT_EQ(beam.blueprint->type, ProjectileFactory::FACTORY_BEAMS);
+    combat->weapControl.armedWeapon = &beam;
+    const Pointf start = ship.GetRoomCenter(row[0]);
+    auto level = [&ship, &start](int room) {
+        const Globals::Rect r = ship.vRoomList[room]->rect;
+        return Pointf(float(r.x + r.w / 2), start.y);
+    };
+    combat->aimingPoints = {start};
+    const struct {
+        const char *what;
+        Pointf end;
+        std::vector<int> lit;
+    } cases[] = {
+        {"across three rooms", level(row[2]), {row[0], row[1], row[2]}},
+        {"into the next room", level(row[1]), {row[0], row[1]}},
+        {"no end point yet", Pointf(-1.0f, -1.0f), {row[0]}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ship.SetSelectedRoom(row[2]);
+        combat->potentialAiming = c.end;
+        combat->OnRenderCombat();
+        std::vector<int> lit;
+        for (int i = 0; i < rooms; ++i) {
+            if (ship.vRoomList[i]->GetSelected() == Selectable::STATE_SELECTED) lit.push_back(i);
+        }
+        std::vector<int> want = c.lit;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(lit, want);
+    }
+    combat->weapControl.armedWeapon = nullptr;
 }
 
 // The row starts 40 right of and 470 below the window's corner (80 and 535
