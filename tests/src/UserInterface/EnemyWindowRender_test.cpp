@@ -1,8 +1,8 @@
 // labels: render
 // The enemy window drawn on Mesa and read back, from a test package whose
 // images are flat colours: the window image under the stance tint, the ship
-// kept inside the window's stencil mask, and the hull bar's share of its
-// image.  Every expected colour follows from the blend arithmetic.
+// kept inside the window's stencil mask, the hull bar's share of its image
+// and the colour of the stance line.  Every expected colour follows from the blend arithmetic.
 
 #include "UserInterface/CombatControl.h"
 
@@ -11,6 +11,7 @@
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/PowerManager.h"
 #include "Ship/CrewMemberFactory.h"
+#include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "sysdep/sys-files.h"
 #include <quarn/resource.h>
@@ -23,6 +24,7 @@
 
 #include "pkgwriter.h"
 #include "render_frame.h"
+#include "toolkit_faces.h"
 #include "ship_fixtures.h"
 
 namespace {
@@ -97,6 +99,7 @@ protected:
         bp.layoutFile = "body";
         bp.imgFile = "body";
         bp.health = 22;
+        bp.shipClass = TextString("Cruiser", true);
         auto *own = new ShipManager(0);
         ASSERT_TRUE(own->OnInit(&bp, 0));
         player = std::make_unique<CompleteShip>(nullptr, true, 0);
@@ -117,6 +120,8 @@ protected:
         combat.reset();
         enemy.reset();
         player.reset();
+        toolkit_faces::Clear();
+        Globals::Library.Clear();
         CrewMemberFactory::Factory.Restart();
         PowerManager::powerManagers.clear();
         ship_fixtures::ResetShipTables();
@@ -178,6 +183,36 @@ TEST_F(EnemyWindowRender, HullBarFillsItsShareOfTheImage)
         }
         ExpectAt(left + c.filled, y, WINDOW, "first empty column");
         ExpectAt(left + 20, y + 10, WINDOW, "below the bar");
+        render_frame::end_frame();
+    }
+}
+
+// The name and stance lines end at (125 + 380, 45 + 35), right of the
+// window, in a face whose glyphs are solid boxes 6 wide: the last glyph of
+// the first line covers x 499-504, rows 84-89, that of the second line rows
+// 92-97.  The stance is red for a hostile target only.
+TEST_F(EnemyWindowRender, StanceLineRedForAHostileTarget)
+{
+    // Font 7 is drawn with the face of size 9.
+    toolkit_faces::Install({{9, 6}});
+    Globals::Library.LoadText("<Zarvel><text name=\"combat_class\">\\1</text>"
+                              "<text name=\"combat_relationship\">\\1</text>"
+                              "<text name=\"hostile\">HOSTILE</text><text name=\"neutral\">NEUTRAL</text></Zarvel>",
+                              "test");
+    const Rgba LIGHT{243, 255, 230};
+    const Rgba RED{255, 51, 51};
+    const struct {
+        bool hostile;
+        Rgba stance;
+    } cases[] = {{false, LIGHT}, {true, RED}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hostile ? "hostile" : "neutral");
+        render_frame::begin_frame(W, H);
+        enemy->shipManager->SetHostile(c.hostile);
+        combat->OnRenderCombat();
+        ExpectAt(502, 86, LIGHT, "the class line");
+        ExpectAt(502, 94, c.stance, "the stance line");
+        ExpectAt(502, 100, Rgba{0, 0, 0}, "below the lines");
         render_frame::end_frame();
     }
 }
