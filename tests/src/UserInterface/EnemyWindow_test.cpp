@@ -142,9 +142,9 @@ protected:
     std::unique_ptr<CombatControl> combat;
 };
 
-// Every enemy and boss of the package as target, run through the states the
-// status block draws differently: its box row lies on the screen, under the
-// window, and the pips never reach past their five images.
+// Every enemy and boss of the package as target (under the sanitizers),
+// also through the states the window draws differently: the window lies on
+// the screen and its box row inside it.
 TEST_F(EnemyWindow, EveryEnemyAndBossBlueprintAsTarget)
 {
     int checked = 0;
@@ -161,18 +161,20 @@ TEST_F(EnemyWindow, EveryEnemyAndBossBlueprintAsTarget)
         ASSERT_EQ(combat->sysBoxes.size(), systems.size());
         const Point corner = combat->GetTargetBoxPosition();
         const Point size = combat->GetHostileBoxSize();
+        ASSERT_GT(size.x, 1) << "the window image is in the package";
+        EXPECT_LE(corner.x + size.x, 1280);
+        EXPECT_LE(corner.y + size.y, 720);
         for (size_t i = 0; i < systems.size(); ++i) {
             EXPECT_EQ(combat->sysBoxes[i]->pSystem, systems[i]) << "box " << i;
             const Point at = combat->position + combat->sysBoxes[i]->location;
             EXPECT_GE(at.x, corner.x - 45) << "box " << i;
-            EXPECT_LE(at.x + 30, corner.x + std::max(size.x, 370)) << "box " << i;
-            EXPECT_GE(at.x, 0);
-            EXPECT_LE(at.x + 30, 1280);
-            EXPECT_LE(at.y, 720);
+            EXPECT_LE(at.x + 30, corner.x + size.x) << "box " << i;
+            EXPECT_GT(at.y, corner.y) << "box " << i;
+            EXPECT_LT(at.y, corner.y + size.y) << "box " << i;
         }
 
-        // Shown weapon charge, a hacked network, seven charged layers and a
-        // super shield of 3: the drawing reads no pip past the fifth.
+        // A hacked network, seven charged layers, a super shield of 3 and an
+        // escape under way.
         Shields *shields = Enemy().shieldSystem;
         if (shields) {
             shields->shields.power.first = 7;
