@@ -320,6 +320,31 @@ TEST_F(EnemyWindow, BeamPreviewHighlightsTheRoomsOnItsPath)
     combat->weapControl.armedWeapon = nullptr;
 }
 
+// A waiting teleport order marks its room: the send marker for mode 1, the
+// return marker otherwise, its corner 20 pixels up and left of the room's
+// centre; none without a room.
+TEST_F(EnemyWindow, TeleportOrderMarksItsRoom)
+{
+    Target("ZV_REBEL_CRUISER", false);
+    const Pointf center = Enemy().GetRoomCenter(2);
+    const Point corner(int(center.x) - 20, int(center.y) - 20);
+    const struct {
+        std::pair<int, int> order;
+        bool send, back;
+    } cases[] = {{{2, 1}, true, false}, {{2, 2}, false, true}, {{-1, 1}, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "room " << c.order.first << ", mode " << c.order.second);
+        combat->teleportTarget_send = CachedImage("misc/teleport_placed_send.png", 0, 0);
+        combat->teleportTarget_return = CachedImage("misc/teleport_placed_return.png", 0, 0);
+        combat->teleportCommand = c.order;
+        combat->OnRenderCombat();
+        EXPECT_EQ(combat->teleportTarget_send.primitive != nullptr, c.send);
+        EXPECT_EQ(combat->teleportTarget_return.primitive != nullptr, c.back);
+        const CachedImage &drawn = c.send ? combat->teleportTarget_send : combat->teleportTarget_return;
+        if (c.send || c.back) EXPECT_EQ(Point(drawn.x, drawn.y), corner);
+    }
+}
+
 // The row starts 40 right of and 470 below the window's corner (80 and 535
 // for a boss), 45 further left above 12 systems, one box every 30 pixels,
 // all relative to the combat area.
