@@ -20,6 +20,7 @@
 #include "Ship/ShipSystems/Shields.h"
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/SystemBox.h"
+#include "UserInterface/WindowFrame.h"
 #include "Utilities/Animation.h"
 #include "Utilities/AnimationControl.h"
 #include "Utilities/CSurface.h"
@@ -343,6 +344,22 @@ TEST_F(EnemyWindow, TeleportOrderMarksItsRoom)
         const CachedImage &drawn = c.send ? combat->teleportTarget_send : combat->teleportTarget_return;
         if (c.send || c.back) EXPECT_EQ(Point(drawn.x, drawn.y), corner);
     }
+}
+
+// The frame slot keeps a frame of the same rectangle and replaces any other.
+TEST_F(EnemyWindow, HostileBoxFrameFollowsItsRectangle)
+{
+    WindowFrame *slot = nullptr;
+    WindowFrame *first = combat->UpdateHostileBoxFrame(slot, Point(10, 20), Point(30, 40));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(slot, first);
+    EXPECT_EQ(combat->UpdateHostileBoxFrame(slot, Point(10, 20), Point(30, 40)), first);
+    WindowFrame *moved = combat->UpdateHostileBoxFrame(slot, Point(11, 20), Point(30, 40));
+    ASSERT_EQ(slot, moved);
+    const Globals::Rect rect = moved->GetRect();
+    EXPECT_EQ(Point(rect.x, rect.y), Point(11, 20));
+    EXPECT_EQ(Point(rect.w, rect.h), Point(30, 40));
+    delete slot;
 }
 
 // The row starts 40 right of and 470 below the window's corner (80 and 535
