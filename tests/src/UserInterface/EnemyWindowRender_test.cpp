@@ -137,28 +137,43 @@ protected:
     std::unique_ptr<CombatControl> combat;
 };
 
-// A hostile target reddens the white window: (255, 0.7 × 255, 0.7 × 255).
+// A hostile target reddens the white window: (255, 0.7 × 255, 0.7 × 255);
+// while its hacking network shows, the window is at half brightness and the
+// ship, which dims itself by half for the network, at a quarter.
 // The hull shows where the mask is opaque and the window stays where it is
 // clear; past the window's right edge nothing was drawn.
-TEST_F(EnemyWindowRender, HostileWindowKeepsTheShipInsideItsMask)
+TEST_F(EnemyWindowRender, WindowTintAndTheShipInsideItsMask)
 {
-    render_frame::begin_frame(W, H);
-    enemy->shipManager->SetHostile(true);
-    combat->OnRenderCombat();
+    const struct {
+        const char *what;
+        bool hostile, network;
+        Rgba window, hull;
+    } cases[] = {
+        {"hostile", true, false, HOSTILE_WINDOW, HULL},
+        {"neutral", false, false, WINDOW, HULL},
+        {"hostile, network shown", true, true, Rgba{128, 89, 89}, Rgba{10, 22, 50}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        render_frame::begin_frame(W, H);
+        enemy->shipManager->SetHostile(c.hostile);
+        enemy->shipManager->SetShowHacking(c.network);
+        combat->OnRenderCombat();
 
-    ExpectAt(130, 50, HOSTILE_WINDOW, "window corner");
-    // The ship box is 105 wide: half of it truncates to 52, so the hull's
-    // first column is 291, not 290, and its first row 145.
-    ExpectAt(290, 150, HOSTILE_WINDOW, "left of the hull");
-    ExpectAt(291, 150, HULL, "the hull's first column");
-    ExpectAt(300, 144, HOSTILE_WINDOW, "above the hull");
-    ExpectAt(300, 145, HULL, "the hull's first row");
-    ExpectAt(318, 150, HULL, "hull where the mask is opaque");
-    ExpectAt(324, 210, HULL, "hull at the mask's last opaque column");
-    ExpectAt(326, 150, HOSTILE_WINDOW, "hull hidden where the mask is clear");
-    ExpectAt(450, 200, HOSTILE_WINDOW, "hull hidden further right");
-    ExpectAt(500, 150, Rgba{0, 0, 0}, "right of the window");
-    render_frame::end_frame();
+        ExpectAt(130, 50, c.window, "window corner");
+        // The ship box is 105 wide: half of it truncates to 52, so the
+        // hull's first column is 291, not 290, and its first row 145.
+        ExpectAt(290, 150, c.window, "left of the hull");
+        ExpectAt(291, 150, c.hull, "the hull's first column");
+        ExpectAt(300, 144, c.window, "above the hull");
+        ExpectAt(300, 145, c.hull, "the hull's first row");
+        ExpectAt(318, 150, c.hull, "hull where the mask is opaque");
+        ExpectAt(324, 210, c.hull, "hull at the mask's last opaque column");
+        ExpectAt(326, 150, c.window, "hull hidden where the mask is clear");
+        ExpectAt(450, 200, c.window, "hull hidden further right");
+        ExpectAt(500, 150, Rgba{0, 0, 0}, "right of the window");
+        render_frame::end_frame();
+    }
 }
 
 // The status block of a neutral target stands at (125 + 17, 45 + 45); the
