@@ -1,13 +1,6 @@
 # Warnings and sanitizers shared by every target of the project.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
-# Every test program links the whole game: with the debug information kept in
-# one .dwo file per object instead of copied into each program, a debug build
-# takes a fraction of the disk.
-if(CMAKE_BUILD_TYPE MATCHES "Debug|RelWithDebInfo")
-  add_compile_options(-gsplit-dwarf)
-endif()
-
 # Hundreds of test programs link the whole game: LLVM's linker does it in a
 # fraction of the default linker's time. Without it the default one is used.
 include(CheckLinkerFlag)
