@@ -63,7 +63,9 @@ bool ShipManager::OnInit(const ShipBlueprint *bp, int level)
     reactor->currentPower.second = 3 * level + myBlueprint.maxPower;
     reactor->Restart();
 
-    ship.OnInit(&myBlueprint);
+    // A layout that cannot be read leaves a ship without rooms; the set-up
+    // still completes so that the ship is whole, and answers false.
+    const bool built = ship.OnInit(&myBlueprint);
     const int rooms = static_cast<int>(ship.vRoomList.size());
 
     for (ParticleEmitter *emitter : fireExtinguishers) delete emitter;
@@ -99,7 +101,7 @@ bool ShipManager::OnInit(const ShipBlueprint *bp, int level)
         OnLoop();
     }
     if (iShipId == 0) SaveCrewPositions();
-    return true;
+    return built;
 }
 
 void ShipManager::Restart()
@@ -143,6 +145,17 @@ void ShipManager::DeleteSystems()
         SpaceDrone *drone = &hackingSystem->drone;
         std::erase(spaceDrones, drone);
         std::erase(newDroneArrivals, drone);
+    }
+    // No crew member may keep manning or mending a system freed here: the
+    // crew pass only puts right those standing in a room of the ship.
+    auto freed = [this](const Repairable *object) {
+        return object && (object == shieldSystem ||
+                          std::find(vSystemList.begin(), vSystemList.end(), object) != vSystemList.end());
+    };
+    for (CrewMember *crew : vCrewList) {
+        if (!crew) continue;
+        if (freed(crew->currentRepair)) crew->StopRepairing();
+        if (freed(crew->currentSystem)) crew->SetCurrentSystem(nullptr);
     }
     for (ShipSystem *system : vSystemList) {
         if (system != shieldSystem) delete system;
