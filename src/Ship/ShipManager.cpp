@@ -146,17 +146,6 @@ void ShipManager::DeleteSystems()
         std::erase(spaceDrones, drone);
         std::erase(newDroneArrivals, drone);
     }
-    // No crew member may keep manning or mending a system freed here: the
-    // crew pass only puts right those standing in a room of the ship.
-    auto freed = [this](const Repairable *object) {
-        return object && (object == shieldSystem ||
-                          std::find(vSystemList.begin(), vSystemList.end(), object) != vSystemList.end());
-    };
-    for (CrewMember *crew : vCrewList) {
-        if (!crew) continue;
-        if (freed(crew->currentRepair)) crew->StopRepairing();
-        if (freed(crew->currentSystem)) crew->SetCurrentSystem(nullptr);
-    }
     for (ShipSystem *system : vSystemList) {
         if (system != shieldSystem) delete system;
     }
@@ -201,7 +190,18 @@ void ShipManager::OnCleanup()
 
 int ShipManager::CreateSystems()
 {
-    // A ship set up again drops the systems of its earlier set-up.
+    // A ship set up again drops the systems of its earlier set-up.  No crew
+    // member may keep manning or mending one of them: the crew pass only
+    // puts right those standing in a room of the ship.
+    auto dropped = [this](const Repairable *object) {
+        return object && (object == shieldSystem ||
+                          std::find(vSystemList.begin(), vSystemList.end(), object) != vSystemList.end());
+    };
+    for (CrewMember *crew : CrewMemberFactory::Factory.crewMembers) {
+        if (!crew) continue;
+        if (dropped(crew->currentRepair)) crew->StopRepairing();
+        if (dropped(crew->currentSystem)) crew->SetCurrentSystem(nullptr);
+    }
     DeleteSystems();
     const auto shields = myBlueprint.systemInfo.find(SYSTEM_SHIELDS);
     if (shields != myBlueprint.systemInfo.end()) {
