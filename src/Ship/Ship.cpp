@@ -39,6 +39,20 @@ Ship::~Ship()
 
 void Ship::OnCleanup()
 {
+    // The side's graph must not keep pointing at the rooms and doors freed
+    // here; a graph holding another ship's lists is left alone.
+    if (iShipId >= 0 && iShipId < static_cast<int>(ShipGraph::ship_graphs.size())) {
+        ShipGraph &graph = ShipGraph::ship_graphs[static_cast<size_t>(iShipId)];
+        const bool ours =
+            std::any_of(graph.rooms.begin(), graph.rooms.end(),
+                        [this](const Room *room) {
+                            return std::find(vRoomList.begin(), vRoomList.end(), room) != vRoomList.end();
+                        }) ||
+            std::any_of(graph.doors.begin(), graph.doors.end(), [this](const Door *door) {
+                return std::find(vDoorList.begin(), vDoorList.end(), door) != vDoorList.end();
+            });
+        if (ours) graph.OnInit({}, {});
+    }
     for (Door *door : vDoorList) delete door;
     for (Door *door : vOuterAirlocks) delete door;
     for (OuterHull *wall : vOuterWalls) delete wall;
@@ -86,19 +100,26 @@ bool Ship::OnInit(const ShipBlueprint *blueprint)
     bExperiment =
         iShipId == 0 && shipImageName != "ship/kestral_base.png" && shipImageName != "ship/kestral_2_base.png";
 
+    // A layout that fails still makes this ship the side's: its graph gets
+    // the rooms read so far (none when the text file is missing) instead of
+    // an earlier ship's.
+    auto fail = [this] {
+        ShipGraph::GetShipInfo(iShipId)->OnInit(GetRoomListConst(), GetDoorListConst());
+        return false;
+    };
     if (!Import(blueprint->layoutFile)) {
         zarvel_log("AH! Ship import failed!\n");
-        return false;
+        return fail();
     }
 
     const std::string xmlPath = "data/" + blueprint->layoutFile + ".xml";
     std::vector<char> text;
     if (!LoadDataDocument(xmlPath, text)) {
         zarvel_log("Error: cannot read %s\n", xmlPath.c_str());
-        return false;
+        return fail();
     }
     ShipLayout::XmlLayout xml;
-    if (!ShipLayout::ReadLayoutXml(text.data(), xmlPath, xml)) return false;
+    if (!ShipLayout::ReadLayoutXml(text.data(), xmlPath, xml)) return fail();
     explosion.OnInit(xml.gibs, blueprint->imgFile, glowOffset);
 
     shipImage = ImageDesc(nullptr, xml.imgW, xml.imgH);

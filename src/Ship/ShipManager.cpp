@@ -63,7 +63,9 @@ bool ShipManager::OnInit(const ShipBlueprint *bp, int level)
     reactor->currentPower.second = 3 * level + myBlueprint.maxPower;
     reactor->Restart();
 
-    ship.OnInit(&myBlueprint);
+    // A layout that cannot be read leaves a ship without rooms; the set-up
+    // still completes so that the ship is whole, and answers false.
+    const bool built = ship.OnInit(&myBlueprint);
     const int rooms = static_cast<int>(ship.vRoomList.size());
 
     for (ParticleEmitter *emitter : fireExtinguishers) delete emitter;
@@ -99,7 +101,7 @@ bool ShipManager::OnInit(const ShipBlueprint *bp, int level)
         OnLoop();
     }
     if (iShipId == 0) SaveCrewPositions();
-    return true;
+    return built;
 }
 
 void ShipManager::Restart()
@@ -188,7 +190,18 @@ void ShipManager::OnCleanup()
 
 int ShipManager::CreateSystems()
 {
-    // A ship set up again drops the systems of its earlier set-up.
+    // A ship set up again drops the systems of its earlier set-up.  No crew
+    // member may keep manning or mending one of them: the crew pass only
+    // puts right those standing in a room of the ship.
+    auto dropped = [this](const Repairable *object) {
+        return object && (object == shieldSystem ||
+                          std::find(vSystemList.begin(), vSystemList.end(), object) != vSystemList.end());
+    };
+    for (CrewMember *crew : CrewMemberFactory::Factory.crewMembers) {
+        if (!crew) continue;
+        if (dropped(crew->currentRepair)) crew->StopRepairing();
+        if (dropped(crew->currentSystem)) crew->SetCurrentSystem(nullptr);
+    }
     DeleteSystems();
     const auto shields = myBlueprint.systemInfo.find(SYSTEM_SHIELDS);
     if (shields != myBlueprint.systemInfo.end()) {

@@ -171,18 +171,11 @@ Ending Autopilot::Over() const
     return Ending::None;
 }
 
-// The first choice that can be picked; a dialog without choices offers its
-// one default choice.
+// A dialog without choices offers its one default choice.
 void Autopilot::AnswerDialog()
 {
     CommandGui &gui = *world.commandGui;
-    int pick = 0;
-    for (size_t i = 0; i < gui.dialogChoices.size(); ++i) {
-        if (gui.dialogChoices[i].type != ChoiceText::CHOICE_INVALID) {
-            pick = int(i);
-            break;
-        }
-    }
+    const int pick = PickChoice();
     std::ostringstream line;
     line << "dialog " << std::hash<std::string>{}(gui.dialogText) % 100000 << " choices "
          << gui.dialogChoices.size() << " pick " << pick;
@@ -345,7 +338,8 @@ void Autopilot::FireWeapons()
         const bool beam = weapon->blueprint && weapon->blueprint->type == ProjectileFactory::FACTORY_BEAMS;
         const int points = std::max(weapon->NumTargetsRequired(), beam ? 2 : 1);
         std::vector<Pointf> at;
-        for (int i = 0; i < points; ++i) at.push_back(target.GetRoomCenter(int(picks() % unsigned(rooms))));
+        at.push_back(target.GetRoomCenter(AimRoom(target, rooms)));
+        for (int i = 1; i < points; ++i) at.push_back(target.GetRoomCenter(int(picks() % unsigned(rooms))));
         weapon->Fire(at, target.iShipId);
         ++shotsFired;
     }
@@ -479,6 +473,8 @@ void Autopilot::Frame()
         if (!ship.GetIsJumping()) AnswerDialog();
         world.PauseLoop();
     } else {
+        // Between a dialog and the next jump the upgrades window is open.
+        SpendScrap();
         RelayJump();
         world.OnLoop();
         CFPS::FPSControl.OnLoopUnpaused();

@@ -4,8 +4,9 @@
 // part for the world: it relays jumps (the map's choice, the ship leaving,
 // the jump animation, the ship arriving, the beacon handed to the interface),
 // runs the paused frame while a dialog it was handed is unanswered and picks
-// the first choice that can be picked, fires the player's weapons at random
-// enemy rooms, waits when the fuel is gone, and at a sector's exit takes the
+// the choice worth most to the ship as it stands, fires the player's weapons
+// at the enemy's shields, then its guns, then random rooms, spends scrap on system and reactor levels between
+// fights, waits when the fuel is gone, and at a sector's exit takes the
 // first neighbouring sector.  In the last sector it follows the boss.  What
 // happens is written to a trace, line by line, so two runs can be compared.
 //
@@ -25,6 +26,7 @@
 
 class CrewMember;
 class CompleteShip;
+class ShipManager;
 class Location;
 class WorldManager;
 
@@ -98,6 +100,8 @@ public:
     int arrivals = 0;
     int dialogsAnswered = 0;
     int shotsFired = 0;
+    // System levels bought with scrap.
+    int upgradesBought = 0;
     // Highest sector level reached (0 for the first sector).
     int sectorReached = 0;
     // The last sector was entered; the flagship was met at a beacon.
@@ -123,6 +127,14 @@ private:
     void StartWait();
     void FireWeapons();
     void TendShip();
+    // Scrap and choices (autopilot_spend.cpp): levels bought between fights,
+    // shields and engines powered, the best choice of a dialog.
+    void SpendScrap();
+    void BuyPlan();
+    void PowerSystems();
+    int PickChoice() const;
+    // The enemy room a shot aims at.
+    int AimRoom(ShipManager &target, int rooms);
     void Animate();
     void NoteArrival();
 

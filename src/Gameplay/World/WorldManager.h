@@ -135,4 +135,17 @@ public:
     int lastSelectedCrewSeed = -1;
     bool testingBlueprints = false;
     std::vector<LocationEvent::Choice> originalChoiceList;
+
+private:
+    // What an event does to the run, shared by arriving at its beacon and
+    // choosing one's way to it.
+    // The damage to the player ship (with its sound), the map revealed and
+    // the pursuit moved.
+    void ApplyEventEffects(LocationEvent *event);
+    // The boarders sent; the text says when super shields met them.
+    void SendEventBoarders(LocationEvent *event);
+    // The quest added, the text saying where it went.
+    void AddEventQuest(LocationEvent *event);
+    // The player ship unlocked, its text added the first time.
+    void UnlockEventShip(LocationEvent *event);
 };

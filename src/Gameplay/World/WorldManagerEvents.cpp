@@ -16,7 +16,6 @@
 #include "UserInterface/CommandGui.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
-#include "Utilities/SoundControl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -332,40 +331,12 @@ void WorldManager::UpdateLocation(LocationEvent *event)
     CheckStatusEffects(event->statusEffects);
     CreateStore(event);
 
-    int total = 0;
-    for (EventDamage &entry : event->damage) {
-        entry.amount = PossibleDamage(entry);
-        total += entry.amount;
-    }
-    if (total > 0) SoundControl::Sounds.PlaySoundMix("eventDamage", -1.0f, false);
-    if (event->reveal_map) starMap.bMapRevealed = true;
-    starMap.ModifyPursuit(event->modifyPursuit);
-
+    ApplyEventEffects(event);
     lastLocationEvent = event;
     ModifyEnvironment(event->environment, event->environmentTarget);
-
-    if (AddBoarders(event->boarders) && player->GetShieldPower().super.first > 0) {
-        event->text += PARAGRAPH + Text("intruder_energy");
-    }
-    if (!event->quest.empty()) {
-        const char *id = starMap.AddQuest(event->quest, false) ? "added_quest"
-                         : starMap.worldLevel > 5              ? "no_time"
-                                                               : "added_quest_sector";
-        event->text += PARAGRAPH + Text(id);
-    }
-    if (event->unlockShip != -1) {
-        if (event->unlockShip < 0 || event->unlockShip >= static_cast<int>(std::size(SHIP_BLUEPRINTS))) {
-            // The profile knows only the player ships.
-            zarvel_log("event unlocks unknown ship %d\n", event->unlockShip);
-        } else {
-            if (!ScoreKeeper::Keeper.GetShipUnlocked(event->unlockShip, 0)) {
-                ScoreKeeper::Keeper.UnlockShip(event->unlockShip, 0, true, false);
-                event->text += PARAGRAPH + event->unlockShipText.GetText();
-            }
-            AchievementTracker::Tracker.SetAchievement(std::string(SHIP_BLUEPRINTS[event->unlockShip]) + "_QUEST",
-                                                       false, true);
-        }
-    }
+    SendEventBoarders(event);
+    AddEventQuest(event);
+    UnlockEventShip(event);
 
     commandGui->SetSecretSector(event->secretSector);
     CreateChoiceBox(event);

@@ -31,10 +31,10 @@ constexpr int SYSTEM_REACTOR = 17;
 constexpr int SYSTEM_RANDOM = 18;
 constexpr int ROOM_RANDOM = 19;
 
-void AppendText(TextString &text, const std::string &id)
-{
-    text += " \n\n" + Globals::Library.GetText(id);
-}
+// A new paragraph at the end of an event's text.
+void AppendLiteral(TextString &text, const std::string &paragraph) { text += " \n\n" + paragraph; }
+
+void AppendText(TextString &text, const std::string &id) { AppendLiteral(text, Globals::Library.GetText(id)); }
 
 // Unlocks layout 0 of a player ship unless it already is; true when it was new.
 bool UnlockFirstLayout(int shipId)
@@ -87,35 +87,12 @@ void WorldManager::CreateLocation(Location *loc)
     space.AddShip(player);
 
     if (!bLoadingGame) {
-        int total = 0;
-        for (EventDamage &damage : event->damage) {
-            damage.amount = PossibleDamage(damage);
-            total += damage.amount;
-        }
-        if (total > 0) SoundControl::Sounds.PlaySoundMix("eventDamage", -1.0f, false);
-        if (event->reveal_map) starMap.bMapRevealed = true;
-        starMap.ModifyPursuit(event->modifyPursuit);
+        ApplyEventEffects(event);
     } else if (event->reveal_map) {
         starMap.bMapRevealed = true;
     }
-
-    if (!event->quest.empty()) {
-        const char *id = starMap.AddQuest(event->quest, false) ? "added_quest"
-                         : starMap.worldLevel > 5              ? "no_time"
-                                                               : "added_quest_sector";
-        AppendText(event->text, id);
-    }
-
-    if (event->unlockShip != -1) {
-        if (event->unlockShip < 0 || event->unlockShip >= static_cast<int>(std::size(SHIP_BLUEPRINTS))) {
-            // Only the player ships can be unlocked; the profile has no others.
-            zarvel_log("event unlocks unknown ship %d\n", event->unlockShip);
-        } else {
-            if (UnlockFirstLayout(event->unlockShip)) event->text += " \n\n" + event->unlockShipText.GetText();
-            AchievementTracker::Tracker.SetAchievement(std::string(SHIP_BLUEPRINTS[event->unlockShip]) + "_QUEST",
-                                                       false, true);
-        }
-    }
+    AddEventQuest(event);
+    UnlockEventShip(event);
 
     if (starMap.worldLevel == 4 && !ScoreKeeper::Keeper.GetShipUnlocked(3, 0) &&
         AchievementTracker::Tracker.currentShip.find("PLAYER_SHIP_HARD") != std::string::npos) {
@@ -129,9 +106,7 @@ void WorldManager::CreateLocation(Location *loc)
     ModifyEnvironment(event->environment, event->environmentTarget);
     CheckStatusEffects(event->statusEffects);
 
-    if (!bLoadingGame && AddBoarders(event->boarders) && player->GetShieldPower().super.first > 0) {
-        AppendText(event->text, "intruder_energy");
-    }
+    if (!bLoadingGame) SendEventBoarders(event);
 
     commandGui->SetSecretSector(event->secretSector);
 
@@ -141,6 +116,47 @@ void WorldManager::CreateLocation(Location *loc)
     lastSelectedCrewSeed = -1;
     choiceHistory.clear();
     CreateChoiceBox(event);
+}
+
+void WorldManager::ApplyEventEffects(LocationEvent *event)
+{
+    int total = 0;
+    for (EventDamage &damage : event->damage) {
+        damage.amount = PossibleDamage(damage);
+        total += damage.amount;
+    }
+    if (total > 0) SoundControl::Sounds.PlaySoundMix("eventDamage", -1.0f, false);
+    if (event->reveal_map) starMap.bMapRevealed = true;
+    starMap.ModifyPursuit(event->modifyPursuit);
+}
+
+void WorldManager::SendEventBoarders(LocationEvent *event)
+{
+    if (AddBoarders(event->boarders) && playerShip->shipManager->GetShieldPower().super.first > 0) {
+        AppendText(event->text, "intruder_energy");
+    }
+}
+
+void WorldManager::AddEventQuest(LocationEvent *event)
+{
+    if (event->quest.empty()) return;
+    const char *id = starMap.AddQuest(event->quest, false) ? "added_quest"
+                     : starMap.worldLevel > 5              ? "no_time"
+                                                           : "added_quest_sector";
+    AppendText(event->text, id);
+}
+
+void WorldManager::UnlockEventShip(LocationEvent *event)
+{
+    if (event->unlockShip == -1) return;
+    if (event->unlockShip < 0 || event->unlockShip >= static_cast<int>(std::size(SHIP_BLUEPRINTS))) {
+        // Only the player ships can be unlocked; the profile has no others.
+        zarvel_log("event unlocks unknown ship %d\n", event->unlockShip);
+        return;
+    }
+    if (UnlockFirstLayout(event->unlockShip)) AppendLiteral(event->text, event->unlockShipText.GetText());
+    AchievementTracker::Tracker.SetAchievement(std::string(SHIP_BLUEPRINTS[event->unlockShip]) + "_QUEST", false,
+                                               true);
 }
 
 void WorldManager::ClearLocation()

@@ -14,6 +14,7 @@
 
 #include "ship_manager_fixture.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -116,6 +117,55 @@ TEST_F(ShipSetUp, SettingUpAgainKeepsOneSetOfSystems)
     ASSERT_EQ(ship.spaceDrones.size(), 1u);
     EXPECT_EQ(ship.spaceDrones[0], static_cast<SpaceDrone *>(&ship.hackingSystem->drone));
     EXPECT_EQ(ship.GetSystem(SYSTEM_SHIELDS), static_cast<ShipSystem *>(ship.shieldSystem));
+}
+
+// A layout that cannot be read leaves the side without rooms: nothing may
+// still reach the rooms an earlier ship of the side freed, and the set-up
+// answers false.
+TEST_F(ShipSetUp, MissingLayoutLeavesNoFreedRoomsBehind)
+{
+    struct Case {
+        const char *before;
+        bool sameManager;  // set up again over the ship that was built first
+    };
+    const Case cases[] = {
+        {"an earlier ship of the side was freed", false},
+        {"the ship itself is set up again", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
+        ShipBlueprint good = Blueprint();
+        Add(good, SYSTEM_SHIELDS, 0, 2);
+        Add(good, SYSTEM_ENGINES, 1, 1);
+        Add(good, SYSTEM_OXYGEN, 7, 1);
+        Add(good, SYSTEM_MEDBAY, 2, 1);
+        CrewBlueprint crew;
+        crew.name = "human";
+        crew.crewNameLong = TextString("Ivo", true);
+        good.customCrew = {crew, crew};
+        ShipManager &first = Make(1, good);
+        first.StartFire(1);
+        ASSERT_EQ(ShipGraph::GetShipInfo(1)->RoomCount(), 8);
+
+        ShipBlueprint missing = good;
+        missing.layoutFile = "no_such_layout";
+        ShipManager *ship = &first;
+        if (!c.sameManager) {
+            ships.clear();
+            ships.push_back(std::make_unique<ShipManager>(1));
+            ship = ships.back().get();
+        }
+        logged.clear();
+        EXPECT_FALSE(ship->OnInit(&missing, 0));
+        EXPECT_NE(std::find(logged.begin(), logged.end(), "AH! Ship import failed!\n"), logged.end());
+        EXPECT_EQ(ShipGraph::GetShipInfo(1)->RoomCount(), 0);
+        EXPECT_TRUE(ship->ship.vRoomList.empty());
+        EXPECT_TRUE(ship->hitByBeam.empty());
+        EXPECT_EQ(ship->fireSpreader.CountInRoom(1), 0);
+        // The roomless ship still runs its frames.
+        ship_fixtures::RunFrames(5, 1.0f, [&] { ship->OnLoop(); });
+        ships.clear();
+    }
 }
 
 TEST_F(ShipSetUp, ShieldsObjectExistsBeforeItIsInstalled)

@@ -11,12 +11,18 @@
 #include "BossShip.h"
 #include "CompleteShip.h"
 #include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/EventsParser.h"
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ExplosionAnimation.h"
+#include "Ship/ShipSystems/ArtillerySystem.h"
+#include "Ship/ShipSystems/CloakingSystem.h"
+#include "Ship/ShipSystems/CloneSystem.h"
+#include "Ship/ShipSystems/Shields.h"
+#include "Ship/ShipSystems/WeaponSystem.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/PowerManager.h"
 #include "UserInterface/CommandGui.h"
@@ -102,6 +108,190 @@ Bytes Erase(Bytes bytes, size_t at, size_t count)
 {
     bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
     return bytes;
+}
+
+// What an owner's writer puts in a file, through a scratch file.
+Bytes Written(const std::function<void(int)> &write)
+{
+    const int fd = FileHelper::createBinaryFile("scratch.sav");
+    write(fd);
+    EXPECT_TRUE(FileHelper::closeBinaryFile(fd));
+    Bytes bytes = ReadFile("scratch.sav");
+    std::remove("scratch.sav");
+    return bytes;
+}
+
+// Walks a record written in the newest layout and keeps the fields an older
+// version has, in their order.
+struct OldLayout {
+    const Bytes &from;
+    Bytes out;
+    size_t at = 0;
+
+    int Peek(size_t ahead = 0) const { return IntAt(from, at + ahead); }
+    void Keep(size_t n)
+    {
+        out.insert(out.end(), from.begin() + std::ptrdiff_t(at), from.begin() + std::ptrdiff_t(at + n));
+        at += n;
+    }
+    void KeepIf(bool keep, size_t n) { keep ? Keep(n) : void(at += n); }
+    size_t StringSize() const { return 4 + size_t(Peek()); }
+    void KeepString() { Keep(StringSize()); }
+    int KeepCount()
+    {
+        const int n = Peek();
+        Keep(4);
+        return n;
+    }
+    void Add(int value)
+    {
+        out.resize(out.size() + 4);
+        PutInt(out, out.size() - 4, value);
+    }
+};
+
+// The ship block as version `v` wrote it; weapons of the oldest files carry
+// `charge`.  The offsets of the crew and weapon counts are noted.
+struct OldShip {
+    Bytes bytes;
+    size_t crewCount = 0;
+    size_t weaponCount = 0;
+};
+
+OldShip OldShipBlock(ShipManager &s, int v, int charge)
+{
+    const Bytes now = Written([&s](int fd) { s.ExportShip(fd); });
+    OldLayout d{now};
+    OldShip old;
+    for (int i = 0; i < 3; ++i) d.KeepString();  // blueprint, name, hull image
+    for (int n = d.KeepCount(); n > 0; --n) {
+        d.KeepString();
+        d.KeepString();
+    }
+    d.KeepIf(v > 2, 8);  // hostile, jump charge
+    d.KeepIf(v > 4, 8);  // jumping, jump animation time
+    d.Keep(20);          // hull, fuel, drone parts, missiles, scrap
+
+    old.crewCount = d.out.size();
+    for (int n = d.KeepCount(); n > 0; --n) {
+        d.KeepString();
+        const std::string species(now.begin() + std::ptrdiff_t(d.at + 4), now.begin() + std::ptrdiff_t(d.at + d.StringSize()));
+        EXPECT_NE(species, "crystal") << "its own state is longer";
+        d.KeepString();
+        d.Keep(28);  // drone flag, health, position, room, slot, side
+        // Clone readiness, death number, colours, mind control, saved slot.
+        d.KeepIf(v > 2, 8 + 4 + 4 * size_t(d.Peek(8)) + 12);
+        d.Keep(48);  // skills, sex and stats
+        // Its state: the base fields, the skills earned, the animation.
+        d.KeepIf(v > 2, 24);
+        d.KeepIf(v > 7, 48);
+        d.KeepIf(v > 4, 36);
+    }
+
+    d.Keep(4);  // reactor
+    for (int id = 0; id < 16; ++id) {
+        const bool read = v > 2 || id <= SYSTEM_ARTILLERY;
+        const size_t records = id == SYSTEM_ARTILLERY ? std::max<size_t>(1, s.artillerySystems.size()) : 1;
+        for (size_t r = 0; r < records; ++r) {
+            if (d.Peek() == 0) {
+                d.KeepIf(read, 4);
+                continue;
+            }
+            d.KeepIf(read, 28);           // capacity, power, damage, lock, lock time, repair, damage progress
+            d.KeepIf(read && v > 2, 12);  // battery, hack level, hacked
+            d.KeepIf(read && v > 5, 12);  // power cap, loss and division
+        }
+    }
+    size_t particular = 0;
+    if (s.cloneSystem) particular += Written([&s](int fd) { s.cloneSystem->Save(fd); }).size();
+    if (s.batterySystem) particular += 12;
+    if (s.shieldSystem && s.HasSystem(SYSTEM_SHIELDS)) {
+        particular += Written([&s](int fd) { s.shieldSystem->Save(fd); }).size();
+    }
+    if (s.cloakSystem) particular += Written([&s](int fd) { s.cloakSystem->Save(fd); }).size();
+    d.KeepIf(v > 2, particular);
+
+    for (int room = 0; room < int(s.ship.vRoomList.size()); ++room) {
+        d.Keep(4 + 12 * s.fireSpreader.GetSpreadables(room).size());  // oxygen, fire cells
+        d.KeepIf(v > 2, 8);                                          // manning slot and direction
+    }
+    d.Keep(4 + 12 * size_t(d.Peek()));  // breaches
+    for (size_t k = 0; k < s.ship.vDoorList.size() + s.ship.vOuterAirlocks.size(); ++k) {
+        // The oldest doors hold only their open and fake-open flags.
+        d.KeepIf(v > 2, 12);
+        d.Keep(8);
+        d.KeepIf(v > 4, 8);  // blast, hacked
+    }
+    d.KeepIf(v > 4, 4);                           // cloak fade
+    d.KeepIf(v > 7, 4 + 48 * size_t(d.Peek()));  // lockdown shards
+
+    old.weaponCount = d.out.size();
+    for (int n = d.KeepCount(); n > 0; --n) {
+        d.KeepString();
+        d.Keep(4);
+        if (v <= 2) d.Add(charge);
+    }
+    for (int n = d.KeepCount(); n > 0; --n) {
+        d.KeepString();
+        d.Keep(28);
+    }
+    for (int n = d.KeepCount(); n > 0; --n) d.KeepString();
+    EXPECT_EQ(d.at, now.size());
+    old.bytes = std::move(d.out);
+    return old;
+}
+
+// A battle state whose weapons lack the boost state their animations gained
+// with version 9.
+Bytes OldBattleState(ShipManager &s)
+{
+    Bytes state = Written([&s](int fd) { s.ExportBattleState(fd); });
+    std::vector<ProjectileFactory *> weapons;
+    if (s.weaponSystem) weapons = s.weaponSystem->weapons;
+    for (ArtillerySystem *artillery : s.artillerySystems) weapons.push_back(artillery->GetWeapon());
+    size_t from = 0;
+    for (ProjectileFactory *weapon : weapons) {
+        const Bytes now = Written([weapon](int fd) { weapon->SaveState(fd); });
+        const auto found = std::search(state.begin() + std::ptrdiff_t(from), state.end(), now.begin(), now.end());
+        EXPECT_NE(found, state.end());
+        if (found == state.end()) break;
+        // Cooldowns, boost and charge levels, two lists of points, three
+        // flags; then the animation, its slide, firing and shot flags.
+        size_t boost = 24;
+        for (int list = 0; list < 2; ++list) boost += 4 + 8 * size_t(IntAt(now, boost));
+        boost += 12 + 40;
+        const size_t at = size_t(found - state.begin());
+        state = Erase(state, at + boost, 32);
+        from = at + now.size() - 32;
+    }
+    return state;
+}
+
+// The oldest maps kept the fleet's edge this much further right, and the
+// current beacon at the end.
+constexpr int OLD_FLEET_SHIFT = 209;
+
+Bytes OldStarMap(StarMap &map, int v)
+{
+    const Bytes now = Written([&map](int fd) { map.SaveGame(fd); });
+    OldLayout d{now};
+    d.Keep(8);  // seeds
+    if (v > 2) {
+        d.Keep(4);
+    } else {
+        d.Add(d.Peek() + OLD_FLEET_SHIFT);
+        d.at += 4;
+    }
+    d.Keep(8);  // fleet height, pursuit delay
+    const int current = d.Peek();
+    d.KeepIf(v > 2, 12);              // current beacon, waited, fuel event seed
+    d.KeepIf(v > 2, d.StringSize());  // escape event
+    d.Keep(16);                       // revealed, boss level, boss beacon, boss jumping
+    d.KeepIf(v > 2, 4);               // reversed path
+    d.KeepIf(v > 3, 4);               // arrived at base
+    d.Keep(now.size() - d.at);
+    if (v <= 2) d.Add(current);
+    return d.out;
 }
 
 // A chain of events of the test's own for the choice history to walk: three
@@ -309,6 +499,86 @@ public:
         EXPECT_TRUE(FileHelper::closeBinaryFile(fd));
         layout.bytes = ReadFile("blocks.sav");
         return layout;
+    }
+
+    // The run as a file of an older version: its blocks through their
+    // owners' writers, with what the version lacked taken out; extra content
+    // on.
+    struct OldFile {
+        Bytes bytes;
+        std::vector<size_t> starts;  // each block present, then the end
+        size_t crewCount = 0;        // of the player ship
+        size_t weaponCount = 0;
+    };
+    OldFile AssembleOld(int v, int charge)
+    {
+        OldFile f;
+        Bytes &b = f.bytes;
+        auto mark = [&f] { f.starts.push_back(f.bytes.size()); };
+        auto put = [&b](const Bytes &more) { b.insert(b.end(), more.begin(), more.end()); };
+        auto putInt = [&put](int value) { put(Written([value](int fd) { FileHelper::writeInt(fd, value); })); };
+        CompleteShip *player = world->playerShip;
+        CompleteShip *enemy = world->ships.empty() ? nullptr : world->ships.front();
+
+        mark();
+        putInt(v);
+        if (v > 2) {
+            mark();
+            putInt(1);
+        }
+        mark();
+        put(Written([](int fd) { ScoreKeeper::Keeper.SaveGame(fd); }));
+        mark();
+        const OldShip ship = OldShipBlock(*player->shipManager, v, charge);
+        f.crewCount = b.size() + ship.crewCount;
+        f.weaponCount = b.size() + ship.weaponCount;
+        put(ship.bytes);
+        mark();
+        put(Written([this](int fd) { gui->ExportData(fd); }));
+        mark();
+        put(OldStarMap(world->starMap, v));
+        if (v > 2) {
+            mark();
+            put(Written([this](int fd) { world->currentShipEvent.Save(fd); }));
+            mark();
+            put(Written([this](int fd) { FileHelper::writeString(fd, world->generatedEvent); }));
+            // The main text's literal flag came later.
+            mark();
+            put(Written([this](int fd) { FileHelper::writeString(fd, world->lastMainText.GetData()); }));
+            mark();
+            putInt(world->lastSelectedCrewSeed);
+            mark();
+            putInt(int(world->choiceHistory.size()));
+            for (int entry : world->choiceHistory) putInt(entry);
+        }
+        mark();
+        putInt(enemy ? 1 : 0);
+        mark();
+        if (enemy && v <= 2) put(OldShipBlock(*enemy->shipManager, v, charge).bytes);
+        if (v > 2) {
+            if (enemy) {
+                putInt(enemy->IsBoss());
+                put(OldShipBlock(*enemy->shipManager, v, charge).bytes);
+                put(Written([enemy](int fd) { enemy->shipAI.Save(fd); }));
+            }
+            put(Written([this](int fd) { world->space.SaveSpace(fd); }));
+            put(OldBattleState(*player->shipManager));
+            if (enemy) put(OldBattleState(*enemy->shipManager));
+            if (v > 4) {
+                put(Written([player](int fd) { player->SaveState(fd); }));
+                if (enemy) put(Written([enemy](int fd) { enemy->SaveState(fd); }));
+            }
+        }
+        if (v > 6) {
+            mark();
+            put(Written([this](int fd) { gui->combatControl.SaveState(fd); }));
+        }
+        mark();
+        const Bytes boss = Written([this](int fd) { world->bossShip->SaveBoss(fd); });
+        // The oldest files lack the next stage and the power timer.
+        put(v > 2 ? boss : Erase(boss, 4, 12));
+        mark();
+        return f;
     }
 
     ship_fixtures::RecordedGraphics graphics;
@@ -566,6 +836,100 @@ TEST_F(RunSaveTest, NewerVersionsWithoutTheirFields)
         // Saving writes the newest version again.
         EXPECT_EQ(IntAt(Save(), 0), 11);
         ASSERT_TRUE(Load(ReadFile(path)));
+    }
+}
+
+// Files of versions 2 to 7, assembled here, load with what each lacked at
+// its default and the rest as saved; cuts and counts no file could hold in
+// their layouts are refused.
+TEST_F(RunSaveTest, OlderVersionsWithoutTheirFields)
+{
+    StartRun();
+    ShipManager *ship = world->playerShip->shipManager;
+    ship->ModifyScrapCount(23, false);
+    ship->vCrewList.at(0)->skillsEarned[0].first = true;
+    ship->ship.vDoorList.at(0)->Open();
+    world->starMap.lastEscapeEvent = "ZV_OLD_ESCAPE";
+    world->starMap.fuelEventSeed = 41;
+    CompleteShip *enemy = Fight(10);
+    // No shot in flight: a bomb's record changed with version 5.
+    ASSERT_TRUE(world->space.projectiles.empty());
+    enemy->shipAI.escapeThreshold = 9;
+    MidEvent();
+    world->lastMainText = TextString("event_neutral", false);
+    const int scrap = ship->currentScrap;
+    ASSERT_FALSE(ship->GetWeaponList().empty());
+    const float weaponCharge = ship->GetWeaponList()[0]->cooldown.first;
+    const Point fleet = world->starMap.dangerZone;
+    const size_t crew = ship->vCrewList.size();
+    const int enemyHull = enemy->shipManager->ship.hullIntegrity.first;
+    constexpr int CHARGE = 3;
+
+    const int versions[] = {7, 5, 3, 2};
+    std::vector<OldFile> files;
+    for (int v : versions) files.push_back(AssembleOld(v, CHARGE));
+    for (size_t i = 0; i < files.size(); ++i) {
+        const int v = versions[i];
+        SCOPED_TRACE(v);
+        ASSERT_TRUE(Load(files[i].bytes));
+        EXPECT_EQ(Settings::GetLoadingSaveVersion(), v);
+        EXPECT_TRUE(Globals::RNG.GetUseSysRand());
+        EXPECT_EQ(Settings::GetDlcEnabled(), v > 2);
+
+        ship = world->playerShip->shipManager;
+        EXPECT_EQ(ship->currentScrap, scrap);
+        ASSERT_EQ(ship->vCrewList.size(), crew);
+        // Skills earned came with version 8.
+        EXPECT_FALSE(ship->vCrewList[0]->skillsEarned[0].first);
+        EXPECT_TRUE(ship->ship.vDoorList.at(0)->bOpen);
+        // The oldest files keep a weapon's charge with the weapon, the later
+        // ones in the battle state (barely begun here); the frames of the
+        // load drain an unpowered weapon a little.
+        ASSERT_FALSE(ship->GetWeaponList().empty());
+        EXPECT_NEAR(ship->GetWeaponList()[0]->cooldown.first, v > 2 ? weaponCharge : float(CHARGE), 0.5f);
+        EXPECT_EQ(world->starMap.lastEscapeEvent, v > 2 ? "ZV_OLD_ESCAPE" : "");
+        EXPECT_EQ(world->starMap.fuelEventSeed, v > 2 ? 41 : -1);
+        EXPECT_EQ(world->starMap.dangerZone.x, fleet.x);
+
+        ASSERT_EQ(world->ships.size(), 1u);
+        EXPECT_EQ(world->ships[0]->shipManager->ship.hullIntegrity.first, enemyHull);
+        // The oldest enemy is a plain ship: no AI block.
+        EXPECT_EQ(world->ships[0]->shipAI.escapeThreshold == 9, v > 2);
+        if (v > 2) {
+            EXPECT_EQ(world->choiceHistory, std::vector<int>{2});
+            ASSERT_NE(world->lastLocationEvent, nullptr);
+            EXPECT_EQ(world->lastLocationEvent->text.GetText(), "event_neutral");
+        } else {
+            EXPECT_TRUE(world->choiceHistory.empty());
+        }
+    }
+
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(versions[i]);
+        const OldFile &f = files[i];
+        for (size_t k = 0; k + 1 < f.starts.size(); ++k) {
+            for (size_t cut : {f.starts[k], (f.starts[k] + f.starts[k + 1]) / 2}) {
+                SCOPED_TRACE(cut);
+                if (cut >= f.bytes.size()) continue;
+                EXPECT_FALSE(Load(Bytes(f.bytes.begin(), f.bytes.begin() + std::ptrdiff_t(cut))));
+            }
+        }
+    }
+    const OldFile &oldest = files.back();
+    const struct {
+        const char *what;
+        size_t at;
+        int value;
+    } counts[] = {
+        {"a huge crew count", oldest.crewCount, 0x7FFFFFFF},
+        {"a negative crew count", oldest.crewCount, -1},
+        {"a huge weapon count", oldest.weaponCount, 0x7FFFFFFF},
+    };
+    for (const auto &c : counts) {
+        SCOPED_TRACE(c.what);
+        Bytes bad = oldest.bytes;
+        PutInt(bad, c.at, c.value);
+        EXPECT_FALSE(Load(bad));
     }
 }
 

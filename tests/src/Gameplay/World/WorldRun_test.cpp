@@ -340,7 +340,7 @@ bool DialogOpen(const WorldManager &world)
 }
 
 const Moment kMoments[] = {
-    {"fight", 3,
+    {"fight", 2,
      [](WorldManager &world, int &frames) {
          bool enemy = false;
          bool halfHull = false;

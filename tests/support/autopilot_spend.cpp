@@ -1,0 +1,244 @@
+// What a careful player does with the ship between jumps: scrap buys system
+// levels and reactor power at the upgrades window's prices, the levels bought
+// get their power, and an event's choices are weighed by what they lead to,
+// with repairs, fuel and the crew's lives counting for more when the ship is
+// short of them.
+#include "autopilot.h"
+
+#include "CompleteShip.h"
+#include "Gameplay/ProjectileFactory.h"
+#include "Gameplay/World/Blueprint.h"
+#include "Gameplay/World/BlueprintManager.h"
+#include "Gameplay/World/LocationEvent.h"
+#include "Gameplay/World/WorldManager.h"
+#include "Ship/CrewMember.h"
+#include "Ship/ShipManager.h"
+#include "Ship/ShipSystems/PowerManager.h"
+#include "Ship/ShipSystems/ShipSystem.h"
+#include "UserInterface/CommandGui.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace autopilot {
+
+namespace {
+
+constexpr int REACTOR_ID = 17;
+constexpr int REACTOR_MAX = 25;
+
+// The levels bought, in order: each step is bought whole before the next
+// is considered, so scrap is saved up for it.
+struct Step {
+    int system;
+    int level;
+};
+constexpr Step PLAN[] = {
+    {SYSTEM_ENGINES, 4}, {SYSTEM_SHIELDS, 4}, {SYSTEM_PILOT, 2},   {SYSTEM_ENGINES, 5}, {SYSTEM_WEAPONS, 4},
+    {SYSTEM_OXYGEN, 2},  {SYSTEM_MEDBAY, 2},  {SYSTEM_SHIELDS, 6}, {SYSTEM_ENGINES, 6}, {SYSTEM_PILOT, 3},
+    {SYSTEM_DOORS, 2},   {SYSTEM_WEAPONS, 6}, {SYSTEM_SHIELDS, 8}, {SYSTEM_MEDBAY, 3},  {SYSTEM_ENGINES, 8},
+    {SYSTEM_WEAPONS, 8}, {SYSTEM_SENSORS, 2},
+};
+
+// Systems whose every level is powered, in the order power is handed out;
+// the weapons take theirs when they are armed, and the reactor is grown to
+// power every weapon carried before any level is bought.
+constexpr int POWERED_FULLY[] = {SYSTEM_SHIELDS, SYSTEM_ENGINES};
+
+// The upgrades window's reactor price for reactor size `n`.
+int ReactorPrice(int n) { return n <= 4 ? 30 : n / 5 * 5 + 15; }
+
+// The next level's price, -1 when no level is sold.
+int LevelPrice(ShipManager &ship, int id)
+{
+    ShipSystem *system = ship.GetSystem(id);
+    if (!system) return -1;
+    const int level = system->powerState.second;
+    if (level >= system->GetMaxLevel()) return -1;
+    const SystemBlueprint *bp = BlueprintManager::Blueprints.GetSystemBlueprint(ShipSystem::SystemIdToName(id));
+    if (!bp || level < 1 || level - 1 >= int(bp->upgradeCosts.size())) return -1;
+    return bp->upgradeCosts[size_t(level - 1)];
+}
+
+// The reactor bars the ship would draw with every system of POWERED_FULLY
+// at its level, the weapons powering what they carry, the rest as they are.
+int PowerWanted(ShipManager &ship)
+{
+    int wanted = 0;
+    for (ShipSystem *system : ship.vSystemList) {
+        if (!system || !system->GetNeedsPower()) continue;
+        const int id = system->iSystemType;
+        const bool full = std::find(std::begin(POWERED_FULLY), std::end(POWERED_FULLY), id) != std::end(POWERED_FULLY);
+        if (full) {
+            wanted += system->powerState.second;
+        } else if (id == SYSTEM_WEAPONS) {
+            int carried = 0;
+            for (ProjectileFactory *weapon : ship.GetWeaponList()) {
+                if (weapon && weapon->blueprint) carried += weapon->blueprint->power;
+            }
+            wanted += std::min(carried, system->powerState.second);
+        } else {
+            wanted += system->powerState.first;
+        }
+    }
+    return wanted;
+}
+
+int ReactorSize(ShipManager &ship) { return PowerManager::GetPowerManager(ship.iShipId)->currentPower.second; }
+
+// Buys one reactor bar; false when it is not sold or the scrap is short.
+bool BuyReactor(ShipManager &ship)
+{
+    const int size = ReactorSize(ship);
+    if (size >= REACTOR_MAX || ship.currentScrap < ReactorPrice(size)) return false;
+    ship.ModifyScrapCount(-ReactorPrice(size), false);
+    ship.UpgradeSystem(REACTOR_ID, 1);
+    return true;
+}
+
+}  // namespace
+
+void Autopilot::PowerSystems()
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    for (int id : POWERED_FULLY) {
+        ShipSystem *system = ship.GetSystem(id);
+        if (!system) continue;
+        while (system->powerState.first < system->powerState.second && ship.IncreaseSystemPower(id)) {
+        }
+    }
+    // Short of power, the medical bay gives way to the guns in a fight
+    // while nobody needs it, and the guns to it afterwards.
+    ShipSystem *medbay = ship.GetSystem(SYSTEM_MEDBAY);
+    if (!medbay) return;
+    bool hurt = false;
+    for (CrewMember *crew : ship.vCrewList) {
+        if (crew && !crew->IsDead() && !crew->intruder && crew->GetHealth().first < crew->GetHealth().second)
+            hurt = true;
+    }
+    CompleteShip *enemy = Enemy();
+    const bool fighting = enemy && enemy->shipManager->GetHostile();
+    bool armed = true;
+    for (ProjectileFactory *weapon : ship.GetWeaponList()) armed = armed && (!weapon || weapon->powered);
+    if (fighting && !hurt && !armed && medbay->powerState.first > 0) {
+        medbay->DecreasePower(true);
+    } else if (!fighting && medbay->powerState.first == 0) {
+        if (!ship.IncreaseSystemPower(SYSTEM_MEDBAY) && hurt) {
+            std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
+            for (auto it = weapons.rbegin(); it != weapons.rend(); ++it) {
+                if (*it && (*it)->powered && ship.DePowerWeapon(*it, true)) break;
+            }
+            ship.IncreaseSystemPower(SYSTEM_MEDBAY);
+        }
+    }
+}
+
+void Autopilot::SpendScrap()
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    if (ship.bDestroyed) return;
+    CompleteShip *enemy = Enemy();
+    // The upgrades window opens only between fights and jumps.
+    if (!ship.GetIsJumping() && !(enemy && enemy->shipManager->GetHostile())) {
+        // Power for every weapon carried comes before any level.
+        while (PowerWanted(ship) > ReactorSize(ship) && BuyReactor(ship)) {
+            Line("upgrade reactor to " + std::to_string(ReactorSize(ship)) + " scrap " +
+                 std::to_string(ship.currentScrap));
+        }
+        BuyPlan();
+    }
+    PowerSystems();
+}
+
+void Autopilot::BuyPlan()
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    for (const Step &step : PLAN) {
+        ShipSystem *system = ship.GetSystem(step.system);
+        if (!system) continue;
+        while (system->powerState.second < std::min(step.level, system->GetMaxLevel())) {
+            const int price = LevelPrice(ship, step.system);
+            if (price < 0) break;
+            // A powered level needs a reactor bar free to take.
+            const bool needsBar = system->GetNeedsPower() && step.system != SYSTEM_WEAPONS &&
+                                  PowerWanted(ship) + 1 > ReactorSize(ship);
+            if (needsBar && ReactorSize(ship) >= REACTOR_MAX) break;
+            const int barPrice = needsBar ? ReactorPrice(ReactorSize(ship)) : 0;
+            // Saved up for: nothing later in the plan is bought first.
+            if (ship.currentScrap < price + barPrice) return;
+            if (needsBar) BuyReactor(ship);
+            ship.ModifyScrapCount(-price, false);
+            ship.UpgradeSystem(step.system, 1);
+            ++upgradesBought;
+            std::ostringstream line;
+            line << "upgrade " << ShipSystem::SystemIdToName(step.system) << " to " << system->powerState.second
+                 << (needsBar ? " with a reactor bar" : "") << " scrap " << ship.currentScrap;
+            Line(line.str());
+        }
+    }
+}
+
+namespace {
+
+// How much a follow-up event is worth to a ship in this state; a choice
+// that only closes the dialog is worth nothing.
+int Worth(const LocationEvent *event, ShipManager &ship)
+{
+    if (!event) return 0;
+    const std::pair<int, int> hull = ship.ship.hullIntegrity;
+    const bool hurt = hull.first * 2 < hull.second;
+    const bool lowFuel = ship.fuel_count < 4;
+    const ResourceEvent &r = event->stuff;
+    int worth = r.scrap / 3 + r.missiles + r.drones;
+    worth += r.fuel * (lowFuel ? 8 : 2);
+    // A negative hull damage is a repair.
+    worth -= r.hullDamage * (r.hullDamage < 0 && hurt ? 6 : 3);
+    if (event->repair) worth += hurt ? 60 : 10;
+    // Crew are the ship's life: losing one costs more than any reward.
+    worth += r.crew * (r.crew < 0 ? 40 : 15);
+    if (r.weapon || r.drone || r.augment || r.upgradeAmount > 0) worth += 10;
+    for (const EventDamage &damage : event->damage) worth -= 3 * std::max(damage.amount, 0);
+    if (event->boarders.amount > 0 || event->boarders.max > 0) worth -= hurt ? 25 : 10;
+    if (event->ship.present && event->ship.hostile) worth += hurt ? -40 : 5;
+    return worth;
+}
+
+}  // namespace
+
+int Autopilot::AimRoom(ShipManager &target, int rooms)
+{
+    const int drawn = int(picks() % unsigned(rooms));
+    // The shields first, so that later shots get through, then the guns
+    // that hurt the ship; a system already wrecked is not shot again.
+    for (int id : {SYSTEM_SHIELDS, SYSTEM_WEAPONS, SYSTEM_PILOT}) {
+        const int room = target.GetSystemRoom(id);
+        if (room >= 0 && room < rooms && target.GetSystemHealth(id) > 0) return room;
+    }
+    return drawn;
+}
+
+int Autopilot::PickChoice() const
+{
+    const CommandGui &gui = *world.commandGui;
+    int pick = -1;
+    for (size_t i = 0; i < gui.dialogChoices.size() && pick < 0; ++i) {
+        if (gui.dialogChoices[i].type != ChoiceText::CHOICE_INVALID) pick = int(i);
+    }
+    if (pick < 0) return 0;
+    const LocationEvent *event = world.lastLocationEvent;
+    // The choices shown are the event's own only while the lists agree.
+    if (!event || event->choices.size() != gui.dialogChoices.size()) return pick;
+    ShipManager &ship = *world.playerShip->shipManager;
+    int best = Worth(event->choices[size_t(pick)].event, ship);
+    for (size_t i = size_t(pick) + 1; i < gui.dialogChoices.size(); ++i) {
+        if (gui.dialogChoices[i].type == ChoiceText::CHOICE_INVALID) continue;
+        const int worth = Worth(event->choices[i].event, ship);
+        if (worth > best) {
+            best = worth;
+            pick = int(i);
+        }
+    }
+    return pick;
+}
+
+}  // namespace autopilot
