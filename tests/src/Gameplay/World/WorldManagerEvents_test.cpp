@@ -102,6 +102,7 @@ protected:
         SetLogSink(nullptr);
         world->OnCleanup();
         world.reset();
+        ship_fixtures::FreeAnimationQuads();
         pendingFullEquipment.clear();
         CrewMemberFactory::Factory.Restart();
         EventGenerator::Generator.Cleanup();
