@@ -11,6 +11,8 @@
 #include "Utilities/Settings.h"
 #include "Utilities/TextLibrary.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int KEY_CONSOLE = 108;
@@ -321,7 +323,57 @@ void CommandGui::SpaceBar()
 
 bool CommandGui::IsPaused() { return bPaused || menu_pause; }
 
-void CommandGui::OnTouch(TouchAction action, int id, int x, int y, int initialX, int initialY) {}
+void CommandGui::OnTouch(TouchAction action, int id, int x, int y, int initialX, int initialY)
+{
+    const bool release = action == TOUCH_UP || action == TOUCH_CANCEL;
+    if (activeTouch != 0 && id != activeTouch) {
+        // Further fingers are only noted while one is followed.
+        if (action == TOUCH_DOWN) extraTouches.push_back(id);
+        if (release) extraTouches.erase(std::remove(extraTouches.begin(), extraTouches.end(), id), extraTouches.end());
+        return;
+    }
+    if (action == TOUCH_DOWN) {
+        activeTouch = id;
+    } else if (activeTouch == 0) {
+        return;
+    }
+
+    if (writeErrorDialog.bOpen) {
+        writeErrorDialog.OnTouch(action, id, x, y, initialX, initialY);
+    } else if (leaveCrewDialog.bOpen) {
+        leaveCrewDialog.OnTouch(action, id, x, y, initialX, initialY);
+        if (!leaveCrewDialog.bOpen && leaveCrewDialog.GetResult() && starMap) starMap->Open();
+    } else if (FocusWindow *focus = FocusedWindow()) {
+        focus->OnTouch(action, id, x, y, initialX, initialY);
+    } else if (!PlayerJumping()) {
+        bool onButton = false;
+        for (GenericButton *button : {static_cast<GenericButton *>(&zarvelButton), static_cast<GenericButton *>(&upgradeButton),
+                                      static_cast<GenericButton *>(&storeButton)}) {
+            onButton = button->OnTouch(action, id, x, y, initialX, initialY) || onButton;
+        }
+        if (action == TOUCH_DOWN) {
+            activeTouchIsButton = onButton;
+            activeTouchIsNull = !onButton;
+        }
+        if (!activeTouchIsButton) {
+            combatControl.OnTouch(action, id, x, y, initialX, initialY);
+            shipStatus.OnTouch(action, id, x, y, initialX, initialY);
+            spaceStatus.OnTouch(action, id, x, y, initialX, initialY);
+        }
+        if (action == TOUCH_UP) {
+            if (upgradeButton.GetActivated() && !shipScreens.bOpen) shipScreens.Open();
+            if (storeButton.GetActivated() && storeScreens.GetWindow(0)) storeScreens.Open();
+            if (zarvelButton.GetActivated() && DriveCharged()) OpenJumpChoice();
+        }
+    }
+    if (release) {
+        activeTouch = 0;
+        activeTouchIsButton = false;
+        activeTouchIsCrewBox = false;
+        activeTouchIsShip = false;
+        activeTouchIsNull = false;
+    }
+}
 
 Point CommandGui::GetWorldCoordinates(Point p, bool forEnemyShip)
 {

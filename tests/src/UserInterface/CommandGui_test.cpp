@@ -400,6 +400,44 @@ TEST_F(CommandGuiTest, ThePauseKeyTogglesButUnderAWindowOnlyPausesTheDialog)
     }
 }
 
+/*--------------------------------- Touch ----------------------------------*/
+
+// Nothing feeds the touch path yet; it follows one finger like a click.
+TEST_F(CommandGuiTest, AFollowedTouchActsLikeAClickAndOtherFingersAreOnlyNoted)
+{
+    const struct {
+        const char *what;
+        Point at;
+        std::function<void(CommandGui &)> setUp;
+        bool shipWindow;
+        bool storeWindow;
+    } rows[] = {
+        {"the ship button opens the ship window", Point(650, 40), [](CommandGui &) {}, true, false},
+        {"the store button opens the store", Point(740, 45), [this](CommandGui &) { HaveStore(); }, false, true},
+        {"nothing while jumping", Point(650, 40), [this](CommandGui &) { Ship().bJumping = true; }, false, false},
+        {"the save error takes it", Point(650, 40), [](CommandGui &g) { g.ShowWriteError(); }, false, false},
+        {"a release elsewhere", Point(100, 400), [](CommandGui &) {}, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        Fresh();
+        row.setUp(*gui);
+        gui->OnTouch(TOUCH_DOWN, 1, 650, 40, 650, 40);
+        // A second finger meanwhile changes nothing but the list.
+        gui->OnTouch(TOUCH_DOWN, 2, 740, 45, 740, 45);
+        EXPECT_EQ(gui->extraTouches, std::vector<int>{2});
+        gui->OnTouch(TOUCH_UP, 2, 740, 45, 740, 45);
+        EXPECT_TRUE(gui->extraTouches.empty());
+        EXPECT_EQ(gui->activeTouch, 1);
+
+        if (row.at.x != 650) gui->OnTouch(TOUCH_MOVE, 1, row.at.x, row.at.y, 650, 40);
+        gui->OnTouch(TOUCH_UP, 1, row.at.x, row.at.y, 650, 40);
+        EXPECT_EQ(gui->activeTouch, 0);
+        EXPECT_EQ(gui->shipScreens.bOpen, row.shipWindow);
+        EXPECT_EQ(gui->storeScreens.bOpen, row.storeWindow);
+    }
+}
+
 /*--------------------------- Application command --------------------------*/
 
 TEST_F(CommandGuiTest, TheCommandComesFromTheMenuOrTheGameOverScreen)
