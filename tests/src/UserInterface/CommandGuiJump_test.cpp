@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "autopilot.h"
 
@@ -364,6 +365,39 @@ TEST_F(CommandGuiJumpTest, TheSaveErrorShowsOnceUntilASaveWorks)
     gui->ClearWriteError();
     gui->ShowWriteError();
     EXPECT_TRUE(gui->writeErrorDialog.bOpen);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> logged;
+void Collect(const char *message) { logged.push_back(message); }
+
+// An event holds the game at once; a dialog measured while testing events
+// logs its text when it is the tallest yet, the text never read as a format;
+// a pick waits while the ship still jumps.
+TEST_F(CommandGuiJumpTest, AnEventHoldsTheGameAndItsPickWaitsForTheArrival)
+{
+    ChoiceText choice;
+    choice.text = "go";
+    logged.clear();
+    SetLogSink(Collect);
+    gui->NewLocation("Odd 100%s %n text", {choice}, ResourceEvent(), true);
+    gui->NewLocation("Odd 100%s %n text", {choice}, ResourceEvent(), true);
+    SetLogSink(nullptr);
+    EXPECT_EQ(logged, std::vector<std::string>{"\n\nNew Longest Choice:\nOdd 100%s %n text\n"});
+    EXPECT_TRUE(gui->choiceBox.bOpen);
+    EXPECT_TRUE(gui->IsPaused());
+    EXPECT_TRUE(gui->event_pause);
+
+    gui->StartJump();
+    gui->choiceBox.selectedChoice = 0;
+    EXPECT_EQ(gui->GetChoice(), -1);
+    EXPECT_TRUE(gui->choiceBox.bOpen);
+    PlayJump(600);
+    EXPECT_EQ(gui->GetChoice(), 0);
+    EXPECT_FALSE(gui->choiceBox.bOpen);
 }
 
 }  // namespace
