@@ -46,7 +46,7 @@ public:
 };
 
 class CommandGuiJumpTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(session.Ok()) << session.Error();
@@ -398,6 +398,44 @@ TEST_F(CommandGuiJumpTest, AnEventHoldsTheGameAndItsPickWaitsForTheArrival)
     PlayJump(600);
     EXPECT_EQ(gui->GetChoice(), 0);
     EXPECT_FALSE(gui->choiceBox.bOpen);
+}
+
+}  // namespace
+
+namespace {
+
+// Every state that must not be written to a save blocks the autosave test;
+// the plain save only minds the tutorial.
+TEST_F(CommandGuiJumpTest, AutosaveWaitsForAQuietMoment)
+{
+    struct Row {
+        const char *what;
+        std::function<void(CommandGuiJumpTest &)> set;
+        std::function<void(CommandGuiJumpTest &)> undo;
+    };
+    const Row rows[] = {
+        {"jumping", [](CommandGuiJumpTest &t) { t.gui->StartJump(); },
+         [](CommandGuiJumpTest &t) { t.PlayJump(600); }},
+        {"a dialog open", [](CommandGuiJumpTest &t) { t.gui->choiceBox.SetChoices("Hello", {}); },
+         [](CommandGuiJumpTest &t) { t.gui->choiceBox.Close(); }},
+        {"the run lost", [](CommandGuiJumpTest &t) { t.gui->gameover = true; },
+         [](CommandGuiJumpTest &t) { t.gui->gameover = false; }},
+        {"the run won", [](CommandGuiJumpTest &) { ScoreKeeper::Keeper.currentScore.victory = true; },
+         [](CommandGuiJumpTest &) { ScoreKeeper::Keeper.currentScore.victory = false; }},
+        {"the upgrades open", [](CommandGuiJumpTest &t) { t.gui->upgradeScreen.Open(); },
+         [](CommandGuiJumpTest &t) { t.gui->upgradeScreen.Close(); }},
+        {"the base reached", [](CommandGuiJumpTest &t) { t.ReachBase(true); },
+         [](CommandGuiJumpTest &t) { t.ReachBase(false); }},
+    };
+    ASSERT_TRUE(gui->CanAutoSave());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        row.set(*this);
+        EXPECT_FALSE(gui->CanAutoSave());
+        EXPECT_TRUE(gui->CanSave());
+        row.undo(*this);
+        EXPECT_TRUE(gui->CanAutoSave());
+    }
 }
 
 }  // namespace
