@@ -261,7 +261,9 @@ void CommandGui::Victory()
 int CommandGui::GetCommand()
 {
     if (TutorialManager::Tutorial.QuitTutorial()) return MAIN_MENU;
-    int command = menuBox.GetCommand();
+    // The menu's command is taken (closing the menu) even when the open
+    // game-over screen's answer is the one handed on.
+    const int command = menuBox.GetCommand();
     if (gameOverScreen.bOpen) return gameOverScreen.GetCommand();
     if (command == OPTIONS) {
         optionsBox.Open(false);
