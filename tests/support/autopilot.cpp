@@ -16,6 +16,7 @@
 #include "Ship/ShipSystems/PowerManager.h"
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/CommandGui.h"
+#include "UserInterface/MouseControl.h"
 #include "Utilities/AnimationControl.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/FileHelper.h"
@@ -85,6 +86,8 @@ Session::Session()
     EventsParser::Parser.AddAllEvents();
     Settings::SetDifficulty(1);
     Settings::SetDlcEnabled(false);
+    // The keys a player presses.
+    Settings::ResetHotkeys();
     Settings::settings.loadingSaveVersion = 11;
     clockMs = 1000.0;
     CFPS::FPSControl = CFPS{};
@@ -148,7 +151,8 @@ void Autopilot::Line(const std::string &text)
 bool Autopilot::DialogPending() const
 {
     const CommandGui &gui = *world.commandGui;
-    return !gui.dialogText.empty() || !gui.dialogChoices.empty();
+    // A picked choice waits for the world to take it.
+    return gui.choiceBox.bOpen && gui.choiceBox.selectedChoice == -1;
 }
 
 CompleteShip *Autopilot::Enemy() const
@@ -161,7 +165,7 @@ CompleteShip *Autopilot::Enemy() const
 
 Ending Autopilot::Over() const
 {
-    if (world.commandGui->victoryCalls > 0) return Ending::Victory;
+    if (world.commandGui->gameOverScreen.bOpen && world.commandGui->gameOverScreen.bVictory) return Ending::Victory;
     CompleteShip *player = world.playerShip;
     if (!player || !player->shipManager) return Ending::None;
     ShipManager &ship = *player->shipManager;
@@ -177,13 +181,12 @@ void Autopilot::AnswerDialog()
     CommandGui &gui = *world.commandGui;
     const int pick = PickChoice();
     std::ostringstream line;
-    line << "dialog " << std::hash<std::string>{}(gui.dialogText) % 100000 << " choices "
-         << gui.dialogChoices.size() << " pick " << pick;
+    line << "dialog " << std::hash<std::string>{}(gui.choiceBox.mainText) % 100000 << " choices "
+         << gui.choiceBox.choices.size() << " pick " << pick;
     Line(line.str());
-    // The dialog closes on the pick; what the world shows next opens it again.
-    gui.dialogText.clear();
-    gui.dialogChoices.clear();
-    gui.pendingChoice = pick;
+    // Keys 1 to 9 pick the choices in order; the dialog closes when the
+    // world takes the pick.
+    gui.KeyDown('1' + pick, false);
     ++dialogsAnswered;
 }
 
@@ -205,119 +208,104 @@ Location *Autopilot::ChooseDestination()
     return route.size() < 2 ? nullptr : route[1];
 }
 
-// The wait the map's button starts: the fleet's animated advance, then the
-// current beacon handed over again.
-void Autopilot::StartWait()
+Point Autopilot::OnMap(const GenericButton &button) const
 {
-    StarMap &map = world.starMap;
-    map.outOfFuel = world.playerShip->shipManager->fuel_count <= 0;
-    map.bOpen = true;
-    map.dangerWaitStart = map.dangerZone.x;
-    map.waiting.Start(0.0f);
-    waiting = true;
-    Line("wait fuel " + std::to_string(world.playerShip->shipManager->fuel_count));
+    const Globals::Rect box = button.GetHitBox();
+    const Point origin = world.starMap.position;
+    return Point(origin.x + box.x + box.w / 2, origin.y + box.y + box.h / 2);
 }
 
-void Autopilot::RelayJump()
+// A pointer move reaches the map in the interface's next frame; the click
+// follows once the map shows the spot hovered.
+void Autopilot::PointAndClick(Point at, bool hovered)
+{
+    CommandGui &gui = *world.commandGui;
+    if (hovered && MouseControl::Mouse.position == at) {
+        gui.LButtonDown(at.x, at.y, false);
+        gui.LButtonUp(at.x, at.y, false);
+        return;
+    }
+    MouseControl::Mouse.SetPosition(at.x, at.y);
+}
+
+void Autopilot::Navigate()
 {
     ShipManager &ship = *world.playerShip->shipManager;
     StarMap &map = world.starMap;
     CommandGui &gui = *world.commandGui;
 
-    if (leavingFor) {
-        // The leaving half of the animation has played: the ship arrives.
-        if (!ship.jumpAnimation.Done() || ship.jumpAnimation.GetReverse()) return;
-        ship.JumpArrive();
-        gui.newLocation = leavingFor;
-        handedOver = leavingFor;
-        leavingFor = nullptr;
-        return;
-    }
-    if (waiting) {
-        map.UpdateDangerZone();
-        if (map.waiting.Running()) return;
-        waiting = false;
-        map.bOpen = false;
-        if (Location *here = map.GetWaitLocation()) {
-            ship.Wait();
-            gui.newLocation = here;
-            handedOver = here;
+    if (move == Move::Choosing) {
+        if (!map.bOpen) {
+            // The map closed on its own: the choice is made (or was a wait
+            // that has played out), or nothing came of it.
+            move = gui.newLocation || map.readyToTravel || map.boss_wait || waitChosen ? Move::Travelling : Move::None;
+            return;
         }
-        map.outOfFuel = false;
+        if (++mapFrames > 600) {
+            Line("map choice failed");
+            gui.KeyDown(27, false);
+            move = Move::None;
+            return;
+        }
+        if (map.waiting.Running()) return;
+        if (map.bChoosingNewSector) {
+            gui.KeyDown('1', false);
+        } else if (waitChosen) {
+            PointAndClick(OnMap(map.waitButton), map.waitButton.Hovering());
+        } else if (target) {
+            const Point at(int(map.position.x + map.translation.x + target->loc.x),
+                           int(map.position.y + map.translation.y + target->loc.y));
+            PointAndClick(at, map.potentialLoc == target);
+        } else {
+            PointAndClick(OnMap(map.endButton), map.endButton.Hovering());
+        }
         return;
     }
-    if (handedOver || ship.GetIsJumping() || DialogPending()) return;
-    if (gui.secretSector) {
-        // An event sends the ship to the hidden sector at once.
-        gui.secretSector = false;
-        map.StartSecretSector();
-        Leave(&map.dummyNewSector);
-        Line("secret sector");
-        return;
-    }
+    if (move != Move::None || ship.GetIsJumping() || DialogPending() || gui.secretSector) return;
     // The jump button lights only with the drive charged.
     if (ship.jump_timer.first < ship.jump_timer.second) return;
     CompleteShip *enemy = Enemy();
     if (enemy && enemy->IsBoss() && enemy->shipManager->GetHostile()) return;
 
+    target = nullptr;
+    waitChosen = false;
+    std::string plan;
     if (ship.fuel_count <= 0) {
         // Without fuel the drive counts as charged: a hostile ship is
         // fought out rather than waited away.
-        if (!enemy || !enemy->shipManager->GetHostile()) StartWait();
-        return;
-    }
-    Location *next = nullptr;
-    if (map.AtBeacon() && !map.bossLevel && map.bSecretSector) {
-        LeaveSecretSector();
-        next = &map.dummyNewSector;
-    } else if (map.AtBeacon() && !map.bossLevel && map.currentSector && !map.currentSector->neighbors.empty()) {
-        Sector *sector = map.currentSector->neighbors.front();
-        map.SelectNewSector(IndexOf(map.sectors, sector));
-        map.AdvanceWorldLevel();
-        next = &map.dummyNewSector;
-        Line("sector " + std::to_string(map.worldLevel) + " type " + std::to_string(sector->type));
+        if (enemy && enemy->shipManager->GetHostile()) return;
+        waitChosen = true;
+        plan = "wait fuel " + std::to_string(ship.fuel_count);
+    } else if (map.AtBeacon() && !map.bossLevel) {
+        plan = map.bSecretSector ? "leave the hidden sector" : "next sector";
     } else {
-        next = ChooseDestination();
-        if (!next) {
-            // At the flagship's beacon with nothing to fight: wait for it.
-            if (map.bossLevel) StartWait();
-            return;
-        }
+        target = ChooseDestination();
+        // At the flagship's beacon with nothing to fight: wait for it.
+        if (!target && !map.bossLevel) return;
+        waitChosen = !target;
+        plan = target ? "jump to " + std::to_string(IndexOf(map.locations, target)) : "wait for the flagship";
+        plan += " fuel " + std::to_string(ship.fuel_count);
     }
-    map.potentialLoc = next;
-    map.readyToTravel = true;
-    if (Location *to = map.GetNewLocation()) Leave(to);
+    gui.KeyDown(Settings::GetHotkey("jump"), false);
+    // With the engines or the helm out the map stays shut: later, then.
+    if (!map.bOpen) return;
+    Line(plan);
+    move = Move::Choosing;
+    mapFrames = 0;
 }
 
-void Autopilot::Leave(Location *to)
+// The arrival is the world's taking of what the interface handed over.
+void Autopilot::FollowMove()
 {
-    ShipManager &ship = *world.playerShip->shipManager;
-    ship.JumpLeave();
-    world.commandGui->jumpComplete = false;
-    leavingFor = to;
-    Line("jump to " + std::to_string(IndexOf(world.starMap.locations, to)) + " fuel " +
-         std::to_string(ship.fuel_count));
-}
-
-// The hidden sector's exit leads into the next level's column, to a sector
-// drawn at random, as the map's next-sector button does there.
-void Autopilot::LeaveSecretSector()
-{
-    StarMap &map = world.starMap;
-    if (map.worldLevel != 7) map.AdvanceWorldLevel();
-    std::vector<Sector *> column;
-    for (int level = map.worldLevel; level >= 0 && column.empty(); --level) {
-        for (Sector *sector : map.sectors) {
-            if (sector->level == level) column.push_back(sector);
-        }
-    }
-    if (!column.empty()) {
-        map.currentSector = column[Globals::RNG.Get() % int(column.size())];
-        map.currentSector->visited = true;
-        map.UpdateSectorMap(nullptr);
-    }
-    map.bSecretSector = false;
-    Line("sector " + std::to_string(map.worldLevel) + " from the hidden sector");
+    const CommandGui &gui = *world.commandGui;
+    const StarMap &map = world.starMap;
+    // The interface may start a jump by itself: into the hidden sector.
+    if (move == Move::None && (gui.newLocation || world.newLocation)) move = Move::Travelling;
+    if (move != Move::Travelling) return;
+    if (gui.newLocation || world.newLocation || gui.waitLocation || !gui.jumpComplete) return;
+    if (map.readyToTravel || map.boss_wait || map.waiting.Running()) return;
+    move = Move::None;
+    NoteArrival();
 }
 
 void Autopilot::FireWeapons()
@@ -468,14 +456,15 @@ void Autopilot::Frame()
         Line(line.str());
     }
 
-    if (DialogPending()) {
-        // The dialog takes no answer while the ship is still jumping.
-        if (!ship.GetIsJumping()) AnswerDialog();
+    // The player's input, then the frame as the application runs it.
+    // The dialog takes no answer while the ship is still jumping.
+    if (DialogPending() && !ship.GetIsJumping()) AnswerDialog();
+    Navigate();
+    if (gui.IsPaused()) {
         world.PauseLoop();
     } else {
         // Between a dialog and the next jump the upgrades window is open.
         SpendScrap();
-        RelayJump();
         world.OnLoop();
         CFPS::FPSControl.OnLoopUnpaused();
         FireWeapons();
@@ -483,11 +472,8 @@ void Autopilot::Frame()
     }
     gui.OnLoop();
     Animate();
+    FollowMove();
 
-    if (handedOver && !gui.newLocation) {
-        handedOver = nullptr;
-        NoteArrival();
-    }
     CompleteShip *enemy = Enemy();
     if (enemy && enemy->IsBoss() && world.bossShip->currentStage != lastBossStage) {
         lastBossStage = world.bossShip->currentStage;

@@ -1,14 +1,17 @@
 #pragma once
 
-// Whole runs played headless.  The autopilot plays the command interface's
-// part for the world: it relays jumps (the map's choice, the ship leaving,
-// the jump animation, the ship arriving, the beacon handed to the interface),
-// runs the paused frame while a dialog it was handed is unanswered and picks
-// the choice worth most to the ship as it stands, fires the player's weapons
-// at the enemy's shields, then its guns, then random rooms, spends scrap on system and reactor levels between
-// fights, waits when the fuel is gone, and at a sector's exit takes the
-// first neighbouring sector.  In the last sector it follows the boss.  What
-// happens is written to a trace, line by line, so two runs can be compared.
+// Whole runs played headless.  The autopilot plays the run as a player
+// would, through the real command interface: digit keys answer the event
+// dialog (the choice worth most to the ship as it stands), the "jump" hotkey
+// opens the star map and a pointer move then a click choose the next beacon
+// on the route to the exit (or the next-sector button and key 1 for the
+// first neighbouring sector, or the wait button when the fuel is gone or the
+// flagship is to be waited for); the interface starts the jump, the world
+// takes the arrival.  It fires the player's weapons at the enemy's shields,
+// then its guns, then random rooms, sends crew where they are needed and
+// spends scrap on system and reactor levels between fights.  In the last
+// sector it follows the boss.  What happens is written to a trace, line by
+// line, so two runs can be compared.
 //
 // A Session is the program around one run: the built package with its
 // texts, blueprints, animations and events, drawing recorded, a frame clock
@@ -23,8 +26,10 @@
 #include <vector>
 
 #include "ship_fixtures.h"
+#include "Utilities/Point.h"
 
 class CrewMember;
+class GenericButton;
 class CompleteShip;
 class ShipManager;
 class Location;
@@ -113,18 +118,21 @@ public:
     Location *ChooseDestination();
     // A dialog was handed over and not yet answered.
     bool DialogPending() const;
-    // A jump or wait is being relayed.
-    bool Busy() const { return leavingFor || handedOver || waiting; }
+    // A jump or wait is being chosen or under way.
+    bool Busy() const { return move != Move::None; }
     // The enemy the player fights, or null.
     CompleteShip *Enemy() const;
 
 private:
     void Line(const std::string &text);
     void AnswerDialog();
-    void RelayJump();
-    void Leave(Location *to);
-    void LeaveSecretSector();
-    void StartWait();
+    // The player's input of this frame toward the next beacon.
+    void Navigate();
+    // Points at a spot of the open map, or clicks it once hovered.
+    void PointAndClick(Point at, bool hovered);
+    // The map's button, in screen coordinates.
+    Point OnMap(const GenericButton &button) const;
+    void FollowMove();
     void FireWeapons();
     void TendShip();
     // Scrap and choices (autopilot_spend.cpp): levels bought between fights,
@@ -140,11 +148,16 @@ private:
 
     WorldManager &world;
     std::mt19937 picks;
-    // The beacon the ship is jumping to, until it is handed over; the one
-    // handed over, until the world takes it.
-    Location *leavingFor = nullptr;
-    Location *handedOver = nullptr;
-    bool waiting = false;
+    // Where the player is taking the ship: nowhere; the map asked for and
+    // being used; the interface holding the destination or the ship under
+    // way, until the world takes the arrival.
+    enum class Move { None, Choosing, Travelling };
+    Move move = Move::None;
+    // The beacon chosen on the map; null for a new sector or a wait.
+    Location *target = nullptr;
+    bool waitChosen = false;
+    // Frames the map has been open for this choice.
+    int mapFrames = 0;
     int lastBossStage = -1;
     // Crew sent to a room that needs them, and the room.
     std::map<CrewMember *, int> sentTo;

@@ -221,17 +221,17 @@ int Autopilot::PickChoice() const
 {
     const CommandGui &gui = *world.commandGui;
     int pick = -1;
-    for (size_t i = 0; i < gui.dialogChoices.size() && pick < 0; ++i) {
-        if (gui.dialogChoices[i].type != ChoiceText::CHOICE_INVALID) pick = int(i);
+    for (size_t i = 0; i < gui.choiceBox.choices.size() && pick < 0; ++i) {
+        if (gui.choiceBox.choices[i].type != ChoiceText::CHOICE_INVALID) pick = int(i);
     }
     if (pick < 0) return 0;
     const LocationEvent *event = world.lastLocationEvent;
     // The choices shown are the event's own only while the lists agree.
-    if (!event || event->choices.size() != gui.dialogChoices.size()) return pick;
+    if (!event || event->choices.size() != gui.choiceBox.choices.size()) return pick;
     ShipManager &ship = *world.playerShip->shipManager;
     int best = Worth(event->choices[size_t(pick)].event, ship);
-    for (size_t i = size_t(pick) + 1; i < gui.dialogChoices.size(); ++i) {
-        if (gui.dialogChoices[i].type == ChoiceText::CHOICE_INVALID) continue;
+    for (size_t i = size_t(pick) + 1; i < gui.choiceBox.choices.size(); ++i) {
+        if (gui.choiceBox.choices[i].type == ChoiceText::CHOICE_INVALID) continue;
         const int worth = Worth(event->choices[i].event, ship);
         if (worth > best) {
             best = worth;

@@ -3,6 +3,8 @@
 #include "graphics_recorder.h"
 
 #include "Ship/ShipObject.h"
+#include "Utilities/Animation.h"
+#include "Utilities/CSurface.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/Globals.h"
 
@@ -68,6 +70,15 @@ void SeedRandom(bool useSysRand, unsigned int seed)
     Globals::RNG.ResetForTest();
     Globals::RNG.SetUseSysRand(useSysRand);
     Globals::RNG.SetSeed(seed);
+}
+
+void FreeAnimationQuads()
+{
+    for (auto &entry : Animation::primitiveCache) {
+        CSurface::GL_DestroyPrimitive(entry.second.normal);
+        CSurface::GL_DestroyPrimitive(entry.second.mirrored);
+    }
+    Animation::primitiveCache.clear();
 }
 
 void ResetShipTables()

@@ -63,4 +63,8 @@ void SeedRandom(bool useSysRand, unsigned int seed);
 // Empties the ship graph table and both registry entries.
 void ResetShipTables();
 
+// Frees the animation quads that drawing cached for the program's life, so
+// a test that drew (an event dialog measured for its height) ends clean.
+void FreeAnimationQuads();
+
 }  // namespace ship_fixtures

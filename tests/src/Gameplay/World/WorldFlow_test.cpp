@@ -22,6 +22,7 @@
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/CommandGui.h"
 #include "Utilities/AnimationControl.h"
+#include "Utilities/AnimationTracker.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/EventSystem.h"
 #include "Utilities/Globals.h"
@@ -142,6 +143,15 @@ protected:
         return &events.back();
     }
 
+    // The interface hands `loc` over as the ship's jump animation has
+    // played out: the next poll reports the arrival.
+    void HandOver(Location *loc)
+    {
+        gui->newLocation = loc;
+        gui->jumpComplete = false;
+        Player().jumpAnimation = AnimationTracker(2.0f, false);
+    }
+
     Location *NewLocation(LocationEvent *event)
     {
         locations.push_back(std::make_unique<Location>());
@@ -235,7 +245,7 @@ TEST_F(WorldFlowTest, TheFrameThatCompletesAJumpDoesOnlyTheArrival)
     gui->dangerLocation = true;
     Player().SetBoostZarvel(false);
     LocationEvent *event = NewEvent("TEST_ARRIVAL");
-    gui->newLocation = NewLocation(event);
+    HandOver(NewLocation(event));
 
     Frame();
     EXPECT_EQ(world->baseLocationEvent, event);
@@ -260,29 +270,36 @@ TEST_F(WorldFlowTest, ArrivalNeedsADestinationAndASaveCompletesTheJump)
         const char *name;
         bool handed;   // the interface hands a destination over
         bool carried;  // a destination is already pending in the world
+        bool played;   // the ship's jump animation has played out
         bool saving;
         bool arrives;
     } cases[] = {
-        {"nothing", false, false, false, false},
-        {"nothing while saving", false, false, true, false},
-        {"handed over", true, false, false, true},
-        {"pending from an earlier frame", false, true, false, true},
-        {"handed over while saving", true, false, true, true},
+        {"nothing", false, false, true, false, false},
+        {"nothing while saving", false, false, true, true, false},
+        {"handed over", true, false, true, false, true},
+        {"handed over mid-jump", true, false, false, false, false},
+        {"pending from an earlier frame", false, true, true, false, true},
+        {"handed over mid-jump while saving", true, false, false, true, true},
     };
     StartRun();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LocationEvent *before = world->baseLocationEvent;
         LocationEvent *event = NewEvent(c.name);
-        if (c.handed) gui->newLocation = NewLocation(event);
-        if (c.carried) world->newLocation = NewLocation(event);
+        Location *loc = NewLocation(event);
+        world->newLocation = c.carried ? loc : nullptr;
+        gui->newLocation = c.handed ? loc : nullptr;
         gui->jumpComplete = false;
+        Player().jumpAnimation = AnimationTracker(2.0f, false);
+        if (!c.played) Player().jumpAnimation.Start(0.0f);
 
         EXPECT_EQ(world->CheckForNewLocation(c.saving), c.arrives);
         EXPECT_EQ(world->baseLocationEvent, c.arrives ? event : before);
-        EXPECT_EQ(world->newLocation, nullptr);
-        // Only a save that arrives forces the jump complete.
-        EXPECT_EQ(gui->jumpComplete, c.arrives && c.saving);
+        // A destination that has not arrived stays with the world.
+        EXPECT_EQ(world->newLocation, c.arrives || !(c.handed || c.carried) ? nullptr : loc);
+        EXPECT_EQ(gui->newLocation, nullptr);
+        // The arrival, reported or forced by the save, completes the jump.
+        EXPECT_EQ(gui->jumpComplete, c.arrives);
     }
 }
 
@@ -303,7 +320,7 @@ TEST_F(WorldFlowTest, FleetDistractionDelaysTheFleetUpToSectorLevelSix)
         if (c.augment) Player().AddAugmentation("FLEET_DISTRACTION");
         // As the star map leaves it when the player has taken the exit.
         world->starMap.worldLevel = c.level;
-        gui->newLocation = &world->starMap.dummyNewSector;
+        HandOver(&world->starMap.dummyNewSector);
 
         Frame();
         EXPECT_EQ(pendingScoreSector, c.level + 1);
@@ -353,7 +370,7 @@ TEST_F(WorldFlowTest, PickedChoiceIsRecordedByTheEventsOwnOrder)
         }
         world->lastLocationEvent = shown;
         world->choiceHistory = {7};
-        gui->pendingChoice = c.pick;
+        gui->choiceBox.selectedChoice = c.pick;
 
         world->PauseLoop();
         EXPECT_EQ(world->choiceHistory, c.history);
@@ -387,7 +404,7 @@ TEST_F(WorldFlowTest, ChoicesNamingACrewRaceCountTowardDiplomacy)
         world->starMap.worldLevel = c.level;
         world->blueRaceChoices = {c.raceChoice ? 1 : 0};
         world->lastLocationEvent = nullptr;
-        gui->pendingChoice = 1;
+        gui->choiceBox.selectedChoice = 1;
 
         world->PauseLoop();
         EXPECT_EQ(AchievementTracker::Tracker.GetFlagValue("blue_alien"), c.after);
@@ -621,7 +638,7 @@ TEST_F(WorldFlowTest, SubstituteEventLeadsOnToThePickedFollowUp)
     world->originalChoiceList = shown->choices;
     world->lastLocationEvent = shown;
     world->choiceHistory.clear();
-    gui->pendingChoice = 1;
+    gui->choiceBox.selectedChoice = 1;
 
     world->PauseLoop();
     // The picked index goes before the substitute's code.
@@ -635,7 +652,7 @@ TEST_F(WorldFlowTest, SubstituteEventLeadsOnToThePickedFollowUp)
     EXPECT_FALSE(world->bExtraChoice);
 
     // Its own choice comes after the code and leads on.
-    gui->pendingChoice = 0;
+    gui->choiceBox.selectedChoice = 0;
     world->PauseLoop();
     EXPECT_EQ(world->choiceHistory, (std::vector<int>{1, WorldManager::EVENT_AUGMENT_FULL, 0}));
     EXPECT_EQ(world->lastLocationEvent, followUps[1]);

@@ -77,6 +77,7 @@ protected:
         SetLogSink(nullptr);
         world->OnCleanup();
         world.reset();
+        ship_fixtures::FreeAnimationQuads();
         CrewMemberFactory::Factory.Restart();
         EventGenerator::Generator.Cleanup();
         EventsParser::Parser.OnCleanup();
