@@ -88,8 +88,9 @@ void DiscardRun(WorldManager &world)
     world.bossShip->ClearLocation();
     world.bossShip->Restart();
     world.starMap.shipManager = nullptr;
-    world.commandGui->ClearLocation();
+    // The interface lets go of the freed ship before it clears the beacon.
     world.commandGui->LinkShip(nullptr);
+    world.commandGui->ClearLocation();
     CrewMemberFactory::Factory.Restart();
     world.baseLocationEvent = nullptr;
     world.lastLocationEvent = nullptr;

@@ -158,6 +158,42 @@ TEST_F(CommandGuiTest, APressAWindowTookSwallowsItsRelease)
     }
 }
 
+// Hover comes from the frame's mouse move, so a press finds a button only
+// after a frame has seen the mouse over it.
+TEST_F(CommandGuiTest, TopBarClicksNeedAFrameOfHoverAndAnInactiveShipButtonWarns)
+{
+    const std::vector<std::string> worldClick = {"CrewControl::LButton 650 40 300 -130 0",
+                                                 "SystemControl::LButton 650 40"};
+    const struct {
+        const char *what;
+        Point at;
+        bool frameFirst;
+        bool danger;
+        bool shipWindow;
+        bool warning;
+        std::vector<std::string> calls;
+    } rows[] = {
+        {"the ship button opens the ship window", Point(650, 40), true, false, true, false, {}},
+        {"a press in the move's frame finds no button", Point(650, 40), false, false, false, false, worldClick},
+        {"the inactive ship button warns and clicks the world", Point(650, 40), true, true, false, true, worldClick},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        Fresh();
+        // No game-over check: the bare ship has no crew.
+        gui->alreadyWon = true;
+        gui->dangerLocation = row.danger;
+        gui->OnLoop();
+        MouseControl::Mouse.position = row.at;
+        if (row.frameFirst) gui->OnLoop();
+        Calls();
+        gui->LButtonDown(row.at.x, row.at.y, false);
+        EXPECT_EQ(gui->shipScreens.bOpen, row.shipWindow);
+        EXPECT_EQ(gui->upgradeWarning.tracker.Running(), row.warning);
+        EXPECT_EQ(Calls(), row.calls);
+    }
+}
+
 TEST_F(CommandGuiTest, RightClicksDoNothingWhileJumpingOrUnderTheSaveError)
 {
     gui->RButtonDown(700, 300, false);
