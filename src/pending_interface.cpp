@@ -3,7 +3,7 @@
 // reported, and input calls are kept.  Jumps arrive at once; what the world
 // hands over (the dialog's contents, stores, rewards, links, flags) is kept
 // for tests, and a choice set by a test is answered once.  The cargo block
-// of the run save holds an empty hold, the auto-fire block a cleared flag.
+// of the run save holds an empty hold.
 #include "UserInterface/CommandGui.h"
 #include "Utilities/FileHelper.h"
 #include "Utilities/Globals.h"
@@ -123,13 +123,4 @@ bool CommandGui::ImportData(int fd)
         if (!FileHelper::fileDamaged()) equipScreen.AddToCargo(name);
     }
     return !FileHelper::fileDamaged();
-}
-
-void CombatControl::SaveState(int fd) { FileHelper::writeInt(fd, autoFiring ? 1 : 0); }
-bool CombatControl::LoadState(int fd)
-{
-    const int flag = FileHelper::readInteger(fd);
-    if (FileHelper::fileDamaged()) return false;
-    autoFiring = flag != 0;
-    return true;
 }

@@ -5,8 +5,9 @@
 // victory-achievement calls; the profile has played before (no first run).
 // The run score keeps its ship, counters and unlocks; its block in the run
 // save is empty both ways; ResetFlags clears the run flags; the tutorial
-// hands over no event.
+// hands over no event; the pointing hand never runs.
 #include "Gameplay/AchievementTracker.h"
+#include "Gameplay/HandAnimation.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
 #include "pending_progress.h"
@@ -108,3 +109,8 @@ void ScoreKeeper::UnlockShip(int shipId, int layout, bool save, bool hidePopup)
 int ScoreKeeper::GetShipId(const std::string &blueprintName) { return -1; }
 void ScoreKeeper::SaveGame(int fd) {}
 bool ScoreKeeper::LoadGame(int fd) { return true; }
+
+HandAnimation::HandAnimation() {}
+void HandAnimation::OnInit() {}
+void HandAnimation::OnUpdate() {}
+void HandAnimation::Stop() { bRunning = false; }

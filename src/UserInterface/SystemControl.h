@@ -1,11 +1,17 @@
 #pragma once
 
+#include "Utilities/Point.h"
+
 struct GL_Primitive;
 
 // The power column of the control panels.  Only its shared cache of bar
-// images is declared so far.
+// images and the anchors of the weapon and drone bars are declared so far.
 class SystemControl {
 public:
+    // Where the weapon and drone bars start; their x is read.
+    static Point weapon_position;
+    static Point drone_position;
+
     // Bars of one geometry, index 0 the lowest bar of a column, each already
     // placed at its height.
     struct PowerBars {
