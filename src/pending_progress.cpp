@@ -35,6 +35,8 @@ int pendingDefeated = 0;
 int pendingScrapCollected = 0;
 int pendingScoreResets = 0;
 std::set<std::pair<int, int>> pendingUnlocks;
+std::vector<std::string> pendingClearedAchievements;
+int pendingClearAllAchievements = 0;
 
 bool TutorialManager::Running() { return false; }
 void TutorialManager::Start() {}
@@ -54,6 +56,11 @@ void AchievementTracker::SetAchievement(const std::string &achievement, bool noP
 {
     pendingAchievements.push_back(achievement);
 }
+void AchievementTracker::ClearOnlineAchievement(const std::string &achievement)
+{
+    pendingClearedAchievements.push_back(achievement);
+}
+void AchievementTracker::ClearOnlineAchievements() { pendingClearAllAchievements++; }
 void AchievementTracker::SetSectorEight() { pendingSectorEightCalls++; }
 void AchievementTracker::SetVictoryAchievement() { pendingVictoryAchievementCalls++; }
 bool AchievementTracker::GetFlag(const std::string &flag)
@@ -114,3 +121,18 @@ HandAnimation::HandAnimation() {}
 void HandAnimation::OnInit() {}
 void HandAnimation::OnUpdate() {}
 void HandAnimation::Stop() { bRunning = false; }
+
+// No tutorial runs: it allows everything, never asks to quit and takes no
+// click.
+void TutorialManager::OnInit(ShipManager *ship, CommandGui *gui, CrewControl *crewControl, Upgrades *upgradeScreen,
+                             CombatControl *combatControl, SystemControl *sysControl, TabbedWindow *shipScreens)
+{
+}
+void TutorialManager::LinkMap(StarMap *map) {}
+void TutorialManager::OnLoop() {}
+void TutorialManager::OnRender() {}
+bool TutorialManager::MouseClick(int x, int y) { return false; }
+void TutorialManager::MouseMove(int x, int y) {}
+bool TutorialManager::QuitTutorial() { return false; }
+bool TutorialManager::AllowJumping() { return true; }
+bool TutorialManager::AllowUpgrades() { return true; }

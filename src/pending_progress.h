@@ -38,3 +38,7 @@ extern int pendingScrapCollected;
 extern int pendingScoreResets;
 // The ship layouts unlocked, as (ship id, layout).
 extern std::set<std::pair<int, int>> pendingUnlocks;
+// The achievements withdrawn through ClearOnlineAchievement, in order, and
+// the ClearOnlineAchievements calls.
+extern std::vector<std::string> pendingClearedAchievements;
+extern int pendingClearAllAchievements;

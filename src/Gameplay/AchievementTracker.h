@@ -26,6 +26,9 @@ public:
     int GetFlagValue(const std::string &flag);
     // Clears every run flag for a new run.
     void ResetFlags();
+    // Withdraw an achievement, or all of them, on the store platform.
+    void ClearOnlineAchievement(const std::string &achievement);
+    void ClearOnlineAchievements();
 
     // The blueprint name of the ship being played.
     std::string currentShip;

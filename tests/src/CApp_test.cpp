@@ -86,6 +86,26 @@ const CApp::DisplayOps kFakeOps = {
 
 std::vector<std::string> log_lines;
 
+// A window open at the head of the interface's focus list: it takes the
+// run's keys and clicks and notes them.
+class NotingWindow : public FocusWindow {
+public:
+    NotingWindow() { bOpen = true; }
+    void MouseClick(int x, int y) override { KeepPendingCall("Window::MouseClick", {x, y}); }
+    void MouseUp(int x, int y) override { KeepPendingCall("Window::MouseUp", {x, y}); }
+    void MouseRightClick(int x, int y) override { KeepPendingCall("Window::MouseRightClick", {x, y}); }
+    bool KeyDown(SDLKey key) override
+    {
+        KeepPendingCall("Window::KeyDown", {key});
+        return true;
+    }
+    bool KeyUp(SDLKey key) override
+    {
+        KeepPendingCall("Window::KeyUp", {key});
+        return true;
+    }
+};
+
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -263,6 +283,11 @@ enum Screen { CHOOSER, TITLE, RUN };
 TEST_F(AppTest, EachInputReachesOnlyTheScreenThatHasIt)
 {
     StartRun();
+    // The run's keys and clicks go to the focus window, its text to the
+    // crew window being renamed in.
+    NotingWindow focus;
+    app->gui->focusWindows[app->gui->mapId] = &focus;
+    app->gui->crewScreen.bOpen = true;
     const int autofire = Settings::GetHotkey("force_autofire");
     const int pause = Settings::GetHotkey("pause");
     ASSERT_NE(autofire, 0);
@@ -271,48 +296,51 @@ TEST_F(AppTest, EachInputReachesOnlyTheScreenThatHasIt)
         Screen screen;
         std::function<void(CApp &)> input;
         std::vector<std::string> calls;
+        bool pauseFlips;
     } cases[] = {
         {CHOOSER, [](CApp &a) { a.OnKeyDown(SDLK_a); }, {}},
         {TITLE, [](CApp &a) { a.OnKeyDown(SDLK_a); }, {"MainMenu::OnKeyDown 97 1"}},
-        {RUN, [](CApp &a) { a.OnKeyDown(SDLK_a); }, {"CommandGui::KeyDown 97 1"}},
+        {RUN, [](CApp &a) { a.OnKeyDown(SDLK_a); }, {"Window::KeyDown 97"}},
         {RUN, [&](CApp &a) { a.OnKeyDown(pause); },
-         {"CommandGui::SpaceBar", "CommandGui::KeyDown " + std::to_string(pause) + " 1"}},
+         {"Window::KeyDown " + std::to_string(pause)}, true},
         {RUN, [](CApp &a) { a.OnKeyDown(0); }, {}},
         {CHOOSER, [](CApp &a) { a.OnKeyUp(SDLK_a); }, {}},
         {TITLE, [](CApp &a) { a.OnKeyUp(SDLK_a); }, {}},
-        {RUN, [](CApp &a) { a.OnKeyUp(SDLK_a); }, {"CommandGui::KeyUp 97"}},
+        {RUN, [](CApp &a) { a.OnKeyUp(SDLK_a); }, {"Window::KeyUp 97"}},
         {CHOOSER, [](CApp &a) { a.OnTextInput('x'); }, {}},
         {TITLE, [](CApp &a) { a.OnTextInput('x'); }, {"MainMenu::OnTextInput 120"}},
-        {RUN, [](CApp &a) { a.OnTextInput('x'); }, {"CommandGui::OnTextInput 120"}},
+        {RUN, [](CApp &a) { a.OnTextInput('x'); }, {"CrewManifest::OnTextInput 120"}},
         {TITLE, [](CApp &a) { a.OnTextEvent(CEvent::TEXT_BACKSPACE); }, {"MainMenu::OnTextEvent 3"}},
-        {RUN, [](CApp &a) { a.OnTextEvent(CEvent::TEXT_BACKSPACE); }, {"CommandGui::OnTextEvent 3"}},
+        {RUN, [](CApp &a) { a.OnTextEvent(CEvent::TEXT_BACKSPACE); }, {"CrewManifest::OnTextEvent 3"}},
         {CHOOSER, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); },
          {"LanguageChooser::MouseMove 10 20"}},
         {TITLE, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); }, {}},
         {RUN, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); }, {}},
         {CHOOSER, [](CApp &a) { a.OnLButtonDown(5, 6); }, {"LanguageChooser::MouseClick 5 6"}},
         {TITLE, [](CApp &a) { a.OnLButtonDown(5, 6); }, {"MainMenu::MouseClick 5 6"}},
-        {RUN, [](CApp &a) { a.OnLButtonDown(5, 6); }, {"CommandGui::LButtonDown 5 6 1"}},
+        {RUN, [](CApp &a) { a.OnLButtonDown(5, 6); }, {"Window::MouseClick 5 6"}},
         {CHOOSER, [](CApp &a) { a.OnLButtonUp(5, 6); }, {}},
         {TITLE, [](CApp &a) { a.OnLButtonUp(5, 6); }, {"MainMenu::MouseUp 5 6"}},
-        {RUN, [](CApp &a) { a.OnLButtonUp(5, 6); }, {"CommandGui::LButtonUp 5 6 1"}},
+        {RUN, [](CApp &a) { a.OnLButtonUp(5, 6); }, {"Window::MouseUp 5 6"}},
         {CHOOSER, [](CApp &a) { a.OnRButtonDown(5, 6); }, {}},
         {TITLE, [](CApp &a) { a.OnRButtonDown(5, 6); }, {"MainMenu::MouseRClick 5 6"}},
-        {RUN, [](CApp &a) { a.OnRButtonDown(5, 6); }, {"CommandGui::RButtonDown 5 6 1"}},
+        {RUN, [](CApp &a) { a.OnRButtonDown(5, 6); }, {"Window::MouseRightClick 5 6"}},
         {CHOOSER, [](CApp &a) { a.OnRButtonUp(5, 6); }, {}},
         {TITLE, [](CApp &a) { a.OnRButtonUp(5, 6); }, {}},
-        {RUN, [](CApp &a) { a.OnRButtonUp(5, 6); }, {"CommandGui::RButtonUp 5 6 1"}},
+        {RUN, [](CApp &a) { a.OnRButtonUp(5, 6); }, {}},
         {CHOOSER, [](CApp &a) { a.OnMButtonDown(5, 6); }, {}},
         {TITLE, [](CApp &a) { a.OnMButtonDown(5, 6); }, {}},
-        {RUN, [](CApp &a) { a.OnMButtonDown(5, 6); }, {"CommandGui::SpaceBar"}},
+        {RUN, [](CApp &a) { a.OnMButtonDown(5, 6); }, {}, true},
     };
     int row = 0;
     for (const auto &c : cases) {
         app->langChooser.bOpen = c.screen == CHOOSER;
         app->menu.bOpen = c.screen == TITLE;
         app->shift_held = true;
+        const bool paused = app->gui->bPaused;
         c.input(*app);
         EXPECT_EQ(Calls(), c.calls) << "row " << row;
+        EXPECT_EQ(app->gui->bPaused, paused != c.pauseFlips) << "row " << row;
         row++;
     }
 

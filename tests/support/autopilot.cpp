@@ -148,7 +148,8 @@ void Autopilot::Line(const std::string &text)
 bool Autopilot::DialogPending() const
 {
     const CommandGui &gui = *world.commandGui;
-    return !gui.dialogText.empty() || !gui.dialogChoices.empty();
+    // A picked choice waits for the world to take it.
+    return gui.choiceBox.bOpen && gui.choiceBox.selectedChoice == -1;
 }
 
 CompleteShip *Autopilot::Enemy() const
@@ -161,7 +162,7 @@ CompleteShip *Autopilot::Enemy() const
 
 Ending Autopilot::Over() const
 {
-    if (world.commandGui->victoryCalls > 0) return Ending::Victory;
+    if (world.commandGui->gameOverScreen.bOpen && world.commandGui->gameOverScreen.bVictory) return Ending::Victory;
     CompleteShip *player = world.playerShip;
     if (!player || !player->shipManager) return Ending::None;
     ShipManager &ship = *player->shipManager;
@@ -177,20 +178,18 @@ void Autopilot::AnswerDialog()
 {
     CommandGui &gui = *world.commandGui;
     int pick = 0;
-    for (size_t i = 0; i < gui.dialogChoices.size(); ++i) {
-        if (gui.dialogChoices[i].type != ChoiceText::CHOICE_INVALID) {
+    for (size_t i = 0; i < gui.choiceBox.choices.size(); ++i) {
+        if (gui.choiceBox.choices[i].type != ChoiceText::CHOICE_INVALID) {
             pick = int(i);
             break;
         }
     }
     std::ostringstream line;
-    line << "dialog " << std::hash<std::string>{}(gui.dialogText) % 100000 << " choices "
-         << gui.dialogChoices.size() << " pick " << pick;
+    line << "dialog " << std::hash<std::string>{}(gui.choiceBox.mainText) % 100000 << " choices "
+         << gui.choiceBox.choices.size() << " pick " << pick;
     Line(line.str());
-    // The dialog closes on the pick; what the world shows next opens it again.
-    gui.dialogText.clear();
-    gui.dialogChoices.clear();
-    gui.pendingChoice = pick;
+    // The dialog closes when the world takes the pick.
+    gui.choiceBox.selectedChoice = pick;
     ++dialogsAnswered;
 }
 

@@ -353,7 +353,7 @@ TEST_F(WorldFlowTest, PickedChoiceIsRecordedByTheEventsOwnOrder)
         }
         world->lastLocationEvent = shown;
         world->choiceHistory = {7};
-        gui->pendingChoice = c.pick;
+        gui->choiceBox.selectedChoice = c.pick;
 
         world->PauseLoop();
         EXPECT_EQ(world->choiceHistory, c.history);
@@ -387,7 +387,7 @@ TEST_F(WorldFlowTest, ChoicesNamingACrewRaceCountTowardDiplomacy)
         world->starMap.worldLevel = c.level;
         world->blueRaceChoices = {c.raceChoice ? 1 : 0};
         world->lastLocationEvent = nullptr;
-        gui->pendingChoice = 1;
+        gui->choiceBox.selectedChoice = 1;
 
         world->PauseLoop();
         EXPECT_EQ(AchievementTracker::Tracker.GetFlagValue("blue_alien"), c.after);
@@ -621,7 +621,7 @@ TEST_F(WorldFlowTest, SubstituteEventLeadsOnToThePickedFollowUp)
     world->originalChoiceList = shown->choices;
     world->lastLocationEvent = shown;
     world->choiceHistory.clear();
-    gui->pendingChoice = 1;
+    gui->choiceBox.selectedChoice = 1;
 
     world->PauseLoop();
     // The picked index goes before the substitute's code.
@@ -635,7 +635,7 @@ TEST_F(WorldFlowTest, SubstituteEventLeadsOnToThePickedFollowUp)
     EXPECT_FALSE(world->bExtraChoice);
 
     // Its own choice comes after the code and leads on.
-    gui->pendingChoice = 0;
+    gui->choiceBox.selectedChoice = 0;
     world->PauseLoop();
     EXPECT_EQ(world->choiceHistory, (std::vector<int>{1, WorldManager::EVENT_AUGMENT_FULL, 0}));
     EXPECT_EQ(world->lastLocationEvent, followUps[1]);

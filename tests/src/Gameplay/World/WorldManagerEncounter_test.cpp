@@ -399,7 +399,7 @@ TEST_F(Encounter, BossStages)
         world->starMap.bossJumping = false;
         world->starMap.bossLevel = true;
         world->starMap.arrivedAtBase = c.lostAtBase ? 4 : 0;
-        world->commandGui->victoryCalls = 0;
+        world->commandGui->gameOverScreen.Close();
         world->commandGui->alreadyWon = false;
         switch (c.state) {
         case BROKEN_UP: Wrecked(boss); break;
@@ -414,7 +414,7 @@ TEST_F(Encounter, BossStages)
         const WorldManager::EncounterFlags flags = Step(boss);
         EXPECT_EQ(flags.nullified, c.ends);
         EXPECT_EQ(world->starMap.bossJumping, c.jumps);
-        EXPECT_EQ(world->commandGui->victoryCalls, c.won ? 1 : 0);
+        EXPECT_EQ(world->commandGui->gameOverScreen.bOpen && world->commandGui->gameOverScreen.bVictory, c.won);
         EXPECT_EQ(world->starMap.bossLevel, !c.won);
         EXPECT_EQ(world->commandGui->alreadyWon, c.toldDead);
         EXPECT_EQ(boss.shipManager->hostile, !c.ends);

@@ -155,7 +155,7 @@ protected:
     std::vector<std::string> ShownLabels() const
     {
         std::vector<std::string> labels;
-        for (const ChoiceText &c : gui->dialogChoices) labels.push_back(c.text);
+        for (const ChoiceText &c : gui->choiceBox.choices) labels.push_back(c.text);
         return labels;
     }
 
@@ -292,7 +292,6 @@ TEST_F(WorldEventsTest, RequirementFilterKeepsOneWinnerPerGroup)
         EXPECT_EQ(kept, row.shown);
         ASSERT_EQ(original.size(), row.choices.size());
         for (size_t i = 0; i < original.size(); ++i) EXPECT_EQ(original[i], row.choices[i].label);
-        EXPECT_EQ(gui->dialogTesting, row.testing);
     }
 }
 
@@ -324,7 +323,7 @@ TEST_F(WorldEventsTest, ChoiceKindsRewardsAndCrewWarning)
     Offer(event, "leave", nullptr);
     world->CreateChoiceBox(event);
 
-    const std::vector<ChoiceText> &shown = gui->dialogChoices;
+    const std::vector<ChoiceText> &shown = gui->choiceBox.choices;
     ASSERT_EQ(shown.size(), 7u);
     const int kinds[] = {ChoiceText::CHOICE_SPECIAL, ChoiceText::CHOICE_NORMAL,  ChoiceText::CHOICE_INVALID,
                          ChoiceText::CHOICE_INVALID, ChoiceText::CHOICE_SPECIAL, ChoiceText::CHOICE_NORMAL,
@@ -355,8 +354,8 @@ TEST_F(WorldEventsTest, ChoiceKindsRewardsAndCrewWarning)
         LocationEvent *offer = Event();
         Offer(offer, "join", recruit, {}, row.hidden);
         world->CreateChoiceBox(offer);
-        ASSERT_EQ(gui->dialogChoices.size(), 1u);
-        EXPECT_EQ(gui->dialogChoices[0].text, row.warned ? "join" + Text("event_crew_full") : "join");
+        ASSERT_EQ(gui->choiceBox.choices.size(), 1u);
+        EXPECT_EQ(gui->choiceBox.choices[0].text, row.warned ? "join" + Text("event_crew_full") : "join");
     }
     ship.bAutomated = false;
     world->testingBlueprints = false;
@@ -366,9 +365,9 @@ TEST_F(WorldEventsTest, ChoiceKindsRewardsAndCrewWarning)
     Offer(stuck, "pay", costly);
     Offer(stuck, "pay more", costly);
     world->CreateChoiceBox(stuck);
-    ASSERT_EQ(gui->dialogChoices.size(), 2u);
-    EXPECT_EQ(gui->dialogChoices[0].type, ChoiceText::CHOICE_NORMAL);
-    EXPECT_EQ(gui->dialogChoices[1].type, ChoiceText::CHOICE_INVALID);
+    ASSERT_EQ(gui->choiceBox.choices.size(), 2u);
+    EXPECT_EQ(gui->choiceBox.choices[0].type, ChoiceText::CHOICE_NORMAL);
+    EXPECT_EQ(gui->choiceBox.choices[1].type, ChoiceText::CHOICE_INVALID);
 }
 
 // An offered system warns under the main text by what the ship has and how
@@ -416,10 +415,10 @@ TEST_F(WorldEventsTest, SystemOffersWarnBySlotsLeft)
         Offer(event, "take it", install);
         Offer(event, "leave", nullptr);
         world->CreateChoiceBox(event);
-        EXPECT_EQ(gui->dialogText, row.warning.empty() ? "A system for sale." : "A system for sale. \n\n" + row.warning);
-        ASSERT_EQ(gui->dialogChoices.size(), 2u);
-        EXPECT_EQ(gui->dialogChoices[0].type, row.kind);
-        EXPECT_EQ(gui->dialogChoices[0].rewards.systemId, row.offered);
+        EXPECT_EQ(gui->choiceBox.mainText, row.warning.empty() ? "A system for sale." : "A system for sale. \n\n" + row.warning);
+        ASSERT_EQ(gui->choiceBox.choices.size(), 2u);
+        EXPECT_EQ(gui->choiceBox.choices[0].type, row.kind);
+        EXPECT_EQ(gui->choiceBox.choices[0].rewards.systemId, row.offered);
     }
 
     // Warnings of several choices are gathered with a paragraph between.
@@ -433,8 +432,8 @@ TEST_F(WorldEventsTest, SystemOffersWarnBySlotsLeft)
     Offer(event, "one", owned);
     Offer(event, "two", hacking);
     world->CreateChoiceBox(event);
-    EXPECT_EQ(gui->dialogText, "Two systems. \n\n" + Text("new_system_owned") + " \n\n" + slotsLeft("2"));
-    EXPECT_EQ(world->lastMainText.GetText(), gui->dialogText);
+    EXPECT_EQ(gui->choiceBox.mainText, "Two systems. \n\n" + Text("new_system_owned") + " \n\n" + slotsLeft("2"));
+    EXPECT_EQ(world->lastMainText.GetText(), gui->choiceBox.mainText);
 }
 
 // The event's own summary: boarders, pursuit and arrival damage shown, and
@@ -473,8 +472,8 @@ TEST_F(WorldEventsTest, SummaryShowsArrivalEffectsAndUpgradeOutcome)
         event->stuff.upgradeId = row.id;
         event->stuff.upgradeAmount = row.amount;
         world->CreateChoiceBox(event);
-        EXPECT_EQ(gui->dialogReward.upgradeSuccessFlag, row.flag);
-        EXPECT_EQ(gui->dialogReward.upgradeAmount, row.shownAmount);
+        EXPECT_EQ(gui->choiceBox.rewards.upgradeSuccessFlag, row.flag);
+        EXPECT_EQ(gui->choiceBox.rewards.upgradeAmount, row.shownAmount);
         EXPECT_EQ(event->stuff.upgradeSuccessFlag, row.flag);
     }
 
@@ -484,7 +483,7 @@ TEST_F(WorldEventsTest, SummaryShowsArrivalEffectsAndUpgradeOutcome)
     full->stuff.upgradeId = SYSTEM_SHIELDS;
     full->stuff.upgradeAmount = 1;
     world->CreateChoiceBox(full);
-    EXPECT_EQ(gui->dialogReward.upgradeSuccessFlag, UPGRADE_MAX);
+    EXPECT_EQ(gui->choiceBox.rewards.upgradeSuccessFlag, UPGRADE_MAX);
 
     LocationEvent *arrival = Event();
     arrival->boarders.amount = 2;
@@ -492,10 +491,10 @@ TEST_F(WorldEventsTest, SummaryShowsArrivalEffectsAndUpgradeOutcome)
     arrival->damage = {{-1, 3, EventDamage::TYPE_NONE}, {SYSTEM_SHIELDS, -1, EventDamage::TYPE_FIRE}};
     arrival->stuff.hullDamage = 4;
     world->CreateChoiceBox(arrival);
-    EXPECT_TRUE(gui->dialogReward.intruders);
-    EXPECT_EQ(gui->dialogReward.fleetDelay, 1);
-    EXPECT_EQ(gui->dialogReward.hullDamage, 6);
-    EXPECT_FALSE(gui->dialogReward.GetEmpty(false));
+    EXPECT_TRUE(gui->choiceBox.rewards.intruders);
+    EXPECT_EQ(gui->choiceBox.rewards.fleetDelay, 1);
+    EXPECT_EQ(gui->choiceBox.rewards.hullDamage, 6);
+    EXPECT_FALSE(gui->choiceBox.rewards.GetEmpty(false));
 }
 
 // Goods change at once; fuel never goes below nothing and only scrap
@@ -566,9 +565,8 @@ TEST_F(WorldEventsTest, ItemsThatCannotBeKeptBecomeSubstitutes)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        gui->weaponsGiven.clear();
-        gui->augmentsGiven.clear();
-        gui->dronesGiven.clear();
+        PendingEquipment &given = PendingEquipmentOf(&gui->equipScreen);
+        given = PendingEquipment();
         world->choiceHistory.clear();
         Player().ClearShipInfo();
         if (row.owned) Player().AddAugmentation(row.augment->name);
@@ -588,9 +586,9 @@ TEST_F(WorldEventsTest, ItemsThatCannotBeKeptBecomeSubstitutes)
             EXPECT_FALSE(substitute->choices.empty());
         }
         EXPECT_EQ(world->choiceHistory, row.history);
-        EXPECT_EQ(gui->weaponsGiven.size(), row.weapons);
-        EXPECT_EQ(gui->augmentsGiven.size(), row.augments);
-        EXPECT_EQ(gui->dronesGiven.size(), row.drones);
+        EXPECT_EQ(given.weapons.size(), row.weapons);
+        EXPECT_EQ(given.augments.size(), row.augments);
+        EXPECT_EQ(given.drones.size(), row.drones);
     }
 }
 
@@ -605,7 +603,7 @@ TEST_F(WorldEventsTest, EventWithoutTextAppliesAtOnce)
     silent->stuff.scrap = 10;
     world->CreateChoiceBox(silent);
     EXPECT_EQ(ship.currentScrap, 10);
-    EXPECT_EQ(gui->dialogText, "");
+    EXPECT_EQ(gui->choiceBox.mainText, "");
     EXPECT_EQ(world->lastLocationEvent, nullptr);
 
     // While a run loads, the saved state already holds what it gave.
@@ -622,8 +620,8 @@ TEST_F(WorldEventsTest, EventWithoutTextAppliesAtOnce)
     ASSERT_NE(world->lastLocationEvent, armed);
     LocationEvent *substitute = world->lastLocationEvent;
     EXPECT_EQ(substitute->eventName, "EQUIP_FULL");
-    EXPECT_EQ(gui->dialogText, substitute->text.GetText());
-    EXPECT_FALSE(gui->dialogText.empty());
+    EXPECT_EQ(gui->choiceBox.mainText, substitute->text.GetText());
+    EXPECT_FALSE(gui->choiceBox.mainText.empty());
     EXPECT_EQ(world->choiceHistory, std::vector<int>{WorldManager::EVENT_EQUIP_FULL});
     EXPECT_EQ(ship.currentScrap, 10);
     EXPECT_EQ(world->ModifyResources(substitute), nullptr);
@@ -645,7 +643,7 @@ TEST_F(WorldEventsTest, MissingSubstituteIsLoggedAndLeftOut)
     EXPECT_EQ(world->ModifyResources(event), nullptr);
     EXPECT_TRUE(world->choiceHistory.empty());
     EXPECT_TRUE(Logged("substitute event EQUIP_FULL"));
-    EXPECT_TRUE(gui->weaponsGiven.empty());
+    EXPECT_TRUE(PendingEquipmentOf(&gui->equipScreen).weapons.empty());
     generator.events["EQUIP_FULL"] = kept;
 }
 
@@ -802,8 +800,8 @@ TEST_F(WorldEventsTest, FollowUpUnlocksShipsAndShowsItself)
         world->UpdateLocation(event);
 
         EXPECT_EQ(world->lastLocationEvent, event);
-        EXPECT_EQ(gui->dialogText, row.textAdded ? "A ship in the dock. \n\nIt is yours now." : "A ship in the dock.");
-        ASSERT_EQ(gui->dialogChoices.size(), 1u);
+        EXPECT_EQ(gui->choiceBox.mainText, row.textAdded ? "A ship in the dock. \n\nIt is yours now." : "A ship in the dock.");
+        ASSERT_EQ(gui->choiceBox.choices.size(), 1u);
         if (row.achievement != nullptr) {
             EXPECT_EQ(pendingUnlocks, (std::set<std::pair<int, int>>{{row.ship, 0}}));
             EXPECT_EQ(pendingAchievements, std::vector<std::string>{row.achievement});
@@ -830,7 +828,7 @@ TEST_F(WorldEventsTest, FollowUpUnlocksShipsAndShowsItself)
     world->UpdateLocation(late);
     EXPECT_NE(world->lastLocationEvent, late);
     world->CreateChoiceBox(late);
-    EXPECT_NE(gui->dialogText, "Too late.");
+    EXPECT_NE(gui->choiceBox.mainText, "Too late.");
     Player().bDestroyed = false;
 
     logged.clear();

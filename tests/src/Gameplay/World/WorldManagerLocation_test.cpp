@@ -515,12 +515,13 @@ TEST_F(BeaconSetUp, StoreSurvivesTheVisit)
     Location loc;
     for (bool loading : {false, true}) {
         SCOPED_TRACE(loading ? "loading" : "arriving");
-        world->commandGui->shownStore = nullptr;
+        world->commandGui->storeScreens.SetNewWindow(nullptr, 0);
+        world->commandGui->storeScreens.Close();
         world->bLoadingGame = loading;
         Arrive(loc, event);
         world->bLoadingGame = false;
-        EXPECT_EQ(world->commandGui->shownStore, &store);
-        EXPECT_EQ(world->commandGui->storeOpened, !loading);
+        EXPECT_EQ(world->commandGui->storeScreens.GetWindow(0), &store);
+        EXPECT_EQ(world->commandGui->storeScreens.bOpen, !loading);
         Leave();
         EXPECT_EQ(event.pStore, &store);
     }

@@ -29,6 +29,7 @@
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
 #include "pending_progress.h"
+#include "pending_screens.h"
 #include <quarn/time.h>
 
 #include <gtest/gtest.h>
@@ -217,7 +218,7 @@ public:
         // As an outcome event starts a chain of its own.
         world->lastLocationEvent = event;
         world->generatedEvent = "SAVE_TEST_CHAIN";
-        gui->pendingChoice = 2;
+        gui->choiceBox.selectedChoice = 2;
         gui->SetPaused(true, false);
         Frames(1);
         ASSERT_EQ(world->choiceHistory, std::vector<int>{2});
@@ -351,7 +352,7 @@ TEST_F(RunSaveTest, LoadRebuildsTheRunAndDeletesTheFile)
     EXPECT_EQ(IntAt(saved, 0), 11);
     EXPECT_EQ(pendingProfileSaves, profileSaves + 1);
     EXPECT_FALSE(pendingLastSaveFlag);
-    EXPECT_EQ(gui->writeErrorsShown, 0);
+    EXPECT_FALSE(gui->writeErrorDialog.bOpen);
 
     ASSERT_TRUE(world->LoadGame(path));
     EXPECT_FALSE(fs::exists(path));
@@ -457,9 +458,12 @@ TEST_F(RunSaveTest, SavingDuringAJumpSavesTheDestination)
     // beacon and takes it when the jump completes.
     world->starMap.TravelToLocation(next);
     gui->newLocation = next;
+    // Saving commits the upgrades bought in an open upgrade window.
+    gui->upgradeScreen.Open();
+    const int confirms = pendingUpgradeConfirms;
     const Bytes saved = Save();
     EXPECT_EQ(world->baseLocationEvent, next->event);
-    EXPECT_EQ(gui->upgradeConfirmations, 1);
+    EXPECT_EQ(pendingUpgradeConfirms, confirms + 1);
     const int index = int(std::find(world->starMap.locations.begin(), world->starMap.locations.end(), next) -
                           world->starMap.locations.begin());
     ASSERT_TRUE(Load(saved));
@@ -629,10 +633,10 @@ TEST_F(RunSaveTest, MissingFileChangesNothingButTheDialog)
     StartRun();
     CompleteShip *player = world->playerShip;
     world->choiceHistory = {1};
-    gui->dialogText = "shown";
+    gui->choiceBox.mainText = "shown";
     EXPECT_FALSE(world->LoadGame("no-such.sav"));
     EXPECT_TRUE(world->choiceHistory.empty());
-    EXPECT_EQ(gui->dialogText, "");
+    EXPECT_EQ(gui->choiceBox.mainText, "");
     EXPECT_EQ(world->playerShip, player);
     EXPECT_TRUE(world->bStartedGame);
 }
@@ -652,7 +656,8 @@ TEST_F(RunSaveTest, FailedWriteShowsTheErrorAndKeepsTheOldSave)
         world->SaveGame();
     }
     std::signal(SIGXFSZ, SIG_DFL);
-    EXPECT_EQ(gui->writeErrorsShown, 1);
+    EXPECT_TRUE(gui->writeErrorDialog.bOpen);
+    gui->writeErrorDialog.Close();
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 
@@ -663,7 +668,7 @@ TEST_F(RunSaveTest, FailedWriteShowsTheErrorAndKeepsTheOldSave)
         ResourceLimit noFiles(RLIMIT_NOFILE, 0);
         world->SaveGame();
     }
-    EXPECT_EQ(gui->writeErrorsShown, 2);
+    EXPECT_TRUE(gui->writeErrorDialog.bOpen);
     EXPECT_EQ(pendingProfileSaves, profileSaves);
     EXPECT_EQ(ReadFile(path), old);
 

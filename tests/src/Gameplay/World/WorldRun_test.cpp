@@ -224,7 +224,8 @@ protected:
             Session::EndWorld(world);
             return snapshots;
         }
-        *dialogAtSave = world->commandGui->dialogText;
+        const ChoiceBox &shown = world->commandGui->choiceBox;
+        *dialogAtSave = shown.bOpen ? shown.mainText : "";
         world->SaveGame();
         const std::string saved = FileHelper::getSaveFile();
         std::error_code error;
@@ -281,7 +282,8 @@ protected:
             return loaded;
         }
         EXPECT_FALSE(std::filesystem::exists("loading.sav"));
-        loaded.dialog = world->commandGui->dialogText;
+        const ChoiceBox &shown = world->commandGui->choiceBox;
+        loaded.dialog = shown.bOpen ? shown.mainText : "";
         Autopilot pilot(*world, 77);
         loaded.sector = PlayOutSector(*world, pilot, limit);
         loaded.trace = pilot.trace;
@@ -336,7 +338,7 @@ struct Moment {
 
 bool DialogOpen(const WorldManager &world)
 {
-    return !world.commandGui->dialogText.empty() || !world.commandGui->dialogChoices.empty();
+    return world.commandGui->choiceBox.bOpen;
 }
 
 const Moment kMoments[] = {

@@ -1,0 +1,5 @@
+// The debug command console.
+#include "UserInterface/CommandGui.h"
+
+void CommandGui::RunCommand(const std::string &command) {}
+void CommandGui::CheckCommandPrompt() {}
