@@ -295,10 +295,11 @@ void CombatControl::OnTouch(TouchAction action, int id, int x, int y, int initia
     UpdateTarget();
     if (action != TOUCH_UP || !isAimingTouch) return;
 
-    // A release over no room of either ship drops what was armed.
-    const bool overRoom = selectedRoom != -1 || selectedSelfRoom != -1;
+    // A release over no room of either ship drops what was armed; a beam's
+    // end may lie anywhere once it is far enough from its start.
     invalidBeamTouch = beamStarted && !ValidPoint(potentialAiming);
-    if (overRoom) {
+    const bool overRoom = selectedRoom != -1 || selectedSelfRoom != -1;
+    if (overRoom || (beamStarted && !invalidBeamTouch)) {
         SelectTarget();
     } else {
         DisarmAll();
