@@ -38,6 +38,12 @@ public:
     std::string GetEngineTooltip();
     bool OnTouch(TouchAction action, int id, int x, int y, int initialX, int initialY) override;
 
+    // What OnRender shows: the charge bar (unlit while the engines or
+    // piloting are out or hacked), the grey or out-of-fuel red button that
+    // cannot jump, or the ready button.
+    enum class Look { Charging, ChargingUnlit, NotReady, OutOfFuel, Ready };
+    Look CurrentLook() const;
+
     // Upper bound of the blink level.
     static constexpr float blink_speed = 0.75f;
 
@@ -80,5 +86,6 @@ private:
     // The engines callout is showing in its visible phase.
     bool EnginesDownLit() const;
     void SetPulseColor();
+    void SetButtonColors(GL_Color inactive, GL_Color activeAndSelected);
     void UpdateIndicatorHover(int mX, int mY);
 };
