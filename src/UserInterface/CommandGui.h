@@ -34,6 +34,7 @@ class AugmentBlueprint;
 class CompleteShip;
 class DroneBlueprint;
 class Location;
+class ShipManager;
 class SpaceManager;
 class StarMap;
 class Store;
@@ -118,6 +119,8 @@ public:
     bool ImportData(int fd);
     // The first open entry of the focus-window list; null when none is.
     FocusWindow *FocusedWindow();
+    // Moves the ship and store windows so that systemDetailsWidth fits.
+    void MakeRoomForDetails();
 
     // Input and pause (CommandGuiInput.cpp).
     void LButtonDown(int x, int y, bool shiftHeld);
@@ -295,6 +298,13 @@ public:
     std::vector<int> extraTouches;
 
 private:
+    // The player's ship manager; null before a run.
+    ShipManager *PlayerShip() const;
+    bool PlayerJumping() const;
+    // The leave-crew confirmation when own crew are aboard the enemy ship,
+    // else the star map.
+    void OpenJumpChoice();
+    bool DriveCharged() const;
     // The game-over check itself, whatever holds the game.
     void RunGameoverCheck();
     // The hit box test of the top-bar tooltips: strictly inside.

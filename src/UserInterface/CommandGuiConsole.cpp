@@ -2,4 +2,8 @@
 #include "UserInterface/CommandGui.h"
 
 void CommandGui::RunCommand(const std::string &command) {}
-void CommandGui::CheckCommandPrompt() {}
+void CommandGui::CheckCommandPrompt()
+{
+    const std::string line = inputBox.GetInput();
+    if (!line.empty()) RunCommand(line);
+}

@@ -1,5 +1,6 @@
 // Jumps, locations, stores, rewards and the end of a run.
 #include "CompleteShip.h"
+#include "Gameplay/TutorialManager.h"
 #include "UserInterface/CommandGui.h"
 #include "UserInterface/Store.h"
 #include "Utilities/Globals.h"
@@ -50,7 +51,19 @@ void CommandGui::Victory()
     gameOverScreen.OpenText(Globals::Library.GetText("gameover_win"));
 }
 bool CommandGui::IsGameOver() { return gameover; }
-int CommandGui::GetCommand() { return -1; }
+int CommandGui::GetCommand()
+{
+    if (TutorialManager::Tutorial.QuitTutorial()) return MAIN_MENU;
+    int command = menuBox.GetCommand();
+    if (gameOverScreen.bOpen) command = gameOverScreen.GetCommand();
+    if (command == OPTIONS) {
+        // The options open here; the application never sees the command.
+        optionsBox.Open(false);
+        optionsBox.OnInit();
+        return -1;
+    }
+    return command;
+}
 bool CommandGui::CanSave() { return true; }
 bool CommandGui::CanAutoSave() { return true; }
 void CommandGui::ShowWriteError()

@@ -229,6 +229,8 @@ public:
     int iEmptyTiles = 0;
     // Window origin to beacon coordinates.
     Pointf translation = Pointf(45.0f, 40.0f);
+    // Width the interface gives the map's drawing.
+    float visual_size = 0.0f;
     bool bInitializedDisplay = false;
     // Fleet centre.
     Point dangerZone = Point(0, 0);

@@ -1,0 +1,570 @@
+// labels: unit
+// The in-game interface without a display: which window takes the input,
+// what the frame does while jumping or under the save-error dialog, the
+// Escape chain, window hotkeys, the pause key, the application command, the
+// window positions for wide system texts and the cargo block of the save.
+
+#include "CompleteShip.h"
+#include "Gameplay/World/StarMap.h"
+#include "Ship/ShipManager.h"
+#include "UserInterface/CommandGui.h"
+#include "UserInterface/MouseControl.h"
+#include "UserInterface/Store.h"
+#include "Utilities/EventSystem.h"
+#include "Utilities/FileHelper.h"
+#include "Utilities/Log.h"
+#include "Utilities/Settings.h"
+#include "pending_calls.h"
+#include "pending_screens.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ship_fixtures.h"
+
+namespace {
+
+std::vector<std::string> logged;
+
+class CommandGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override { Fresh(); }
+    void TearDown() override
+    {
+        gui.reset();
+        SetLogSink(nullptr);
+    }
+
+    // A new interface over a new, bare player ship; nothing open.
+    void Fresh()
+    {
+        gui.reset();
+        delete player.shipManager;
+        map.bOpen = false;
+        Settings::settings = SettingValues();
+        Settings::ResetHotkeys();
+        EventSystem::EventManager = EventSystem();
+        MouseControl::Mouse.position = Point(5, 5);
+        logged.clear();
+        SetLogSink([](const char *m) { logged.push_back(m); });
+        player.SetShip(new ShipManager(0));
+        gui = std::make_unique<CommandGui>();
+        gui->OnInit();
+        gui->LinkMap(&map);
+        gui->LinkShip(&player);
+        PendingInputCalls().clear();
+    }
+
+    std::vector<std::string> Calls()
+    {
+        std::vector<std::string> calls = PendingInputCalls();
+        PendingInputCalls().clear();
+        return calls;
+    }
+    ShipManager &Ship() { return *player.shipManager; }
+    // A store in the store window's buy tab.
+    void HaveStore() { gui->storeScreens.SetNewWindow(&store, 0); }
+    bool AutosaveRaised()
+    {
+        EventSystem::EventManager.OnLoop();
+        return EventSystem::EventManager.PollEvent(13) != 0;
+    }
+
+    ship_fixtures::RecordedGraphics graphics;
+    CompleteShip player{nullptr, true, 0};
+    StarMap map;
+    Store store;
+    std::unique_ptr<CommandGui> gui;
+};
+
+// Opens one of the interface's windows by name.
+void OpenWindow(CommandGui &gui, const std::string &name)
+{
+    if (name == "gameover") gui.gameOverScreen.Open();
+    if (name == "menu") gui.menuBox.Open();
+    if (name == "options") gui.optionsBox.Open(false);
+    if (name == "map") gui.starMap->bOpen = true;
+    if (name == "dialog") gui.choiceBox.SetChoices("An event.", {});
+    if (name == "prompt") gui.inputBox.StartInput();
+    if (name == "store") gui.storeScreens.bOpen = true;
+    if (name == "ship") gui.shipScreens.bOpen = true;
+}
+
+/*------------------------------- Focus list -------------------------------*/
+
+TEST_F(CommandGuiTest, TheFirstOpenWindowTakesInputAndTheLastDecidesTheEventPause)
+{
+    const struct {
+        std::vector<std::string> open;
+        std::function<FocusWindow *(CommandGui &)> focus;
+        bool eventPause;
+    } rows[] = {
+        {{}, [](CommandGui &) -> FocusWindow * { return nullptr; }, false},
+        {{"dialog"}, [](CommandGui &g) -> FocusWindow * { return &g.choiceBox; }, true},
+        {{"store", "dialog"}, [](CommandGui &g) -> FocusWindow * { return &g.choiceBox; }, false},
+        {{"ship", "prompt"}, [](CommandGui &g) -> FocusWindow * { return &g.inputBox; }, false},
+        {{"dialog", "menu"}, [](CommandGui &g) -> FocusWindow * { return &g.menuBox; }, true},
+        {{"options", "menu", "gameover"}, [](CommandGui &g) -> FocusWindow * { return &g.gameOverScreen; }, false},
+    };
+    for (const auto &row : rows) {
+        Fresh();
+        std::string name;
+        for (const std::string &w : row.open) {
+            OpenWindow(*gui, w);
+            name += w + " ";
+        }
+        SCOPED_TRACE(name);
+        EXPECT_EQ(gui->FocusedWindow(), row.focus(*gui));
+        gui->OnLoop();
+        EXPECT_EQ(gui->menu_pause, !row.open.empty());
+        EXPECT_EQ(gui->event_pause, row.eventPause);
+        EXPECT_EQ(gui->IsPaused(), !row.open.empty());
+    }
+}
+
+TEST_F(CommandGuiTest, APressAWindowTookSwallowsItsRelease)
+{
+    const struct {
+        const char *what;
+        std::function<void(CommandGui &)> before;
+        std::function<void(CommandGui &)> between;
+        std::vector<std::string> calls;
+    } rows[] = {
+        {"nothing open: the controls get press and release", [](CommandGui &) {}, [](CommandGui &) {},
+         {"CrewControl::LButton 700 300 350 130 1", "SystemControl::LButton 700 300",
+          "CrewControl::LButtonUp 700 300 1"}},
+        {"the menu took the press and closed", [](CommandGui &g) { g.menuBox.Open(); },
+         [](CommandGui &g) { g.menuBox.Close(); }, {}},
+        {"the save-error dialog took the press", [](CommandGui &g) { g.ShowWriteError(); },
+         [](CommandGui &g) { g.writeErrorDialog.Close(); }, {}},
+        {"the ship jumps: the world behind is not clicked",
+         [this](CommandGui &) { Ship().bJumping = true; }, [](CommandGui &) {},
+         {"CrewControl::LButtonUp 700 300 1"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        Ship().bJumping = false;
+        gui->focusAteMouse = false;
+        row.before(*gui);
+        gui->LButtonDown(700, 300, true);
+        row.between(*gui);
+        gui->LButtonUp(700, 300, true);
+        EXPECT_EQ(Calls(), row.calls);
+        EXPECT_FALSE(gui->focusAteMouse);
+    }
+}
+
+TEST_F(CommandGuiTest, RightClicksDoNothingWhileJumpingOrUnderTheSaveError)
+{
+    gui->RButtonDown(700, 300, false);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"CrewControl::RButton 700 300 0", "SystemControl::RButton 700 300 0"}));
+    Ship().bJumping = true;
+    gui->RButtonDown(700, 300, false);
+    EXPECT_TRUE(Calls().empty());
+    Ship().bJumping = false;
+    gui->ShowWriteError();
+    gui->RButtonDown(700, 300, false);
+    gui->KeyDown(SDLK_a, false);
+    gui->OnTextInput('a');
+    EXPECT_TRUE(Calls().empty());
+}
+
+/*--------------------------------- Frames ---------------------------------*/
+
+// The event dialog opened since the last frame: a full frame raises the
+// autosave event, a frame while jumping stops before it, and a frame under
+// the save-error dialog does nothing else at all.
+TEST_F(CommandGuiTest, JumpingAndSaveErrorFramesStopEarly)
+{
+    const struct {
+        const char *what;
+        bool jumping;
+        bool saveError;
+        bool autosave;
+        bool pauseFlagsRebuilt;
+    } rows[] = {
+        {"an ordinary frame", false, false, true, true},
+        {"a frame while jumping", true, false, false, true},
+        {"a frame under the save error", false, true, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        Fresh();
+        Ship().bJumping = row.jumping;
+        gui->bPaused = true;
+        gui->menu_pause = false;
+        if (row.saveError) gui->ShowWriteError();
+        OpenWindow(*gui, "dialog");
+        gui->OnLoop();
+        EXPECT_EQ(AutosaveRaised(), row.autosave);
+        EXPECT_EQ(gui->menu_pause, row.pauseFlagsRebuilt);
+        // Jumping clears the player's pause; the save error keeps it.
+        EXPECT_EQ(gui->bPaused, !row.jumping);
+        EXPECT_EQ(gui->writeErrorDialog.bOpen, row.saveError);
+    }
+}
+
+TEST_F(CommandGuiTest, TheOptionsButtonFollowsTheStoreButtonEveryFrame)
+{
+    gui->OnLoop();
+    const Point storeAt = gui->storeButton.GetLocation();
+    EXPECT_FALSE(gui->storeButton.GetActive());
+    EXPECT_EQ(gui->optionsButton.GetLocation(), Point(storeAt.x - 12, 22));
+
+    HaveStore();
+    gui->OnLoop();
+    EXPECT_TRUE(gui->storeButton.GetActive());
+    const Point size = gui->storeButton.GetSize();
+    EXPECT_EQ(gui->optionsButton.GetLocation(), Point(storeAt.x + size.x + 15, 22));
+    const Globals::Rect hit = gui->storeButton.GetHitBox();
+    EXPECT_EQ(hit.x, storeAt.x - 6);
+    EXPECT_EQ(hit.y, storeAt.y - 9);
+    EXPECT_EQ(hit.w, size.x + 12);
+    EXPECT_EQ(hit.h, size.y + 18);
+
+    // A dangerous beacon shuts the store and the ship buttons.
+    gui->dangerLocation = true;
+    gui->OnLoop();
+    EXPECT_FALSE(gui->storeButton.GetActive());
+    EXPECT_FALSE(gui->upgradeButton.GetActive());
+    EXPECT_EQ(gui->optionsButton.GetLocation().x, storeAt.x - 12);
+}
+
+TEST_F(CommandGuiTest, AnAutomaticPauseEndsOnceTheDialogNoLongerHoldsTheGame)
+{
+    gui->SetPaused(true, true);
+    OpenWindow(*gui, "dialog");
+    gui->OnLoop();
+    EXPECT_TRUE(gui->bPaused);
+    gui->choiceBox.Close();
+    gui->OnLoop();
+    EXPECT_FALSE(gui->bPaused);
+    EXPECT_FALSE(gui->bAutoPaused);
+    // A pause of the player's own stays.
+    gui->SetPaused(true, false);
+    gui->OnLoop();
+    EXPECT_TRUE(gui->bPaused);
+}
+
+/*---------------------------------- Keys ----------------------------------*/
+
+TEST_F(CommandGuiTest, EscapeClosesOneThingOrOpensTheMenu)
+{
+    const struct {
+        const char *what;
+        std::vector<std::string> open;
+        bool crewDialog;
+        bool lost;
+        std::vector<std::string> openAfter;
+        bool crewDialogAfter;
+    } rows[] = {
+        {"nothing open: the menu opens", {}, false, false, {"menu"}, false},
+        {"the menu, not using the key, closes", {"menu"}, false, false, {}, false},
+        {"the leave-crew question goes first", {"menu"}, true, false, {"menu"}, false},
+        {"then the store", {"store", "menu"}, false, false, {"menu"}, false},
+        // The key then goes on to the first open window, which closes too.
+        {"the store, then the ship window", {"store", "ship"}, false, false, {}, false},
+        {"then the map", {"map", "options"}, false, false, {"options"}, false},
+        {"then the options", {"options", "menu"}, false, false, {"menu"}, false},
+        {"then the ship window", {"ship", "menu"}, false, false, {"menu"}, false},
+        {"after a loss nothing", {}, false, true, {}, false},
+    };
+    const std::vector<std::string> all = {"menu", "options", "map", "store", "ship"};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        Fresh();
+        HaveStore();
+        for (const std::string &w : row.open) OpenWindow(*gui, w);
+        if (row.crewDialog) gui->leaveCrewDialog.Open();
+        gui->gameover = row.lost;
+        gui->KeyDown(SDLK_ESCAPE, false);
+        std::vector<std::string> openAfter;
+        const std::vector<bool> states = {gui->menuBox.bOpen, gui->optionsBox.bOpen, map.bOpen,
+                                          gui->storeScreens.bOpen, gui->shipScreens.bOpen};
+        for (size_t i = 0; i < all.size(); i++) {
+            if (states[i]) openAfter.push_back(all[i]);
+        }
+        std::vector<std::string> expected;
+        for (const std::string &w : all) {
+            for (const std::string &e : row.openAfter) {
+                if (e == w) expected.push_back(w);
+            }
+        }
+        EXPECT_EQ(openAfter, expected);
+        EXPECT_EQ(gui->leaveCrewDialog.bOpen, row.crewDialogAfter);
+    }
+}
+
+TEST_F(CommandGuiTest, WindowHotkeysOpenTheirWindowOrFallThrough)
+{
+    const struct {
+        const char *hotkey;
+        const char *what;
+        std::function<void(CommandGui &)> setUp;
+        std::function<bool(CommandGui &)> opened;
+        bool reachesControls;
+    } rows[] = {
+        {"ship_info", "opens the ship window", [](CommandGui &) {}, [](CommandGui &g) { return g.shipScreens.bOpen; },
+         false},
+        {"ship_info", "at a dangerous beacon falls through", [](CommandGui &g) { g.dangerLocation = true; },
+         [](CommandGui &g) { return g.shipScreens.bOpen; }, true},
+        {"ship_inv", "opens the equipment", [](CommandGui &) {}, [](CommandGui &g) { return g.equipScreen.bOpen; },
+         false},
+        {"ship_crew", "opens the crew", [](CommandGui &) {}, [](CommandGui &g) { return g.crewScreen.bOpen; }, false},
+        {"store", "without a store falls through", [](CommandGui &) {},
+         [](CommandGui &g) { return g.storeScreens.bOpen; }, true},
+        {"store", "opens the store", [this](CommandGui &) { HaveStore(); },
+         [](CommandGui &g) { return g.storeScreens.bOpen; }, false},
+        // The options take every key first.
+        {"ship_info", "under the options goes to the options", [](CommandGui &g) { g.optionsBox.Open(false); },
+         [](CommandGui &g) { return g.shipScreens.bOpen; }, false},
+        {"store", "under the options goes to the options",
+         [this](CommandGui &g) {
+             HaveStore();
+             g.optionsBox.Open(false);
+         },
+         [](CommandGui &g) { return g.storeScreens.bOpen; }, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.hotkey) + " " + row.what);
+        Fresh();
+        // Bound to keys of their own; by default they have none.
+        Settings::SetHotkey("store", 500);
+        Settings::SetHotkey("ship_crew", 501);
+        row.setUp(*gui);
+        const int key = Settings::GetHotkey(row.hotkey);
+        ASSERT_NE(key, 0);
+        const bool underOptions = gui->optionsBox.bOpen;
+        gui->KeyDown(key, false);
+        EXPECT_EQ(row.opened(*gui), !row.reachesControls && !underOptions);
+        std::vector<std::string> controls;
+        if (row.reachesControls) {
+            controls = {"CrewControl::KeyDown " + std::to_string(key),
+                        "SystemControl::OnKeyDown " + std::to_string(key) + " 0"};
+        }
+        EXPECT_EQ(Calls(), controls);
+    }
+}
+
+TEST_F(CommandGuiTest, TheConsoleKeyOpensThePromptOnlyWhenTheConsoleIsOn)
+{
+    // Without the console the key is the controls'.
+    gui->KeyDown(108, false);
+    EXPECT_FALSE(gui->inputBox.bOpen);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"CrewControl::KeyDown 108", "SystemControl::OnKeyDown 108 0"}));
+    Settings::SetCommandConsole(true);
+    gui->KeyDown(108, false);
+    EXPECT_TRUE(gui->inputBox.bOpen);
+    EXPECT_TRUE(Calls().empty());
+    // The open prompt takes the keys and the text.
+    gui->OnTextInput('x');
+    EXPECT_EQ(gui->inputBox.inputText, "X");
+}
+
+/*--------------------------------- Pause ----------------------------------*/
+
+TEST_F(CommandGuiTest, ThePauseKeyTogglesButUnderAWindowOnlyPausesTheDialog)
+{
+    const struct {
+        const char *what;
+        bool menuPause;
+        bool eventPause;
+        bool jumping;
+        bool before;
+        bool after;
+        bool playersOwn;
+    } rows[] = {
+        {"free play pauses", false, false, false, false, true, true},
+        {"free play resumes", false, false, false, true, false, true},
+        {"the dialog is paused", true, true, false, false, true, true},
+        {"a second press keeps the pause", true, true, false, true, true, true},
+        {"another window: nothing", true, false, false, false, false, false},
+        {"another window keeps the pause", true, false, false, true, true, false},
+        {"jumping: nothing", false, false, true, false, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        Ship().bJumping = row.jumping;
+        gui->menu_pause = row.menuPause;
+        gui->event_pause = row.eventPause;
+        gui->SetPaused(row.before, true);
+        gui->SpaceBar();
+        EXPECT_EQ(gui->bPaused, row.after);
+        // A press that acts makes the pause the player's own.
+        EXPECT_EQ(gui->bAutoPaused, !row.playersOwn);
+        EXPECT_EQ(gui->IsPaused(), row.after || row.menuPause);
+    }
+}
+
+/*--------------------------------- Touch ----------------------------------*/
+
+// Nothing feeds the touch path yet; it follows one finger like a click.
+TEST_F(CommandGuiTest, AFollowedTouchActsLikeAClickAndOtherFingersAreOnlyNoted)
+{
+    const struct {
+        const char *what;
+        Point at;
+        std::function<void(CommandGui &)> setUp;
+        bool shipWindow;
+        bool storeWindow;
+    } rows[] = {
+        {"the ship button opens the ship window", Point(650, 40), [](CommandGui &) {}, true, false},
+        {"the store button opens the store", Point(740, 45), [this](CommandGui &) { HaveStore(); }, false, true},
+        {"nothing while jumping", Point(650, 40), [this](CommandGui &) { Ship().bJumping = true; }, false, false},
+        {"the save error takes it", Point(650, 40), [](CommandGui &g) { g.ShowWriteError(); }, false, false},
+        {"a release elsewhere", Point(100, 400), [](CommandGui &) {}, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        Fresh();
+        row.setUp(*gui);
+        gui->OnTouch(TOUCH_DOWN, 1, 650, 40, 650, 40);
+        // A second finger meanwhile changes nothing but the list.
+        gui->OnTouch(TOUCH_DOWN, 2, 740, 45, 740, 45);
+        EXPECT_EQ(gui->extraTouches, std::vector<int>{2});
+        gui->OnTouch(TOUCH_UP, 2, 740, 45, 740, 45);
+        EXPECT_TRUE(gui->extraTouches.empty());
+        EXPECT_EQ(gui->activeTouch, 1);
+
+        if (row.at.x != 650) gui->OnTouch(TOUCH_MOVE, 1, row.at.x, row.at.y, 650, 40);
+        gui->OnTouch(TOUCH_UP, 1, row.at.x, row.at.y, 650, 40);
+        EXPECT_EQ(gui->activeTouch, 0);
+        EXPECT_EQ(gui->shipScreens.bOpen, row.shipWindow);
+        EXPECT_EQ(gui->storeScreens.bOpen, row.storeWindow);
+    }
+}
+
+/*--------------------------- Application command --------------------------*/
+
+TEST_F(CommandGuiTest, TheCommandComesFromTheMenuOrTheGameOverScreen)
+{
+    const struct {
+        const char *what;
+        int menuCommand;
+        bool gameoverOpen;
+        int gameoverCommand;
+        int result;
+        bool optionsOpen;
+    } rows[] = {
+        {"none", -1, false, -1, -1, false},
+        {"the menu's", CommandGui::MAIN_MENU, false, -1, CommandGui::MAIN_MENU, false},
+        {"the options open here", CommandGui::OPTIONS, false, -1, -1, true},
+        {"the game-over screen's wins", CommandGui::CONTINUE, true, CommandGui::QUIT, CommandGui::QUIT, false},
+        {"the game-over screen without one", CommandGui::CONTINUE, true, -1, -1, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        Fresh();
+        gui->menuBox.Open();
+        gui->menuBox.command = row.menuCommand;
+        if (row.gameoverOpen) gui->gameOverScreen.Open();
+        gui->gameOverScreen.command = row.gameoverCommand;
+        EXPECT_EQ(gui->GetCommand(), row.result);
+        EXPECT_EQ(gui->optionsBox.bOpen, row.optionsOpen);
+        // A command is taken once.
+        EXPECT_EQ(gui->GetCommand(), -1);
+        EXPECT_EQ(gui->menuBox.bOpen, row.menuCommand == -1);
+    }
+}
+
+/*-------------------------------- Language --------------------------------*/
+
+TEST_F(CommandGuiTest, WideSystemTextsMoveTheShipAndStoreWindows)
+{
+    const std::string shipLine = "System details strings too long for ship window, some will overflow\n";
+    const std::string storeLine = "System details strings too long for store window, some will overflow\n";
+    const struct {
+        int width;
+        int shipX;
+        int storeX;
+        std::vector<std::string> log;
+    } rows[] = {
+        {300, 340, 340, {}},
+        {400, 282, 283, {storeLine}},
+        {532, 150, 283, {storeLine}},
+        {533, 150, 283, {shipLine, storeLine}},
+    };
+    HaveStore();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.width);
+        logged.clear();
+        gui->systemDetailsWidth = row.width;
+        gui->MakeRoomForDetails();
+        EXPECT_EQ(gui->shipScreens.position, Point(row.shipX, 85));
+        EXPECT_EQ(gui->storeScreens.position, Point(row.storeX, 85));
+        EXPECT_EQ(logged, row.log);
+        EXPECT_EQ(gui->upgradeScreen.forceSystemInfoWidth, row.width);
+        EXPECT_EQ(store.forceSystemInfoWidth, row.width);
+    }
+}
+
+/*---------------------------------- Cargo ---------------------------------*/
+
+class CargoTest : public CommandGuiTest {
+protected:
+    // Writes the file with `write`, then reads it back into the interface.
+    bool Reload(const std::function<void(int)> &write)
+    {
+        const int out = FileHelper::createBinaryFile("cargo.bin");
+        write(out);
+        EXPECT_TRUE(FileHelper::closeBinaryFile(out));
+        gui->equipScreen.OnInit(&Ship());
+        const int in = FileHelper::readBinaryFile("cargo.bin");
+        const bool read = gui->ImportData(in);
+        FileHelper::closeBinaryFile(in);
+        return read;
+    }
+    std::vector<std::string> Cargo() { return gui->equipScreen.GetCargoHold(); }
+};
+
+TEST_F(CargoTest, TheHoldGoesThroughTheSaveInOrder)
+{
+    for (const std::vector<std::string> &hold :
+         {std::vector<std::string>{}, std::vector<std::string>{"LASER_BURST_1", "DRONE_CTRL", "LASER_BURST_1"}}) {
+        gui->equipScreen.OnInit(&Ship());
+        for (const std::string &name : hold) gui->equipScreen.AddToCargo(name);
+        EXPECT_TRUE(Reload([this](int fd) { gui->ExportData(fd); }));
+        EXPECT_EQ(Cargo(), hold);
+    }
+}
+
+TEST_F(CargoTest, ACountOfNothingOrACutFileAddsNoMoreThanWasWhole)
+{
+    const struct {
+        const char *what;
+        int count;
+        std::vector<std::string> written;
+        bool cutLast;
+        bool ok;
+        std::vector<std::string> cargo;
+    } rows[] = {
+        {"a count of 0", 0, {"IGNORED"}, false, true, {}},
+        {"a negative count", -4, {"IGNORED"}, false, true, {}},
+        {"a file cut inside the second name", 3, {"ONE", "TWO"}, true, false, {"ONE"}},
+        {"a huge count over two names", 2147483647, {"ONE", "TWO"}, false, false, {"ONE", "TWO"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const bool ok = Reload([&](int fd) {
+            FileHelper::writeInt(fd, row.count);
+            for (size_t i = 0; i < row.written.size(); i++) {
+                const std::string &name = row.written[i];
+                if (row.cutLast && i + 1 == row.written.size()) {
+                    // The length promises more bytes than the file holds.
+                    FileHelper::writeInt(fd, int(name.size()) + 10);
+                    FileHelper::writeData(fd, name.data(), int(name.size()));
+                } else {
+                    FileHelper::writeString(fd, name);
+                }
+            }
+        });
+        EXPECT_EQ(ok, row.ok);
+        EXPECT_EQ(Cargo(), row.cargo);
+    }
+}
+
+}  // namespace
