@@ -13,7 +13,9 @@
 #include "Ship/ShipSystems/PowerManager.h"
 #include "UserInterface/CommandGui.h"
 #include "UserInterface/MouseControl.h"
+#include "Utilities/Animation.h"
 #include "Utilities/AnimationControl.h"
+#include "Utilities/CSurface.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/FileHelper.h"
 #include "Utilities/Globals.h"
@@ -210,6 +212,12 @@ Game::~Game()
     AnimationControl::Animations = AnimationControl();
     Globals::Library.Clear();
     Globals::RNG.ResetForTest();
+    // The animation quads drawing cached.
+    for (auto &entry : Animation::primitiveCache) {
+        CSurface::GL_DestroyPrimitive(entry.second.normal);
+        CSurface::GL_DestroyPrimitive(entry.second.mirrored);
+    }
+    Animation::primitiveCache.clear();
     if (display == Display::Test) {
         graphics_cleanup();
         real_package::close();
@@ -219,6 +227,13 @@ Game::~Game()
 bool Game::Start(unsigned int seed, const std::string &blueprint)
 {
     if (!ok) return false;
+    if (world) {
+        app->world = nullptr;
+        app->gui = nullptr;
+        world->OnCleanup();
+        world.reset();
+        RestartProcessState();
+    }
     ship_fixtures::SeedRandom(false, seed);
     world = std::make_unique<WorldManager>();
     world->OnInit();
@@ -270,7 +285,12 @@ void Game::Click(int x, int y)
     }
 }
 
-void Game::SetKeyboard(bool present) { script.keyboard = present; }
+void Game::SetKeyboard(bool present)
+{
+    script.keyboard = present;
+    // The front end reads the devices at its next update.
+    input_update();
+}
 
 void Game::Tick()
 {
@@ -278,17 +298,22 @@ void Game::Tick()
     CFPS::FPSControl.OnLoop();
 }
 
-void Game::Frame()
+void Game::Frame(bool draw)
 {
     clockMs += FRAME_MS;
     input_update();
-    app->LoopPass();
+    if (draw) {
+        app->LoopPass();
+    } else {
+        app->GenInputEvents();
+        app->OnLoop();
+    }
     frames++;
 }
 
-void Game::Frames(int n)
+void Game::Frames(int n, bool draw)
 {
-    for (int i = 0; i < n; ++i) Frame();
+    for (int i = 0; i < n; ++i) Frame(draw);
 }
 
 bool Game::FramesUntil(const std::function<bool()> &done, int cap)

@@ -54,7 +54,8 @@ public:
     const std::string &Error() const { return error; }
 
     // Starts a run of the ship blueprint from `seed`, as the application
-    // starts one from the hangar: a new player ship handed to the world.
+    // starts one from the hangar: a new player ship handed to a new world
+    // (the last run's world is cleaned up first).
     bool Start(unsigned int seed, const std::string &blueprint);
 
     // Input for the next frame, in the order given.  Keys are the engine's
@@ -63,14 +64,16 @@ public:
     void Type(const std::string &text);
     void Move(int x, int y);
     void Click(int x, int y);
-    // Whether the platform reports a keyboard (the pause text needs one).
+    // Whether the platform reports a keyboard (the pause text needs one);
+    // the front end learns it at once (queued input is delivered with it).
     void SetKeyboard(bool present);
 
     // The frame clock moves on one frame, as the application's frame starts.
     void Tick();
-    // One frame of the application, drawn.
-    void Frame();
-    void Frames(int n);
+    // One frame of the application; undrawn, it runs the frame's input and
+    // logic but not its drawing.
+    void Frame(bool draw = true);
+    void Frames(int n, bool draw = true);
     // Frames until `done` holds; false after `cap` frames.
     bool FramesUntil(const std::function<bool()> &done, int cap);
 
