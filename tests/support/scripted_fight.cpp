@@ -49,6 +49,9 @@ struct Script {
     InputEventCallback *receiver = nullptr;
     std::deque<InputEvent> queued;
     bool keyboard = true;
+    // Text entry is on (a prompt is open): keys also edit text, as a window's
+    // text mode makes them.
+    bool textActive = false;
     // Where the pointer is, in display fractions: presses happen there.
     float x = 0.5f, y = 0.5f;
 };
@@ -65,7 +68,19 @@ const SysInputLayer kScriptedInput = {
             InputEvent event = script.queued.front();
             script.queued.pop_front();
             event.timestamp = time_now();
+            if (event.detail == INPUT_TEXT_INPUT && !script.textActive) continue;
             if (script.receiver) script.receiver(&event);
+            if (event.detail != INPUT_KEYBOARD_KEY_DOWN || !script.textActive) continue;
+            InputEvent text{};
+            text.type = INPUT_EVENT_TEXT;
+            text.timestamp = event.timestamp;
+            switch (event.keyboard.key) {
+            case KEY_BACKSPACE: text.detail = INPUT_TEXT_BACKSPACE; break;
+            case KEY_ESCAPE: text.detail = INPUT_TEXT_CANCELLED; break;
+            case KEY_ENTER: text.detail = INPUT_TEXT_DONE; break;
+            default: continue;
+            }
+            if (script.receiver) script.receiver(&text);
         }
     },
     [](SysInputInfo *info) {
@@ -84,7 +99,7 @@ const SysInputLayer kScriptedInput = {
     [](int, int) { return 0; },
     [](int, float, float, float) {},
     [](float, float) {},
-    [](int, const char *, const char *) {},
+    [](int on, const char *, const char *) { script.textActive = on != 0; },
 };
 
 // A window of the game's own size that always has the focus.
@@ -149,6 +164,7 @@ Game::Game(Display display, Input input) : display(display), input(input)
             error = "no 1280 x 720 display: " + std::to_string(int(reason));
             return;
         }
+        graphics_set_window_title(WINDOW_TITLE);
     }
     rc.SetRenderParams(W, H, 0, 0);
     if (!rc.PreloadResources(true)) {

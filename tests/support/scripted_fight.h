@@ -59,7 +59,9 @@ public:
     bool Start(unsigned int seed, const std::string &blueprint);
 
     // Input for the next frame, in the order given.  Keys are the engine's
-    // KEY_ codes, pressed and released; typed text arrives as characters.
+    // KEY_ codes, pressed and released; while a prompt takes text, Enter,
+    // Escape and Backspace also edit it and typed characters arrive (they are
+    // dropped otherwise), as a window delivers them.
     void Press(int key);
     void Type(const std::string &text);
     void Move(int x, int y);
