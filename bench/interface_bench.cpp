@@ -1,0 +1,128 @@
+// The in-game interface in the middle of a fight with the real package,
+// offscreen: the enemy's window, the ship status, two hazard icons (a sun
+// and an asteroid field), the jump button charging and a tooltip under the
+// cursor.  Each frame runs the world untimed, then times the interface's
+// frame (CommandGui::OnLoop) and its drawing (RenderStatic and the cursor)
+// apart.  60 warm-up and 600 timed frames of 15.625 ms; the main thread's
+// CPU time (the GPU's work is left outside by finishing each frame after the
+// timed part).  ratio: 4.0 ms over the mean.
+
+#include "bench_display.h"
+#include "CApp.h"
+#include "Gameplay/SpaceManager.h"
+#include "Gameplay/World/WorldManager.h"
+#include "Ship/ShipManager.h"
+#include "UserInterface/CommandGui.h"
+#include "UserInterface/MouseControl.h"
+#include "Utilities/CFPS.h"
+#include "Utilities/CSurface.h"
+#include "Utilities/ResourceControl.h"
+
+#include <quarn/graphics.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "scripted_fight.h"
+
+namespace {
+
+constexpr int WARMUP_FRAMES = 60, FRAMES = 600;
+
+double thread_seconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+struct Figures {
+    double mean = 0.0, p99 = 0.0;
+};
+
+Figures Summary(std::vector<double> samples)
+{
+    Figures f;
+    std::sort(samples.begin(), samples.end());
+    for (double s : samples) f.mean += s;
+    f.mean /= double(samples.size());
+    f.p99 = samples[samples.size() * 99 / 100];
+    return f;
+}
+
+}  // namespace
+
+int main()
+{
+    if (!bench_open_display(1280, 720, true, 8)) return 1;
+    ResourceControl &rc = ResourceControl::GlobalResources;
+    rc.OnInit(ResourceControl::SWAP_NONE);
+    if (!rc.package) {
+        std::fprintf(stderr, "zarvel.dat is not beside the benchmark\n");
+        return 1;
+    }
+    scripted_fight::Game game(scripted_fight::Display::Caller);
+    if (!game.Ok() || !game.Start(5, "PLAYER_SHIP_HARD")) {
+        std::fprintf(stderr, "the run did not start: %s\n", game.Error().c_str());
+        return 1;
+    }
+    CommandGui &gui = game.Gui();
+    WorldManager &world = game.World();
+    // Answer whatever the first beacon asks, then bring an enemy.
+    for (int i = 0; i < 600 && gui.choiceBox.bOpen; ++i) {
+        game.Press(KEY_1);
+        game.Frame();
+    }
+    gui.loadEvent = "ZV_PIRATE_CORSAIR";
+    gui.loadSector = 1;
+    if (!game.FramesUntil([&] { return game.Enemy() != nullptr; }, 60)) {
+        std::fprintf(stderr, "no enemy came\n");
+        return 1;
+    }
+    for (int i = 0; i < 600 && gui.choiceBox.bOpen; ++i) {
+        game.Press(KEY_1);
+        game.Frame();
+    }
+    world.space.SetFireLevel(true);
+    world.space.StartAsteroids(0, false);
+    game.Move(900, 300);
+    game.Frames(30);
+
+    std::vector<double> loop, drawing, total;
+    for (int frame = 0; frame < WARMUP_FRAMES + FRAMES; ++frame) {
+        game.Tick();
+        MouseControl::Mouse.Reset();
+        MouseControl::Mouse.OnLoop();
+        world.OnLoop();
+        CFPS::FPSControl.OnLoopUnpaused();
+        MouseControl::Mouse.SetTooltip("The enemy's weapons system: its guns go quiet while it is down.");
+        CSurface::StartFrame();
+        CSurface::GL_SetViewPort(0, 0, 1280, 720);
+        CSurface::GL_OrthoProjection(0, 1280, 720, 0, -50, 50);
+        CSurface::GL_EnableBlend();
+        CSurface::GL_LoadIdentity();
+        CSurface::GL_ClearAll();
+        const double c0 = thread_seconds();
+        gui.OnLoop();
+        const double c1 = thread_seconds();
+        gui.RenderStatic();
+        MouseControl::Mouse.OnRender();
+        const double c2 = thread_seconds();
+        CSurface::FinishFrame();
+        graphics_sync();
+        if (frame >= WARMUP_FRAMES) {
+            loop.push_back(c1 - c0);
+            drawing.push_back(c2 - c1);
+            total.push_back(c2 - c0);
+        }
+    }
+    const Figures all = Summary(total), l = Summary(loop), d = Summary(drawing);
+    std::printf("interface frame         CPU mean %.3f ms, 99th percentile %.3f ms over %d frames\n", all.mean * 1e3,
+                all.p99 * 1e3, FRAMES);
+    std::printf("  interface loop        mean %.3f ms, 99th percentile %.3f ms\n", l.mean * 1e3, l.p99 * 1e3);
+    std::printf("  drawing and cursor    mean %.3f ms, 99th percentile %.3f ms\n", d.mean * 1e3, d.p99 * 1e3);
+    std::printf("ratio: %.2f\n", 0.004 / all.mean);
+    return 0;
+}

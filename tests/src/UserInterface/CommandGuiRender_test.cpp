@@ -1,0 +1,167 @@
+// labels: render
+// A run's frame drawn by the command interface on Mesa over the built
+// package, read back as pixels where nothing but the fixture under test
+// draws: a white backdrop for the space, a flat banner, a white flare.
+// Expected values are worked out by hand: the dimming tint 0.15 turns white
+// into 0.15 x 255 = 38; a banner of alpha 0.6 over black reads 0.6 x its
+// colour; a white flare at full flash takes the flare colour itself.
+#include "Gameplay/SpaceManager.h"
+#include "Gameplay/World/WorldManager.h"
+#include "UserInterface/CommandGui.h"
+#include "Utilities/CSurface.h"
+#include "Utilities/ResourceControl.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "render_frame.h"
+#include "scripted_fight.h"
+
+namespace {
+
+constexpr int W = 1280, H = 720;
+using render_frame::Rgba;
+
+class CommandGuiRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = std::make_unique<scripted_fight::Game>();
+        ASSERT_TRUE(game->Ok()) << game->Error();
+        ASSERT_TRUE(game->Start(11, "PLAYER_SHIP_HARD")) << game->Error();
+        // The space's own images give way to flat fixtures.
+        SpaceManager &space = game->World().space;
+        space.currentPlanet.tex = nullptr;
+        whiteId = render_frame::make_texture(W, H, [](int, int) { return Rgba{255, 255, 255}; }, false);
+        blackId = render_frame::make_texture(W, H, [](int, int) { return Rgba{0, 0, 0}; }, false);
+        ASSERT_NE(whiteId, 0);
+        ASSERT_NE(blackId, 0);
+        white = GL_Texture(whiteId, W, H);
+        black = GL_Texture(blackId, W, H);
+    }
+    void TearDown() override { game.reset(); }
+
+    // One frame of the interface's drawing alone.
+    void Draw()
+    {
+        render_frame::begin_frame(W, H);
+        game->Gui().RenderStatic();
+    }
+    void EndDraw() { CSurface::FinishFrame(); }
+
+    static void ExpectPixel(int x, int y, Rgba want, const std::string &what)
+    {
+        EXPECT_EQ(render_frame::pixel_mismatch(x, y, H, want), "") << what << " at (" << x << ", " << y << ")";
+    }
+
+    std::unique_ptr<scripted_fight::Game> game;
+    int whiteId = 0, blackId = 0;
+    GL_Texture white, black;
+};
+
+// The bottom-right corner of the screen holds no control: only the space's
+// backdrop shows there.
+constexpr int kFreeX = 1270, kFreeY = 700;
+
+TEST_F(CommandGuiRender, FullFocusWindowDimsTheSceneFromTheNextFrameToTheFrameAfterItCloses)
+{
+    CommandGui &gui = game->Gui();
+    game->World().space.currentBack = &white;
+    ASSERT_TRUE(gui.choiceBox.bOpen) << "the run starts with its first event";
+    const struct {
+        const char *step;
+        bool menuOpen;
+        int level;
+    } frames[] = {
+        {"the event dialog alone dims nothing", false, 255},
+        {"the frame the menu opens", true, 255},
+        {"the frame after it opens", true, 38},
+        {"still open", true, 38},
+        {"the frame it closes", false, 38},
+        {"the frame after it closes", false, 255},
+    };
+    for (const auto &f : frames) {
+        if (f.menuOpen && !gui.menuBox.bOpen) gui.menuBox.Open();
+        if (!f.menuOpen && gui.menuBox.bOpen) gui.menuBox.Close();
+        Draw();
+        ExpectPixel(kFreeX, kFreeY, Rgba{f.level, f.level, f.level}, f.step);
+        EndDraw();
+    }
+}
+
+// The first pause banner, a flat green 200 x 60 image, is centred on
+// (640, 558): its corner at (540, 528).  With a second, pulsing banner (here
+// a clear one) the first is drawn opaque.  Without a keyboard no text line is
+// printed below it.
+TEST_F(CommandGuiRender, PauseBannerIsCentredOnItsPoint)
+{
+    CommandGui &gui = game->Gui();
+    game->World().space.currentBack = &black;
+    const int bannerId = render_frame::make_texture(200, 60, [](int, int) { return Rgba{0, 255, 0}; }, false);
+    const int clearId = render_frame::make_texture(200, 60, [](int, int) { return Rgba{0, 0, 0, 0}; }, false);
+    ASSERT_NE(bannerId, 0);
+    ASSERT_NE(clearId, 0);
+    GL_Texture banner(bannerId, 200, 60), clear(clearId, 200, 60);
+    auto &images = ResourceControl::GlobalResources.images;
+    images["img/Text_pause1.png"] = &banner;
+    images["img/Text_pause2.png"] = &clear;
+    game->SetKeyboard(false);
+    gui.OnLanguageChange();
+    gui.choiceBox.Close();
+    gui.bPaused = true;
+    gui.pause_animation = 0.0f;
+
+    Draw();
+    const Rgba in{0, 255, 0}, out{0, 0, 0};
+    const struct {
+        int x, y;
+        Rgba want;
+        const char *what;
+    } points[] = {
+        {540, 528, in, "top-left corner"},   {739, 587, in, "bottom-right corner"},
+        {640, 558, in, "centre"},            {539, 558, out, "left of it"},
+        {740, 558, out, "right of it"},      {640, 527, out, "above it"},
+        {640, 588, out, "below it"},         {640, 600, out, "no text line without a keyboard"},
+    };
+    for (const auto &p : points) ExpectPixel(p.x, p.y, p.want, p.what);
+    EndDraw();
+    images.erase("img/Text_pause1.png");
+    images.erase("img/Text_pause2.png");
+    gui.OnLanguageChange();
+}
+
+// At the peak of a flash the flare covers the screen at full opacity: a
+// white flare image takes the pulsar's ion blue (133, 231, 237), or the
+// sun's orange (248, 129, 33), whatever lies beneath.
+TEST_F(CommandGuiRender, FlareTakesThePulsarOrSunColour)
+{
+    CommandGui &gui = game->Gui();
+    SpaceManager &space = game->World().space;
+    space.currentBack = &white;
+    gui.choiceBox.Close();
+    const int flareId = render_frame::make_texture(500, 500, [](int, int) { return Rgba{255, 255, 255}; }, false);
+    ASSERT_NE(flareId, 0);
+    GL_Texture flare(flareId, 500, 500);
+    CSurface::GL_DestroyPrimitive(gui.flareImage);
+    gui.flareImage = CSurface::GL_CreateImagePrimitive(&flare, 0, 0, 500, 500, 0, GL_Color(1, 1, 1, 1));
+
+    const struct {
+        bool pulsar;
+        Rgba want;
+    } cases[] = {{true, Rgba{133, 231, 237}}, {false, Rgba{248, 129, 33}}};
+    for (const auto &c : cases) {
+        space.pulsarLevel = c.pulsar;
+        space.sunLevel = !c.pulsar;
+        space.flashTracker.Start(0.0f);
+        space.flashTracker.SetProgress(0.5f);
+        ASSERT_FLOAT_EQ(space.GetFlashOpacity(), 1.0f);
+        Draw();
+        ExpectPixel(kFreeX, kFreeY, c.want, c.pulsar ? "pulsar" : "sun");
+        ExpectPixel(640, 360, c.want, c.pulsar ? "pulsar, mid-screen" : "sun, mid-screen");
+        EndDraw();
+    }
+}
+
+}  // namespace
