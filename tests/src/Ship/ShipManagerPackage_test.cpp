@@ -1,7 +1,8 @@
 // labels: unit
 // Every player ship of the game's own package set up as the player's ship
 // and run for 600 frames: its blueprint's systems, weapons and crew are in
-// place and nothing is logged on the way.
+// place, its weapons start unpowered until the player powers them, and
+// nothing is logged on the way.
 
 #include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/World/Blueprint.h"
@@ -107,6 +108,14 @@ TEST_F(ShipManagerPackage, EveryPlayerShipSetsUpAndRuns)
             for (ProjectileFactory *weapon : ship->GetWeaponList()) weapons.push_back(weapon->blueprint->name);
             EXPECT_EQ(weapons, expected);
             EXPECT_EQ(ship->GetMissileCount(), bp->missiles);
+
+            // Weapons wait for the player: set-up powers none of them. Only a
+            // weapon that needs no reactor bar is powered, by the weapon
+            // system itself.
+            for (ProjectileFactory *weapon : ship->GetWeaponList()) {
+                EXPECT_EQ(weapon->powered, weapon->requiredPower - weapon->iBonusPower <= 0)
+                    << weapon->blueprint->name << " needing " << weapon->requiredPower;
+            }
 
             EXPECT_EQ(ship->vCrewList.size(), StartingCrew(*bp));
             EXPECT_EQ(ship->bAutomated, StartingCrew(*bp) == 0);
