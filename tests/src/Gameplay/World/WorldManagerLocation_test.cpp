@@ -508,6 +508,8 @@ TEST_F(BeaconSetUp, LeavingTheBossKeepsTheBossShip)
 // a run is loading), and the event's own flag asks for none anew.
 TEST_F(BeaconSetUp, StoreSurvivesTheVisit)
 {
+    // As a started run does: the store window gets its tabs around the ship.
+    world->commandGui->LinkShip(world->playerShip);
     Store store;
     LocationEvent event;
     event.store = true;
