@@ -6,7 +6,10 @@
 // command prompt ("l", then "load zv_auto_scout 1" and Enter: the prompt
 // inverts case) brings an enemy; weapon 1 is armed with "1" and aimed with a
 // click on an enemy room a frame after the pointer moved there; the shot
-// flies; Space pauses and resumes.
+// flies; Space pauses and resumes.  The weapon is then armed and aimed
+// again at each charge until the enemy is destroyed (any dialog answered
+// with "1"), and once the drive reads ready "j" and a click on a
+// neighbouring beacon jump there.
 //
 // Frames are drawn at each click and check and every 8th frame (drawing
 // moves the random source through the screen shake, so the same script draws
