@@ -6,7 +6,10 @@
 // command prompt ("l", then "load zv_auto_scout 1" and Enter: the prompt
 // inverts case) brings an enemy; weapon 1 is armed with "1" and aimed with a
 // click on an enemy room a frame after the pointer moved there; the shot
-// flies; Space pauses and resumes.
+// flies; Space pauses and resumes.  The weapon is then armed and aimed
+// again at each charge until the enemy is destroyed (any dialog answered
+// with "1"), and once the drive reads ready "j" and a click on a
+// neighbouring beacon jump there.
 //
 // Frames are drawn at each click and check and every 8th frame (drawing
 // moves the random source through the screen shake, so the same script draws
@@ -17,7 +20,9 @@
 #include "Gameplay/Projectile.h"
 #include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/SpaceManager.h"
+#include "Gameplay/World/StarMap.h"
 #include "Gameplay/World/WorldManager.h"
+#include "Gameplay/World/Blueprint.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/WeaponSystem.h"
 #include "UserInterface/CommandGui.h"
@@ -163,6 +168,99 @@ std::string PlayFight(scripted_fight::Game &game)
     game.Press(KEY_SPACE);
     fight.Frame(true);
     EXPECT_FALSE(gui.bPaused);
+
+    // Fire to destruction: each time weapon 1 stands charged and unaimed it
+    // is armed and aimed at the same room again (the weapon bar has no
+    // autofire yet).  Every fall of the enemy's hull is one shot of it
+    // landing: never more than its damage; the console is not opened again.
+    const int shotDamage = fight.Weapon1()->blueprint->damage.iDamage;
+    int enemyLeft = game.Enemy()->ship.hullIntegrity.first;
+    int hits = 0;
+    for (int i = 0; i < 12000 && game.Enemy() && !testing::Test::HasFailure(); ++i) {
+        if (gui.choiceBox.bOpen) {
+            fight.AnswerDialogs();
+            continue;
+        }
+        ProjectileFactory *weapon = fight.Weapon1();
+        // The weapon bar cannot power a weapon yet: the set-up does, as at
+        // the start, should a hit on the weapons have taken its power.
+        if (!weapon->powered) player.PowerWeapon(weapon, true, false);
+        if (weapon->ReadyToFire() && weapon->targets.empty()) {
+            game.Press(KEY_1);
+            fight.Frame(true);
+            const Point at = fight.RoomOnScreen(0);
+            game.Move(at.x, at.y);
+            fight.Frame(true);
+            game.Click(at.x, at.y);
+            fight.Frame(true);
+            EXPECT_FALSE(weapon->ReadyToFire() && weapon->targets.empty()) << "the click aims weapon 1";
+            fight.Note("volley");
+        } else {
+            fight.Frame();
+            ShipManager *enemy = game.Enemy();
+            const int now = enemy ? enemy->ship.hullIntegrity.first : 0;
+            if (now != enemyLeft) {
+                EXPECT_LT(now, enemyLeft) << "the enemy's hull only falls";
+                EXPECT_LE(enemyLeft - now, shotDamage) << "one shot at a time";
+                enemyLeft = now;
+                ++hits;
+                fight.Note("hit");
+            }
+        }
+        EXPECT_FALSE(gui.inputBox.bOpen) << "no console line but the one that brought the enemy";
+    }
+    EXPECT_EQ(game.Enemy(), nullptr) << "the enemy is destroyed";
+    EXPECT_EQ(enemyLeft, 0);
+    EXPECT_GT(hits, 0);
+    fight.Note("destroyed");
+
+    // The drive charges; "j" opens the map and a click on a neighbouring
+    // beacon jumps there for one fuel.
+    EXPECT_TRUE(fight.Until(
+        [&] {
+            if (gui.choiceBox.bOpen) fight.AnswerDialogs();
+            return !gui.choiceBox.bOpen && gui.zarvelButton.CurrentLook() == ZarvelButton::Look::Ready;
+        },
+        6000))
+        << "the jump button reads ready";
+    fight.Note("ready");
+    StarMap &map = game.World().starMap;
+    Location *from = map.currentLoc;
+    EXPECT_TRUE(from && !from->connectedLocations.empty());
+    if (!from || from->connectedLocations.empty()) return fight.trace;
+    Location *to = from->connectedLocations.front();
+    const int fuel = player.fuel_count;
+    game.Press(KEY_J);
+    fight.Frame(true);
+    EXPECT_TRUE(map.bOpen) << "j opens the map";
+    const Point beacon(int(map.position.x + map.translation.x + to->loc.x),
+                       int(map.position.y + map.translation.y + to->loc.y));
+    game.Move(beacon.x, beacon.y);
+    fight.Frame(true);
+    EXPECT_EQ(map.potentialLoc, to) << "the beacon is hovered";
+    game.Click(beacon.x, beacon.y);
+    fight.Frame(true);
+    fight.Note("jump");
+    EXPECT_EQ(player.fuel_count, fuel - 1);
+    int arrivals = 0;
+    bool windowWhileJumping = false;
+    for (int i = 0; i < 1200 && arrivals == 0; ++i) {
+        fight.Frame();
+        if (player.GetIsJumping() && (gui.choiceBox.bOpen || map.bOpen)) windowWhileJumping = true;
+        if (map.currentLoc != from) ++arrivals;
+    }
+    // A while more: the arrival is reported once.
+    Location *reached = map.currentLoc;
+    for (int i = 0; i < 64; ++i) {
+        if (gui.choiceBox.bOpen) break;
+        fight.Frame();
+        if (map.currentLoc != reached) ++arrivals;
+    }
+    EXPECT_FALSE(windowWhileJumping) << "no window while jumping";
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_EQ(reached, to) << "the ship arrives at the beacon clicked";
+    EXPECT_EQ(player.fuel_count, fuel - 1);
+    fight.Note("arrived");
 
     return fight.trace;
 }
