@@ -79,6 +79,10 @@ function(zarvel_add_gtest src)
   if(ZARVEL_DAT)
     string(APPEND test_properties " ENVIRONMENT \"ZARVEL_DAT=${ZARVEL_DAT}\"")
   endif()
+  # Whole flows played under the sanitizers take minutes, not seconds.
+  if("long" IN_LIST labels)
+    string(APPEND test_properties " TIMEOUT 1200")
+  endif()
   file(WRITE ${labels_script}
     "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${test_properties})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
