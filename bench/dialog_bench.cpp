@@ -8,7 +8,7 @@
 // after the timed part), and the dialog's share of it.  ratio: 1.0 ms over
 // the mean.
 
-#include "bench_display.h"
+#include "bench_game.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "UserInterface/ChoiceBox.h"
 #include "UserInterface/InfoBox.h"
@@ -29,13 +29,6 @@
 namespace {
 
 constexpr int WARMUP_FRAMES = 60, FRAMES = 600;
-
-double thread_seconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 const WeaponBlueprint *AnyWeapon()
 {
@@ -61,13 +54,8 @@ std::string Words(size_t length)
 
 int main()
 {
-    if (!bench_open_display(1280, 720, true, 8)) return 1;
+    if (!bench_open_game()) return 1;
     ResourceControl &rc = ResourceControl::GlobalResources;
-    rc.OnInit(ResourceControl::SWAP_NONE);
-    if (!rc.package) {
-        std::fprintf(stderr, "zarvel.dat is not beside the benchmark\n");
-        return 1;
-    }
     rc.SetRenderParams(1280, 720, 0, 0);
     rc.LoadText();
     if (!rc.PreloadResources(true)) {
@@ -124,17 +112,12 @@ int main()
     std::vector<double> cpu;
     double dialogMean = 0.0;
     for (int frame = 0; frame < WARMUP_FRAMES + FRAMES; ++frame) {
-        CSurface::StartFrame();
-        CSurface::GL_SetViewPort(0, 0, 1280, 720);
-        CSurface::GL_OrthoProjection(0, 1280, 720, 0, -50, 50);
-        CSurface::GL_EnableBlend();
-        CSurface::GL_LoadIdentity();
-        CSurface::GL_ClearAll();
-        const double c0 = thread_seconds();
+        bench_start_frame();
+        const double c0 = bench_thread_seconds();
         dialog.OnRender();
-        const double c1 = thread_seconds();
+        const double c1 = bench_thread_seconds();
         info.OnRender();
-        const double c2 = thread_seconds();
+        const double c2 = bench_thread_seconds();
         CSurface::FinishFrame();
         graphics_sync();
         if (frame >= WARMUP_FRAMES) {
@@ -143,11 +126,8 @@ int main()
         }
     }
     dialogMean /= FRAMES;
-    std::sort(cpu.begin(), cpu.end());
-    double mean = 0.0;
-    for (double c : cpu) mean += c;
-    mean /= static_cast<double>(cpu.size());
-    const double p99 = cpu[cpu.size() * 99 / 100];
+    const BenchFigures figures = bench_figures(cpu);
+    const double mean = figures.mean, p99 = figures.p99;
 
     std::printf("dialog frame            CPU mean %.3f ms, 99th percentile %.3f ms over %d frames\n", mean * 1e3,
                 p99 * 1e3, FRAMES);

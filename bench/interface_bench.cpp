@@ -7,7 +7,7 @@
 // CPU time (the GPU's work is left outside by finishing each frame after the
 // timed part).  ratio: 4.0 ms over the mean.
 
-#include "bench_display.h"
+#include "bench_game.h"
 #include "CApp.h"
 #include "Gameplay/SpaceManager.h"
 #include "Gameplay/World/WorldManager.h"
@@ -31,38 +31,11 @@ namespace {
 
 constexpr int WARMUP_FRAMES = 60, FRAMES = 600;
 
-double thread_seconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-struct Figures {
-    double mean = 0.0, p99 = 0.0;
-};
-
-Figures Summary(std::vector<double> samples)
-{
-    Figures f;
-    std::sort(samples.begin(), samples.end());
-    for (double s : samples) f.mean += s;
-    f.mean /= double(samples.size());
-    f.p99 = samples[samples.size() * 99 / 100];
-    return f;
-}
-
 }  // namespace
 
 int main()
 {
-    if (!bench_open_display(1280, 720, true, 8)) return 1;
-    ResourceControl &rc = ResourceControl::GlobalResources;
-    rc.OnInit(ResourceControl::SWAP_NONE);
-    if (!rc.package) {
-        std::fprintf(stderr, "zarvel.dat is not beside the benchmark\n");
-        return 1;
-    }
+    if (!bench_open_game()) return 1;
     scripted_fight::Game game(scripted_fight::Display::Caller);
     if (!game.Ok() || !game.Start(5, "PLAYER_SHIP_HARD")) {
         std::fprintf(stderr, "the run did not start: %s\n", game.Error().c_str());
@@ -98,18 +71,13 @@ int main()
         world.OnLoop();
         CFPS::FPSControl.OnLoopUnpaused();
         MouseControl::Mouse.SetTooltip("The enemy's weapons system: its guns go quiet while it is down.");
-        CSurface::StartFrame();
-        CSurface::GL_SetViewPort(0, 0, 1280, 720);
-        CSurface::GL_OrthoProjection(0, 1280, 720, 0, -50, 50);
-        CSurface::GL_EnableBlend();
-        CSurface::GL_LoadIdentity();
-        CSurface::GL_ClearAll();
-        const double c0 = thread_seconds();
+        bench_start_frame();
+        const double c0 = bench_thread_seconds();
         gui.OnLoop();
-        const double c1 = thread_seconds();
+        const double c1 = bench_thread_seconds();
         gui.RenderStatic();
         MouseControl::Mouse.OnRender();
-        const double c2 = thread_seconds();
+        const double c2 = bench_thread_seconds();
         CSurface::FinishFrame();
         graphics_sync();
         if (frame >= WARMUP_FRAMES) {
@@ -118,7 +86,7 @@ int main()
             total.push_back(c2 - c0);
         }
     }
-    const Figures all = Summary(total), l = Summary(loop), d = Summary(drawing);
+    const BenchFigures all = bench_figures(total), l = bench_figures(loop), d = bench_figures(drawing);
     std::printf("interface frame         CPU mean %.3f ms, 99th percentile %.3f ms over %d frames\n", all.mean * 1e3,
                 all.p99 * 1e3, FRAMES);
     std::printf("  interface loop        mean %.3f ms, 99th percentile %.3f ms\n", l.mean * 1e3, l.p99 * 1e3);

@@ -5,7 +5,7 @@
 // timed part by finishing each frame after it).  ratio: 4.0 ms, a quarter of a
 // 60 Hz frame, over the window frame's CPU time.
 
-#include "bench_display.h"
+#include "bench_game.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventsParser.h"
 #include "Gameplay/World/StarMap.h"
@@ -27,13 +27,6 @@ namespace {
 
 constexpr int SEEDS = 1000;
 constexpr int WARMUP_FRAMES = 20, FRAMES = 500;
-
-double clock_seconds(clockid_t clock)
-{
-    timespec ts;
-    clock_gettime(clock, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 // A full map: every tile holds a beacon linked to its neighbours, each with a
 // label (quest, repair, store or distress), hazards revealed, a nebula row, the
@@ -79,13 +72,8 @@ void BuildFullMap(StarMap &map, std::vector<LocationEvent> &events)
 
 int main()
 {
-    if (!bench_open_display(1280, 720, true, 8)) return 1;
+    if (!bench_open_game()) return 1;
     ResourceControl &rc = ResourceControl::GlobalResources;
-    rc.OnInit(ResourceControl::SWAP_NONE);
-    if (!rc.package) {
-        std::fprintf(stderr, "zarvel.dat is not beside the benchmark\n");
-        return 1;
-    }
     rc.SetRenderParams(1280, 720, 0, 0);
     rc.LoadText();
     if (!rc.PreloadResources(true)) {
@@ -112,13 +100,13 @@ int main()
         map.shipManager = &ship;
         Globals::RNG.SetSeed(1);
         map.NewGame(false);
-        const double t0 = clock_seconds(CLOCK_MONOTONIC);
+        const double t0 = bench_clock_seconds(CLOCK_MONOTONIC);
         for (int seed = 1; seed <= SEEDS; ++seed) {
             map.currentSectorSeed = seed;
             map.GenerateMap(false, true);
             beacons += static_cast<int>(map.locations.size());
         }
-        generation = (clock_seconds(CLOCK_MONOTONIC) - t0) / SEEDS;
+        generation = (bench_clock_seconds(CLOCK_MONOTONIC) - t0) / SEEDS;
         map.DeleteMap();
     }
 
@@ -136,15 +124,10 @@ int main()
         for (int frame = 0; frame < WARMUP_FRAMES + FRAMES; ++frame) {
             // Marks made by the last frame would withhold labels from this one.
             for (Location *l : map.locations) l->fleetChanging = false;
-            CSurface::StartFrame();
-            CSurface::GL_SetViewPort(0, 0, 1280, 720);
-            CSurface::GL_OrthoProjection(0, 1280, 720, 0, -50, 50);
-            CSurface::GL_EnableBlend();
-            CSurface::GL_LoadIdentity();
-            CSurface::GL_ClearAll();
-            const double c0 = clock_seconds(CLOCK_THREAD_CPUTIME_ID);
+            bench_start_frame();
+            const double c0 = bench_thread_seconds();
             map.OnRender();
-            const double c1 = clock_seconds(CLOCK_THREAD_CPUTIME_ID);
+            const double c1 = bench_thread_seconds();
             CSurface::FinishFrame();
             graphics_sync();
             if (frame >= WARMUP_FRAMES) cpu.push_back(c1 - c0);

@@ -49,8 +49,6 @@ const char *const WINDOW_MASK = "combatUI/box_hostiles_mask.png";
 const char *const BOSS_WINDOW_IMAGE = "combatUI/box_hostiles_boss.png";
 const char *const BOSS_WINDOW_MASK = "combatUI/box_hostiles_boss_mask.png";
 
-GL_Color FromBytes(GL_Color c) { return GL_Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f); }
-
 GL_Color Times(GL_Color a, GL_Color b) { return GL_Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
 
 GL_Texture *Image(const std::string &name) { return ResourceControl::GlobalResources.GetImageId(name); }
@@ -326,7 +324,7 @@ void CombatControl::RenderShipStatus(Pointf origin, GL_Color color)
         if (charge > 0.0f) {
             shieldChargeBox.OnRender(WHITE);
             CSurface::GL_DrawRect(5.0f, 57.0f, std::max(0.0f, 52.0f * charge), 6.0f,
-                                  FromBytes(shieldsHacked ? COLOR_PURPLE_HACKING : COLOR_BLUE_SHIELD));
+                                  ScaledColor(shieldsHacked ? COLOR_PURPLE_HACKING : COLOR_BLUE_SHIELD));
         }
     }
 
@@ -339,10 +337,10 @@ void CombatControl::RenderShipStatus(Pointf origin, GL_Color color)
         } else {
             const int w = 10 * power.super.second + 6;
             CSurface::GL_DrawRect(float(x), 35.0f, float(w), 13.0f, SUPER_FRAME_FILL);
-            CSurface::GL_DrawRectOutline(x, 35, w, 13, FromBytes(COLOR_WHITE), 2.0f);
+            CSurface::GL_DrawRectOutline(x, 35, w, 13, ScaledColor(COLOR_WHITE), 2.0f);
         }
         CSurface::GL_DrawRect(float(23 * power.second + 16), 38.0f, std::max(0.0f, 10.0f * power.super.first), 7.0f,
-                              FromBytes(COLOR_GREEN));
+                              ScaledColor(COLOR_GREEN));
     }
 
     CSurface::GL_PopMatrix();

@@ -9,6 +9,7 @@
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/StarMap.h"
+#include "Gameplay/World/XmlValues.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "Utilities/Globals.h"
@@ -22,23 +23,6 @@
 #include <string>
 
 namespace {
-
-// A decimal integer at the start of the text, as atoi reads it (blanks,
-// a sign, digits; 0 without digits), but held to the range of an int
-// rather than overflowing.
-int ReadNumber(const std::string &text)
-{
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = std::min(value * 10 + (text[i] - '0'), static_cast<long long>(INT_MAX) + 1);
-    }
-    if (negative) value = -value;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
 
 // The part of `change` that keeps `current + change` an int: a count can
 // be pushed to its limit but never past it.
@@ -88,12 +72,12 @@ void CommandGui::RunCommand(const std::string &command)
         loadEvent = arg;
         loadSector = -1;
     } else if (is("INDEX ")) {
-        EventGenerator::Generator.forceRandomIndex = ReadNumber(arg);
+        EventGenerator::Generator.forceRandomIndex = xmlvalues::ToInt(arg);
     } else if (is("LOAD ")) {
         loadEvent.clear();
         const size_t blank = arg.find(' ');
         loadEvent = arg.substr(0, blank);
-        if (blank != std::string::npos) loadSector = ReadNumber(arg.substr(blank + 1));
+        if (blank != std::string::npos) loadSector = xmlvalues::ToInt(arg.substr(blank + 1));
     } else if (is("ACH ")) {
         AchievementTracker::Tracker.SetAchievement(arg, false, true);
     } else if (is("CLEAR_ONLINE_ACH ")) {
@@ -109,7 +93,7 @@ void CommandGui::RunCommand(const std::string &command)
         newLocation = &starMap->dummyNewSector;
         StartJump();
     } else if (is("SCRAP ")) {
-        if (ship) ship->ModifyScrapCount(Headroom(ship->currentScrap, ReadNumber(arg)), false);
+        if (ship) ship->ModifyScrapCount(Headroom(ship->currentScrap, xmlvalues::ToInt(arg)), false);
     } else if (is("WEAPON ")) {
         equipScreen.AddWeapon(BlueprintManager::Blueprints.GetWeaponBlueprint(arg), true, false);
     } else if (is("SHIP ")) {
@@ -119,17 +103,17 @@ void CommandGui::RunCommand(const std::string &command)
             ScoreKeeper::Keeper.UnlockShip(ScoreKeeper::Keeper.GetShipId(arg), 0, true, false);
         }
     } else if (is("DRONES ")) {
-        if (ship) ship->ModifyDroneCount(Headroom(ship->GetDroneCount(), ReadNumber(arg)));
+        if (ship) ship->ModifyDroneCount(Headroom(ship->GetDroneCount(), xmlvalues::ToInt(arg)));
     } else if (is("DRONE ")) {
         equipScreen.AddDrone(BlueprintManager::Blueprints.GetDroneBlueprint(arg), true, false);
     } else if (is("FUEL ")) {
-        if (ship) AddFuel(*ship, ReadNumber(arg));
+        if (ship) AddFuel(*ship, xmlvalues::ToInt(arg));
     } else if (is("MISSILES ")) {
-        if (ship) ship->ModifyMissileCount(Headroom(ship->GetMissileCount(), ReadNumber(arg)));
+        if (ship) ship->ModifyMissileCount(Headroom(ship->GetMissileCount(), xmlvalues::ToInt(arg)));
     } else if (is("HULL ")) {
         // The most negative int has no positive twin: it repairs as much as
         // the largest int would.
-        const int amount = ReadNumber(arg);
+        const int amount = xmlvalues::ToInt(arg);
         if (ship) ship->DamageHull(amount == INT_MIN ? INT_MAX : -amount, false);
     } else if (is("RICH")) {
         if (!ship) return;

@@ -147,7 +147,7 @@ void CommandGui::RenderStatic()
     const float flash = space->GetFlashOpacity();
     if (flash > 0.0f) {
         const GL_Color base = space->pulsarLevel ? COLOR_BLUE_ION : GL_Color(248.0f, 129.0f, 33.0f, 1.0f);
-        const GL_Color colour(base.r / 255.0f, base.g / 255.0f, base.b / 255.0f, flash);
+        const GL_Color colour = ScaledColor(base, flash);
         CSurface::GL_PushMatrix();
         CSurface::GL_Translate(-360.0f, -640.0f);
         CSurface::GL_Scale(4.0f, 4.0f, 0.0f);
@@ -259,7 +259,7 @@ void CommandGui::RenderPause()
     }
     if (touchImage) CSurface::GL_RenderPrimitiveWithColor(touchImage, GL_Color(level, level, level, 1.0f));
     if (withText) {
-        CSurface::GL_SetColor(GL_Color(COLOR_WHITE.r / 255.0f, COLOR_WHITE.g / 255.0f, COLOR_WHITE.b / 255.0f, level));
+        CSurface::GL_SetColor(ScaledColor(COLOR_WHITE, level));
         freetype::easy_printNewlinesCentered(5, float(pauseTextLoc.x), float(pauseTextLoc.y), 1280, text);
         CSurface::GL_SetColor(GL_Color(1.0f, 1.0f, 1.0f, 1.0f));
     }

@@ -21,16 +21,6 @@ constexpr float FLASH_LENGTH = 0.66f;
 constexpr int EVENT_NO_MONEY = 6;
 constexpr int EVENT_MISSILE_SAVED = 12;
 
-GL_Color FromBytes(float r, float g, float b)
-{
-    return GL_Color(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
-}
-
-GL_Color FromBytes(GL_Color c)
-{
-    return FromBytes(c.r, c.g, c.b);
-}
-
 GL_Primitive *Image(const char *name, int x, int y)
 {
     return ResourceControl::GlobalResources.CreateImagePrimitive(name, x, y, 0, WHITE, 1.0f, false);
@@ -352,7 +342,7 @@ void ShipStatus::RenderHealth(bool renderText)
 {
     const std::string title = TextString("status_hull").GetText();
     if (renderText) {
-        CSurface::GL_SetColor(FromBytes(COLOR_BUTTON_TEXT));
+        CSurface::GL_SetColor(ScaledColor(COLOR_BUTTON_TEXT));
         freetype::easy_print(62, 9.0f, 9.0f, title);
         return;
     }
@@ -384,11 +374,11 @@ void ShipStatus::RenderHealth(bool renderText)
     const int m = ship->ship.hullIntegrity.second;
     if (h != lastHealth || !healthMask) {
         lastHealth = h;
-        GL_Color tint = FromBytes(120, 255, 120);
+        GL_Color tint = ScaledColor(GL_Color(120, 255, 120, 1));
         if (h < 10) {
-            tint = FromBytes(255, 92, 92);
+            tint = ScaledColor(GL_Color(255, 92, 92, 1));
         } else if (h < 20) {
-            tint = FromBytes(255, 230, 92);
+            tint = ScaledColor(GL_Color(255, 230, 92, 1));
         }
         // A hull beaten below 0 shows an empty bar, not one drawn backwards.
         const float fraction = m > 0 ? std::max(0.0f, static_cast<float>(h) / static_cast<float>(m)) : 0.0f;
@@ -445,7 +435,7 @@ void ShipStatus::RenderShields(bool renderText)
         const float progress = system->shields.charger / system->chargeTime;
         CSurface::GL_RenderPrimitive(energyShieldBox);
         if (progress > 0.0f) {
-            const GL_Color color = Hacked(SYSTEM_SHIELDS) ? FromBytes(COLOR_PURPLE_HACKING) : FromBytes(27, 132, 255);
+            const GL_Color color = Hacked(SYSTEM_SHIELDS) ? ScaledColor(COLOR_PURPLE_HACKING) : ScaledColor(COLOR_BLUE_SHIELD);
             CSurface::GL_DrawRect(static_cast<float>(energyShieldPos.x + 3), static_cast<float>(energyShieldPos.y + 3),
                                   92.0f * progress, 6.0f, color);
         }
@@ -460,8 +450,8 @@ void ShipStatus::RenderEvadeOxygen(bool renderText)
     const bool oxygenHacked = Hacked(SYSTEM_OXYGEN);
     if (renderText) {
         const freetype::font_data font = ResourceControl::GlobalResources.GetFontData(10, true);
-        const GL_Color purple = FromBytes(COLOR_PURPLE_HACKING);
-        const GL_Color normal = FromBytes(COLOR_BUTTON_ON);
+        const GL_Color purple = ScaledColor(COLOR_PURPLE_HACKING);
+        const GL_Color normal = ScaledColor(COLOR_BUTTON_ON);
         CSurface::GL_SetColor(evadeHacked && FlashPhase() ? purple : normal);
         freetype::print(font, 82.0f, 99.0f, 0, FONT_ALIGN_RIGHT, std::to_string(dodge));
         freetype::print(font, 82.0f, 99.0f, 0, FONT_ALIGN_LEFT, "%");
@@ -503,7 +493,7 @@ void ShipStatus::RenderResources(bool renderText)
         return;
     }
 
-    CSurface::GL_SetColor(FromBytes(243, 255, 230));
+    CSurface::GL_SetColor(ScaledColor(GL_Color(243, 255, 230, 1)));
     struct Counter {
         int value;
         int last;

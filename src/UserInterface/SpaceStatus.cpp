@@ -163,7 +163,7 @@ void SpaceStatus::RenderWarningText(int effect, int textOffset)
     const int h = static_cast<int>(std::lround(size.y));
     CSurface::GL_BlitImage(backdrop, static_cast<float>(anchor.x - w / 2), static_cast<float>(anchor.y - 1),
                            static_cast<float>(w), static_cast<float>(h), 0.0f, WHITE, false);
-    CSurface::GL_SetColor(GL_Color(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1.0f));
+    CSurface::GL_SetColor(ScaledColor(color));
     freetype::easy_printCenter(LABEL_FONT, static_cast<float>(anchor.x), static_cast<float>(anchor.y), text);
     CSurface::GL_SetColor(WHITE);
 }

@@ -25,10 +25,6 @@ constexpr int GAME_HEIGHT = 720;
 // The boss-fight clip area of the engines callout.
 constexpr int CLIP_SIZE = 500;
 
-GL_Color Scaled(GL_Color c) { return GL_Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f); }
-
-GL_Color Bytes(int r, int g, int b) { return GL_Color(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }
-
 bool SameColor(GL_Color a, GL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 void Destroy(GL_Primitive *&primitive)
@@ -37,9 +33,11 @@ void Destroy(GL_Primitive *&primitive)
     primitive = nullptr;
 }
 
-GL_Primitive *Image(const std::string &name, Point at)
+// Puts a fresh image of the button's set at `at` in `slot`, freeing what was there.
+void SetImage(GL_Primitive *&slot, const std::string &name, Point at)
 {
-    return ResourceControl::GlobalResources.CreateImagePrimitive("buttons/Zarvel/" + name, at.x, at.y, 0,
+    Destroy(slot);
+    slot = ResourceControl::GlobalResources.CreateImagePrimitive("buttons/Zarvel/" + name, at.x, at.y, 0,
                                                                  GL_Color(1, 1, 1, 1), 1.0f, false);
 }
 
@@ -63,31 +61,21 @@ void ZarvelButton::OnInit(Point p)
     // One pixel narrower and taller than the button itself.
     SetHitBox(Globals::Rect(p.x + 15, p.y + 25, 73, 30));
 
-    Destroy(baseImage);
-    baseImage = Image("Zarvel_base.png", Point(p.x + 3, p.y + 12));
-    Destroy(baseImageRed);
-    baseImageRed = Image("Zarvel_base_red.png", Point(p.x - 3, p.y + 6));
+    SetImage(baseImage, "Zarvel_base.png", Point(p.x + 3, p.y + 12));
+    SetImage(baseImageRed, "Zarvel_base_red.png", Point(p.x - 3, p.y + 6));
     Zarvel_loadingbars = ResourceControl::GlobalResources.GetImageId("buttons/Zarvel/Zarvel_loadingbars.png");
     Zarvel_loadingbars_off = ResourceControl::GlobalResources.GetImageId("buttons/Zarvel/Zarvel_loadingbars_off.png");
     Destroy(loadingBars);
     Destroy(loadingBarsOff);
     lastBarsWidth = -1;
-    Destroy(pulloutBase);
-    pulloutBase = Image("Zarvel_pullout.png", Point(p.x + 14, p.y + 53));
-    Destroy(pulloutBaseRed);
-    pulloutBaseRed = Image("Zarvel_pullout_red.png", Point(p.x + 14, p.y + 53));
-    Destroy(pilotOn);
-    pilotOn = Image("Zarvel_pilot_on.png", Point(p.x + 28, p.y + 70));
-    Destroy(pilotOff1);
-    pilotOff1 = Image("Zarvel_pilot_off1.png", Point(p.x + 28, p.y + 70));
-    Destroy(pilotOff2);
-    pilotOff2 = Image("Zarvel_pilot_off2.png", Point(p.x + 28, p.y + 70));
-    Destroy(enginesOn);
-    enginesOn = Image("Zarvel_engine_on.png", Point(p.x + 55, p.y + 69));
-    Destroy(enginesOff1);
-    enginesOff1 = Image("Zarvel_engine_off1.png", Point(p.x + 55, p.y + 69));
-    Destroy(enginesOff2);
-    enginesOff2 = Image("Zarvel_engine_off2.png", Point(p.x + 55, p.y + 69));
+    SetImage(pulloutBase, "Zarvel_pullout.png", Point(p.x + 14, p.y + 53));
+    SetImage(pulloutBaseRed, "Zarvel_pullout_red.png", Point(p.x + 14, p.y + 53));
+    SetImage(pilotOn, "Zarvel_pilot_on.png", Point(p.x + 28, p.y + 70));
+    SetImage(pilotOff1, "Zarvel_pilot_off1.png", Point(p.x + 28, p.y + 70));
+    SetImage(pilotOff2, "Zarvel_pilot_off2.png", Point(p.x + 28, p.y + 70));
+    SetImage(enginesOn, "Zarvel_engine_on.png", Point(p.x + 55, p.y + 69));
+    SetImage(enginesOff1, "Zarvel_engine_off1.png", Point(p.x + 55, p.y + 69));
+    SetImage(enginesOff2, "Zarvel_engine_off2.png", Point(p.x + 55, p.y + 69));
 
     delete enginesDown;
     auto *callout = new WarningWithLines(Point(p.x + 78, p.y + 86), {Point(9, 11), Point(64, 66), Point(155, 66)},
@@ -126,7 +114,7 @@ ZarvelButton::Look ZarvelButton::CurrentLook() const
 
 void ZarvelButton::SetPulseColor()
 {
-    GL_Color pulse = Scaled(COLOR_BUTTON_ON);
+    GL_Color pulse = ScaledColor(COLOR_BUTTON_ON);
     pulse.b *= 1.0f - zarvel_blink / blink_speed;
     CSurface::GL_SetColor(pulse);
 }
@@ -172,10 +160,10 @@ void ZarvelButton::OnRender()
 
     CSurface::GL_RenderPrimitive(lit ? baseImageRed : baseImage);
 
-    CSurface::GL_SetColor(Scaled(lit ? COLOR_RED_WARNING : COLOR_BUTTON_ON));
+    CSurface::GL_SetColor(ScaledColor(lit ? COLOR_RED_WARNING : COLOR_BUTTON_ON));
     freetype::easy_printCenter(51, float(position.x + 37), float(position.y - 17),
                                Globals::Library.GetText("zarvel_drive"));
-    CSurface::GL_SetColor(Scaled(COLOR_WHITE));
+    CSurface::GL_SetColor(ScaledColor(COLOR_WHITE));
 
     if (!bActive) {
         if (bHoverRaw && bOutOfFuel) MouseControl::Mouse.SetTooltip(Globals::Library.GetText("tooltip_jump_noFuel"));
@@ -222,18 +210,18 @@ void ZarvelButton::OnRender()
         SetPulseColor();
         freetype::easy_printCenter(statusFont, float(position.x + 37), float(position.y + 37),
                                    Globals::Library.GetText("zarvel_charging"));
-        CSurface::GL_SetColor(Scaled(COLOR_WHITE));
+        CSurface::GL_SetColor(ScaledColor(COLOR_WHITE));
         return;
     }
 
     if (look != Look::Ready) {
-        const GL_Color off = Scaled(look == Look::OutOfFuel ? COLOR_RED_WARNING : COLOR_BUTTON_OFF);
+        const GL_Color off = ScaledColor(look == Look::OutOfFuel ? COLOR_RED_WARNING : COLOR_BUTTON_OFF);
         SetButtonColors(off, off);
-        SetTextColor(Scaled(COLOR_BUTTON_TEXT));
+        SetTextColor(ScaledColor(COLOR_BUTTON_TEXT));
         TextButton::OnRender();
         if (look == Look::OutOfFuel) {
             CSurface::GL_DrawRect(float(position.x + 2), float(position.y + buttonSize.y / 2 - 1),
-                                  float(buttonSize.x - 4), 2.0f, Scaled(COLOR_BUTTON_TEXT));
+                                  float(buttonSize.x - 4), 2.0f, ScaledColor(COLOR_BUTTON_TEXT));
         }
         return;
     }
@@ -242,8 +230,8 @@ void ZarvelButton::OnRender()
     freetype::easy_printCenter(statusFont, float(position.x + 37), float(position.y + 37),
                                Globals::Library.GetText("zarvel_ready"));
     CSurface::GL_SetColor(GL_Color(1, 1, 1, 1));
-    SetButtonColors(GetInactiveColor(), Bytes(235, 245, 0));
-    SetTextColor(bHover ? Bytes(62, 125, 131) : Bytes(37, 74, 77));
+    SetButtonColors(GetInactiveColor(), ScaledColor(GL_Color(235, 245, 0, 1)));
+    SetTextColor(bHover ? ScaledColor(GL_Color(62, 125, 131, 1)) : ScaledColor(GL_Color(37, 74, 77, 1)));
     TextButton::OnRender();
 }
 

@@ -150,3 +150,9 @@ constexpr GL_Color COLOR_CB_WHITE(243, 255, 238, 1);
 constexpr GL_Color COLOR_CB_BLUE(0, 147, 224, 1);
 constexpr GL_Color COLOR_CB_RED(227, 65, 63, 1);
 constexpr GL_Color COLOR_CB_ORANGE(254, 192, 19, 1);
+
+// A colour of the 0..255 scale as drawing takes it, with the alpha given.
+constexpr GL_Color ScaledColor(GL_Color c, float alpha = 1.0f)
+{
+    return GL_Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha);
+}

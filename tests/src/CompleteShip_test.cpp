@@ -14,6 +14,7 @@
 #include "Utilities/CSurface.h"
 #include "Utilities/FileHelper.h"
 #include "graphics_recorder.h"
+#include "ship_fixtures.h"
 
 #include <algorithm>
 #include <map>
@@ -81,11 +82,7 @@ public:
         BlueprintManager::Blueprints.SetUsedCrewNames({});
         AnimationControl::Animations.animations.erase("human_teleport");
         // Frame primitives are kept for the program's life; drawing made some.
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
+        ship_fixtures::FreeAnimationQuads();
         ShipWorld::TearDown();
     }
 

@@ -40,26 +40,6 @@ constexpr double FRAME_MS = 1000.0 / 60.0;
 double clockMs = 1000.0;
 double Clock() { return clockMs; }
 
-// Everything the run's shared tables hold between runs: the events, their
-// text pools and the crew names handed out.
-void DropTables()
-{
-    EventGenerator::Generator.Cleanup();
-    EventGenerator::Generator.ClearSectorData();
-    EventsParser::Parser.OnCleanup();
-    BlueprintManager::Blueprints = BlueprintManager();
-    AnimationControl::Animations = AnimationControl();
-    Globals::Library.Clear();
-}
-
-void RestartProcessState()
-{
-    ship_fixtures::ResetShipTables();
-    PowerManager::powerManagers.clear();
-    CrewMemberFactory::Factory.Restart();
-    ship_battle::RestartFightCounters();
-}
-
 }  // namespace
 
 const char *EndingName(Ending ending)
@@ -77,7 +57,7 @@ Session::Session()
     time_init();
     // The user folder the run save goes to.
     FileHelper::initFileHelper();
-    RestartProcessState();
+    ship_battle::RestartPlayState();
     if (!real_package::open(&error)) return;
     ResourceControl::GlobalResources.LoadText();
     Globals::Library.SetLanguage("");
@@ -101,8 +81,8 @@ Session::~Session()
 {
     CFPS::SetClockSource(nullptr);
     CFPS::FPSControl = CFPS{};
-    RestartProcessState();
-    DropTables();
+    ship_battle::RestartPlayState();
+    real_package::forget_run_tables();
     Globals::RNG.ResetForTest();
     if (ok) real_package::close();
 }
@@ -132,7 +112,7 @@ void Session::EndWorld(std::unique_ptr<WorldManager> &world)
     if (!world) return;
     world->OnCleanup();
     world.reset();
-    RestartProcessState();
+    ship_battle::RestartPlayState();
 }
 
 void Session::Tick()

@@ -1,8 +1,13 @@
 #include "real_package.h"
 
 #include "Gameplay/World/BlueprintManager.h"
+#include "Gameplay/World/EventGenerator.h"
+#include "Gameplay/World/EventsParser.h"
+#include "Ship/ShipSystems/PowerManager.h"
 #include "Utilities/AnimationControl.h"
+#include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
+#include "ship_fixtures.h"
 
 #include <quarn/resource.h>
 #include <quarn/thread.h>
@@ -46,6 +51,27 @@ void load_animations()
     AnimationControl::Animations = AnimationControl();
     AnimationControl::Animations.ImportAnimations("data/animations.xml");
     AnimationControl::Animations.ImportAnimations("data/dlcAnimations.xml");
+}
+
+void forget_game_tables()
+{
+    BlueprintManager::Blueprints = BlueprintManager();
+    AnimationControl::Animations.animations.clear();
+    AnimationControl::Animations.weapAnimations.clear();
+    Globals::Library.Clear();
+    PowerManager::powerManagers.clear();
+    ship_fixtures::ResetShipTables();
+    Globals::RNG.ResetForTest();
+}
+
+void forget_run_tables()
+{
+    EventGenerator::Generator.Cleanup();
+    EventGenerator::Generator.ClearSectorData();
+    EventsParser::Parser.OnCleanup();
+    BlueprintManager::Blueprints = BlueprintManager();
+    AnimationControl::Animations = AnimationControl();
+    Globals::Library.Clear();
 }
 
 void close()

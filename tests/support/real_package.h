@@ -15,6 +15,14 @@ bool open(std::string *error);
 void load_blueprints();
 // Empties the animation table and reads both animation documents.
 void load_animations();
+// Forgets what the package's tables put in the game's process-wide state:
+// blueprints, animations, texts, power managers, ship tables, and the
+// random source's test state.
+void forget_game_tables();
+// Forgets what a run's shared tables hold between runs: the events and their
+// text pools, the blueprints (with the crew names handed out), the
+// animations and the texts.
+void forget_run_tables();
 // Closes the package and stops the layers `open` started.
 void close();
 

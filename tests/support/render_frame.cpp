@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gl_test_env.h"
+#include "ship_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,7 @@ bool open_display(int w, int h, std::string *error, bool stencil)
 
 void close_display()
 {
-    for (auto &entry : Animation::primitiveCache) {
-        CSurface::GL_DestroyPrimitive(entry.second.normal);
-        CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-    }
-    Animation::primitiveCache.clear();
+    ship_fixtures::FreeAnimationQuads();
     texture_apply(0, 0);
     graphics_cleanup();
     thread_cleanup();

@@ -132,22 +132,13 @@ void Queue(InputEventDetail detail, const std::function<void(InputEvent &)> &fil
     script.queued.push_back(event);
 }
 
-// What play leaves in the process's tables, forgotten between runs.
-void RestartProcessState()
-{
-    ship_fixtures::ResetShipTables();
-    PowerManager::powerManagers.clear();
-    CrewMemberFactory::Factory.Restart();
-    ship_battle::RestartFightCounters();
-}
-
 }  // namespace
 
 Game::Game(Display display, Input input) : display(display), input(input)
 {
     time_init();
     FileHelper::initFileHelper();
-    RestartProcessState();
+    ship_battle::RestartPlayState();
     ResourceControl &rc = ResourceControl::GlobalResources;
     if (display == Display::Test) {
         gl_test_prepare();
@@ -220,20 +211,11 @@ Game::~Game()
     CApp::SetDisplayOps(nullptr);
     CFPS::SetClockSource(nullptr);
     CFPS::FPSControl = CFPS{};
-    RestartProcessState();
-    EventGenerator::Generator.Cleanup();
-    EventGenerator::Generator.ClearSectorData();
-    EventsParser::Parser.OnCleanup();
-    BlueprintManager::Blueprints = BlueprintManager();
-    AnimationControl::Animations = AnimationControl();
-    Globals::Library.Clear();
+    ship_battle::RestartPlayState();
+    real_package::forget_run_tables();
     Globals::RNG.ResetForTest();
     // The animation quads drawing cached.
-    for (auto &entry : Animation::primitiveCache) {
-        CSurface::GL_DestroyPrimitive(entry.second.normal);
-        CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-    }
-    Animation::primitiveCache.clear();
+    ship_fixtures::FreeAnimationQuads();
     if (display == Display::Test) {
         graphics_cleanup();
         real_package::close();
@@ -248,7 +230,7 @@ bool Game::Start(unsigned int seed, const std::string &blueprint)
         app->gui = nullptr;
         world->OnCleanup();
         world.reset();
-        RestartProcessState();
+        ship_battle::RestartPlayState();
     }
     ship_fixtures::SeedRandom(false, seed);
     world = std::make_unique<WorldManager>();

@@ -21,12 +21,14 @@ void RestartFightCounters()
     CrewMember::iDeathCount = 0;
 }
 
+void RestartPlayState()
+{
+    RestartPlayState();
+}
+
 Battle::Battle(const ShipBlueprint &player, const ShipBlueprint &enemy, int level)
 {
-    ship_fixtures::ResetShipTables();
-    PowerManager::powerManagers.clear();
-    CrewMemberFactory::Factory.Restart();
-    RestartFightCounters();
+    RestartPlayState();
     // The player's ship first: its set-up restarts the crew registry.
     ships[0] = std::make_unique<ShipManager>(0);
     ships[0]->OnInit(&player, level);

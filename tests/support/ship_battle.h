@@ -19,6 +19,9 @@ namespace ship_battle {
 // enters by, and the running count of crew deaths.  A new fight starts them
 // afresh so that one seed gives one fight, whatever ran before in the process.
 void RestartFightCounters();
+// Everything play leaves in the process's tables (ship tables, power
+// managers, crew handed out, the counters above), started afresh.
+void RestartPlayState();
 
 class Battle {
 public:

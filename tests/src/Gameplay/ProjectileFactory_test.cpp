@@ -83,11 +83,7 @@ protected:
         AnimationControl::Animations.weapAnimations.erase("test_gun");
         AnimationControl::Animations.weapAnimations.erase("test_charge");
         // Frame primitives drawn here belong to the recorder that goes with the test.
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
+        ship_fixtures::FreeAnimationQuads();
         Globals::RNG.ResetForTest();
         Globals::RNG.SetUseSysRand(false);
     }

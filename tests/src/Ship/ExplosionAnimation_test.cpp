@@ -54,11 +54,7 @@ protected:
         SetLogSink(nullptr);
         for (const char *name : {"explosion1", "explosion_big2", "explosion_big3", "explosion_big4"})
             Animations().erase(name);
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
+        ship_fixtures::FreeAnimationQuads();
         SoundControl::Sounds.OnCleanup();
         ship_fixtures::ResetShipTables();
         Globals::RNG.ResetForTest();

@@ -26,11 +26,7 @@ protected:
     void TearDown() override
     {
         // The frame primitives outlive every animation.
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
+        ship_fixtures::FreeAnimationQuads();
         AnimationControl::Animations.animations.erase("breach");
         ship_fixtures::ResetShipTables();
     }

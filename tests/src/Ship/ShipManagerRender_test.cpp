@@ -19,6 +19,7 @@
 #include "Utilities/Globals.h"
 #include "graphics_recorder.h"
 #include "sysdep/sys-graphics.h"
+#include "ship_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -98,11 +99,7 @@ protected:
         Globals::Library.Clear();
         ships.clear();
         for (const char *name : WALKS) AnimationControl::Animations.animations.erase(name);
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
+        ship_fixtures::FreeAnimationQuads();
         ShipWorld::TearDown();
     }
 

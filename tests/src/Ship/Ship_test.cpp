@@ -328,11 +328,7 @@ protected:
         for (Ship *ship : {&player, &enemy}) ship->OnCleanup();
         AnimationControl::Animations.animations.erase("crystal_1");
         AnimationControl::Animations.animations.erase("crystal_2");
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
+        ship_fixtures::FreeAnimationQuads();
         ship_fixtures::ResetShipTables();
         Globals::RNG.ResetForTest();
         rc.OnCleanup();
@@ -666,11 +662,7 @@ TEST(LockdownShard, FlightGrowthAndMelt)
     EXPECT_NEAR(frames, 192, 2);
 
     AnimationControl::Animations.animations.erase("crystal_1");
-    for (auto &entry : Animation::primitiveCache) {
-        CSurface::GL_DestroyPrimitive(entry.second.normal);
-        CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-    }
-    Animation::primitiveCache.clear();
+    ship_fixtures::FreeAnimationQuads();
 }
 
 /*--------------------------- Saved layout state --------------------------*/

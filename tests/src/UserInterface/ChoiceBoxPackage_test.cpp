@@ -22,6 +22,7 @@
 
 #include "gl_test_env.h"
 #include "real_package.h"
+#include "ship_fixtures.h"
 
 #include <algorithm>
 #include <string>
@@ -73,11 +74,7 @@ protected:
         Globals::Library.Clear();
         Globals::RNG.SetUseSysRand(false);
         SetLogSink(nullptr);
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
+        ship_fixtures::FreeAnimationQuads();
         rc.OnCleanup();
         graphics_cleanup();
         real_package::close();

@@ -93,13 +93,7 @@ protected:
         player.reset();
         enemy.reset();
         CrewMemberFactory::Factory.Restart();
-        BlueprintManager::Blueprints = BlueprintManager();
-        AnimationControl::Animations.animations.clear();
-        AnimationControl::Animations.weapAnimations.clear();
-        Globals::Library.Clear();
-        PowerManager::powerManagers.clear();
-        ship_fixtures::ResetShipTables();
-        Globals::RNG.ResetForTest();
+        real_package::forget_game_tables();
         Settings::SetModifier(false);
         MouseControl::Mouse = MouseControl();
         real_package::close();

@@ -86,19 +86,9 @@ protected:
         player.reset();
         freetype::clearCache();
         // The weapon and crew quads the ships' drawing cached.
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
+        ship_fixtures::FreeAnimationQuads();
         CrewMemberFactory::Factory.Restart();
-        BlueprintManager::Blueprints = BlueprintManager();
-        AnimationControl::Animations.animations.clear();
-        AnimationControl::Animations.weapAnimations.clear();
-        Globals::Library.Clear();
-        PowerManager::powerManagers.clear();
-        ship_fixtures::ResetShipTables();
-        Globals::RNG.ResetForTest();
+        real_package::forget_game_tables();
         real_package::close();
     }
 

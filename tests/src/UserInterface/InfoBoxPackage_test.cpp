@@ -16,6 +16,7 @@
 #include "gl_test_env.h"
 #include "real_package.h"
 #include "sysdep/sys-files.h"
+#include "ship_fixtures.h"
 
 #include <quarn/graphics.h>
 #include <quarn/resource.h>
@@ -75,11 +76,7 @@ protected:
         freetype::clearCache();
         // The icons' quads live in the animation cache for the program's
         // life; the display goes now, so they go with it.
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
+        ship_fixtures::FreeAnimationQuads();
         BlueprintManager::Blueprints = BlueprintManager();
         AnimationControl::Animations = AnimationControl();
         Globals::Library.Clear();

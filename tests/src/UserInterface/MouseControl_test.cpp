@@ -14,6 +14,7 @@
 #include "draw_trace.h"
 #include "graphics_recorder.h"
 #include "toolkit_faces.h"
+#include "ship_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,7 @@ protected:
     {
         toolkit_faces::Clear();
         // The door animation's cached quads belong to this test's textures.
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
+        ship_fixtures::FreeAnimationQuads();
         for (const std::string &name : named) ResourceControl::GlobalResources.images.erase("img/" + name);
         CFPS::FPSControl.SpeedFactor = 1.0f;
         graphics_recorder::uninstall();

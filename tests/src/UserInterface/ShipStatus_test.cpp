@@ -68,14 +68,8 @@ protected:
         EventSystem::EventManager = EventSystem();
         MouseControl::Mouse = MouseControl();
         CrewMemberFactory::Factory.Restart();
-        BlueprintManager::Blueprints = BlueprintManager();
-        AnimationControl::Animations.animations.clear();
-        AnimationControl::Animations.weapAnimations.clear();
-        Globals::Library.Clear();
-        PowerManager::powerManagers.clear();
-        ship_fixtures::ResetShipTables();
         CFPS::FPSControl = CFPS{};
-        Globals::RNG.ResetForTest();
+        real_package::forget_game_tables();
         real_package::close();
     }
 

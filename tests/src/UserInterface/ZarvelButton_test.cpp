@@ -95,13 +95,7 @@ protected:
         MouseControl::Mouse.Reset();
         MouseControl::Mouse.lastTooltipText.clear();
         CrewMemberFactory::Factory.Restart();
-        BlueprintManager::Blueprints = BlueprintManager();
-        AnimationControl::Animations.animations.clear();
-        AnimationControl::Animations.weapAnimations.clear();
-        Globals::Library.Clear();
-        PowerManager::powerManagers.clear();
-        ship_fixtures::ResetShipTables();
-        Globals::RNG.ResetForTest();
+        real_package::forget_game_tables();
         real_package::close();
         ship_fixtures::SetSpeedFactor(1.0f);
     }

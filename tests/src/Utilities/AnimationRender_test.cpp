@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gl_test_env.h"
+#include "ship_fixtures.h"
 
 namespace {
 
@@ -63,11 +64,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
+        ship_fixtures::FreeAnimationQuads();
         texture_apply(0, 0);
         texture_destroy(textureId);
         graphics_cleanup();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "graphics_recorder.h"
+#include "ship_fixtures.h"
 
 namespace {
 
@@ -314,11 +315,7 @@ protected:
     void TearDown() override
     {
         // The cache outlives every animation; each test starts without it.
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
+        ship_fixtures::FreeAnimationQuads();
         graphics_recorder::uninstall();
         AnimationTest::TearDown();
     }

@@ -78,14 +78,8 @@ protected:
         EventGenerator::Generator.Cleanup();
         EventsParser::Parser.OnCleanup();
         CrewMemberFactory::Factory.Restart();
-        BlueprintManager::Blueprints = BlueprintManager();
-        AnimationControl::Animations.animations.clear();
-        AnimationControl::Animations.weapAnimations.clear();
-        Globals::Library.Clear();
-        PowerManager::powerManagers.clear();
-        ship_fixtures::ResetShipTables();
         Settings::SetDifficulty(1);
-        Globals::RNG.ResetForTest();
+        real_package::forget_game_tables();
         real_package::close();
     }
 

@@ -101,13 +101,7 @@ protected:
         EventGenerator::Generator.Cleanup();
         EventGenerator::Generator.ClearSectorData();
         EventsParser::Parser.OnCleanup();
-        BlueprintManager::Blueprints = BlueprintManager();
-        AnimationControl::Animations.animations.clear();
-        AnimationControl::Animations.weapAnimations.clear();
-        Globals::Library.Clear();
-        PowerManager::powerManagers.clear();
-        ship_fixtures::ResetShipTables();
-        Globals::RNG.ResetForTest();
+        real_package::forget_game_tables();
         CFPS::SetClockSource(nullptr);
         real_package::close();
     }

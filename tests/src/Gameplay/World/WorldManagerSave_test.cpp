@@ -353,13 +353,7 @@ public:
         CrewMemberFactory::Factory.Restart();
         EventGenerator::Generator.Cleanup();
         EventsParser::Parser.OnCleanup();
-        BlueprintManager::Blueprints = BlueprintManager();
-        AnimationControl::Animations.animations.clear();
-        AnimationControl::Animations.weapAnimations.clear();
-        Globals::Library.Clear();
-        PowerManager::powerManagers.clear();
-        ship_fixtures::ResetShipTables();
-        Globals::RNG.ResetForTest();
+        real_package::forget_game_tables();
         CFPS::SetClockSource(nullptr);
         Settings::SetDlcEnabled(false);
         real_package::close();

@@ -81,13 +81,7 @@ protected:
         CrewMemberFactory::Factory.Restart();
         EventGenerator::Generator.Cleanup();
         EventsParser::Parser.OnCleanup();
-        BlueprintManager::Blueprints = BlueprintManager();
-        AnimationControl::Animations.animations.clear();
-        AnimationControl::Animations.weapAnimations.clear();
-        Globals::Library.Clear();
-        PowerManager::powerManagers.clear();
-        ship_fixtures::ResetShipTables();
-        Globals::RNG.ResetForTest();
+        real_package::forget_game_tables();
         real_package::close();
     }
 

@@ -17,6 +17,7 @@
 
 #include "shot_driver.h"
 #include "systems_fixture.h"
+#include "ship_fixtures.h"
 
 #include <algorithm>
 #include <memory>
@@ -65,11 +66,7 @@ protected:
     void TearDown() override
     {
         AnimationControl::Animations.weapAnimations.erase("test_gun");
-        for (auto &entry : Animation::primitiveCache) {
-            CSurface::GL_DestroyPrimitive(entry.second.normal);
-            CSurface::GL_DestroyPrimitive(entry.second.mirrored);
-        }
-        Animation::primitiveCache.clear();
+        ship_fixtures::FreeAnimationQuads();
         SystemsTest::TearDown();
     }
 
