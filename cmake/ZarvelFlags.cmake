@@ -8,6 +8,11 @@ check_linker_flag(CXX "-fuse-ld=lld" ZARVEL_HAVE_LLD)
 if(ZARVEL_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
+# The shared engine calls the game's entry point, which only the game's program
+# defines: test programs link the engine without one.
+if(ZARVEL_SHARED_LIBS)
+  add_link_options(-Wl,--allow-shlib-undefined)
+endif()
 
 if(ZARVEL_SANITIZE)
   set(_zarvel_san_flags "")

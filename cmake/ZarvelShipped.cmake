@@ -14,3 +14,11 @@ function(zarvel_beside_game target)
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
   zarvel_runpath_origin(${target})
 endfunction()
+
+# The engine, the audio library and the game: shared libraries lie beside the
+# programs, so the game finds them through its RUNPATH as it finds the wrapper.
+function(zarvel_core_library target)
+  if(ZARVEL_SHARED_LIBS)
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  endif()
+endfunction()
