@@ -1,20 +1,14 @@
 // The control panels until they exist.  The weapon bar arms, fires and keeps
-// its autofire state, the drone bar does nothing, and a system box keeps what
-// it is given; none draws.
+// its autofire state, the drone bar does nothing; none draws.
 #include "Gameplay/ProjectileFactory.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/WeaponSystem.h"
 #include "UserInterface/CrewControl.h"
-#include "UserInterface/SystemBox.h"
 #include "UserInterface/WeaponControl.h"
 #include "Utilities/Settings.h"
 #include "pending_calls.h"
 
 #include <string>
-
-SystemBox::SystemBox(Point pos, ShipSystem *sys, bool playerUI) : location(pos), pSystem(sys), bPlayerUI(playerUI) {}
-
-void SystemBox::MouseMove(int x, int y) { lastMouse = Point(x, y); }
 
 void WeaponControl::ArmWeapon(int slot)
 {
