@@ -12,6 +12,7 @@
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/CombatControl.h"
 #include "UserInterface/MouseControl.h"
+#include "UserInterface/NewSystemBoxes.h"
 #include "UserInterface/SystemBox.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/EventSystem.h"
@@ -26,25 +27,6 @@
 #include <cmath>
 #include <string>
 
-
-// TEMPORARY until the derived boxes exist.
-namespace {
-struct TeleportBox : SystemBox {
-    TeleportBox(Point p, ShipSystem *s) : SystemBox(p, s, true) {}
-};
-using CloakingBox = TeleportBox;
-using ArtilleryBox = TeleportBox;
-using CloneBox = TeleportBox;
-using MindBox = TeleportBox;
-struct HackBox : SystemBox {
-    HackBox(Point p, ShipSystem *s, ShipManager *) : SystemBox(p, s, true) {}
-};
-using DoorBox = HackBox;
-using BatteryBox = TeleportBox;
-struct WeaponSystemBox : SystemBox {
-    WeaponSystemBox(Point p, ShipSystem *s, void *) : SystemBox(p, s, true) {}
-};
-}  // namespace
 
 namespace {
 
