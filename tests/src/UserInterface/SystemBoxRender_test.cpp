@@ -1,8 +1,8 @@
 // labels: render
 // The system box drawn on Mesa with SDL's offscreen driver and read back as
 // pixels: the lock timer half run (the ring of the lock count, the timer's
-// lines through a pie from -85 degrees clockwise), and the enemy box's
-// colour-blind status icons.  Every image is a flat colour made here, so
+// lines through a pie from -85 degrees clockwise), a box's power bars, and
+// the enemy box's colour-blind status icons.  Every image is a flat colour made here, so
 // each expected pixel follows from where the rules put the image.
 
 #include "UserInterface/SystemBox.h"
@@ -119,6 +119,47 @@ TEST_F(SystemBoxRender, LockTimerHalfRun)
         Expect(55, 32, RingColour(c.ring), label);
         // Nothing of the box right of the icon.
         Expect(70, 32, BLACK, label);
+        render_frame::end_frame();
+    }
+}
+
+// Engines at level 3 with 2 bars: the 16 x 6 bars stand 8 apart above the
+// box's corner + (24, 8), the two powered ones filled green (100, 255, 100),
+// the third a white outline; at power alpha 0.5 the green is half over the
+// black; hidden bars draw nothing.
+TEST_F(SystemBoxRender, BoxBars)
+{
+    const Rgba green{100, 255, 100}, halfGreen{50, 128, 50}, white{255, 255, 255};
+    const struct {
+        const char *what;
+        bool show;
+        float alpha;
+        Rgba lit;
+        Rgba outline;
+    } cases[] = {
+        {"shown", true, 1.0f, green, white},
+        {"half alpha", true, 0.5f, halfGreen, Rgba{128, 128, 128}},
+        {"hidden", false, 1.0f, BLACK, BLACK},
+    };
+    for (const auto &c : cases) {
+        ShipSystem engines(SYSTEM_ENGINES, 1, 0, 3);
+        engines.IncreasePower(1, true);
+        ASSERT_EQ(engines.GetPowerLevel(), 2);
+        SystemBox box(BOX_AT, &engines, true);
+        box.bShowPower = c.show;
+        box.powerAlpha = c.alpha;
+
+        render_frame::begin_frame(W, H);
+        box.OnRender(false);
+        // Box-relative: bar 0 rows 8..13, bar 1 0..5, bar 2 -8..-3; columns
+        // 24..39.
+        Expect(32, 10, c.lit, c.what);
+        Expect(32, 2, c.lit, c.what);
+        Expect(24, -5, c.outline, c.what);
+        Expect(32, -8, c.outline, c.what);
+        Expect(32, -5, BLACK, c.what);
+        // The gap between bars 0 and 1.
+        Expect(32, 7, BLACK, c.what);
         render_frame::end_frame();
     }
 }
