@@ -17,6 +17,8 @@
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
 
+#include <quarn/time.h>
+
 #include <gtest/gtest.h>
 
 #include "ship_fixtures.h"
@@ -501,6 +503,83 @@ TEST_F(SystemBoxTest, HitBoxAndHackedBars)
     box.pSystem->bUnderAttack = true;
     box.OnRender(true);
     EXPECT_TRUE(box.bShowPower);
+}
+
+double touchNow = 0.0;
+double TouchClock() { return touchNow; }
+
+// Touch on the bars of engines at level 3, one touch from a point inside
+// the hit box; moves are vertical offsets from it at times after the press.
+// A drag counts after 9 pixels and sets the power to the start less a bar
+// per 8 pixels down when the travel is 2 to 5 past a multiple of 8; a release
+// at 1200 pixels a second or more sends it to an end and closes the box.
+TEST_F(SystemBoxTest, TouchOpensAndDragsThePower)
+{
+    struct Step {
+        TouchAction action;
+        int dy;
+        double t;
+        bool outside = false;
+    };
+    const struct Case {
+        const char *what;
+        int power;
+        bool lockedOpen;
+        std::vector<Step> steps;
+        bool tapped;
+        int powerAfter;
+        std::vector<std::string> sounds;
+    } cases[] = {
+        {"a press opens the box", 1, false, {{TOUCH_DOWN, 0, 0.0}}, true, 1, {}},
+        {"a press and release keep it open", 1, false, {{TOUCH_DOWN, 0, 0.0}, {TOUCH_UP, 0, 0.5}}, true, 1, {}},
+        {"a slow drag up adds a bar per 8 pixels", 1, false,
+         {{TOUCH_DOWN, 0, 0.0}, {TOUCH_MOVE, -10, 0.1}, {TOUCH_MOVE, -18, 0.2}, {TOUCH_UP, -18, 0.3}}, false, 3,
+         {"powerUpSystem", "powerUpSystem"}},
+        {"9 pixels is not a drag yet", 1, false, {{TOUCH_DOWN, 0, 0.0}, {TOUCH_MOVE, -9, 0.1}}, true, 1, {}},
+        {"a fling down empties it", 3, false,
+         {{TOUCH_DOWN, 0, 0.0}, {TOUCH_MOVE, 10, 0.1}, {TOUCH_MOVE, 30, 0.11}, {TOUCH_UP, 30, 0.12}}, false, 0,
+         {"powerDownSystem", "powerDownSystem"}},
+        {"a fling up fills it", 0, false,
+         {{TOUCH_DOWN, 0, 0.0}, {TOUCH_MOVE, -10, 0.1}, {TOUCH_MOVE, -30, 0.11}, {TOUCH_UP, -30, 0.12}}, false, 3,
+         {"powerUpSystem", "powerUpSystem"}},
+        {"a press elsewhere closes an open box", 1, false,
+         {{TOUCH_DOWN, 0, 0.0}, {TOUCH_UP, 0, 0.1}, {TOUCH_DOWN, 0, 0.2, true}}, false, 1, {}},
+        {"unless it was opened locked", 1, true, {{TOUCH_DOWN, 0, 0.0, true}}, true, 1, {}},
+        {"a cancel closes it", 1, false, {{TOUCH_DOWN, 0, 0.0}, {TOUCH_CANCEL, 0, 0.1}}, false, 1, {}},
+    };
+    SystemBox::clock = TouchClock;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Reactor(0, 8);
+        SystemBox &box = Make(SYSTEM_ENGINES, 3, c.power);
+        box.OnRender(false);
+        const Point p(box.hitBox.x + box.hitBox.w / 2, box.hitBox.y + box.hitBox.h / 2);
+        if (c.lockedOpen) box.ForceTapped(true);
+        for (const Step &step : c.steps) {
+            touchNow = 100.0 + step.t;
+            const Point at = step.outside ? Point(0, 0) : Point(p.x, p.y + step.dy);
+            const Point from = step.outside ? at : p;
+            box.OnTouch(step.action, 5, at.x, at.y, from.x, from.y);
+        }
+        EXPECT_EQ(box.tapped, c.tapped);
+        EXPECT_EQ(box.pSystem->GetPowerLevel(), c.powerAfter);
+        EXPECT_EQ(sounds, c.sounds);
+        EXPECT_EQ(box.pSystem->GetSelected(),
+                  c.tapped ? Selectable::STATE_SELECTED : Selectable::STATE_NOT_SELECTED);
+    }
+
+    // The enemy's box only follows hover.
+    SystemBox &enemyBox = Make(SYSTEM_ENGINES, 3, 1, false);
+    enemyBox.OnRender(true);
+    const Point p(enemyBox.hitBox.x + 5, enemyBox.hitBox.y + 5);
+    enemyBox.OnTouch(TOUCH_DOWN, 5, p.x, p.y, p.x, p.y);
+    EXPECT_TRUE(enemyBox.GetMouseHover());
+    enemyBox.OnTouch(TOUCH_MOVE, 5, p.x, p.y - 40, p.x, p.y);
+    enemyBox.OnTouch(TOUCH_UP, 5, p.x, p.y - 40, p.x, p.y);
+    EXPECT_FALSE(enemyBox.GetMouseHover());
+    EXPECT_FALSE(enemyBox.tapped);
+    EXPECT_EQ(enemyBox.pSystem->GetPowerLevel(), 1);
+    SystemBox::clock = time_now;
 }
 
 }  // namespace
