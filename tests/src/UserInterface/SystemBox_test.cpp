@@ -505,6 +505,72 @@ TEST_F(SystemBoxTest, HitBoxAndHackedBars)
     EXPECT_TRUE(box.bShowPower);
 }
 
+// The height a touch box reserves for bars 6 high with gaps of 2: the larger
+// of the status reserve (24 powered, 16 unpowered systems, boostable only)
+// and manning plus status rows, then the bars above, with the shields' pair
+// gaps; and the manning offset, that larger height less the rows.
+TEST_F(SystemBoxTest, TapBoxSystemHeight)
+{
+    const struct Case {
+        const char *what;
+        int id;
+        int level;
+        int power;
+        void (*setup)(ShipSystem &);
+        int height;
+        int offset;
+    } cases[] = {
+        {"engines", SYSTEM_ENGINES, 3, 1, [](ShipSystem &) {}, 24 + 16 - 2, 8},
+        {"engines manned at 2", SYSTEM_ENGINES, 3, 1, [](ShipSystem &s) { s.iActiveManned = 2; }, 24 + 16 - 2, 0},
+        {"engines locked", SYSTEM_ENGINES, 3, 1, [](ShipSystem &s) { s.LockSystem(1); }, 25 + 16 - 2, 0},
+        {"engines burning and sabotaged", SYSTEM_ENGINES, 3, 1,
+         [](ShipSystem &s) {
+             s.bOnFire = true;
+             s.bOccupied = true;
+             s.fDamageOverTime = 1.0f;
+         },
+         22 + 24 + 16 - 2, 0},
+        // A hack blocks the manning bonus: its 22 rows fit the reserve.
+        {"engines hacked", SYSTEM_ENGINES, 3, 1,
+         [](ShipSystem &s) {
+             s.iHackEffect = 1;
+             s.bUnderAttack = true;
+         },
+         24 + 16 - 2, 2},
+        {"shields: one pair gap", SYSTEM_SHIELDS, 4, 2, [](ShipSystem &) {}, 24 + 24 - 2 + 4, 8},
+        {"doors", SYSTEM_DOORS, 2, 2, [](ShipSystem &) {}, 16 + 8 - 2, 0},
+        {"oxygen", SYSTEM_OXYGEN, 2, 1, [](ShipSystem &) {}, 0 + 8 - 2, 0},
+        {"oxygen burning", SYSTEM_OXYGEN, 2, 1, [](ShipSystem &s) { s.bOnFire = true; }, 22 + 8 - 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Reactor(0, 8);
+        SystemBox &box = Make(c.id, c.level, c.power);
+        c.setup(*box.pSystem);
+        EXPECT_EQ(box.TapBoxSystemHeight(6, 2, false), c.height);
+        EXPECT_EQ(box.TapBoxSystemHeight(6, 2, true), c.offset);
+    }
+}
+
+// Level i answers for points strictly between 8i - 7 and 8i - 15 above the
+// box's corner, inside the hit box's columns, up to the usable bars.
+TEST_F(SystemBoxTest, PowerLevelAtPoint)
+{
+    SystemBox &box = Make(SYSTEM_ENGINES, 3, 1);
+    box.OnRender(false);
+    const int x = box.hitBox.x + 1;
+    const struct {
+        int x, y, level;
+    } cases[] = {
+        {x, BOX_AT.y, 1},          {x, BOX_AT.y + 6, 1},      {x, BOX_AT.y + 7, 0},
+        {x, BOX_AT.y - 1, 0},      {x, BOX_AT.y - 2, 2},      {x, BOX_AT.y - 16, 3},
+        {x, BOX_AT.y - 24, 0},     {box.hitBox.x, BOX_AT.y, 0}, {box.hitBox.x + box.hitBox.w, BOX_AT.y, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(box.GetPowerLevelAtPoint(Point(c.x, c.y)), c.level) << c.x << ", " << c.y;
+    }
+}
+
 double touchNow = 0.0;
 double TouchClock() { return touchNow; }
 
