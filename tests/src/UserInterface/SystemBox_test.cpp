@@ -13,6 +13,7 @@
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/MouseControl.h"
 #include "Utilities/Globals.h"
+#include "Utilities/ResourceControl.h"
 #include "Utilities/SDLKey.h"
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
@@ -569,6 +570,48 @@ TEST_F(SystemBoxTest, PowerLevelAtPoint)
     for (const auto &c : cases) {
         EXPECT_EQ(box.GetPowerLevelAtPoint(Point(c.x, c.y)), c.level) << c.x << ", " << c.y;
     }
+}
+
+// The touch frame stacks upwards from its corner: bottom, the box height of
+// stretched middle, each button's height with a separator between buttons,
+// then the top; its hit box covers it all.  The same set-up keeps the
+// primitives; any change rebuilds them.
+TEST_F(SystemBoxTest, TapBoxFrameStacksUpwards)
+{
+    struct Image {
+        const char *name;
+        GL_Texture texture;
+    } images[] = {
+        {"img/ipad/systemUI/sysbox_bottom.png", {301, 40, 6}}, {"img/ipad/systemUI/sysbox_1px.png", {302, 40, 1}},
+        {"img/ipad/systemUI/sysbox_separator.png", {303, 40, 2}}, {"img/ipad/systemUI/sysbox_top.png", {304, 40, 5}},
+        {"img/ipad/systemUI/sysbox2_bottom.png", {305, 60, 6}}, {"img/ipad/systemUI/sysbox2_1px.png", {306, 60, 1}},
+        {"img/ipad/systemUI/sysbox2_separator.png", {307, 60, 2}}, {"img/ipad/systemUI/sysbox2_top.png", {308, 60, 5}},
+    };
+    for (Image &image : images) ResourceControl::GlobalResources.images[image.name] = &image.texture;
+    {
+        TapBoxFrame frame;
+        const auto box = [&frame] {
+            const Globals::Rect &r = frame.hitBox;
+            return std::vector<int>{r.x, r.y, r.w, r.h};
+        };
+        // 200 - 6 - 30 - 20 - 2 - 25 - 5 = 112.
+        frame.Configure(Point(10, 200), false, 30, {20, 25});
+        EXPECT_EQ(box(), (std::vector<int>{10, 112, 40, 88}));
+        EXPECT_EQ(frame.primitives.size(), 6u);
+        const std::vector<GL_Primitive *> built = frame.primitives;
+        frame.Configure(Point(10, 200), false, 30, {20, 25});
+        EXPECT_EQ(frame.primitives, built);
+
+        frame.Configure(Point(10, 200), false, 31, {20, 25});
+        EXPECT_EQ(box(), (std::vector<int>{10, 111, 40, 89}));
+        frame.Configure(Point(10, 200), false, 31, {20});
+        EXPECT_EQ(box(), (std::vector<int>{10, 138, 40, 62}));
+        frame.Configure(Point(10, 200), true, 31, {20});
+        EXPECT_EQ(box(), (std::vector<int>{10, 138, 60, 62}));
+        frame.Configure(Point(12, 190), true, 31, {20});
+        EXPECT_EQ(box(), (std::vector<int>{12, 128, 60, 62}));
+    }
+    for (Image &image : images) ResourceControl::GlobalResources.images.erase(image.name);
 }
 
 double touchNow = 0.0;
