@@ -294,9 +294,10 @@ void SystemBox::MouseMove(int x, int y)
     }
 }
 
+// An enemy box only shows: nothing it is sent changes the enemy's power.
 bool SystemBox::MouseClick(bool force)
 {
-    if (pSystem->GetLocked() || (!mouseHover && !force) || !pSystem->Clickable()) return false;
+    if (!bPlayerUI || pSystem->GetLocked() || (!mouseHover && !force) || !pSystem->Clickable()) return false;
     // The last bar of an odd level adds no shield layer.
     if (pSystem->iSystemType == SYSTEM_SHIELDS && pSystem->GetMaxPower() == pSystem->GetPowerLevel() + 1 &&
         pSystem->powerState.second % 2 == 1) {
@@ -309,7 +310,7 @@ bool SystemBox::MouseClick(bool force)
 
 void SystemBox::MouseRightClick(bool force)
 {
-    if (pSystem->GetLocked() || (!mouseHover && !force) || !pSystem->Clickable()) return;
+    if (!bPlayerUI || pSystem->GetLocked() || (!mouseHover && !force) || !pSystem->Clickable()) return;
     if (pSystem->DecreasePower(true)) SoundControl::Sounds.PlaySoundMix("powerDownSystem", -1.0f, false);
 }
 
