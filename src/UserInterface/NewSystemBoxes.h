@@ -2,9 +2,10 @@
 
 // The members of the system-box family with something of their own beside
 // the power bars: a timed gauge, action buttons, the artillery charge, the
-// clone queue, and the hangar's display-only box.  Every box keeps the power
-// behaviour of SystemBox; clicks and keys fall through to it after the box's
-// own handling.  Button coordinates are relative to each box's buttonOffset.
+// clone queue, and the hangar's display-only box.  The power-column boxes keep
+// the power behaviour of SystemBox: after their own handling, clicks and keys
+// fall through to it (the doors' box alone has no power controls).  Button
+// coordinates are relative to each box's buttonOffset.
 
 #include "UserInterface/Button.h"
 #include "UserInterface/SystemBox.h"
