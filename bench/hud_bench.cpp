@@ -20,6 +20,7 @@
 #include "Utilities/CFPS.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/EventSystem.h"
+#include "Utilities/ResourceControl.h"
 #include "sysdep/sys-graphics.h"
 
 #include <quarn/graphics.h>
@@ -123,6 +124,7 @@ int main()
     if (!bench_open_game()) return 1;
     real_package::load_blueprints();
     real_package::load_animations();
+    ResourceControl::GlobalResources.LoadText();
     ship_fixtures::SetSpeedFactor(1.0f);
     ship_fixtures::SeedRandom(false, 40);
 
