@@ -74,6 +74,9 @@ protected:
         ship_fixtures::ResetShipTables();
         PowerManager::powerManagers.clear();
         ship_fixtures::SeedRandom(false, 38);
+        // No power column here: its anchors for the weapon and drone bars as
+        // it leaves them for a ship without those systems.
+        SystemControl::weapon_position = SystemControl::drone_position = Point(0, 0);
         ship_fixtures::SetSpeedFactor(60.0f / 64.0f);
         Settings::settings.difficulty = 1;
         Settings::SetModifier(false);

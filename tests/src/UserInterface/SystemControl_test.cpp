@@ -485,4 +485,122 @@ TEST_F(PanelLayout, WideBoxesSlotsAndSubSystemSpacing)
     EXPECT_EQ(SystemControl::weapon_position, Point(0, 0));
 }
 
+/*----------------------------------- Input ----------------------------------*/
+
+namespace input {
+
+class PanelInput : public ShipManagerTest {
+protected:
+    void SetUp() override
+    {
+        ShipManagerTest::SetUp();
+        Settings::ResetHotkeys();
+        ShipBlueprint bp = Blueprint();
+        // Boxes: engines, medical bay, oxygen, then piloting.
+        Add(bp, SYSTEM_ENGINES, 0, 3);
+        Add(bp, SYSTEM_MEDBAY, 1, 3);
+        Add(bp, SYSTEM_OXYGEN, 2, 3);
+        Add(bp, SYSTEM_PILOT, 3, 1);
+        ship = &Make(0, bp);
+        PowerManager::GetPowerManager(0)->currentPower.second = 12;
+        panel.OnInit(Point(0, 382));
+        panel.LinkShip(ship);
+        panel.LinkCombat(&combat);
+    }
+    void TearDown() override
+    {
+        panel.OnCleanup();
+        Settings::ResetHotkeys();
+        ShipManagerTest::TearDown();
+    }
+    int Power(int id) { return ship->GetSystem(id)->GetPowerLevel(); }
+    void SetPower(int id, int n)
+    {
+        ShipSystem *sys = ship->GetSystem(id);
+        while (sys->GetPowerLevel() > n && sys->DecreasePower(true)) {}
+        while (sys->GetPowerLevel() < n && sys->IncreasePower(1, true)) {}
+        ASSERT_EQ(sys->GetPowerLevel(), n);
+    }
+
+    ShipManager *ship = nullptr;
+    SystemControl panel;
+    CombatControl combat;
+};
+
+// The positional hotkeys follow the boxes' order, whatever the systems.
+TEST_F(PanelInput, PowerHotkeysByPosition)
+{
+    Settings::SetHotkey("power_1", 500);
+    Settings::SetHotkey("un_power_2", 501);
+    Settings::SetHotkey("power_3", 502);
+    const struct {
+        int key;
+        bool shift;
+        int system;
+        int power;  // from 1
+    } rows[] = {
+        {500, false, SYSTEM_ENGINES, 2},
+        {500, true, SYSTEM_ENGINES, 0},
+        {501, false, SYSTEM_MEDBAY, 0},
+        {501, true, SYSTEM_MEDBAY, 0},
+        {502, false, SYSTEM_OXYGEN, 2},
+        {502, true, SYSTEM_OXYGEN, 0},
+        {503, false, SYSTEM_ENGINES, 1},  // unbound
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::to_string(row.key) + (row.shift ? " shift" : ""));
+        SetPower(row.system, 1);
+        panel.OnKeyDown(SDLKey(row.key), row.shift);
+        EXPECT_EQ(Power(row.system), row.power);
+    }
+}
+
+TEST_F(PanelInput, ARefusedPowerUpStartsTheWarningAndAddedSystemsGetABox)
+{
+    PowerManager *reactor = PowerManager::GetPowerManager(0);
+    SetPower(SYSTEM_ENGINES, 1);
+    reactor->currentPower.second = reactor->currentPower.first;
+    Settings::SetHotkey("power_1", 500);
+    panel.OnKeyDown(SDLKey(500), false);
+    EXPECT_EQ(Power(SYSTEM_ENGINES), 1);
+    EXPECT_FALSE(panel.notEnoughPower->tracker.Running());
+    panel.OnLoop();
+    EXPECT_TRUE(panel.notEnoughPower->tracker.Running());
+
+    // Shields bought later go first in the row.
+    ASSERT_EQ(panel.GetSystemBox(SYSTEM_SHIELDS), nullptr);
+    ship->myBlueprint.systemInfo[SYSTEM_SHIELDS] = {SYSTEM_SHIELDS, 1, {4}};
+    ship->AddSystem(SYSTEM_SHIELDS);
+    panel.OnLoop();
+    EXPECT_FALSE(ship->addedSystem);
+    ASSERT_NE(panel.GetSystemBox(SYSTEM_SHIELDS), nullptr);
+    EXPECT_EQ(panel.GetSystemBox(SYSTEM_SHIELDS)->location, Point(58, 269));
+    EXPECT_EQ(panel.GetSystemBox(SYSTEM_ENGINES)->location, Point(94, 269));
+}
+
+TEST_F(PanelInput, TheReactorHoverFollowsTheDrawnStack)
+{
+    PowerManager *reactor = PowerManager::GetPowerManager(0);
+    reactor->currentPower = {4, 10};
+    panel.OnRender(false);
+    // Ten bars of 9 px from row 314 up, x 12 to 40, strictly inside.
+    EXPECT_EQ(panel.SystemPower.x, 12);
+    EXPECT_EQ(panel.SystemPower.y, 304 - 90 + 10);
+    const struct {
+        Point at;
+        bool hover;
+    } rows[] = {
+        {{20, 382 + 300}, true}, {{12, 382 + 300}, false}, {{39, 382 + 225}, true},
+        {{39, 382 + 224}, false}, {{-1, -1}, false},
+    };
+    for (const auto &row : rows) {
+        panel.MouseMove(row.at.x, row.at.y);
+        EXPECT_EQ(panel.bSystemPowerHover, row.hover) << row.at.x << ", " << row.at.y;
+    }
+    // The point the reactor's flying bars start from: above the free bars.
+    EXPECT_FLOAT_EQ(panel.GetReactorPoint().y, 326.0f - 9 * 6);
+}
+
+}  // namespace input
+
 }  // namespace
