@@ -1,7 +1,7 @@
 // The control panels until they exist: the bar cache hands out an empty set,
 // so the power column draws no bar images; the weapon and drone bars sit at
-// (0, 0).  The weapon bar arms, fires and keeps its autofire state, the drone
-// bar does nothing, and a system box keeps what it is given; none draws.
+// (0, 0).  The weapon bar arms, fires and keeps its autofire state, and a
+// system box keeps what it is given; neither draws.
 #include "Gameplay/ProjectileFactory.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/WeaponSystem.h"
