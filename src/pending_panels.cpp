@@ -1,12 +1,11 @@
 // The control panels until they exist: the bar cache hands out an empty set,
 // so the power column draws no bar images; the weapon and drone bars sit at
-// (0, 0).  The weapon bar arms, fires and keeps its autofire state, and a
-// system box keeps what it is given; neither draws.
+// (0, 0).  The weapon bar arms, fires and keeps its autofire state; it does
+// not draw.
 #include "Gameplay/ProjectileFactory.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/WeaponSystem.h"
 #include "UserInterface/CrewControl.h"
-#include "UserInterface/SystemBox.h"
 #include "UserInterface/SystemControl.h"
 #include "UserInterface/WeaponControl.h"
 #include "Utilities/Settings.h"
@@ -22,10 +21,6 @@ SystemControl::PowerBars *SystemControl::GetPowerBars(int, int, int, bool)
 
 Point SystemControl::weapon_position(0, 0);
 Point SystemControl::drone_position(0, 0);
-
-SystemBox::SystemBox(Point pos, ShipSystem *sys, bool playerUI) : location(pos), pSystem(sys), bPlayerUI(playerUI) {}
-
-void SystemBox::MouseMove(int x, int y) { lastMouse = Point(x, y); }
 
 void WeaponControl::ArmWeapon(int slot)
 {
