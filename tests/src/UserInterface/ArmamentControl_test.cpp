@@ -92,6 +92,7 @@ protected:
         Globals::Library.dictionary["hotkey"] = "Key \\1, also \\1";
         Globals::Library.dictionary["rearrange"] = "Drag to rearrange";
         Globals::Library.dictionary["keycap_f3"] = "F3";
+        Settings::ResetHotkeys();
         MouseControl::Mouse = MouseControl();
         ASSERT_TRUE(held_keys::start());
     }

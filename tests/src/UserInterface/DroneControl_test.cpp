@@ -10,6 +10,7 @@
 #include "Gameplay/Drone.h"
 #include "Gameplay/World/Blueprint.h"
 #include "Gameplay/World/BlueprintManager.h"
+#include "Ship/CrewMemberFactory.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/DroneSystem.h"
 #include "Ship/ShipSystems/PowerManager.h"
@@ -20,6 +21,7 @@
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "Utilities/SoundControl.h"
 #include <quarn/input.h>
 #include <quarn/time.h>
 
@@ -56,9 +58,11 @@ protected:
         real_package::load_blueprints();
         ResourceControl::GlobalResources.LoadText();
         real_package::load_animations();
+        Settings::ResetHotkeys();
         ASSERT_TRUE(held_keys::start());
         MouseControl::Mouse = MouseControl();
         EventSystem::EventManager = EventSystem();
+        SoundControl::playedSounds = &sounds;
 
         const ShipBlueprint *bp = BlueprintManager::Blueprints.GetShipBlueprint("PLAYER_SHIP_HARD_2");
         ASSERT_NE(bp, nullptr);
@@ -76,6 +80,9 @@ protected:
     {
         bar.reset();
         ship.reset();
+        CrewMemberFactory::Factory.Restart();
+        SoundControl::playedSounds = nullptr;
+        sounds.clear();
         held_keys::stop();
         Settings::ResetHotkeys();
         MouseControl::Mouse = MouseControl();
@@ -121,13 +128,19 @@ protected:
         for (WarningMessage *m : {&bar->droneMessage, &bar->noTargetMessage, &bar->systemMessage}) m->Start();
     }
 
+    ship_fixtures::RecordedGraphics graphics;
     std::unique_ptr<CompleteShip> ship;
     std::unique_ptr<DroneControl> bar;
+    std::vector<std::string> sounds;
 };
 
+using Sounds = std::vector<std::string>;
+const Sounds FAIL{"powerUpFail"};
+
 // Every way a click on an unpowered drone can end: the warning it leaves
-// showing (the others hidden), whether game event 3 was counted, and whether
-// the drone ends powered.
+// showing (the others hidden), whether game event 3 was counted, the sounds,
+// and whether the drone ends powered.  Short of power, the bar warns and
+// still asks the ship to power the drone: two sounds.
 TEST_F(DroneControlTest, ClickingADronePowersItOrSaysWhyNot)
 {
     const struct {
@@ -139,25 +152,27 @@ TEST_F(DroneControlTest, ClickingADronePowersItOrSaysWhyNot)
         const char *systemText;
         GL_Color systemColour;
         bool event3;
+        Sounds sounds;
         bool powered;
     } rows[] = {
-        {"enough power", 1, [] {}, false, "000", "", {}, false, true},
-        {"an empty slot", 2, [] {}, false, "000", "", {}, false, false},
+        // The ship sounds the launch of the drone it deploys.
+        {"enough power", 1, [] {}, false, "000", "", {}, false, {"droneLaunch", "powerUpSystem"}, true},
+        {"an empty slot", 2, [] {}, false, "000", "", {}, false, {}, false},
         {"no drone parts", 1, [this] { Player().ModifyDroneCount(-4); }, true, "100", "", {},
-         false, false},
+         false, FAIL, false},
         {"a locked system", 1, [this] { Drones()->LockSystem(-1); }, false, "000", "", {}, false,
-         false},
-        {"no enemy for a combat drone", 0, [] {}, true, "010", "", {}, false, false},
+         FAIL, false},
+        {"no enemy for a combat drone", 0, [] {}, true, "010", "", {}, false, FAIL, false},
         {"a rebuilding drone", 1, [this] { DroneIn(1)->destroyedTimer = 5.0f; }, false, "000", "",
-         {}, false, false},
+         {}, false, FAIL, false},
         {"a system too small", 1, [this] { DroneIn(1)->SetPowerRequired(3); }, true, "011",
-         "warning_needs_upgrade", COLOR_BUTTON_ON, true, false},
+         "warning_needs_upgrade", COLOR_BUTTON_ON, true, {"powerUpFail", "powerUpFail"}, false},
         {"a system full", 1, [this] { Drones()->powerState.first = 2; }, true, "011",
-         "warning_no_system_power", COLOR_BUTTON_ON, true, false},
+         "warning_no_system_power", COLOR_BUTTON_ON, true, {"powerUpFail", "powerUpFail"}, false},
         {"a damaged system", 1, [this] { Drones()->healthState.first = 1; }, true, "011",
-         "warning_system_broken", COLOR_RED_WARNING, true, false},
+         "warning_system_broken", COLOR_RED_WARNING, true, {"powerUpFail", "powerUpFail"}, false},
         {"bars lost without damage", 1, [this] { Drones()->SetPowerLoss(1); }, true, "011",
-         "warning_no_system_power", COLOR_BUTTON_ON, true, false},
+         "warning_no_system_power", COLOR_BUTTON_ON, true, {"powerUpFail", "powerUpFail"}, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
@@ -172,10 +187,11 @@ TEST_F(DroneControlTest, ClickingADronePowersItOrSaysWhyNot)
         EXPECT_EQ(Shown(), std::string(row.shown));
         if (*row.systemText) {
             EXPECT_EQ(bar->systemMessage.text.data, row.systemText);
-            EXPECT_FLOAT_EQ(bar->systemMessage.textColor.r, row.systemColour.r);
-            EXPECT_FLOAT_EQ(bar->systemMessage.textColor.g, row.systemColour.g);
+            EXPECT_FLOAT_EQ(bar->systemMessage.textColor.r, ScaledColor(row.systemColour).r);
+            EXPECT_FLOAT_EQ(bar->systemMessage.textColor.g, ScaledColor(row.systemColour).g);
         }
         EXPECT_EQ(EventSystem::EventManager.newEvents[3], row.event3 ? 1 : 0);
+        EXPECT_EQ(sounds, row.sounds);
         if (row.slot < int(Player().GetDroneList().size())) {
             EXPECT_EQ(DroneIn(row.slot)->GetPowered(), row.powered);
             EXPECT_EQ(DroneIn(row.slot)->GetDeployed(), row.powered);
@@ -191,19 +207,25 @@ TEST_F(DroneControlTest, PoweredDronesAreDepoweredNotReselected)
     Settings::SetHotkey("drone2", SDLK_F3);
     EXPECT_TRUE(bar->KeyDown(SDLK_F3));
     ASSERT_TRUE(DroneIn(1)->GetPowered());
+    sounds.clear();
     Click(1);
     EXPECT_TRUE(DroneIn(1)->GetPowered());
-    EXPECT_EQ(EventSystem::EventManager.newEvents[3], 0);
+    EXPECT_EQ(sounds, Sounds{}) << "a powered drone's click is silent";
 
     RightClick(1);
     EXPECT_FALSE(DroneIn(1)->GetPowered());
+    EXPECT_EQ(sounds, Sounds{"powerDownSystem"});
+    RightClick(1);
+    EXPECT_EQ(sounds, Sounds{"powerDownSystem"}) << "an unpowered drone stays silent";
 
     bar->KeyDown(SDLK_F3);
     ASSERT_TRUE(DroneIn(1)->GetPowered());
     Drones()->LockSystem(-1);
+    sounds.clear();
     held_keys::set(KEY_LEFTSHIFT, true);
     EXPECT_TRUE(bar->KeyDown(SDLK_F3));
     EXPECT_TRUE(DroneIn(1)->GetPowered()) << "a locked system keeps its drones";
+    EXPECT_EQ(sounds, FAIL);
     Drones()->UnlockSystem();
     EXPECT_TRUE(bar->KeyDown(SDLK_F3));
     EXPECT_FALSE(DroneIn(1)->GetPowered());
@@ -329,6 +351,32 @@ TEST_F(DroneControlTest, DroneBoxColourAndTooltipFollowTheDrone)
     }
     EXPECT_EQ(Box(2).GenerateTooltip(), "");
     EXPECT_EQ(Box(2).Name(), "");
+}
+
+// A hacked drone's box plays sparks; each finished cycle takes three random
+// numbers: the mirror bit, the column (% 25) and the first row (% 31).
+TEST_F(DroneControlTest, HackSparksJumpAfterEachCycle)
+{
+    DroneBox &box = Box(1);
+    DroneIn(1)->iHackLevel = 2;
+    box.OnLoop();
+    ASSERT_TRUE(box.hackAnimation.Running());
+    Globals::RNG.ResetForTest();
+    Globals::RNG.QueueForTest({7, 60, 95});
+    for (int frame = 0; frame < 600 && Globals::RNG.DrawCount() == 0; ++frame) box.OnLoop();
+    EXPECT_EQ(Globals::RNG.DrawCount(), 3);
+    EXPECT_TRUE(box.hackAnimation.bAlwaysMirror);
+    EXPECT_EQ(box.hackAnimation.GetPosition(), Pointf(10.0f, 0.0f));
+    EXPECT_EQ(box.hackAnimation.mask_y_pos, 2);
+    EXPECT_EQ(box.hackAnimation.mask_y_size, 39);
+    EXPECT_EQ(box.hackAnimation.mask_x_pos, 0);
+    EXPECT_EQ(box.hackAnimation.mask_x_size, 69);
+    EXPECT_TRUE(box.hackAnimation.Running()) << "the next cycle started";
+
+    DroneIn(1)->iHackLevel = 1;
+    box.OnLoop();
+    EXPECT_FALSE(box.hackAnimation.Running());
+    Globals::RNG.ResetForTest();
 }
 
 // The same drone again keeps the icon primitives; another drone or none
