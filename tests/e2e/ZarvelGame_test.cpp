@@ -219,8 +219,9 @@ TEST(ZarvelGame, WithoutItsPackageItSaysSoAndFails)
     const fs::path lonely = here() / "lonely";
     fs::create_directories(lonely);
     fs::copy_file(program(), lonely / "ZarvelGame");
-    for (const char *library : {"libvestrel_wrapper.so", "libvestrel.so"}) {
-        fs::copy_file(program().parent_path() / library, lonely / library);
+    // Every library the program finds beside itself comes along; only the package stays behind.
+    for (const fs::directory_entry &entry : fs::directory_iterator(program().parent_path())) {
+        if (entry.path().extension() == ".so") fs::copy_file(entry.path(), lonely / entry.path().filename());
     }
     Game game = Game::Start(lonely / "ZarvelGame", here() / "game", {});
     EXPECT_EQ(game.Wait(), 1);
