@@ -41,7 +41,7 @@ namespace {
 const Point BAR(300, 607);
 const float FRAME_SPEED = 16.0f / 60.0f;  // 1/60 s of game time a frame
 
-Point Centre(int i) { return Point(BAR.x + 16 + 97 * i + 47, BAR.y + 35); }
+Point Centre(int i, int dx = 0) { return Point(BAR.x + 16 + 97 * i + 47 + dx, BAR.y + 35); }
 
 class DroneControlTest : public ::testing::Test {
 protected:
@@ -296,6 +296,29 @@ TEST_F(DroneControlTest, DraggingAcrossTheBarReordersTheDrones)
     EXPECT_EQ(Box(1).pDrone, z);
     EXPECT_EQ(Box(2).pDrone, x);
     EXPECT_FALSE(x->GetPowered()) << "the drag selected nothing";
+}
+
+// A tap powers the drone under it.  A touch pulled more than 20 px drags
+// its box and swaps it with the filled box it reaches; its lift selects
+// nothing.
+TEST_F(DroneControlTest, TouchesTapAndDragLikeThePointer)
+{
+    const Point one = Centre(1);
+    bar->OnTouch(TOUCH_DOWN, 1, one.x, one.y, one.x, one.y);
+    bar->OnTouch(TOUCH_UP, 1, one.x, one.y, one.x, one.y);
+    EXPECT_TRUE(DroneIn(1)->GetPowered());
+
+    Drone *x = DroneIn(0);
+    Drone *y = DroneIn(1);
+    const Point from = Centre(0, -30);
+    bar->OnTouch(TOUCH_DOWN, 2, from.x, from.y, from.x, from.y);
+    bar->OnTouch(TOUCH_MOVE, 2, from.x + 25, from.y, from.x, from.y);
+    EXPECT_TRUE(bar->bDragging);
+    bar->OnTouch(TOUCH_MOVE, 2, one.x, one.y, from.x, from.y);
+    bar->OnTouch(TOUCH_UP, 2, one.x, one.y, from.x, from.y);
+    EXPECT_EQ(Player().GetDroneList(), (std::vector<Drone *>{y, x}));
+    EXPECT_FALSE(x->GetPowered()) << "the lift after a drag selects nothing";
+    EXPECT_FALSE(bar->bDragging);
 }
 
 // A ship without a drone system builds its boxes but neither updates them
