@@ -160,7 +160,8 @@ void ArmamentControl::OnRender(bool front)
     CSurface::GL_PopMatrix();
 }
 
-void ArmamentControl::RenderTouchTooltips(bool renderTray) { HasBarSystem(); }
+// The bars have no touch tooltips of their own; the derived bars may.
+void ArmamentControl::RenderTouchTooltips(bool renderTray) {}
 
 void ArmamentControl::RenderLabels()
 {

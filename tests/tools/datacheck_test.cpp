@@ -276,6 +276,12 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
         {"images", [](auto &p) { p["img/bg.png"] = png(1280, 720, true); }, "img/bg.png", "interlaced"},
         {"drone_images", [](auto &p) { p.erase("img/ship/drones/d_charged.png"); }, "data/blueprints.xml:3",
          "drone D0: ship/drones/d_charged.png is missing"},
+        {"armament_icons", [](auto &p) { edit(p, "data/blueprints.xml", "<droneImage>d</droneImage>", "<droneImage>d</droneImage><iconImage>gun</iconImage>"); },
+         "data/blueprints.xml:3", "drone D0: systemUI/weapbox_icon_D_gun.png is missing"},
+        {"armament_icons", [](auto &p) {
+             edit(p, "data/blueprints.xml", "<image>fire_small</image>", "<image>fire_small</image><iconImage>laser</iconImage>");
+             p["img/systemUI/weapbox_icon_W_laser.png"] = png(26, 20);
+         }, "data/blueprints.xml:2", "weapon W0: systemUI/weapbox_icon_W_laser.png must be 26 x 26, is 26 x 20"},
         {"sounds", [](auto &p) {
              p["data/sounds.xml"] = bytes("<Zarvel>\n<hit volume=\"5\">hit.wav</hit>\n<fire loop=\"1\">fire.wav</fire>\n</Zarvel>\n");
          }, "data/sounds.xml:3", "has no volume"},
@@ -530,6 +536,19 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
         for (const Problem &p : problems) got += "\n  " + p.where + ": " + p.message;
         EXPECT_TRUE(found) << c.rule << " should report " << c.where << ": " << c.message << "; got:" << got;
     }
+}
+
+// Icons of 26 x 26 for every named iconImage satisfy the rule; the same
+// name on a weapon and a drone needs one image of each prefix.
+TEST(DatacheckRules, ArmamentIconsOfTheRightSizePass)
+{
+    auto files = good_package();
+    edit(files, "data/blueprints.xml", "<image>fire_small</image>", "<image>fire_small</image><iconImage>pod</iconImage>");
+    edit(files, "data/blueprints.xml", "<droneImage>d</droneImage>", "<droneImage>d</droneImage><iconImage>pod</iconImage>");
+    files["img/systemUI/weapbox_icon_W_pod.png"] = png(26, 26);
+    EXPECT_EQ(run(model_of(files), "armament_icons").size(), 1u) << "the drone's _D_ icon is still missing";
+    files["img/systemUI/weapbox_icon_D_pod.png"] = png(26, 26);
+    for (const Problem &p : run(model_of(files), "armament_icons")) ADD_FAILURE() << p.where << ": " << p.message;
 }
 
 TEST(DatacheckModel, TextsAreReadByTheGameReaderPerLanguage)

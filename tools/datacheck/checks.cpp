@@ -1524,6 +1524,29 @@ void rule_drone_images(const PackageModel &model, Problems *p)
     }
 }
 
+// The armament bars show a weapon or drone by its combat icon: every blueprint
+// naming an iconImage needs systemUI/weapbox_icon_W_ (weapons) or _D_
+// (drones) + that name, 26 x 26.
+void rule_armament_icons(const PackageModel &model, Problems *p)
+{
+    for (const auto &[kind, prefix, label] : {std::tuple<const char *, const char *, const char *>{
+                                                  "weaponBlueprint", "systemUI/weapbox_icon_W_", "weapon"},
+                                              {"droneBlueprint", "systemUI/weapbox_icon_D_", "drone"}}) {
+        for (const auto &[name, def] : defs_of(model, kind)) {
+            const std::string icon = node_value(child(def.node, "iconImage"));
+            if (icon.empty()) continue;
+            const std::string img = prefix + icon + ".png";
+            ImageInfo info;
+            if (!model.image_info(img, &info)) {
+                p->push_back({def.where(), std::string(label) + " " + name + ": " + img + " is missing"});
+            } else if (info.width != 26 || info.height != 26) {
+                p->push_back({def.where(), std::string(label) + " " + name + ": " + img + " must be 26 x 26, is " +
+                                               std::to_string(info.width) + " x " + std::to_string(info.height)});
+            }
+        }
+    }
+}
+
 const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems *)>> &rules()
 {
     static const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems *)>> table{
@@ -1548,6 +1571,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"font_forms", rule_font_forms},         {"font_coverage", rule_font_coverage},
         {"crew_sheets", rule_crew_sheets},
         {"drone_images", rule_drone_images},
+        {"armament_icons", rule_armament_icons},
         {"enemy_ships", rule_enemy_ships},
     };
     return table;
