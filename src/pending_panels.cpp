@@ -5,7 +5,6 @@
 #include "Gameplay/ProjectileFactory.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/WeaponSystem.h"
-#include "UserInterface/CrewControl.h"
 #include "UserInterface/SystemBox.h"
 #include "UserInterface/SystemControl.h"
 #include "UserInterface/WeaponControl.h"
@@ -57,28 +56,8 @@ void WeaponControl::Fire(const std::vector<Pointf> &points, int targetId, bool i
     ArmWeapon(-1);
 }
 
-// The crew column and the power column do nothing yet: the column has no
-// height and no system is tapped.  Clicks and keys reaching them are kept.
-void CrewControl::OnInit() {}
-void CrewControl::LinkShip(ShipManager *ship) { shipManager = ship; }
-void CrewControl::OnLoop() {}
-void CrewControl::OnRender() {}
-void CrewControl::LButton(int x, int y, int worldX, int worldY, bool shiftHeld)
-{
-    KeepPendingCall("CrewControl::LButton", {x, y, worldX, worldY, shiftHeld});
-}
-void CrewControl::LButtonUp(int x, int y, bool shiftHeld) { KeepPendingCall("CrewControl::LButtonUp", {x, y, shiftHeld}); }
-void CrewControl::RButton(int x, int y, bool shiftHeld) { KeepPendingCall("CrewControl::RButton", {x, y, shiftHeld}); }
-void CrewControl::MouseMove(int x, int y, int worldX, int worldY) {}
-bool CrewControl::KeyDown(SDLKey key)
-{
-    KeepPendingCall("CrewControl::KeyDown", {key});
-    return false;
-}
-void CrewControl::StartCrewMessage(const std::string &textId) { PendingInputCalls().push_back("CrewControl::StartCrewMessage " + textId); }
-void CrewControl::Restart() {}
-int CrewControl::CountSelectedCrew() { return 0; }
-
+// The power column does nothing yet: the column has no height and no system
+// is tapped.  Clicks and keys reaching it are kept.
 void SystemControl::OnInit(Point position) {}
 int SystemControl::GetHeight() { return 0; }
 void SystemControl::LinkShip(ShipManager *ship) { shipManager = ship; }
