@@ -13,6 +13,8 @@ class Targetable;
 // handed and keeps the autofire state.  Nothing of it is drawn yet.
 class WeaponControl : public ArmamentControl {
 public:
+    WeaponControl() : ArmamentControl(3) {}
+
     void OnLoop() {}
     void OnRender(bool front) {}
     void RenderWarnings() {}
