@@ -126,4 +126,12 @@ private:
     void HighlightRoom(ShipManager *owner);
     // Sends the selected crew aboard `ship` to its room; nothing for a null ship.
     void OrderSelectedTo(ShipManager *ship, int room);
+    // The touch operations' steps: door mode, crew selection, move order.
+    void TouchDoor(int worldX, int worldY);
+    void TouchSelect(TouchAction action, int x, int y, int worldX, int worldY);
+    void TouchOrder(TouchAction action, int x, int y, int worldX, int worldY);
+    // The ship holds a live member of the player's crew not fading out.
+    bool FriendlyCrewOn(bool playerShip);
+    // Within the touch margin of the crew boxes.
+    bool NearCrewBoxes(int x, int y);
 };
