@@ -536,6 +536,37 @@ TEST_F(CrewControlTest, AFrameWithoutACursorDropsThePress)
     EXPECT_FALSE(crew->mouseDown);
 }
 
+TEST_F(CrewControlTest, AimingOrABarDragLeavesTheSelectionAndPressAlone)
+{
+    const std::vector<CrewMember *> own = Own();
+    const Point member = OnPlayer(ToPoint(own[0]->GetPosition()));
+    Frame(member);
+    ASSERT_EQ(crew->potentialSelectedCrew, V{own[0]});
+
+    // Armed for targeting: no press, no new potential crew, no door.
+    if (Player().GetWeaponList().empty()) {
+        Player().AddWeapon(BlueprintManager::Blueprints.GetWeaponBlueprint("LASER_BURST_1"), 0);
+    }
+    combat->weapControl.ArmWeapon(0);
+    ASSERT_TRUE(combat->WeaponsArmed());
+    const Point door = OnPlayer(FirstDoor().GetCenterPoint());
+    Frame(door, [&] { Press(door); });
+    EXPECT_FALSE(crew->mouseDown);
+    EXPECT_EQ(crew->selectedDoor, nullptr);
+    EXPECT_EQ(crew->potentialSelectedCrew, V{own[0]});
+    combat->weapControl.ArmWeapon(-1);
+    ASSERT_FALSE(combat->WeaponsArmed());
+
+    // While the weapon bar drags a box the cursor does not move the
+    // column's point, so a held press draws no rectangle.
+    Frame(member, [&] { Press(member); });
+    combat->weapControl.bDragging = true;
+    Frame(member + Point(40, 40));
+    EXPECT_EQ(crew->currentMouse, member);
+    EXPECT_EQ(crew->potentialSelectedCrew, V{own[0]});
+    combat->weapControl.bDragging = false;
+}
+
 TEST_F(CrewControlTest, RestartLetsGoOfADoorTheShipNoLongerHas)
 {
     Door *door = &FirstDoor();
