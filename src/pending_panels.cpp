@@ -1,30 +1,13 @@
-// The control panels until they exist: the bar cache hands out an empty set,
-// so the power column draws no bar images; the weapon and drone bars sit at
-// (0, 0).  The weapon bar arms, fires and keeps its autofire state, the drone
-// bar does nothing, and a system box keeps what it is given; none draws.
+// The control panels until they exist.  The weapon bar arms, fires and keeps
+// its autofire state, the drone bar does nothing; none draws.
 #include "Gameplay/ProjectileFactory.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/WeaponSystem.h"
-#include "UserInterface/SystemBox.h"
-#include "UserInterface/SystemControl.h"
 #include "UserInterface/WeaponControl.h"
 #include "Utilities/Settings.h"
 #include "pending_calls.h"
 
 #include <string>
-
-SystemControl::PowerBars *SystemControl::GetPowerBars(int, int, int, bool)
-{
-    static PowerBars none;
-    return &none;
-}
-
-Point SystemControl::weapon_position(0, 0);
-Point SystemControl::drone_position(0, 0);
-
-SystemBox::SystemBox(Point pos, ShipSystem *sys, bool playerUI) : location(pos), pSystem(sys), bPlayerUI(playerUI) {}
-
-void SystemBox::MouseMove(int x, int y) { lastMouse = Point(x, y); }
 
 void WeaponControl::ArmWeapon(int slot)
 {
@@ -56,20 +39,3 @@ void WeaponControl::Fire(const std::vector<Pointf> &points, int targetId, bool i
     ArmWeapon(-1);
 }
 
-// The power column does nothing yet: the column has no height and no system
-// is tapped.  Clicks and keys reaching it are kept.
-void SystemControl::OnInit(Point position) {}
-int SystemControl::GetHeight() { return 0; }
-void SystemControl::LinkShip(ShipManager *ship) { shipManager = ship; }
-void SystemControl::LinkCombat(CombatControl *combat) { combatControl = combat; }
-void SystemControl::OnLoop() {}
-void SystemControl::OnRender(bool front) {}
-void SystemControl::LButton(int x, int y) { KeepPendingCall("SystemControl::LButton", {x, y}); }
-void SystemControl::RButton(int x, int y, bool shiftHeld) { KeepPendingCall("SystemControl::RButton", {x, y, shiftHeld}); }
-void SystemControl::MouseMove(int x, int y) {}
-void SystemControl::OnKeyDown(SDLKey key, bool shiftHeld) { KeepPendingCall("SystemControl::OnKeyDown", {key, shiftHeld}); }
-bool SystemControl::IsAnySystemTapped() { return false; }
-bool SystemControl::IsSystemTapped(int systemId) { return false; }
-void SystemControl::Restart() {}
-void SystemControl::OnCleanup() {}
-void SystemControl::OnLanguageChange() {}
