@@ -21,6 +21,7 @@
 #include "UserInterface/CombatControl.h"
 #include "UserInterface/CrewBox.h"
 #include "UserInterface/MouseControl.h"
+#include "UserInterface/SystemControl.h"
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
@@ -71,6 +72,11 @@ protected:
         combat->LinkShip(&Player());
         combat->OnInit(COMBAT_ORIGIN);
         combat->AddEnemyShip(enemy.get());
+        // The bars are placed as the combat view's frame places them, beside
+        // the power column's weapon and drone boxes.
+        SystemControl::weapon_position = Point(200, 640);
+        SystemControl::drone_position = Point(500, 640);
+        combat->UpdateWeaponDronePositions();
         boarder = Enemy().AddCrewMember("Boarder", "human", true, 0, true, true);
         ASSERT_NE(boarder, nullptr);
         crew = std::make_unique<CrewControl>();
