@@ -7,6 +7,12 @@
 // CPU time (the GPU's work is left outside by finishing each frame after the
 // timed part).  A second, untimed pass counts the primitives the panel builds
 // per frame through a counting renderer table.  ratio: 1.0 ms over the mean.
+//
+// The crew column joins the frame with eight crew boxes: for 30 frames the
+// pointer rests on the third box (its skill panel and tooltip drawn), for
+// the next 30 a press held from across the ship drags a rectangle over the
+// ship and the column; its OnLoop, MouseMove and drawing are also timed on
+// their own.
 
 #include "bench_game.h"
 #include "Gameplay/World/Blueprint.h"
@@ -15,6 +21,7 @@
 #include "Ship/ShipSystems/PowerManager.h"
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/CombatControl.h"
+#include "UserInterface/CrewControl.h"
 #include "UserInterface/MouseControl.h"
 #include "UserInterface/SystemControl.h"
 #include "Utilities/CFPS.h"
@@ -153,6 +160,18 @@ int main()
     }
     std::printf("%d boxes, reactor %d bars\n", int(panel.sysBoxes.size()), reactor->currentPower.second);
 
+    // Eight crew aboard, in the column's boxes.
+    while (ship.CountCrew(false) < 8) {
+        if (!ship.AddCrewMember("", "human", false, -1, true, true)) break;
+    }
+    CrewControl crew;
+    crew.LinkShip(&ship);
+    crew.LinkCombat(&combat);
+    crew.UpdateCrewBoxes();
+    std::printf("%d crew boxes\n", int(crew.crewBoxes.size()));
+    const Point shipAt(350, 170);
+    std::vector<double> crewTimes;
+
     // The pointer sweeps the main row and the sub-system panel, one box a
     // few frames.
     auto pointer = [](int frame) {
@@ -168,8 +187,21 @@ int main()
         panel.MouseMove(at.x, at.y);
         panel.OnRender(false);
         panel.OnRender(true);
-        // Later: the crew column and the weapon and drone bars join the
-        // frame here, each with its OnLoop, MouseMove and both drawing passes.
+
+        const double k0 = bench_thread_seconds();
+        const bool dragging = (n / 30) % 2 == 1;
+        crew.mouseDown = dragging;
+        if (dragging) {
+            crew.firstMouse = Point(1000, 560);
+            crew.worldFirstMouse = crew.firstMouse - shipAt;
+        }
+        crew.OnLoop();
+        const Point c = dragging ? Point(60, 150) : Point(50, 225);
+        crew.MouseMove(c.x, c.y, c.x - shipAt.x, c.y - shipAt.y);
+        crew.OnRender();
+        crewTimes.push_back(bench_thread_seconds() - k0);
+        // Later: the weapon and drone bars join the frame here, each with
+        // its OnLoop, MouseMove and both drawing passes.
     };
 
     std::vector<double> total;
@@ -195,8 +227,12 @@ int main()
     graphics_sync();
 
     const BenchFigures all = bench_figures(total);
-    std::printf("power column frame      CPU mean %.3f ms, 99th percentile %.3f ms over %d frames\n", all.mean * 1e3,
+    const BenchFigures column = bench_figures(
+        std::vector<double>(crewTimes.begin() + WARMUP_FRAMES, crewTimes.begin() + WARMUP_FRAMES + FRAMES));
+    std::printf("whole frame (total)     CPU mean %.3f ms, 99th percentile %.3f ms over %d frames\n", all.mean * 1e3,
                 all.p99 * 1e3, FRAMES);
+    std::printf("crew column             CPU mean %.3f ms, 99th percentile %.3f ms over %d frames\n",
+                column.mean * 1e3, column.p99 * 1e3, FRAMES);
     std::printf("primitives built        %.2f a frame over %d frames\n", double(builtPrimitives) / COUNTED_FRAMES,
                 COUNTED_FRAMES);
     std::printf("ratio: %.2f\n", 0.001 / all.mean);
