@@ -2,13 +2,10 @@
 // so the power column draws no bar images; the weapon and drone bars sit at
 // (0, 0).  The weapon bar arms, fires and keeps its autofire state, the drone
 // bar does nothing, and a system box keeps what it is given; none draws.
-#include "Gameplay/ProjectileFactory.h"
 #include "Ship/ShipManager.h"
-#include "Ship/ShipSystems/WeaponSystem.h"
 #include "UserInterface/CrewControl.h"
 #include "UserInterface/SystemBox.h"
 #include "UserInterface/SystemControl.h"
-#include "UserInterface/WeaponControl.h"
 #include "Utilities/Settings.h"
 #include "pending_calls.h"
 
@@ -26,36 +23,6 @@ Point SystemControl::drone_position(0, 0);
 SystemBox::SystemBox(Point pos, ShipSystem *sys, bool playerUI) : location(pos), pSystem(sys), bPlayerUI(playerUI) {}
 
 void SystemBox::MouseMove(int x, int y) { lastMouse = Point(x, y); }
-
-void WeaponControl::ArmWeapon(int slot)
-{
-    armedWeapon = nullptr;
-    armedSlot = -1;
-    if (slot < 0 || !shipManager || !shipManager->GetWeaponSystem()) return;
-    armedWeapon = shipManager->GetWeaponSystem()->GetWeapon(slot);
-    if (armedWeapon) armedSlot = slot;
-}
-
-bool WeaponControl::KeyDown(int key)
-{
-    if (!shipManager || !shipManager->GetWeaponSystem()) return false;
-    WeaponSystem *weapons = shipManager->GetWeaponSystem();
-    for (int n = 1; n <= 4; n++) {
-        if (key != Settings::GetHotkey("weapon" + std::to_string(n))) continue;
-        ProjectileFactory *weapon = weapons->GetWeapon(n - 1);
-        if (!weapon || !weapon->powered) return false;
-        ArmWeapon(n - 1);
-        return true;
-    }
-    return false;
-}
-
-void WeaponControl::Fire(const std::vector<Pointf> &points, int targetId, bool invertAutofire)
-{
-    fireCalls.push_back({points, targetId, invertAutofire});
-    if (armedWeapon) armedWeapon->Fire(points, targetId);
-    ArmWeapon(-1);
-}
 
 // The crew column and the power column do nothing yet: the column has no
 // height and no system is tapped.  Clicks and keys reaching them are kept.
