@@ -1,10 +1,8 @@
 // The control panels until they exist: the bar cache hands out an empty set,
 // so the power column draws no bar images; the weapon and drone bars sit at
-// (0, 0).  The weapon bar arms, fires and keeps its autofire state, the drone
-// bar does nothing, and a system box keeps what it is given; none draws.
+// (0, 0).  None draws.
 #include "Ship/ShipManager.h"
 #include "UserInterface/CrewControl.h"
-#include "UserInterface/SystemBox.h"
 #include "UserInterface/SystemControl.h"
 #include "Utilities/Settings.h"
 #include "pending_calls.h"
@@ -19,10 +17,6 @@ SystemControl::PowerBars *SystemControl::GetPowerBars(int, int, int, bool)
 
 Point SystemControl::weapon_position(0, 0);
 Point SystemControl::drone_position(0, 0);
-
-SystemBox::SystemBox(Point pos, ShipSystem *sys, bool playerUI) : location(pos), pSystem(sys), bPlayerUI(playerUI) {}
-
-void SystemBox::MouseMove(int x, int y) { lastMouse = Point(x, y); }
 
 // The crew column and the power column do nothing yet: the column has no
 // height and no system is tapped.  Clicks and keys reaching them are kept.

@@ -15,6 +15,7 @@
 
 SoundControl SoundControl::Sounds;
 int SoundControl::audioDevice = -1;
+std::vector<std::string> *SoundControl::playedSounds = nullptr;
 
 namespace {
 
@@ -169,6 +170,7 @@ bool SoundControl::DynamicTrack(const std::string &name)
 
 uint32_t SoundControl::PlaySoundMix(const std::string &name, float volume, bool loop)
 {
+    if (playedSounds) playedSounds->push_back(name);
     if (!library_initialized || ignoreSounds || name.empty()) return 0;
     auto it = soundEffectList.find(name);
     if (it == soundEffectList.end()) {

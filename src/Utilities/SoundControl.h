@@ -73,6 +73,10 @@ public:
     // The output device OnInit opens: -1 the system's; tests use 0 (none)
     // and pull the mix themselves.
     static int audioDevice;
+    // Tests point this at a list to hear what was asked for: every name
+    // handed to PlaySoundMix is appended, whether or not the library runs.
+    // The game never sets it.
+    static std::vector<std::string> *playedSounds;
 
     bool library_initialized = false;
     int currentMusic = -1;
