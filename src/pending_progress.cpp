@@ -1,4 +1,5 @@
-// The progress subsystem until it exists: no tutorial runs, nothing is
+// The progress subsystem until it exists: no tutorial runs (unless a test
+// says one runs or asks to quit), nothing is
 // loaded or drawn, profile saves are counted with their last flag; run
 // flags are counted; achievements, crew records, last-sector calls and the
 // score's sector are kept, and so are the victory, crystal-unlock and
@@ -37,8 +38,10 @@ int pendingScoreResets = 0;
 std::set<std::pair<int, int>> pendingUnlocks;
 std::vector<std::string> pendingClearedAchievements;
 int pendingClearAllAchievements = 0;
+bool pendingTutorialRunning = false;
+bool pendingTutorialQuit = false;
 
-bool TutorialManager::Running() { return false; }
+bool TutorialManager::Running() { return pendingTutorialRunning; }
 void TutorialManager::Start() {}
 void TutorialManager::Stop() {}
 void TutorialManager::OnLanguageChange() {}
@@ -122,8 +125,8 @@ void HandAnimation::OnInit() {}
 void HandAnimation::OnUpdate() {}
 void HandAnimation::Stop() { bRunning = false; }
 
-// No tutorial runs: it allows everything, never asks to quit and takes no
-// click.
+// The tutorial allows everything, asks to quit only when a test says so and
+// takes no click.
 void TutorialManager::OnInit(ShipManager *ship, CommandGui *gui, CrewControl *crewControl, Upgrades *upgradeScreen,
                              CombatControl *combatControl, SystemControl *sysControl, TabbedWindow *shipScreens)
 {
@@ -133,6 +136,6 @@ void TutorialManager::OnLoop() {}
 void TutorialManager::OnRender() {}
 bool TutorialManager::MouseClick(int x, int y) { return false; }
 void TutorialManager::MouseMove(int x, int y) {}
-bool TutorialManager::QuitTutorial() { return false; }
+bool TutorialManager::QuitTutorial() { return pendingTutorialQuit; }
 bool TutorialManager::AllowJumping() { return true; }
 bool TutorialManager::AllowUpgrades() { return true; }

@@ -42,3 +42,7 @@ extern std::set<std::pair<int, int>> pendingUnlocks;
 // the ClearOnlineAchievements calls.
 extern std::vector<std::string> pendingClearedAchievements;
 extern int pendingClearAllAchievements;
+// What TutorialManager::Running and QuitTutorial answer (false unless a test
+// sets them).
+extern bool pendingTutorialRunning;
+extern bool pendingTutorialQuit;

@@ -23,7 +23,10 @@ void RestartFightCounters()
 
 void RestartPlayState()
 {
-    RestartPlayState();
+    ship_fixtures::ResetShipTables();
+    PowerManager::powerManagers.clear();
+    CrewMemberFactory::Factory.Restart();
+    RestartFightCounters();
 }
 
 Battle::Battle(const ShipBlueprint &player, const ShipBlueprint &enemy, int level)

@@ -4,7 +4,8 @@
 // leaving, the arrival reported once, a beacon chosen meanwhile kept), the
 // wait and the store it must not open, where the ship sits against each kind
 // of enemy, the order of the reasons for a lost run and what a loss and a win
-// record, the menu's commands, and the save-error dialog shown once.
+// record, the menu's commands, and the save-error dialog shown once; the
+// tutorial's say over the loss text, the commands and saving.
 
 #include "UserInterface/CommandGui.h"
 
@@ -59,7 +60,12 @@ public:
         gui->choiceBox.Close();
     }
 
-    void TearDown() override { Session::EndWorld(world); }
+    void TearDown() override
+    {
+        pendingTutorialRunning = false;
+        pendingTutorialQuit = false;
+        Session::EndWorld(world);
+    }
 
     // A beacon one jump away.
     Location *Neighbour()
@@ -233,22 +239,28 @@ TEST_F(CommandGuiJumpTest, TheShipMovesAsideForAnEnemy)
     }
 }
 
-// The first reason that holds names the text; a loss deletes the run save
-// and saves the profile at once.
+// The first reason that holds names the text, and in the tutorial every
+// reason shows the tutorial's own; a loss deletes the run save and saves the
+// profile at once.
 TEST_F(CommandGuiJumpTest, ALossNamesItsFirstReasonAndSavesTheProfile)
 {
     struct Row {
         const char *what;
+        bool tutorial;
         bool noCrew;
         bool blownUp;
         bool atBase;
         const char *text;
     };
     const Row rows[] = {
-        {"crew before the rest", true, true, true, "gameover_crew"},
-        {"the blow-up before the base", false, true, true, "gameover_blowup"},
-        {"the base reached", false, false, true, "gameover_fedbase"},
-        {"nothing lost", false, false, false, nullptr},
+        {"crew before the rest", false, true, true, true, "gameover_crew"},
+        {"the blow-up before the base", false, false, true, true, "gameover_blowup"},
+        {"the base reached", false, false, false, true, "gameover_fedbase"},
+        {"nothing lost", false, false, false, false, nullptr},
+        {"crew lost in the tutorial", true, true, false, false, "gameover_tutorial"},
+        {"blown up in the tutorial", true, false, true, false, "gameover_tutorial"},
+        {"the base reached in the tutorial", true, false, false, true, "gameover_tutorial"},
+        {"nothing lost in the tutorial", true, false, false, false, nullptr},
     };
     const std::pair<int, int> hull = ship->ship.hullIntegrity;
     const int crew = CrewMemberFactory::Factory.GetCrewCount(false);
@@ -262,6 +274,7 @@ TEST_F(CommandGuiJumpTest, ALossNamesItsFirstReasonAndSavesTheProfile)
         pendingProfileSaves = 0;
         pendingLastSaveFlag = false;
         std::ofstream(FileHelper::getSaveFile()) << "run";
+        pendingTutorialRunning = row.tutorial;
 
         // The factory's count of the living crew.
         CrewMemberFactory::Factory.playerCrew = row.noCrew ? 0 : crew;
@@ -323,11 +336,13 @@ TEST_F(CommandGuiJumpTest, AVictoryNamesTheShipAndKeepsTheProfile)
 }
 
 // What the application is handed: the game-over screen's command over the
-// menu's, and the menu's options never.
+// menu's, and the menu's options never; a tutorial that asks to quit sends
+// the player to the main menu before either is taken.
 TEST_F(CommandGuiJumpTest, CommandsReachTheApplication)
 {
     struct Row {
         const char *what;
+        bool quitTutorial;
         int menu;
         bool gameOverOpen;
         int gameOver;
@@ -335,20 +350,31 @@ TEST_F(CommandGuiJumpTest, CommandsReachTheApplication)
         bool optionsOpen;
     };
     const Row rows[] = {
-        {"none", -1, false, -1, -1, false},
-        {"the menu's", CommandGui::SAVE_QUIT, false, -1, CommandGui::SAVE_QUIT, false},
-        {"options stay here", CommandGui::OPTIONS, false, -1, -1, true},
-        {"the game-over screen's wins", CommandGui::QUIT, true, CommandGui::RESTART_EASY,
+        {"none", false, -1, false, -1, -1, false},
+        {"the menu's", false, CommandGui::SAVE_QUIT, false, -1, CommandGui::SAVE_QUIT, false},
+        {"options stay here", false, CommandGui::OPTIONS, false, -1, -1, true},
+        {"the game-over screen's wins", false, CommandGui::QUIT, true, CommandGui::RESTART_EASY,
          CommandGui::RESTART_EASY, false},
+        {"the tutorial's quit alone", true, -1, false, -1, CommandGui::MAIN_MENU, false},
+        {"the tutorial's quit over the menu's options", true, CommandGui::OPTIONS, false, -1, CommandGui::MAIN_MENU,
+         false},
+        {"the tutorial's quit over the game-over screen", true, CommandGui::QUIT, true, CommandGui::RESTART_EASY,
+         CommandGui::MAIN_MENU, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         gui->optionsBox.Close();
+        pendingTutorialQuit = row.quitTutorial;
         gui->menuBox.command = row.menu;
         gui->gameOverScreen.bOpen = row.gameOverOpen;
         gui->gameOverScreen.command = row.gameOver;
         EXPECT_EQ(gui->GetCommand(), row.expected);
         EXPECT_EQ(gui->optionsBox.bOpen, row.optionsOpen);
+        // The quit leaves both windows' answers untaken.
+        if (row.quitTutorial) {
+            EXPECT_EQ(gui->menuBox.command, row.menu);
+            EXPECT_EQ(gui->gameOverScreen.command, row.gameOver);
+        }
     }
 }
 
@@ -412,8 +438,11 @@ TEST_F(CommandGuiJumpTest, AutosaveWaitsForAQuietMoment)
         const char *what;
         std::function<void(CommandGuiJumpTest &)> set;
         std::function<void(CommandGuiJumpTest &)> undo;
+        bool saveable = true;
     };
     const Row rows[] = {
+        {"the tutorial running", [](CommandGuiJumpTest &) { pendingTutorialRunning = true; },
+         [](CommandGuiJumpTest &) { pendingTutorialRunning = false; }, false},
         {"jumping", [](CommandGuiJumpTest &t) { t.gui->StartJump(); },
          [](CommandGuiJumpTest &t) { t.PlayJump(600); }},
         {"a dialog open", [](CommandGuiJumpTest &t) { t.gui->choiceBox.SetChoices("Hello", {}); },
@@ -432,7 +461,7 @@ TEST_F(CommandGuiJumpTest, AutosaveWaitsForAQuietMoment)
         SCOPED_TRACE(row.what);
         row.set(*this);
         EXPECT_FALSE(gui->CanAutoSave());
-        EXPECT_TRUE(gui->CanSave());
+        EXPECT_EQ(gui->CanSave(), row.saveable);
         row.undo(*this);
         EXPECT_TRUE(gui->CanAutoSave());
     }
