@@ -115,6 +115,9 @@ void WeaponControl::BuildAutofireButton()
     const std::string label = Globals::Library.GetText("button_autofire");
     const int w = static_cast<int>(std::lround(freetype::easy_measurePrintLines(62, 0.0f, 0.0f, 999, label).x));
     const int x = (NumArmamentSlots() == 3 ? 311 : 408) - (w + 8), y = 63;
+    // A hover left from the last ship must not make a button that is no
+    // longer drawn (2 slots) take clicks.
+    autoFireButton.Reset();
     autoFireButton.OnInit(Point(x, y), Point(w + 8, 24), 4, TextString(label, true), 62);
 
     GL_Texture *tex = ResourceControl::GlobalResources.GetImageId("box_weapons_autofire_base.png");

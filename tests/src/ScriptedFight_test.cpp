@@ -91,12 +91,15 @@ public:
                      combat.position.y + combat.targetPosition.y + int(c.y));
     }
     ProjectileFactory *Weapon1() { return game.Player().weaponSystem->weapons.at(0); }
-    // A click on the weapon bar's first box, a frame after the pointer moved
-    // there: it powers an unpowered weapon and arms a powered one.
+    // A click on the weapon bar's first box, the pointer arriving there from
+    // a pixel to the left (the bar counts a press from the move before it):
+    // it powers an unpowered weapon and arms a powered one.
     void ClickWeaponBox1()
     {
         const WeaponControl &bar = gui.combatControl.weapControl;
         const Point at = bar.location + bar.boxes.at(0)->location + Point(47, 19);
+        game.Move(at.x - 1, at.y);
+        Frame(true);
         game.Move(at.x, at.y);
         Frame(true);
         game.Click(at.x, at.y);
