@@ -135,7 +135,7 @@ TEST_F(CommandGuiTest, APressAWindowTookSwallowsItsRelease)
         std::vector<std::string> calls;
     } rows[] = {
         {"nothing open: the controls get press and release", [](CommandGui &) {}, [](CommandGui &) {},
-         {"CrewControl::LButton 700 300 350 130 1", "SystemControl::LButton 700 300",
+         {"CrewControl::LButton 700 300 350 130 1",
           "CrewControl::LButtonUp 700 300 1"}},
         {"the menu took the press and closed", [](CommandGui &g) { g.menuBox.Open(); },
          [](CommandGui &g) { g.menuBox.Close(); }, {}},
@@ -162,8 +162,7 @@ TEST_F(CommandGuiTest, APressAWindowTookSwallowsItsRelease)
 // after a frame has seen the mouse over it.
 TEST_F(CommandGuiTest, TopBarClicksNeedAFrameOfHoverAndAnInactiveShipButtonWarns)
 {
-    const std::vector<std::string> worldClick = {"CrewControl::LButton 650 40 300 -130 0",
-                                                 "SystemControl::LButton 650 40"};
+    const std::vector<std::string> worldClick = {"CrewControl::LButton 650 40 300 -130 0"};
     const struct {
         const char *what;
         Point at;
@@ -197,7 +196,7 @@ TEST_F(CommandGuiTest, TopBarClicksNeedAFrameOfHoverAndAnInactiveShipButtonWarns
 TEST_F(CommandGuiTest, RightClicksDoNothingWhileJumpingOrUnderTheSaveError)
 {
     gui->RButtonDown(700, 300, false);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"CrewControl::RButton 700 300 0", "SystemControl::RButton 700 300 0"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"CrewControl::RButton 700 300 0"}));
     Ship().bJumping = true;
     gui->RButtonDown(700, 300, false);
     EXPECT_TRUE(Calls().empty());
@@ -379,8 +378,7 @@ TEST_F(CommandGuiTest, WindowHotkeysOpenTheirWindowOrFallThrough)
         EXPECT_EQ(row.opened(*gui), !row.reachesControls && !underOptions);
         std::vector<std::string> controls;
         if (row.reachesControls) {
-            controls = {"CrewControl::KeyDown " + std::to_string(key),
-                        "SystemControl::OnKeyDown " + std::to_string(key) + " 0"};
+            controls = {"CrewControl::KeyDown " + std::to_string(key)};
         }
         EXPECT_EQ(Calls(), controls);
     }
@@ -391,7 +389,7 @@ TEST_F(CommandGuiTest, TheConsoleKeyOpensThePromptOnlyWhenTheConsoleIsOn)
     // Without the console the key is the controls'.
     gui->KeyDown(108, false);
     EXPECT_FALSE(gui->inputBox.bOpen);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"CrewControl::KeyDown 108", "SystemControl::OnKeyDown 108 0"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"CrewControl::KeyDown 108"}));
     Settings::SetCommandConsole(true);
     gui->KeyDown(108, false);
     EXPECT_TRUE(gui->inputBox.bOpen);

@@ -1,0 +1,203 @@
+// The power column of a busy ship, offscreen on Mesa with the built package:
+// eight powered systems (cloaking, hacking and artillery among them), all
+// four sub-systems, a 25-bar reactor with the battery on, two systems locked
+// with their timers running and the pointer sweeping across the boxes.  Each
+// frame times the panel's OnLoop, MouseMove and both drawing passes.  60
+// warm-up and 600 timed frames at the game's 1/60 s step; the main thread's
+// CPU time (the GPU's work is left outside by finishing each frame after the
+// timed part).  A second, untimed pass counts the primitives the panel builds
+// per frame through a counting renderer table.  ratio: 1.0 ms over the mean.
+
+#include "bench_game.h"
+#include "Gameplay/World/Blueprint.h"
+#include "Gameplay/World/BlueprintManager.h"
+#include "Ship/ShipManager.h"
+#include "Ship/ShipSystems/PowerManager.h"
+#include "Ship/ShipSystems/ShipSystem.h"
+#include "UserInterface/CombatControl.h"
+#include "UserInterface/MouseControl.h"
+#include "UserInterface/SystemControl.h"
+#include "Utilities/CFPS.h"
+#include "Utilities/CSurface.h"
+#include "Utilities/EventSystem.h"
+#include "sysdep/sys-graphics.h"
+
+#include <quarn/graphics.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "real_package.h"
+#include "ship_bench_util.h"
+#include "ship_fixtures.h"
+
+namespace {
+
+constexpr int WARMUP_FRAMES = 60, FRAMES = 600, COUNTED_FRAMES = 120;
+
+// Eight systems that draw reactor power, then the four that do not.
+const int kSystems[] = {SYSTEM_SHIELDS,  SYSTEM_ENGINES,   SYSTEM_OXYGEN,  SYSTEM_MEDBAY,
+                        SYSTEM_WEAPONS,  SYSTEM_CLOAKING,  SYSTEM_ARTILLERY, SYSTEM_HACKING,
+                        SYSTEM_PILOT,    SYSTEM_SENSORS,   SYSTEM_DOORS,   SYSTEM_BATTERY};
+
+// The package's largest player layout with every system above; rooms are
+// shared once the layout runs out of them.
+ShipBlueprint BusyShip()
+{
+    std::string name;
+    int most = -1;
+    for (const auto &entry : BlueprintManager::Blueprints.GetShipBlueprints()) {
+        if (entry.first.rfind("PLAYER_SHIP", 0) != 0 || !entry.second) continue;
+        const int rooms = ship_bench::RoomCount(entry.second->layoutFile);
+        if (rooms > most) {
+            most = rooms;
+            name = entry.first;
+        }
+    }
+    ShipBlueprint bp = *BlueprintManager::Blueprints.GetShipBlueprint(name);
+    std::set<int> used;
+    for (const auto &entry : bp.systemInfo) {
+        if (!entry.second.location.empty()) used.insert(entry.second.location[0]);
+    }
+    int room = 0;
+    for (int id : kSystems) {
+        if (bp.systemInfo.count(id)) continue;
+        while (room < most && used.count(room)) ++room;
+        ShipBlueprint::SystemTemplate t;
+        t.systemId = id;
+        t.powerLevel = 2;
+        t.maxPower = 4;
+        t.location = {room < most ? room : int(used.size()) % std::max(most, 1)};
+        if (id == SYSTEM_ARTILLERY) t.weapon = {"LASER_HEAVY_1"};
+        used.insert(t.location[0]);
+        bp.systemInfo[id] = t;
+        bp.systems.push_back(id);
+    }
+    bp.maxPower = 25;
+    return bp;
+}
+
+// A renderer table that counts built primitives and hands every operation
+// to the display's own renderer.
+long builtPrimitives = 0;
+const SysGraphicsBackend *counting = nullptr;
+
+struct Passthrough {
+    Passthrough() { sys_graphics_set_backend_override(nullptr); }
+    ~Passthrough() { sys_graphics_set_backend_override(counting); }
+};
+
+#define HUD_FORWARD(result, name, params, args) \
+    result count_##name params                  \
+    {                                           \
+        Passthrough real;                       \
+        return sys_##name args;                 \
+    }
+QUARN_SYS_GRAPHICS_OPERATIONS(HUD_FORWARD)
+#undef HUD_FORWARD
+
+SysGraphicsBackend CountingTable()
+{
+    SysGraphicsBackend b = {
+#define HUD_ENTRY(result, name, params, args) count_##name,
+        QUARN_SYS_GRAPHICS_OPERATIONS(HUD_ENTRY)
+#undef HUD_ENTRY
+    };
+    b.graphics_create_primitive = [](GraphicsPrimitiveType type, const void *data, const uint32_t *format, int size,
+                                     int count, const void *index_data, int index_size, int index_count,
+                                     int immediate) -> SysPrimitive * {
+        ++builtPrimitives;
+        return count_graphics_create_primitive(type, data, format, size, count, index_data, index_size, index_count,
+                                               immediate);
+    };
+    return b;
+}
+
+}  // namespace
+
+int main()
+{
+    if (!bench_open_game()) return 1;
+    real_package::load_blueprints();
+    real_package::load_animations();
+    ship_fixtures::SetSpeedFactor(1.0f);
+    ship_fixtures::SeedRandom(false, 40);
+
+    const ShipBlueprint bp = BusyShip();
+    ShipManager ship(0);
+    if (!ship.OnInit(&bp, 0)) {
+        std::fprintf(stderr, "the ship did not set up\n");
+        return 1;
+    }
+    PowerManager *reactor = PowerManager::GetPowerManager(0);
+    reactor->currentPower.second = 25;
+    CombatControl combat;
+    SystemControl panel;
+    panel.OnInit(Point(0, 710 - panel.GetHeight()));
+    panel.LinkShip(&ship);
+    panel.LinkCombat(&combat);
+    // Every powered system as high as it goes, the battery switched on and
+    // two systems locked for 20 s.
+    for (ShipSystem *sys : ship.vSystemList) {
+        for (int i = 0; i < 8 && sys->GetNeedsPower(); ++i) ship.IncreaseSystemPower(sys->GetId());
+    }
+    reactor->SetBatteryPower(2);
+    EventSystem::EventManager.AddEvent(11);
+    for (int id : {SYSTEM_SHIELDS, SYSTEM_ENGINES}) {
+        if (ShipSystem *sys = ship.GetSystem(id)) sys->LockSystem(4);
+    }
+    std::printf("%d boxes, reactor %d bars\n", int(panel.sysBoxes.size()), reactor->currentPower.second);
+
+    // The pointer sweeps the main row and the sub-system panel, one box a
+    // few frames.
+    auto pointer = [](int frame) {
+        const int x = 40 + (frame * 7) % 1220;
+        return Point(x, x < 1000 ? 683 : 660);
+    };
+    auto frame = [&](int n) {
+        CFPS::FPSControl.OnLoopUnpaused();
+        EventSystem::EventManager.OnLoop();
+        const Point at = pointer(n);
+        MouseControl::Mouse.position = at;
+        panel.OnLoop();
+        panel.MouseMove(at.x, at.y);
+        panel.OnRender(false);
+        panel.OnRender(true);
+        // Later: the crew column and the weapon and drone bars join the
+        // frame here, each with its OnLoop, MouseMove and both drawing passes.
+    };
+
+    std::vector<double> total;
+    for (int n = 0; n < WARMUP_FRAMES + FRAMES; ++n) {
+        bench_start_frame();
+        const double c0 = bench_thread_seconds();
+        frame(n);
+        const double c1 = bench_thread_seconds();
+        CSurface::FinishFrame();
+        graphics_sync();
+        if (n >= WARMUP_FRAMES) total.push_back(c1 - c0);
+    }
+
+    const SysGraphicsBackend table = CountingTable();
+    counting = &table;
+    bench_start_frame();
+    sys_graphics_set_backend_override(counting);
+    builtPrimitives = 0;
+    for (int n = 0; n < COUNTED_FRAMES; ++n) frame(WARMUP_FRAMES + FRAMES + n);
+    sys_graphics_set_backend_override(nullptr);
+    counting = nullptr;
+    CSurface::FinishFrame();
+    graphics_sync();
+
+    const BenchFigures all = bench_figures(total);
+    std::printf("power column frame      CPU mean %.3f ms, 99th percentile %.3f ms over %d frames\n", all.mean * 1e3,
+                all.p99 * 1e3, FRAMES);
+    std::printf("primitives built        %.2f a frame over %d frames\n", double(builtPrimitives) / COUNTED_FRAMES,
+                COUNTED_FRAMES);
+    std::printf("ratio: %.2f\n", 0.001 / all.mean);
+    panel.OnCleanup();
+    return 0;
+}
