@@ -208,6 +208,35 @@ TEST_F(WeaponRender, EachAimShowsTheCrosshairOfItsSlot)
     Expect(40, 40, CROSS1, "the enemy mark from before");
 }
 
+// A weapon with a blast radius shows a red disc at a quarter under its
+// crosshair; the fifth slot has no crosshair and draws none (nor reads past
+// the four it has).
+TEST_F(WeaponRender, ABlastRadiusShowsADiscAndSlotsPastFourNoCrosshair)
+{
+    WeaponControl bar;
+    std::vector<std::unique_ptr<ProjectileFactory>> weapons;
+    for (int i = 0; i < 5; ++i) {
+        weapons.push_back(std::make_unique<ProjectileFactory>(&blueprint, 0));
+        auto *box = new WeaponBox(Point(0, 0));
+        bar.boxes.push_back(box);
+    }
+    ProjectileFactory &blast = *weapons[0], &fifth = *weapons[4];
+    blast.targets = {Pointf(60.0f, 60.0f)};
+    blast.targetId = 1;
+    blast.radius = 40;
+    fifth.targets = {Pointf(180.0f, 60.0f)};
+    fifth.targetId = 1;
+    static_cast<WeaponBox *>(bar.boxes[0])->SetWeapon(&blast);
+    static_cast<WeaponBox *>(bar.boxes[4])->SetWeapon(&fifth);
+    bar.RenderAiming();
+
+    Expect(60, 60, CROSS1, "the crosshair over the disc");
+    Expect(95, 60, Rgba{64, 0, 0}, "the disc beyond the crosshair");
+    Expect(60, 97, Rgba{64, 0, 0}, "the disc below the crosshair");
+    Expect(103, 60, BLACK, "outside the disc");
+    Expect(180, 60, BLACK, "no crosshair for slot 5");
+}
+
 // A 100-pixel beam is 100 one-pixel columns of the whole 18-pixel image,
 // from x one.x - 1, centred on the line; turned 90 degrees it runs down.
 TEST_F(WeaponRender, ABeamLineIs18PixelsThickAndAsLongAsTheBeam)
