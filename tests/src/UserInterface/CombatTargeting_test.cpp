@@ -119,6 +119,10 @@ protected:
         player = MakeShip(playerShip, 0);
         enemy = MakeShip(enemyShip, 1);
         Enemy().SetHostile(true);
+        // The power column lays out the weapon and drone boxes the bars
+        // stand under; without it they stand at the left edge.
+        SystemControl::weapon_position = Point(0, 0);
+        SystemControl::drone_position = Point(0, 0);
         combat = std::make_unique<CombatControl>();
         combat->LinkShip(player->shipManager);
         combat->OnInit(COMBAT_ORIGIN);
