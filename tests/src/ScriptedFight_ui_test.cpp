@@ -1,69 +1,144 @@
-// labels: ui
-// The start of a run in a real window on the test's own X server: xdotool
-// (XTEST input, as a user makes it) clicks the start dialog's first choice
-// and presses Space, and both reach the game through the window's own
-// events and the application's frame.
+// labels: ui long
+// The start of a run and a first shot in a real window on the test's own X
+// server, every key and click made with xdotool (XTEST, as a user makes
+// them) and reaching the game through the window's own events and the
+// application's frame: a click answers the start dialog, Space pauses and
+// resumes, the command prompt brings an enemy, "1" arms weapon 1 and a click
+// on an enemy room fires it; Escape opens the menu, and the frame after the
+// one that opened it shows the scene dimmed (its pixels read back from the
+// window).
+#include "Gameplay/SpaceManager.h"
+#include "Gameplay/ProjectileFactory.h"
+#include "Gameplay/World/WorldManager.h"
+#include "Ship/ShipManager.h"
+#include "Ship/ShipSystems/WeaponSystem.h"
 #include "UserInterface/CommandGui.h"
-#include "UserInterface/MouseControl.h"
-
-#include <quarn/time.h>
+#include "Utilities/Settings.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "scripted_fight.h"
-#include "xdotool.h"
+#include "ui_game.h"
 
 namespace {
 
-// Undrawn frames (drawing a window on softpipe is slow) until `done` holds,
-// waiting a little between them: the X server answers in its own time.
-bool FramesUntil(scripted_fight::Game &game, const std::function<bool()> &done)
+constexpr unsigned kSeed = 20261215;
+constexpr const char *kEnemy = "zv_auto_scout";
+
+using render_frame::Rgba;
+
+bool Near(const Rgba &a, const Rgba &b)
 {
-    for (int i = 0; i < 500; ++i) {
-        game.Frame(false);
-        if (done()) return true;
-        time_delay(0.01);
-    }
-    return false;
+    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
 }
 
-// Off until the game's window is found under Xvfb (no window of this title is
-// listed yet).
-TEST(ScriptedFightUi, DISABLED_ClickTheFirstChoiceThenPause)
+// The pixels of a 16 x 12 grid over the window, as last drawn.
+std::vector<Rgba> Grid(ui_game::Game &game)
 {
-    scripted_fight::Game game(scripted_fight::Display::Test, scripted_fight::Input::Window);
-    ASSERT_TRUE(game.Ok()) << game.Error();
-    ASSERT_TRUE(game.Start(20261215, "PLAYER_SHIP_HARD")) << game.Error();
-    CommandGui &gui = game.Gui();
-    ASSERT_TRUE(game.FramesUntil([&] { return gui.choiceBox.bOpen; }, 60));
+    std::vector<Rgba> pixels;
+    for (int y = 20; y < 720; y += 60) {
+        for (int x = 20; x < 1280; x += 80) pixels.push_back(game.Pixel(x, y));
+    }
+    return pixels;
+}
 
-    // The window is mapped once its first events have been taken in: look
-    // for it, focus it and move onto it between frames rather than waiting
-    // inside xdotool, which the game's frames do not reach.
-    std::string window;
-    ASSERT_TRUE(FramesUntil(game, [&] {
-        window = Xdotool(std::string("search --name '") + scripted_fight::WINDOW_TITLE + "'");
-        return !window.empty();
-    })) << "the game's window is found";
-    Xdotool("windowfocus " + window);
+// Answers every dialog left open with its first choice.
+void AnswerDialogs(ui_game::Game &game)
+{
+    const CommandGui &gui = game.Gui();
+    for (int i = 0; i < 10 && gui.choiceBox.bOpen; ++i) {
+        game.Key("1");
+        game.FramesUntil([&] { return !gui.choiceBox.bOpen; }, 50);
+    }
+}
+
+TEST(ScriptedFightUi, AClickAnswersTheDialogSpacePausesAShotFliesAndTheMenuDims)
+{
+    ui_game::Game game;
+    ASSERT_TRUE(game.Ok()) << game.Error();
+    ASSERT_TRUE(game.Start(kSeed)) << game.Error();
+    Settings::SetCommandConsole(true);
+    CommandGui &gui = game.Gui();
+    ASSERT_TRUE(game.FramesUntil([&] { return gui.choiceBox.bOpen; }, 60)) << "the run opens on a dialog";
 
     // The dialog hovers on the rows it last drew.
+    game.Frame(true);
     ASSERT_FALSE(gui.choiceBox.choiceBoxes.empty());
     const Globals::Rect row = gui.choiceBox.choiceBoxes.front();
-    const Point at(row.x + row.w / 2, row.y + row.h / 2);
-    Xdotool("mousemove --window " + window + " " + std::to_string(at.x) + " " + std::to_string(at.y));
-    ASSERT_TRUE(FramesUntil(game, [&] { return MouseControl::Mouse.position == at; }));
-    // Drawn: the dialog hovers on the rows of its last draw.
-    game.Frame();
-    Xdotool("click 1");
-    ASSERT_TRUE(FramesUntil(game, [&] { return !gui.choiceBox.bOpen; })) << "the click answers the dialog";
+    ASSERT_TRUE(game.Click(Point(row.x + row.w / 2, row.y + row.h / 2))) << "the game's cursor follows the pointer";
+    ASSERT_TRUE(game.FramesUntil([&] { return !gui.choiceBox.bOpen; })) << "the click answers the dialog";
+    // Whatever the answer led to, answered with its first choice.
+    AnswerDialogs(game);
+    ASSERT_FALSE(gui.choiceBox.bOpen);
 
     EXPECT_FALSE(gui.bPaused);
-    Xdotool("key --window " + window + " space");
-    EXPECT_TRUE(FramesUntil(game, [&] { return gui.bPaused; })) << "Space pauses";
+    game.Key("space");
+    EXPECT_TRUE(game.FramesUntil([&] { return gui.bPaused; })) << "Space pauses";
+    game.Key("space");
+    EXPECT_TRUE(game.FramesUntil([&] { return !gui.bPaused; })) << "Space resumes";
+
+    // The prompt inverts case: the line is typed in lower case.
+    game.Key("l");
+    ASSERT_TRUE(game.FramesUntil([&] { return gui.inputBox.bOpen; })) << "l opens the command prompt";
+    game.Type(std::string("load ") + kEnemy + " 1");
+    game.Key("Return");
+    ASSERT_TRUE(game.FramesUntil([&] { return game.Enemy() != nullptr; })) << "the prompt brings the enemy";
+    AnswerDialogs(game);
+
+    // Weapon 1, powered by the set-up (the weapon bar cannot power one
+    // yet), armed with its key and aimed with a click on the enemy's first
+    // room: the volley flies.
+    ShipManager &player = game.Player();
+    ProjectileFactory *weapon = player.weaponSystem->weapons.at(0);
+    player.PowerWeapon(weapon, true, false);
+    game.Key("1");
+    ASSERT_TRUE(game.FramesUntil([&] { return gui.combatControl.weapControl.armedWeapon == weapon; }))
+        << "1 arms weapon 1";
+    const Pointf c = game.Enemy()->GetRoomCenter(0);
+    const CombatControl &combat = gui.combatControl;
+    const Point room(combat.position.x + combat.targetPosition.x + int(c.x),
+                     combat.position.y + combat.targetPosition.y + int(c.y));
+    ASSERT_TRUE(game.Click(room));
+    ASSERT_TRUE(game.FramesUntil([&] { return !weapon->targets.empty(); })) << "the click aims weapon 1";
+    EXPECT_EQ(weapon->targetId, 1) << "aimed at the enemy ship";
+    EXPECT_TRUE(game.FramesUntil([&] { return !game.Run().World().space.projectiles.empty(); }, 1200))
+        << "the shot flies";
+
+    // Paused, the scene stands still: a grid of its pixels is read twice
+    // and those that kept their value are compared once the menu is open.
+    // The frame that opens the menu draws the scene as it was; the next one
+    // dims all of it to 0.15 of its colour.
+    game.Key("space");
+    ASSERT_TRUE(game.FramesUntil([&] { return gui.bPaused; }));
+    game.Frame(true);
+    const std::vector<Rgba> paused = Grid(game);
+    game.Frame();
+    game.Frame(true);
+    const std::vector<Rgba> still = Grid(game);
+    game.Key("Escape");
+    ASSERT_TRUE(game.FramesUntil([&] { return gui.menuBox.bOpen; })) << "Escape opens the menu";
+    game.Frame(true);
+    const std::vector<Rgba> opening = Grid(game);
+    game.Frame(true);
+    const std::vector<Rgba> dimmed = Grid(game);
+    int compared = 0, bright = 0;
+    for (size_t i = 0; i < paused.size(); ++i) {
+        const Rgba &p = paused[i];
+        if (!Near(still[i], p)) continue;
+        ++compared;
+        if (std::max({p.r, p.g, p.b}) >= 100) ++bright;
+        const Rgba want{int(std::lround(p.r * 0.15)), int(std::lround(p.g * 0.15)), int(std::lround(p.b * 0.15))};
+        EXPECT_TRUE(Near(opening[i], p)) << "the opening frame is not dimmed at point " << i;
+        EXPECT_TRUE(Near(dimmed[i], want)) << "point " << i << " reads " << dimmed[i].r << " " << dimmed[i].g << " "
+                                          << dimmed[i].b << " for " << want.r << " " << want.g << " " << want.b;
+    }
+    EXPECT_GE(compared, 100) << "most of the paused scene stands still";
+    EXPECT_GE(bright, 5) << "the scene has bright parts to dim";
 }
 
 }  // namespace

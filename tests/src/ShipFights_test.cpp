@@ -243,9 +243,13 @@ protected:
             ShipManager &ownShip = *own.shipManager;
             ownShip.UpgradeSystem(17, 25);
             ownShip.UpgradeSystem(SYSTEM_WEAPONS, 8);
+            // Bursts that hit harder: the third stage's shields take the
+            // first shots of every volley, and the fight is about the stages.
+            WeaponBlueprint burst = *BlueprintManager::Blueprints.GetWeaponBlueprint("LASER_BURST_1");
+            burst.damage.iDamage = 3;
             for (int slot = 0; slot < 4; ++slot) {
                 ownShip.RemoveWeapon(slot);
-                ownShip.AddWeapon(BlueprintManager::Blueprints.GetWeaponBlueprint("LASER_BURST_1"), slot);
+                ownShip.AddWeapon(&burst, slot);
             }
             ownShip.SetHostile(true);
             BossShip boss(&space);

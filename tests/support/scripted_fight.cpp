@@ -134,7 +134,7 @@ void Queue(InputEventDetail detail, const std::function<void(InputEvent &)> &fil
 
 }  // namespace
 
-Game::Game(Display display, Input input) : display(display), input(input)
+Game::Game(Display display, Input input, double frameMs) : display(display), input(input), frameMs(frameMs)
 {
     time_init();
     FileHelper::initFileHelper();
@@ -147,7 +147,6 @@ Game::Game(Display display, Input input) : display(display), input(input)
             error = "the display layer did not start";
             return;
         }
-        graphics_set_window_title(WINDOW_TITLE);
         graphics_set_display_attr("stencil_bits", 8);
         graphics_set_display_attr("vsync", 0);
         GraphicsError reason;
@@ -155,7 +154,6 @@ Game::Game(Display display, Input input) : display(display), input(input)
             error = "no 1280 x 720 display: " + std::to_string(int(reason));
             return;
         }
-        graphics_set_window_title(WINDOW_TITLE);
     }
     rc.SetRenderParams(W, H, 0, 0);
     if (!rc.PreloadResources(true)) {
@@ -292,13 +290,13 @@ void Game::SetKeyboard(bool present)
 
 void Game::Tick()
 {
-    clockMs += FRAME_MS;
+    clockMs += frameMs;
     CFPS::FPSControl.OnLoop();
 }
 
 void Game::Frame(bool draw)
 {
-    clockMs += FRAME_MS;
+    clockMs += frameMs;
     input_update();
     if (draw) {
         app->LoopPass();

@@ -25,6 +25,8 @@ namespace scripted_fight {
 
 // The frame length: a speed factor of 0.25.
 constexpr double FRAME_MS = 15.625;
+// The frame length of a window shown at 60 frames a second.
+constexpr double WINDOW_FRAME_MS = 1000.0 / 60.0;
 
 enum class Display {
     // The test opens the display and the package named by ZARVEL_DAT.
@@ -40,12 +42,9 @@ enum class Input {
     Window,
 };
 
-// The title of the window a Test display opens.
-inline constexpr const char *WINDOW_TITLE = "zarvel scripted fight";
-
 class Game {
 public:
-    explicit Game(Display display = Display::Test, Input input = Input::Scripted);
+    explicit Game(Display display = Display::Test, Input input = Input::Scripted, double frameMs = FRAME_MS);
     ~Game();
     Game(const Game &) = delete;
     Game &operator=(const Game &) = delete;
@@ -70,7 +69,8 @@ public:
     // the front end learns it at once (queued input is delivered with it).
     void SetKeyboard(bool present);
 
-    // The frame clock moves on one frame, as the application's frame starts.
+    // The frame clock moves on one frame (`frameMs`), as the application's
+    // frame starts.
     void Tick();
     // One frame of the application; undrawn, it runs the frame's input and
     // logic but not its drawing.
@@ -92,6 +92,7 @@ public:
 private:
     Display display;
     Input input;
+    double frameMs;
     bool ok = false;
     std::string error;
     std::unique_ptr<CApp> app;

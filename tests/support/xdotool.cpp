@@ -4,7 +4,8 @@
 
 std::string Xdotool(const std::string &arguments)
 {
-    const std::string command = "xdotool " + arguments + " 2>/dev/null";
+    // Bounded: a search that never matches must not hang the test.
+    const std::string command = "timeout 30 xdotool " + arguments + " 2>/dev/null";
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe) {
         return "";

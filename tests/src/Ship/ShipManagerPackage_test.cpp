@@ -11,6 +11,7 @@
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/PowerManager.h"
+#include "Ship/ShipSystems/Shields.h"
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "Utilities/AnimationControl.h"
 #include "Utilities/Globals.h"
@@ -126,6 +127,36 @@ TEST_F(ShipManagerPackage, EveryPlayerShipSetsUpAndRuns)
         ship_fixtures::ResetShipTables();
     }
     EXPECT_GE(checked, 2);
+}
+
+// A shot meets the shields only on its way into their ellipse, so every room
+// it can be aimed at must lie inside: the player's ships as the player's, the
+// others as the enemy (whose ellipse the layout places relative to a centre
+// 110 pixels lower).
+TEST_F(ShipManagerPackage, EveryShipsShieldsCoverItsRooms)
+{
+    const auto blueprints = BlueprintManager::Blueprints.GetShipBlueprints();
+    int checked = 0;
+    for (const auto &[name, bp] : blueprints) {
+        if (std::find(bp->systems.begin(), bp->systems.end(), SYSTEM_SHIELDS) == bp->systems.end()) continue;
+        SCOPED_TRACE(name);
+        const int shipId = name.rfind("PLAYER_SHIP_", 0) == 0 ? 0 : 1;
+        {
+            auto ship = std::make_unique<ShipManager>(shipId);
+            ASSERT_TRUE(ship->OnInit(bp, 0));
+            ASSERT_NE(ship->shieldSystem, nullptr);
+            ++checked;
+            for (int room = 0; room < static_cast<int>(ship->ship.vRoomList.size()); ++room) {
+                const Pointf c = ship->GetRoomCenter(room);
+                EXPECT_TRUE(ship->shieldSystem->SingleCollisionCheck(c.x, c.y))
+                    << "room " << room << " at " << c.x << ", " << c.y;
+            }
+        }
+        CrewMemberFactory::Factory.Restart();
+        PowerManager::powerManagers.clear();
+        ship_fixtures::ResetShipTables();
+    }
+    EXPECT_GE(checked, 10);
 }
 
 }  // namespace
