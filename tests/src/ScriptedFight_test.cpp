@@ -4,10 +4,11 @@
 // comes from the scripted platform layer, frames are 15.625 ms and the game's
 // random source is seeded.  The start dialog is answered with "1"; the
 // command prompt ("l", then "load zv_auto_scout 1" and Enter: the prompt
-// inverts case) brings an enemy; weapon 1 is armed with "1" and aimed with a
-// click on an enemy room a frame after the pointer moved there; the shot
-// flies; Space pauses and resumes.  The weapon is then armed and aimed
-// again at each charge until the enemy is destroyed (any dialog answered
+// inverts case) brings an enemy; a click on weapon box 1 powers weapon 1,
+// "1" arms it and a click on an enemy room a frame after the pointer moved
+// there aims it; the shot flies; Space pauses and resumes.  The weapon is
+// then armed by a click on its box and aimed again at each charge until the
+// enemy is destroyed (any dialog answered
 // with "1"), and once the drive reads ready "j" and a click on a
 // neighbouring beacon jump there.
 //
@@ -25,6 +26,7 @@
 #include "Gameplay/World/Blueprint.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/WeaponSystem.h"
+#include "UserInterface/ArmamentBox.h"
 #include "UserInterface/CommandGui.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Settings.h"
@@ -89,6 +91,20 @@ public:
                      combat.position.y + combat.targetPosition.y + int(c.y));
     }
     ProjectileFactory *Weapon1() { return game.Player().weaponSystem->weapons.at(0); }
+    // A click on the weapon bar's first box, the pointer arriving there from
+    // a pixel to the left (the bar counts a press from the move before it):
+    // it powers an unpowered weapon and arms a powered one.
+    void ClickWeaponBox1()
+    {
+        const WeaponControl &bar = gui.combatControl.weapControl;
+        const Point at = bar.location + bar.boxes.at(0)->location + Point(47, 19);
+        game.Move(at.x - 1, at.y);
+        Frame(true);
+        game.Move(at.x, at.y);
+        Frame(true);
+        game.Click(at.x, at.y);
+        Frame(true);
+    }
 
     scripted_fight::Game &game;
     CommandGui &gui;
@@ -122,10 +138,12 @@ std::string PlayFight(scripted_fight::Game &game)
     fight.AnswerDialogs();
     EXPECT_EQ(gui.shipPosition.x, 200 + player.ship.horizontal_shift) << "the player's ship moves aside";
 
-    // Weapon 1 arms, and a click on the enemy's first room aims it there.
-    // The player's weapons start unpowered and the weapon bar cannot power
-    // one yet: the set-up powers weapon 1.
-    player.PowerWeapon(fight.Weapon1(), true, false);
+    // The player's weapons start unpowered: a click on weapon box 1 powers
+    // weapon 1 without arming it, "1" then arms it, and a click on the
+    // enemy's first room aims it there.
+    fight.ClickWeaponBox1();
+    EXPECT_TRUE(fight.Weapon1()->powered) << "a click on box 1 powers weapon 1";
+    EXPECT_EQ(gui.combatControl.weapControl.armedWeapon, nullptr) << "powering does not arm";
     game.Press(KEY_1);
     fight.Frame(true);
     EXPECT_EQ(gui.combatControl.weapControl.armedWeapon, fight.Weapon1()) << "1 arms weapon 1";
@@ -170,8 +188,7 @@ std::string PlayFight(scripted_fight::Game &game)
     EXPECT_FALSE(gui.bPaused);
 
     // Fire to destruction: each time weapon 1 stands charged and unaimed it
-    // is armed and aimed at the same room again (the weapon bar has no
-    // autofire yet).  Every fall of the enemy's hull is one shot of it
+    // is armed (a click on its box) and aimed at the same room again.  Every fall of the enemy's hull is one shot of it
     // landing: never more than its damage; the console is not opened again.
     const int shotDamage = fight.Weapon1()->blueprint->damage.iDamage;
     int enemyLeft = game.Enemy()->ship.hullIntegrity.first;
@@ -182,12 +199,16 @@ std::string PlayFight(scripted_fight::Game &game)
             continue;
         }
         ProjectileFactory *weapon = fight.Weapon1();
-        // The weapon bar cannot power a weapon yet: the set-up does, as at
-        // the start, should a hit on the weapons have taken its power.
-        if (!weapon->powered) player.PowerWeapon(weapon, true, false);
+        // Should a hit on the weapons have taken its power, box 1 powers it
+        // again when the system can.
+        if (!weapon->powered && player.GetSystemAvailablePower(3) >= weapon->requiredPower - weapon->iBonusPower) {
+            fight.ClickWeaponBox1();
+            continue;
+        }
         if (weapon->ReadyToFire() && weapon->targets.empty()) {
-            game.Press(KEY_1);
-            fight.Frame(true);
+            // A second click on the box arms the powered weapon.
+            fight.ClickWeaponBox1();
+            EXPECT_EQ(gui.combatControl.weapControl.armedWeapon, weapon) << "a click on box 1 arms weapon 1";
             const Point at = fight.RoomOnScreen(0);
             game.Move(at.x, at.y);
             fight.Frame(true);

@@ -3,15 +3,16 @@
 // server, every key and click made with xdotool (XTEST, as a user makes
 // them) and reaching the game through the window's own events and the
 // application's frame: a click answers the start dialog, Space pauses and
-// resumes, the command prompt brings an enemy, "1" arms weapon 1 and a click
-// on an enemy room fires it; Escape opens the menu, and the frame after the
-// one that opened it shows the scene dimmed (its pixels read back from the
-// window).
+// resumes, the command prompt brings an enemy, a click on weapon box 1
+// powers weapon 1, "1" arms it and a click on an enemy room fires it; Escape
+// opens the menu, and the frame after the one that opened it shows the scene
+// dimmed (its pixels read back from the window).
 #include "Gameplay/SpaceManager.h"
 #include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/World/WorldManager.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/WeaponSystem.h"
+#include "UserInterface/ArmamentBox.h"
 #include "UserInterface/CommandGui.h"
 #include "Utilities/Settings.h"
 
@@ -90,12 +91,18 @@ TEST(ScriptedFightUi, AClickAnswersTheDialogSpacePausesAShotFliesAndTheMenuDims)
     ASSERT_TRUE(game.FramesUntil([&] { return game.Enemy() != nullptr; })) << "the prompt brings the enemy";
     AnswerDialogs(game);
 
-    // Weapon 1, powered by the set-up (the weapon bar cannot power one
-    // yet), armed with its key and aimed with a click on the enemy's first
+    // Weapon 1, powered by a click on its box (the pointer arriving there
+    // from a pixel to the left: the bar counts a press from the move before
+    // it), armed with its key and aimed with a click on the enemy's first
     // room: the volley flies.
     ShipManager &player = game.Player();
     ProjectileFactory *weapon = player.weaponSystem->weapons.at(0);
-    player.PowerWeapon(weapon, true, false);
+    const WeaponControl &bar = gui.combatControl.weapControl;
+    const Point box = bar.location + bar.boxes.at(0)->location + Point(47, 19);
+    ASSERT_TRUE(game.MoveTo(box - Point(1, 0)));
+    ASSERT_TRUE(game.Click(box));
+    ASSERT_TRUE(game.FramesUntil([&] { return weapon->powered; })) << "a click on box 1 powers weapon 1";
+    EXPECT_EQ(bar.armedWeapon, nullptr) << "powering does not arm";
     game.Key("1");
     ASSERT_TRUE(game.FramesUntil([&] { return gui.combatControl.weapControl.armedWeapon == weapon; }))
         << "1 arms weapon 1";

@@ -397,6 +397,18 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
          "data/blueprints.xml:14", "achievements/l_1.png must be 64 x 64"},
         {"tutorial_ship", [](auto &p) { add_player_ship(p, "PLAYER_SHIP_TUTORIAL"); },
          "data/blueprints.xml:14", "the tutorial ship needs rooms 1 and 9, its layout has 4"},
+        // The bars and their crosshairs serve 4 slots of each kind.
+        {"player_slots", [](auto &p) {
+             add_player_ship(p, "PLAYER_SHIP_HARD");
+             edit(p, "data/blueprints.xml", "img=\"l\"><systemList/></shipBlueprint>",
+                  "img=\"l\"><systemList/><weaponSlots>4</weaponSlots>\n<droneSlots>5</droneSlots></shipBlueprint>");
+         }, "data/blueprints.xml:15", "ship PLAYER_SHIP_HARD: 5 droneSlots, the bars hold at most 4"},
+        {"player_slots", [](auto &p) {
+             add_player_ship(p, "PLAYER_SHIP_HARD");
+             edit(p, "data/blueprints.xml", "img=\"l\"><systemList/></shipBlueprint>",
+                  "img=\"l\"><systemList/><weaponSlots>6</weaponSlots></shipBlueprint>");
+         }, "data/blueprints.xml:14", "ship PLAYER_SHIP_HARD: 6 weaponSlots, the bars hold at most 4"},
+
         {"tutorial_ship", [](auto &p) { add_player_ship(p, "PLAYER_SHIP_TUTORIAL"); },
          "data/blueprints.xml:14", "the tutorial ship needs the system pilot"},
         // The boss's crew rooms, its room limit and its shields.

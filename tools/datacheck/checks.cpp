@@ -782,6 +782,24 @@ void rule_player_ships(const PackageModel &model, Problems *p)
     }
 }
 
+// The weapon and drone bars hold at most 4 boxes each, and the numbered
+// crosshairs and hotkeys stop at 4: a player ship may not carry more slots.
+void rule_player_slots(const PackageModel &model, Problems *p)
+{
+    for (const auto &[name, def] : defs_of(model, "shipBlueprint")) {
+        if (!is_player_ship(name)) continue;
+        for (const char *kind : {"weaponSlots", "droneSlots"}) {
+            for (const Node *slots : children(def.node, kind)) {
+                const long n = leading_int(node_value(slots));
+                if (n > 4) {
+                    p->push_back({def.document->where(slots), "ship " + name + ": " + std::to_string(n) + " " + kind +
+                                                                  ", the bars hold at most 4"});
+                }
+            }
+        }
+    }
+}
+
 // The tutorial's script puts crew in room 1, sets room 9 on fire for the
 // player to vent through its airlock, and damages the engines and piloting.
 void rule_tutorial_ship(const PackageModel &model, Problems *p)
@@ -1573,6 +1591,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"drone_images", rule_drone_images},
         {"armament_icons", rule_armament_icons},
         {"enemy_ships", rule_enemy_ships},
+        {"player_slots", rule_player_slots},
     };
     return table;
 }

@@ -122,6 +122,10 @@ protected:
         player = MakeShip(playerShip, 0);
         enemy = MakeShip(enemyShip, 1);
         Enemy().SetHostile(true);
+        // The power column lays out the weapon and drone boxes the bars
+        // stand under; without it they stand at the left edge.
+        SystemControl::weapon_position = Point(0, 0);
+        SystemControl::drone_position = Point(0, 0);
         combat = std::make_unique<CombatControl>();
         combat->LinkShip(player->shipManager);
         combat->OnInit(COMBAT_ORIGIN);
@@ -164,8 +168,8 @@ protected:
         combat->MouseClick(screen.x, screen.y, false);
     }
 
-    // Puts the weapon in the player's slot (ions fill the slots before it)
-    // and arms it.
+    // Puts the weapon in the player's slot (ions fill the slots before it),
+    // lets the weapon bar see it and arms its box.
     void Arm(int slot, const WeaponBlueprint *bp)
     {
         if (bp) {
@@ -173,8 +177,18 @@ protected:
             Player().AddWeapon(bp, slot);
             ASSERT_EQ(Player().GetWeaponSystem()->GetWeapon(slot)->blueprint, bp);
         }
+        combat->weapControl.CheckWeapons();
         combat->weapControl.ArmWeapon(slot);
         ASSERT_NE(combat->weapControl.armedWeapon, nullptr);
+    }
+
+    ProjectileFactory &Weapon(int slot) { return *Player().GetWeaponSystem()->GetWeapon(slot); }
+    // The aim the weapon was handed, in the order the points were clicked
+    // (the weapon keeps them last first).
+    std::vector<Pointf> Clicked(int slot)
+    {
+        const std::vector<Pointf> &aim = Weapon(slot).targets;
+        return std::vector<Pointf>(aim.rbegin(), aim.rend());
     }
 
     const WeaponBlueprint *Laser2() { return BlueprintManager::Blueprints.GetWeaponBlueprint("LASER_BURST_1"); }
@@ -187,8 +201,6 @@ protected:
     std::unique_ptr<CompleteShip> enemy;
     std::unique_ptr<CombatControl> combat;
 };
-
-using Fire = WeaponControl::FireCall;
 
 std::vector<Pointf> Points(std::initializer_list<Pointf> list) { return list; }
 
@@ -272,11 +284,9 @@ TEST_F(CombatTargeting, OneClickFiresEveryShotOfAWeaponAtTheRoomCentre)
 
     MoveAndClick(OnEnemyRoom(room));
 
-    ASSERT_EQ(combat->weapControl.fireCalls.size(), 1u);
-    const Fire &fire = combat->weapControl.fireCalls[0];
-    ExpectPoints(fire.points, Points({centre, centre}));
-    EXPECT_EQ(fire.targetId, 1);
-    EXPECT_FALSE(fire.invertAutofire);
+    ExpectPoints(Clicked(1), Points({centre, centre}));
+    EXPECT_EQ(Weapon(1).targetId, 1);
+    EXPECT_FALSE(Weapon(1).autoFiring);
     EXPECT_TRUE(combat->aimingPoints.empty());
     EXPECT_FALSE(combat->ValidPoint(combat->potentialAiming));
     EXPECT_EQ(combat->selectedRoom, -1);
@@ -289,8 +299,8 @@ TEST_F(CombatTargeting, TheModifierKeyInvertsAutofireForTheVolley)
     Arm(0, Ion());
     Settings::SetModifier(true);
     MoveAndClick(OnEnemyRoom(1));
-    ASSERT_EQ(combat->weapControl.fireCalls.size(), 1u);
-    EXPECT_TRUE(combat->weapControl.fireCalls[0].invertAutofire);
+    EXPECT_EQ(Weapon(0).targets.size(), 1u);
+    EXPECT_TRUE(Weapon(0).autoFiring);
 }
 
 TEST_F(CombatTargeting, ABeamStartsOverARoomAndEndsAtItsLengthBeyondTenPixels)
@@ -305,20 +315,19 @@ TEST_F(CombatTargeting, ABeamStartsOverARoomAndEndsAtItsLengthBeyondTenPixels)
 
     MoveAndClick(OnEnemy(start));
     ExpectPoints(combat->aimingPoints, Points({start}));
-    EXPECT_TRUE(combat->weapControl.fireCalls.empty());
+    EXPECT_TRUE(Weapon(1).targets.empty());
 
     // Within 10 pixels of the start (squared distance 100) the end is not
     // placed and a click does nothing.
     MoveAndClick(OnEnemy(Pointf(start.x + 6.0f, start.y + 8.0f)));
     EXPECT_FALSE(combat->ValidPoint(combat->potentialAiming));
     ExpectPoints(combat->aimingPoints, Points({start}));
-    EXPECT_TRUE(combat->weapControl.fireCalls.empty());
+    EXPECT_TRUE(Weapon(1).targets.empty());
 
     // Beyond, the end lies at the beam's length toward the mouse.
     MoveAndClick(OnEnemy(Pointf(start.x + 300.0f, start.y)));
-    ASSERT_EQ(combat->weapControl.fireCalls.size(), 1u);
-    ExpectPoints(combat->weapControl.fireCalls[0].points, Points({start, Pointf(start.x + 120.0f, start.y)}));
-    EXPECT_EQ(combat->weapControl.fireCalls[0].targetId, 1);
+    ExpectPoints(Clicked(1), Points({start, Pointf(start.x + 120.0f, start.y)}));
+    EXPECT_EQ(Weapon(1).targetId, 1);
 }
 
 TEST_F(CombatTargeting, ABombDropsOnTheRoomOfTheOwnShipUnderTheMouse)
@@ -331,9 +340,8 @@ TEST_F(CombatTargeting, ABombDropsOnTheRoomOfTheOwnShipUnderTheMouse)
     EXPECT_TRUE(combat->CanTargetSelf());
     MoveAndClick(Point(200, 300));
 
-    ASSERT_EQ(combat->weapControl.fireCalls.size(), 1u);
-    ExpectPoints(combat->weapControl.fireCalls[0].points, Points({Player().GetRoomCenter(ownRoom)}));
-    EXPECT_EQ(combat->weapControl.fireCalls[0].targetId, 0);
+    ExpectPoints(Clicked(1), Points({Player().GetRoomCenter(ownRoom)}));
+    EXPECT_EQ(Weapon(1).targetId, 0);
     EXPECT_EQ(combat->selectedSelfRoom, -1);
     EXPECT_TRUE(combat->aimingPoints.empty());
 }
@@ -480,6 +488,7 @@ TEST_F(CombatTargeting, AWeaponHotkeyKeepsAQueuedTeleportOrder)
 {
     Start();
     Player().GetWeaponSystem()->GetWeapon(0)->SetPowered(true);
+    combat->weapControl.CheckWeapons();
     const int key = Settings::GetHotkey("weapon1");
     struct Row {
         bool queued;
@@ -558,9 +567,7 @@ TEST_F(CombatTargeting, AWeaponClickStartsFromNoAimPoints)
         const int room = 0;
         Arm(2, BlueprintManager::Blueprints.GetWeaponBlueprint(row.weapon));
         MoveAndClick(OnEnemyRoom(room));
-        ASSERT_EQ(combat->weapControl.fireCalls.size(), 1u);
-        EXPECT_EQ(combat->weapControl.fireCalls[0].points,
-                  std::vector<Pointf>(row.shots, Enemy().GetRoomCenter(room)));
+        EXPECT_EQ(Clicked(2), std::vector<Pointf>(row.shots, Enemy().GetRoomCenter(room)));
     }
 }
 
