@@ -132,16 +132,15 @@ TEST_F(CommandGuiTest, APressAWindowTookSwallowsItsRelease)
         const char *what;
         std::function<void(CommandGui &)> before;
         std::function<void(CommandGui &)> between;
-        std::vector<std::string> calls;
+        bool crewGetsThePress;
     } rows[] = {
-        {"nothing open: the controls get press and release", [](CommandGui &) {}, [](CommandGui &) {},
-         {}},
+        {"nothing open: the controls get press and release", [](CommandGui &) {}, [](CommandGui &) {}, true},
         {"the menu took the press and closed", [](CommandGui &g) { g.menuBox.Open(); },
-         [](CommandGui &g) { g.menuBox.Close(); }, {}},
+         [](CommandGui &g) { g.menuBox.Close(); }, false},
         {"the save-error dialog took the press", [](CommandGui &g) { g.ShowWriteError(); },
-         [](CommandGui &g) { g.writeErrorDialog.Close(); }, {}},
+         [](CommandGui &g) { g.writeErrorDialog.Close(); }, false},
         {"the ship jumps: the world behind is not clicked",
-         [this](CommandGui &) { Ship().bJumping = true; }, [](CommandGui &) {}, {}},
+         [this](CommandGui &) { Ship().bJumping = true; }, [](CommandGui &) {}, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
@@ -149,9 +148,12 @@ TEST_F(CommandGuiTest, APressAWindowTookSwallowsItsRelease)
         gui->focusAteMouse = false;
         row.before(*gui);
         gui->LButtonDown(700, 300, true);
+        EXPECT_EQ(gui->crewControl.mouseDown, row.crewGetsThePress);
         row.between(*gui);
         gui->LButtonUp(700, 300, true);
-        EXPECT_EQ(Calls(), row.calls);
+        // The crew column lets go of a press it was handed on the release.
+        EXPECT_FALSE(gui->crewControl.mouseDown);
+        EXPECT_TRUE(Calls().empty());
         EXPECT_FALSE(gui->focusAteMouse);
     }
 }
