@@ -553,6 +553,8 @@ TEST_F(CrewControlTest, AimingOrABarDragLeavesTheSelectionAndPressAlone)
     if (Player().GetWeaponList().empty()) {
         Player().AddWeapon(BlueprintManager::Blueprints.GetWeaponBlueprint("LASER_BURST_1"), 0);
     }
+    // The bar's boxes take up the ship's weapons on its frame.
+    combat->weapControl.OnLoop();
     combat->weapControl.ArmWeapon(0);
     ASSERT_TRUE(combat->WeaponsArmed());
     const Point door = OnPlayer(FirstDoor().GetCenterPoint());
