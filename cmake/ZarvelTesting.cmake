@@ -81,7 +81,7 @@ function(zarvel_add_gtest src)
   endif()
   # Whole flows played under the sanitizers take minutes, not seconds.
   if("long" IN_LIST labels)
-    string(APPEND test_properties " TIMEOUT 1200")
+    string(APPEND test_properties " TIMEOUT 2400")
   endif()
   file(WRITE ${labels_script}
     "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${test_properties})\nendif()\n")
