@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +45,12 @@
 namespace {
 
 constexpr unsigned kSeed = 20261215;
+// ZARVEL_FIGHT_SEED plays the script from another seed, to try one out.
+unsigned Seed()
+{
+    const char *seed = std::getenv("ZARVEL_FIGHT_SEED");
+    return seed ? unsigned(std::strtoul(seed, nullptr, 10)) : kSeed;
+}
 constexpr const char *kEnemy = "zv_auto_scout";
 
 class Fight {
@@ -113,7 +120,7 @@ public:
 
 std::string PlayFight(scripted_fight::Game &game)
 {
-    EXPECT_TRUE(game.Start(kSeed, "PLAYER_SHIP_HARD")) << game.Error();
+    EXPECT_TRUE(game.Start(Seed(), "PLAYER_SHIP_HARD")) << game.Error();
     // The console is a developer's tool: only code switches it on.
     Settings::SetCommandConsole(true);
     Fight fight(game);
@@ -236,14 +243,34 @@ std::string PlayFight(scripted_fight::Game &game)
     fight.Note("destroyed");
 
     // The drive charges; "j" opens the map and a click on a neighbouring
-    // beacon jumps there for one fuel.
+    // beacon jumps there for one fuel.  Engines or piloting the enemy broke
+    // are mended as a player mends them: "q" selects the whole crew and a
+    // right-click on the system's room sends it there.
+    int sentTo = -1;
+    auto mend = [&](int system) {
+        if (player.SystemFunctions(system)) return false;
+        const int room = player.GetSystemRoom(system);
+        if (room < 0 || room == sentTo) return true;
+        const Pointf c = player.GetRoomCenter(room);
+        const Point at = gui.shipPosition + Point(int(c.x), int(c.y));
+        game.Press(KEY_Q);
+        game.Move(at.x, at.y);
+        fight.Frame(true);
+        game.RightClick(at.x, at.y);
+        fight.Frame(true);
+        sentTo = room;
+        fight.Note("crew sent to room " + std::to_string(room));
+        return true;
+    };
     EXPECT_TRUE(fight.Until(
         [&] {
             if (gui.choiceBox.bOpen) fight.AnswerDialogs();
+            if (!gui.choiceBox.bOpen && !mend(SYSTEM_ENGINES)) mend(SYSTEM_PILOT);
             return !gui.choiceBox.bOpen && gui.zarvelButton.CurrentLook() == ZarvelButton::Look::Ready;
         },
         6000))
-        << "the jump button reads ready";
+        << "the jump button reads ready; engines " << player.SystemFunctions(SYSTEM_ENGINES) << " piloting "
+        << player.SystemFunctions(SYSTEM_PILOT) << " crew " << player.GetCrewList().size();
     fight.Note("ready");
     StarMap &map = game.World().starMap;
     Location *from = map.currentLoc;

@@ -281,6 +281,18 @@ void Game::Click(int x, int y)
     }
 }
 
+void Game::RightClick(int x, int y)
+{
+    script.x = float(x) / W;
+    script.y = float(y) / H;
+    for (InputEventDetail detail : {INPUT_MOUSE_RMB_DOWN, INPUT_MOUSE_RMB_UP}) {
+        Queue(detail, [&](InputEvent &e) {
+            e.mouse.x = script.x;
+            e.mouse.y = script.y;
+        });
+    }
+}
+
 void Game::SetKeyboard(bool present)
 {
     script.keyboard = present;

@@ -65,6 +65,7 @@ public:
     void Type(const std::string &text);
     void Move(int x, int y);
     void Click(int x, int y);
+    void RightClick(int x, int y);
     // Whether the platform reports a keyboard (the pause text needs one);
     // the front end learns it at once (queued input is delivered with it).
     void SetKeyboard(bool present);
