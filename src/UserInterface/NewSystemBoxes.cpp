@@ -749,12 +749,9 @@ MindBox::MindBox(Point location, MindSystem *system)
     : CooldownSystemBox(location, system, false), mindSystem(system), buttonOffset(Offset(location, 36, -50))
 {
     InitButton(mindControl, "systemUI/button_cloaking2", Globals::Rect(0, 0, 40, 92), Globals::Rect(10, 35, 20, 31));
-    superShieldWarning = new WarningMessage();
-    superShieldWarning->InitText(TextString("warning_super_shield_mind"), Point(-9, -74), SHIELD_WARNING_TIME,
-                                 COLOR_BUTTON_ON, true, true);
+    superShieldWarning.InitText(TextString("warning_super_shield_mind"), Point(-9, -74), SHIELD_WARNING_TIME,
+                                COLOR_BUTTON_ON, true, true);
 }
-
-MindBox::~MindBox() { delete superShieldWarning; }
 
 float MindBox::GetCooldownFraction() { return mindSystem->InUse() ? mindSystem->GetControlProgress() : -1.0f; }
 
@@ -766,7 +763,7 @@ bool MindBox::BlockedByShields()
 void MindBox::Arm()
 {
     if (BlockedByShields()) {
-        superShieldWarning->Start();
+        superShieldWarning.Start();
     } else {
         mindSystem->SetArmed(MindSystem::MIND_CONTROL);
     }
@@ -777,8 +774,8 @@ void MindBox::OnRender(bool ignoreStatus)
     CooldownSystemBox::OnRender(ignoreStatus);
     CSurface::GL_PushMatrix();
     CSurface::GL_Translate(float(buttonOffset.x), float(buttonOffset.y));
-    superShieldWarning->OnRender();
-    superShieldWarning->OnLoop();
+    superShieldWarning.OnRender();
+    superShieldWarning.OnLoop();
     mindControl.SetActive(mindSystem->CanUse() && !mindSystem->GetLocked());
     mindControl.ForceRenderSelected(mindSystem->GetArmed() != MindSystem::MIND_NONE);
     if (!mindSystem->InUse()) mindControl.OnRender();
@@ -829,14 +826,12 @@ HackBox::HackBox(Point location, HackingSystem *system, ShipManager *ship)
     flashTracker.Start(0.0f);
     flashTracker.SetLoop(true, 0.0f);
     // Two pixels lower than the others' warnings: it is drawn with the launch frame.
-    superShieldWarning = new WarningMessage();
-    superShieldWarning->InitText(TextString("warning_super_shield_hacking"), Point(17, -74), SHIELD_WARNING_TIME,
-                                 COLOR_BUTTON_ON, true, true);
+    superShieldWarning.InitText(TextString("warning_super_shield_hacking"), Point(17, -74), SHIELD_WARNING_TIME,
+                                COLOR_BUTTON_ON, true, true);
 }
 
 HackBox::~HackBox()
 {
-    delete superShieldWarning;
     for (Button *b : buttons) delete b;
 }
 
@@ -877,8 +872,8 @@ void HackBox::OnRender(bool ignoreStatus)
     } else {
         CSurface::GL_Translate(0.0f, 2.0f);
         BlitFixed(box, 40, 81);
-        superShieldWarning->OnRender();
-        superShieldWarning->OnLoop();
+        superShieldWarning.OnRender();
+        superShieldWarning.OnLoop();
         hackButton.ForceRenderSelected(hackSys->bArmed);
         hackButton.OnRender();
     }
@@ -912,7 +907,7 @@ bool HackBox::MouseClick(bool force)
     } else if (hackButton.Hovering()) {
         if (hackSys->bBlocked) {
             // No power click behind a refused launch.
-            superShieldWarning->Start();
+            superShieldWarning.Start();
             return true;
         }
         ClearHover(hackButton);
@@ -927,7 +922,7 @@ void HackBox::KeyDown(int key, bool shift)
         if (hackSys->GetHacking()) {
             hackSys->InitiatePulse();
         } else if (hackSys->bBlocked) {
-            superShieldWarning->Start();
+            superShieldWarning.Start();
         } else if (CanLaunch()) {
             hackSys->SetArmed(!hackSys->bArmed);
         }

@@ -265,7 +265,6 @@ private:
 class MindBox : public CooldownSystemBox {
 public:
     MindBox(Point location, MindSystem *system);
-    ~MindBox() override;
 
     bool HasButton() override { return true; }
     void OnRender(bool ignoreStatus) override;
@@ -284,7 +283,7 @@ public:
     Button mindControl;
     Point buttonOffset;
     // Owned.
-    WarningMessage *superShieldWarning = nullptr;
+    WarningMessage superShieldWarning;
 };
 
 // The hacking system's box: before the drone is out a launch button that
@@ -322,7 +321,7 @@ public:
     ShipManager *shipManager;
     AnimationTracker flashTracker;
     // Owned.
-    WarningMessage *superShieldWarning = nullptr;
+    WarningMessage superShieldWarning;
 
 private:
     bool CanLaunch();

@@ -426,7 +426,7 @@ TEST_F(Boxes, SuperShieldShowsAWarningInsteadOfArming)
                 Over(*b, b->buttonOffset, b->mindControl);
                 b->MouseClick(false);
             }
-            warning = b->superShieldWarning;
+            warning = &b->superShieldWarning;
             armed = mind->GetArmed();
             box = std::move(b);
         } else {
@@ -442,7 +442,7 @@ TEST_F(Boxes, SuperShieldShowsAWarningInsteadOfArming)
                 EXPECT_EQ(hack->GetEffectivePower(), 1);
                 EXPECT_EQ(played, Sounds{});
             }
-            warning = b->superShieldWarning;
+            warning = &b->superShieldWarning;
             armed = hack->bArmed ? 1 : 0;
             box = std::move(b);
         }
