@@ -13,17 +13,29 @@
 // the next 30 a press held from across the ship drags a rectangle over the
 // ship and the column; its OnLoop, MouseMove and drawing are also timed on
 // their own.
+//
+// The weapon and drone bars join it: four weapons charging in four slots,
+// the first armed, a 600-px beam aim dragged round its start (600 blits a
+// frame) and three deployed drones, one hacked with its sparks running,
+// while a second pointer sweeps the bars.  The bars and the beam are also
+// timed on their own.  The drone system they need (added when the layout has
+// none) also stands in the power column.
 
 #include "bench_game.h"
 #include "Gameplay/World/Blueprint.h"
 #include "Gameplay/World/BlueprintManager.h"
+#include "Gameplay/Drone.h"
+#include "Gameplay/ProjectileFactory.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/PowerManager.h"
 #include "Ship/ShipSystems/ShipSystem.h"
+#include "Ship/ShipSystems/WeaponSystem.h"
 #include "UserInterface/CombatControl.h"
 #include "UserInterface/CrewControl.h"
+#include "UserInterface/DroneControl.h"
 #include "UserInterface/MouseControl.h"
 #include "UserInterface/SystemControl.h"
+#include "UserInterface/WeaponControl.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/EventSystem.h"
@@ -33,7 +45,9 @@
 #include <quarn/graphics.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,6 +138,124 @@ SysGraphicsBackend CountingTable()
     return b;
 }
 
+/*------------------------- the weapon and drone bars -------------------------*/
+
+const char *const kBarWeapons[] = {"LASER_BURST_1", "MISSILES_1", "ION_1", "LASER_HEAVY_1"};
+const char *const kBarDrones[] = {"COMBAT_1", "DEFENSE_1", "ANTI_DRONE"};
+constexpr float BEAM_LENGTH = 600.25f;  // a hair over 600 so that trunc() gives 600 at any angle
+
+// Four weapons in four slots and a drone system holding three drones in
+// three slots, both able to take all the power they ask for.
+void AddBarArmaments(ShipBlueprint &bp)
+{
+    bp.weapons.assign(std::begin(kBarWeapons), std::end(kBarWeapons));
+    bp.weaponCount = bp.weaponSlots = int(bp.weapons.size());
+    bp.missiles = 20;
+    bp.drones.assign(std::begin(kBarDrones), std::end(kBarDrones));
+    bp.droneCount = bp.droneSlots = int(bp.drones.size());
+    bp.drone_count = 10;
+    std::set<int> used;
+    for (const auto &entry : bp.systemInfo) {
+        if (!entry.second.location.empty()) used.insert(entry.second.location[0]);
+    }
+    const int rooms = ship_bench::RoomCount(bp.layoutFile);
+    for (int id : {SYSTEM_WEAPONS, SYSTEM_DRONES}) {
+        ShipBlueprint::SystemTemplate &t = bp.systemInfo[id];
+        if (t.location.empty()) {
+            // A free room when the layout has one left, else the first.
+            int room = 0;
+            while (room < rooms && used.count(room)) ++room;
+            t.systemId = id;
+            t.location = {room < rooms ? room : 0};
+            used.insert(t.location[0]);
+            bp.systems.push_back(id);
+        }
+        t.maxPower = 8;
+        t.powerLevel = 8;
+    }
+}
+
+// Both bars over the busy ship, placed as the combat view places them.
+struct BarsPhase {
+    WeaponControl weapons;
+    DroneControl drones;
+    std::vector<double> weaponTimes, droneTimes, beamTimes;
+
+    void Setup(ShipManager &ship)
+    {
+        weapons.LinkShip(&ship);
+        weapons.SetPosition(Point(280, 607));
+        drones.LinkShip(&ship);
+        drones.SetPosition(Point(720, 607));
+        for (ProjectileFactory *weapon : ship.weaponSystem->weapons) {
+            if (!weapon->powered) ship.PowerWeapon(weapon, true, true);
+        }
+        weapons.OnLoop();
+        weapons.SelectArmament(0);
+        const std::vector<Drone *> list = ship.GetDroneList();
+        for (Drone *drone : list) {
+            drone->SetPowered(true);
+            drone->SetDeployed(true);
+        }
+        if (list.size() > 1) list[1]->SetHacked(2);
+        int powered = 0;
+        for (ProjectileFactory *weapon : ship.weaponSystem->weapons) powered += weapon->powered ? 1 : 0;
+        std::printf("%d weapons (%d powered, slot %d armed), %d drones\n", int(ship.weaponSystem->weapons.size()),
+                    powered, weapons.armedSlot + 1, int(list.size()));
+    }
+
+    void Frame(int n, ShipManager &ship)
+    {
+        // Each weapon somewhere along its charge, a different one each frame.
+        const std::vector<ProjectileFactory *> &list = ship.weaponSystem->weapons;
+        for (size_t i = 0; i < list.size(); ++i) {
+            list[i]->cooldown.first = list[i]->cooldown.second * float((n * 3 + int(i) * 25) % 100) / 100.0f;
+        }
+        const Point at(290 + (n * 5) % 820, 642);
+        MouseControl::Mouse.position = at;
+
+        double t0 = bench_thread_seconds();
+        weapons.OnLoop();
+        weapons.MouseMove(at.x, at.y);
+        weapons.OnRender(false);
+        weapons.OnRender(true);
+        weapons.RenderLabels();
+        weapons.RenderWarnings();
+        weapons.RenderAiming();
+        double t1 = bench_thread_seconds();
+        weaponTimes.push_back(t1 - t0);
+
+        drones.OnLoop();
+        drones.MouseMove(at.x, at.y);
+        drones.OnRender(false);
+        drones.OnRender(true);
+        drones.RenderLabels();
+        drones.RenderWarnings();
+        t0 = bench_thread_seconds();
+        droneTimes.push_back(t0 - t1);
+
+        // The beam's end follows the pointer round its start.
+        const float angle = float(n) * 0.05f;
+        const Pointf one(640.0f, 330.0f);
+        WeaponControl::RenderBeamAiming(one, Pointf(one.x + BEAM_LENGTH * std::cos(angle),
+                                                    one.y + BEAM_LENGTH * std::sin(angle)), false);
+        beamTimes.push_back(bench_thread_seconds() - t0);
+    }
+
+    void Print() const
+    {
+        auto line = [](const char *what, const std::vector<double> &times) {
+            const BenchFigures f = bench_figures(
+                std::vector<double>(times.begin() + WARMUP_FRAMES, times.begin() + WARMUP_FRAMES + FRAMES));
+            std::printf("%-23s CPU mean %.3f ms, 99th percentile %.3f ms over %d frames\n", what, f.mean * 1e3,
+                        f.p99 * 1e3, FRAMES);
+        };
+        line("weapon bar", weaponTimes);
+        line("drone bar", droneTimes);
+        line("600-px beam aim", beamTimes);
+    }
+};
+
 }  // namespace
 
 int main()
@@ -135,7 +267,8 @@ int main()
     ship_fixtures::SetSpeedFactor(1.0f);
     ship_fixtures::SeedRandom(false, 40);
 
-    const ShipBlueprint bp = BusyShip();
+    ShipBlueprint bp = BusyShip();
+    AddBarArmaments(bp);
     ShipManager ship(0);
     if (!ship.OnInit(&bp, 0)) {
         std::fprintf(stderr, "the ship did not set up\n");
@@ -169,6 +302,8 @@ int main()
     crew.LinkCombat(&combat);
     crew.UpdateCrewBoxes();
     std::printf("%d crew boxes\n", int(crew.crewBoxes.size()));
+    BarsPhase bars;
+    bars.Setup(ship);
     const Point shipAt(350, 170);
     std::vector<double> crewTimes;
 
@@ -200,8 +335,7 @@ int main()
         crew.MouseMove(c.x, c.y, c.x - shipAt.x, c.y - shipAt.y);
         crew.OnRender();
         crewTimes.push_back(bench_thread_seconds() - k0);
-        // Later: the weapon and drone bars join the frame here, each with
-        // its OnLoop, MouseMove and both drawing passes.
+        bars.Frame(n, ship);
     };
 
     std::vector<double> total;
@@ -233,6 +367,7 @@ int main()
                 all.p99 * 1e3, FRAMES);
     std::printf("crew column             CPU mean %.3f ms, 99th percentile %.3f ms over %d frames\n",
                 column.mean * 1e3, column.p99 * 1e3, FRAMES);
+    bars.Print();
     std::printf("primitives built        %.2f a frame over %d frames\n", double(builtPrimitives) / COUNTED_FRAMES,
                 COUNTED_FRAMES);
     std::printf("ratio: %.2f\n", 0.001 / all.mean);
