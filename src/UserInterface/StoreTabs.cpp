@@ -1,0 +1,3 @@
+#include "UserInterface/Store.h"
+
+void Store::DrawBuySellTabText() {}
