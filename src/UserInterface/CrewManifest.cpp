@@ -3,6 +3,7 @@
 #include "Ship/CrewMemberFactory.h"
 #include "UserInterface/EquipmentBox.h"
 #include "Utilities/CSurface.h"
+#include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/freetype.h"
 
