@@ -236,7 +236,7 @@ public:
     bool bConfirmDelete = false;
 
 protected:
-    // Ends a quick rename and gives the member the typed name.
+    // Ends a quick rename and applies the typed name.
     void ApplyRename();
 };
 
@@ -271,6 +271,6 @@ public:
     GL_Texture *bigBox = nullptr;
 
 private:
-    // One press of an arrow: forward is the left arrow.
+    // One press of an arrow: the other sex, then the next or previous look.
     void StepLooks(bool forward);
 };
