@@ -62,7 +62,8 @@ bool DismissThroughDialog(ui_game::Game &game, int slot)
     CommandGui &gui = game.Gui();
     CrewManifest &window = gui.crewScreen;
     if (!game.Click(OnScreen(gui, window.crewBoxes.at(slot)->location + Point(50, 76)))) return false;
-    if (!game.FramesUntil([&] { return window.confirmingDelete == slot; })) return false;
+    // The window sees the request when it draws.
+    if (!game.FramesUntil([&] { return window.confirmingDelete == slot; }, 300, true)) return false;
     const Globals::Rect yes = window.deleteDialog.yesButton.GetHitBox();
     if (!game.Click(OnScreen(gui, Point(yes.x + yes.w / 2, yes.y + yes.h / 2)))) return false;
     return game.FramesUntil([&] { return window.confirmingDelete < 0; });
@@ -98,7 +99,8 @@ TEST(CrewWindowUi, RenameDismissAndOverCapacityLock)
     for (size_t i = 0; i < renamed->GetLongName().size(); ++i) game.Key("BackSpace");
     game.Type("Vega");
     game.Key("Return");
-    ASSERT_TRUE(game.FramesUntil([&] { return !window.crewBoxes.at(0)->bQuickRenaming; }));
+    // Enter ends the field; the slot applies the name when it draws.
+    ASSERT_TRUE(game.FramesUntil([&] { return !window.crewBoxes.at(0)->bQuickRenaming; }, 300, true));
     EXPECT_TRUE(Has(CrewNames(game.Player()), "Vega"));
 
     // Dismiss the second member.
