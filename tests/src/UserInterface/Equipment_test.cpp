@@ -73,6 +73,7 @@ public:
         if (window) window->OnCleanup();
         window.reset();
         CrewMemberFactory::Factory.Restart();
+        ship_fixtures::FreeAnimationQuads();
         real_package::forget_game_tables();
         real_package::close();
     }
