@@ -135,14 +135,20 @@ void CrewManifest::MouseClick(int mX, int mY)
         for (CrewEquipBox *slot : crewBoxes) slot->MouseClick();
     } else {
         deleteDialog.MouseClick(mX, mY);
-        if (!deleteDialog.bOpen) {
-            if (deleteDialog.GetResult() && confirmingDelete < static_cast<int>(crewBoxes.size())) {
-                crewBoxes[confirmingDelete]->RemoveItem();
-            }
-            confirmingDelete = -1;
-        }
+        EndDismissal();
     }
     Update();
+}
+
+void CrewManifest::EndDismissal()
+{
+    if (deleteDialog.bOpen) return;
+    if (deleteDialog.GetResult() && confirmingDelete < static_cast<int>(crewBoxes.size())) {
+        crewBoxes[confirmingDelete]->RemoveItem();
+        // The details shown may be the dismissed member's.
+        infoBox.Clear();
+    }
+    confirmingDelete = -1;
 }
 
 void CrewManifest::OnTouch(TouchAction action, int id, int x, int y, int initialX, int initialY)
@@ -158,13 +164,7 @@ void CrewManifest::OnTouch(TouchAction action, int id, int x, int y, int initial
         UpdateHover();
     } else {
         deleteDialog.OnTouch(action, id, x, y, initialX, initialY);
-        if (!deleteDialog.bOpen) {
-            if (deleteDialog.GetResult() && confirmingDelete < static_cast<int>(crewBoxes.size())) {
-                crewBoxes[confirmingDelete]->RemoveItem();
-                infoBox.Clear();
-            }
-            confirmingDelete = -1;
-        }
+        EndDismissal();
     }
     Update();
 }
