@@ -586,3 +586,20 @@ TEST_F(EquipmentTest, RebuildingForTheSameShipKeepsItsMountedWeaponsAlive)
 }
 
 }  // namespace
+
+namespace {
+
+// A loaded run frees the old ship before the command interface builds the
+// window again, and it places the window in between: the layout must not
+// read the freed ship (the sanitizers of the debug build watch).
+TEST_F(EquipmentTest, PlacingTheWindowAfterItsShipIsFreedReadsNothingOfIt)
+{
+    Build(3, 2);
+    player.reset();
+    window->SetPosition(Point(40, 60));
+    EXPECT_EQ(window->vEquipmentBoxes[0]->location, Point(40 + 121, 60 + 70));
+    EXPECT_EQ(window->vEquipmentBoxes[3]->location, Point(40 + 179, 60 + 180));
+    window->OnCleanup();
+}
+
+}  // namespace
