@@ -133,13 +133,14 @@ TEST(CrewWindowUi, RenameDismissAndOverCapacityLock)
     game.FramesUntil([] { return false; }, 10);
     EXPECT_TRUE(gui.shipScreens.bOpen);
 
+    const std::vector<std::string> before9 = CrewNames(game.Player());
     const std::string ninth = window.crewBoxes.at(CrewManifest::overCapacitySlot)->item.pCrew->GetLongName();
     const std::string second = window.crewBoxes.at(1)->item.pCrew->GetLongName();
     ASSERT_TRUE(DismissThroughDialog(game, 1));
     EXPECT_FALSE(window.LockWindow());
     EXPECT_EQ(crewCount(), 8);
     now = CrewNames(game.Player());
-    EXPECT_FALSE(Has(now, second));
+    EXPECT_EQ(std::count(now.begin(), now.end(), second), std::count(before9.begin(), before9.end(), second) - 1);
     EXPECT_TRUE(Has(now, ninth));
     game.Key("Escape");
     ASSERT_TRUE(game.FramesUntil([&] { return !gui.shipScreens.bOpen; }));
@@ -150,11 +151,12 @@ TEST(CrewWindowUi, RenameDismissAndOverCapacityLock)
     const std::string save = FileHelper::getSaveFile();
     ASSERT_TRUE(world.LoadGame(save));
     game.Frame();
+    // Names come back to the pool the recruits draw from, so the dismissed
+    // are told by the whole list, not by name.
     const std::vector<std::string> loaded = CrewNames(game.Player());
     EXPECT_EQ(loaded, now);
+    EXPECT_EQ(loaded.size(), 8u);
     EXPECT_TRUE(Has(loaded, "Vega"));
-    EXPECT_FALSE(Has(loaded, dismissed));
-    EXPECT_FALSE(Has(loaded, second));
 }
 
 }  // namespace
