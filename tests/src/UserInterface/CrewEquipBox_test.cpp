@@ -150,6 +150,25 @@ TEST_F(CrewEquipBoxTest, DismissButtonAsksOnlyWithCrewToSpare)
     EXPECT_FALSE(empty.GetConfirmDelete());
 }
 
+TEST_F(CrewEquipBoxTest, TappingDismissDismissesAtOnceWithCrewToSpare)
+{
+    const Point dismiss(AT.x + 50, AT.y + 76);
+    for (int crewCount : {1, 2}) {
+        std::vector<CrewMember *> crew;
+        for (int i = 0; i < crewCount; ++i) crew.push_back(Recruit("T" + std::to_string(i)));
+        CrewEquipBox box(AT, nullptr, 0);
+        box.AddItem(Holding(crew[0]));
+        box.OnTouch(TOUCH_DOWN, 1, dismiss.x, dismiss.y, dismiss.x, dismiss.y);
+        box.OnTouch(TOUCH_UP, 1, dismiss.x, dismiss.y, dismiss.x, dismiss.y);
+        // No dialog on touch: the member goes with the tap.
+        EXPECT_EQ(crew[0]->bDead, crewCount > 1) << crewCount;
+        EXPECT_EQ(box.IsEmpty(), crewCount > 1) << crewCount;
+        EXPECT_FALSE(box.GetConfirmDelete()) << crewCount;
+        CrewMemberFactory::Factory.Restart();
+        CrewMemberFactory::Factory.OnLoop();
+    }
+}
+
 TEST_F(CrewEquipBoxTest, QuickRenameEndsAppliedOrDropped)
 {
     const Point name(AT.x + 50, AT.y + 56);
