@@ -125,10 +125,8 @@ void CrewEquipBox::ApplyRename()
     if (item.pCrew) item.pCrew->SetName(TextString(nameInput.GetText(), true), false);
 }
 
-void CrewEquipBox::MouseClick()
+void CrewEquipBox::RenameClick()
 {
-    if (IsEmpty()) return;
-    if (bShowDelete && deleteButton.Hovering() && PlayerHasSpareCrew()) bConfirmDelete = true;
     if (bShowRename && renameButton.Hovering() && !bQuickRenaming) {
         bQuickRenaming = true;
         nameInput.Start();
@@ -136,6 +134,13 @@ void CrewEquipBox::MouseClick()
     }
     // Any click while renaming, on the name too, keeps what was typed.
     if (bQuickRenaming) ApplyRename();
+}
+
+void CrewEquipBox::MouseClick()
+{
+    if (IsEmpty()) return;
+    if (bShowDelete && deleteButton.Hovering() && PlayerHasSpareCrew()) bConfirmDelete = true;
+    RenameClick();
 }
 
 void CrewEquipBox::OnRender(bool dragging)
@@ -288,31 +293,36 @@ void CrewCustomizeBox::StepLooks(bool forward)
     if (!forward && !(!crew->blueprint.male && human)) crew->CycleColorLayer(-1);
 }
 
-void CrewCustomizeBox::MouseClick()
+void CrewCustomizeBox::PressPanelButton(const GenericButton *pressed)
 {
-    if (!bCustomizing) {
-        if (IsEmpty()) return;
-        if (bShowRename && renameButton.Hovering() && !bQuickRenaming) {
-            bQuickRenaming = true;
-            nameInput.Start();
-            return;
-        }
-        if (bQuickRenaming) ApplyRename();
-        return;
-    }
-    if (acceptButton.Hovering()) {
+    if (pressed == &acceptButton) {
         // What is still being typed is dropped; the panel applies names only
         // while it draws.
         bCustomizing = false;
         bRenaming = false;
         nameInput.Stop();
-    } else if (bigRenameButton.Hovering()) {
+    } else if (pressed == &bigRenameButton) {
         bRenaming = true;
         nameInput.Start();
-    } else if (leftButton.Hovering()) {
+    } else if (pressed == &leftButton) {
         StepLooks(true);
-    } else if (rightButton.Hovering()) {
+    } else if (pressed == &rightButton) {
         StepLooks(false);
+    }
+}
+
+void CrewCustomizeBox::MouseClick()
+{
+    if (!bCustomizing) {
+        if (!IsEmpty()) RenameClick();
+        return;
+    }
+    const GenericButton *buttons[] = {&acceptButton, &bigRenameButton, &leftButton, &rightButton};
+    for (const GenericButton *button : buttons) {
+        if (button->Hovering()) {
+            PressPanelButton(button);
+            return;
+        }
     }
 }
 
@@ -384,20 +394,12 @@ void CrewCustomizeBox::OnTouch(TouchAction action, int id, int x, int y, int ini
         if (action == TOUCH_UP || action == TOUCH_CANCEL) haveCustomizeTouch = false;
         return;
     }
-    acceptButton.OnTouch(action, id, x, y, initialX, initialY);
-    bigRenameButton.OnTouch(action, id, x, y, initialX, initialY);
-    rightButton.OnTouch(action, id, x, y, initialX, initialY);
-    leftButton.OnTouch(action, id, x, y, initialX, initialY);
-    if (acceptButton.GetActivated()) {
-        bCustomizing = false;
-        bRenaming = false;
-        nameInput.Stop();
-    } else if (bigRenameButton.GetActivated()) {
-        bRenaming = true;
-        nameInput.Start();
-    } else if (rightButton.GetActivated()) {
-        StepLooks(false);
-    } else if (leftButton.GetActivated()) {
-        StepLooks(true);
+    GenericButton *buttons[] = {&acceptButton, &bigRenameButton, &rightButton, &leftButton};
+    for (GenericButton *button : buttons) button->OnTouch(action, id, x, y, initialX, initialY);
+    for (GenericButton *button : buttons) {
+        if (button->GetActivated()) {
+            PressPanelButton(button);
+            return;
+        }
     }
 }

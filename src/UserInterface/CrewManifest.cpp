@@ -3,6 +3,7 @@
 #include "Ship/CrewMemberFactory.h"
 #include "UserInterface/EquipmentBox.h"
 #include "Utilities/CSurface.h"
+#include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/freetype.h"
 
@@ -134,14 +135,20 @@ void CrewManifest::MouseClick(int mX, int mY)
         for (CrewEquipBox *slot : crewBoxes) slot->MouseClick();
     } else {
         deleteDialog.MouseClick(mX, mY);
-        if (!deleteDialog.bOpen) {
-            if (deleteDialog.GetResult() && confirmingDelete < static_cast<int>(crewBoxes.size())) {
-                crewBoxes[confirmingDelete]->RemoveItem();
-            }
-            confirmingDelete = -1;
-        }
+        EndDismissal();
     }
     Update();
+}
+
+void CrewManifest::EndDismissal()
+{
+    if (deleteDialog.bOpen) return;
+    if (deleteDialog.GetResult() && confirmingDelete < static_cast<int>(crewBoxes.size())) {
+        crewBoxes[confirmingDelete]->RemoveItem();
+        // The details shown may be the dismissed member's.
+        infoBox.Clear();
+    }
+    confirmingDelete = -1;
 }
 
 void CrewManifest::OnTouch(TouchAction action, int id, int x, int y, int initialX, int initialY)
@@ -157,13 +164,7 @@ void CrewManifest::OnTouch(TouchAction action, int id, int x, int y, int initial
         UpdateHover();
     } else {
         deleteDialog.OnTouch(action, id, x, y, initialX, initialY);
-        if (!deleteDialog.bOpen) {
-            if (deleteDialog.GetResult() && confirmingDelete < static_cast<int>(crewBoxes.size())) {
-                crewBoxes[confirmingDelete]->RemoveItem();
-                infoBox.Clear();
-            }
-            confirmingDelete = -1;
-        }
+        EndDismissal();
     }
     Update();
 }

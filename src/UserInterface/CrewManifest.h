@@ -81,4 +81,6 @@ private:
     bool LastRowShifted() const;
     // Glow and details for the hovered slot, after the slots saw the pointer.
     void UpdateHover();
+    // Once the dialog has closed: a yes dismisses the waiting slot's member.
+    void EndDismissal();
 };

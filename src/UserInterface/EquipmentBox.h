@@ -238,6 +238,9 @@ public:
 protected:
     // Ends a quick rename and applies the typed name.
     void ApplyRename();
+    // The rename part of a click: starts on the name, else ends a running
+    // rename with the typed name.
+    void RenameClick();
 };
 
 // The hangar's crew slot: a customise button opens a panel with renaming and
@@ -273,4 +276,6 @@ public:
 private:
     // One press of an arrow: the other sex, then the next or previous look.
     void StepLooks(bool forward);
+    // What a panel button does when clicked or tapped.
+    void PressPanelButton(const GenericButton *pressed);
 };
