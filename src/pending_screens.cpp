@@ -1,12 +1,10 @@
-// The ship screens until they exist: a store holds no stock, so its block in
-// the run save is empty both ways; the windows open and close; the
+// The ship screens until they exist: the windows open and close; the
 // equipment window has room unless a test says otherwise and keeps its cargo
 // and the rewards given to it by name; upgrade confirmations are counted, and
 // text typed into the crew window is kept.
 #include "Gameplay/World/Blueprint.h"
 #include "UserInterface/CrewManifest.h"
 #include "UserInterface/Equipment.h"
-#include "UserInterface/Store.h"
 #include "UserInterface/Upgrades.h"
 #include "pending_calls.h"
 #include "pending_screens.h"
@@ -21,22 +19,6 @@ PendingEquipment &PendingEquipmentOf(const Equipment *window)
     static std::map<const Equipment *, PendingEquipment> kept;
     return kept[window];
 }
-
-Store::Store() {}
-void Store::OnInit(ShipManager *ship, Equipment *equip, int level)
-{
-    shipManager = ship;
-    equipScreen = equip;
-    worldLevel = level;
-}
-void Store::RelinkShip(ShipManager *ship, Equipment *equip)
-{
-    shipManager = ship;
-    equipScreen = equip;
-}
-void Store::SaveStore(int fd) {}
-void Store::LoadStore(int fd, int level) { worldLevel = level; }
-void Store::SetWorldLevel(int level) { worldLevel = level; }
 
 // Set up for a ship: the hold starts empty.
 void Equipment::OnInit(ShipManager *ship)
