@@ -20,31 +20,6 @@ PendingEquipment &PendingEquipmentOf(const Equipment *window)
     return kept[window];
 }
 
-// Set up for a ship: the hold starts empty.
-void Equipment::OnInit(ShipManager *ship)
-{
-    shipManager = ship;
-    PendingEquipmentOf(this) = PendingEquipment();
-}
-void Equipment::Restart() { PendingEquipmentOf(this) = PendingEquipment(); }
-void Equipment::OnCleanup() {}
-void Equipment::Jump() {}
-bool Equipment::IsCompletelyFull(int kind) { return pendingFullEquipment.count(kind) != 0; }
-std::vector<std::string> Equipment::GetCargoHold() { return PendingEquipmentOf(this).cargo; }
-void Equipment::AddToCargo(const std::string &name) { PendingEquipmentOf(this).cargo.push_back(name); }
-void Equipment::AddWeapon(const WeaponBlueprint *weapon, bool free, bool forceCargo)
-{
-    PendingEquipmentOf(this).weapons.push_back(weapon ? weapon->name : "");
-}
-void Equipment::AddDrone(const DroneBlueprint *drone, bool free, bool forceCargo)
-{
-    PendingEquipmentOf(this).drones.push_back(drone ? drone->name : "");
-}
-void Equipment::AddAugment(const AugmentBlueprint *augment, bool free, bool forceCargo)
-{
-    PendingEquipmentOf(this).augments.push_back(augment ? augment->name : "");
-}
-
 void Upgrades::OnInit(ShipManager *ship) { shipManager = ship; }
 void Upgrades::ConfirmUpgrades() { pendingUpgradeConfirms++; }
 

@@ -176,6 +176,10 @@ class RepairStoreBox : public StoreBox {
 public:
     RepairStoreBox(ShipManager *shopper, bool repairAll, int repairCost);
 
+    // Scrap per hull point for a sector's world level: 2 up to level 2, 3 for
+    // levels 3 to 5, 4 from level 6.
+    static int PricePerPoint(int worldLevel);
+
     // Active while the hull is below its maximum; price and count follow.
     void OnLoop() override;
     void OnRender() override;
