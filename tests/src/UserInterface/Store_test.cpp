@@ -91,6 +91,7 @@ protected:
         for (const char *name : {"ION_1", "LASER_BURST_1", "MISSILES_1"}) {
             WeaponBlueprint &bp = bm.weaponBlueprints[name];
             bp.name = name;
+            bp.desc.title = TextString(name, true);
             bp.desc.cost = 30;
             bp.desc.rarity = 5;
         }
@@ -222,6 +223,17 @@ protected:
     {
         const size_t first = size_t(3 * s.sectionCount);
         return {s.vStoreBoxes[first]->count, s.vStoreBoxes[first + 1]->count, s.vStoreBoxes[first + 2]->count};
+    }
+    // The test package holds no art: every offer gets the hit box its
+    // button image would give it.
+    static void GiveArtSizes(Store &s)
+    {
+        for (size_t i = 0; i < s.vStoreBoxes.size(); ++i) {
+            StoreBox &box = *s.vStoreBoxes[i];
+            const Point at = box.button.GetLocation();
+            const Point size = box.bEquipmentBox ? Point(118, 100) : box.itemBox == 0 ? Point(375, 48) : Point(170, 45);
+            box.button.SetHitBox(Globals::Rect(at.x, at.y, size.x, size.y));
+        }
     }
     static Point Centre(const StoreBox &box)
     {
@@ -465,6 +477,7 @@ TEST_F(StoreWindow, OnlyTheShownPageHoversAndFillsThePanel)
     ShipManager &ship = Player(BASIC);
     Store &s = Generate(ship, {1, 0, 0, 0, 1, 4, 0, 0, 0, 1, 0, 0, 0, 1, 0, 3, 0, 0, 2, 4, 1});
     s.SetPosition(Point(100, 50));
+    GiveArtSizes(s);
     s.OnLoop();
     // The first weapon (page 1) and the first system (page 2) overlap here.
     const Point both(320, 160);
@@ -511,6 +524,7 @@ TEST_F(StoreWindow, AQuestionTakesAllInputUntilAnsweredOrClosed)
     Store &s = *store;
     s.RelinkShip(&ship, equip.get());
     s.SetPosition(Point(0, 0));
+    GiveArtSizes(s);
     s.OnLoop();
     StoreBox &medbay = *s.vStoreBoxes[0];
     StoreBox &fuel = *s.vStoreBoxes[6];
