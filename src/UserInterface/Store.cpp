@@ -537,6 +537,8 @@ bool Store::LoadStore(int fd, int level)
         if (kind < STORE_WEAPONS || kind > STORE_SYSTEMS) {
             zarvel_log("Store block section %d has kind %d\n", s, kind);
             Clear();
+            sectionCount = 0;
+            std::fill(std::begin(types), std::end(types), STORE_NONE);
             return false;
         }
         types[s] = kind;
@@ -563,18 +565,20 @@ bool Store::LoadStore(int fd, int level)
         }
         if (FileHelper::fileDamaged()) break;
     }
+    if (!FileHelper::fileDamaged()) {
+        SetPositions();
+        const size_t items = size_t(sectionCount * SECTION_SIZE);
+        for (size_t i = 0; i < 3; ++i) {
+            const int count = FileHelper::readInteger(fd);
+            if (items + i < vStoreBoxes.size()) vStoreBoxes[items + i]->count = count;
+        }
+    }
     if (FileHelper::fileDamaged()) {
+        // Half a store is never offered.
         Clear();
         sectionCount = 0;
         std::fill(std::begin(types), std::end(types), STORE_NONE);
         return false;
     }
-
-    SetPositions();
-    const size_t items = size_t(sectionCount * SECTION_SIZE);
-    for (size_t i = 0; i < 3; ++i) {
-        const int count = FileHelper::readInteger(fd);
-        if (items + i < vStoreBoxes.size()) vStoreBoxes[items + i]->count = count;
-    }
-    return !FileHelper::fileDamaged();
+    return true;
 }
