@@ -692,6 +692,9 @@ TEST_F(StoreWindow, BlockCutAtAnyByteIsRefused)
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
         EXPECT_FALSE(Load(std::vector<char>(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut)), CURRENT_VERSION));
+        // Half a store is never offered.
+        EXPECT_TRUE(store->vStoreBoxes.empty());
+        EXPECT_EQ(store->sectionCount, 0);
     }
     EXPECT_TRUE(Load(bytes, CURRENT_VERSION));
 }
