@@ -229,6 +229,7 @@ void Store::OnRender()
     CSurface::GL_Translate(float(position.x), float(position.y));
     ResourceControl::GlobalResources.RenderImage(box, 0, 0, 0, WHITE, 1.0f, false);
     CSurface::GL_SetColor(Unit(COLOR_BUTTON_TEXT));
+    DrawBuySellTabText();
     freetype::easy_print(62, 18.0f, 45.0f, Globals::Library.GetText("store_title_items"));
     freetype::easy_print(62, 18.0f, 254.0f, Globals::Library.GetText("store_title_repair"));
     CSurface::GL_SetColor(Unit(COLOR_BUTTON_ON));
