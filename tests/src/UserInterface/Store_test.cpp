@@ -133,6 +133,7 @@ protected:
     void TearDown() override
     {
         store.reset();
+        if (equip) equip->OnCleanup();
         equip.reset();
         BlueprintManager::Blueprints = saved;
         SoundControl::playedSounds = nullptr;
@@ -171,6 +172,8 @@ protected:
             s.myBlueprint.systemInfo[id] = t;
         }
         s.currentScrap = scrap;
+        // The window owns the boxes it makes for a ship until cleaned up.
+        if (equip) equip->OnCleanup();
         equip = std::make_unique<Equipment>();
         equip->OnInit(&s);
         return s;
