@@ -137,8 +137,12 @@ void Equipment::SetPosition(Point p)
     FocusWindow::SetPosition(p);
     // A window not placed yet (the unset point) keeps its boxes where they are.
     if (shipManager == nullptr || vEquipmentBoxes.empty() || p == Point()) return;
-    const int weaponSlots = shipManager->myBlueprint.weaponSlots;
-    const int droneSlots = shipManager->myBlueprint.droneSlots;
+    // The slot counts come from the boxes, not the ship: the command
+    // interface places its windows while relinking, when the ship they were
+    // built for may already be gone.
+    int weaponSlots = 0;
+    while (vEquipmentBoxes[weaponSlots]->GetType(false) == EQUIP_WEAPON) weaponSlots++;
+    const int droneSlots = cargoId - 3 - weaponSlots;
     int index = 0;
     for (int i = 0; i < weaponSlots; i++) {
         vEquipmentBoxes[index++]->SetPosition(Point(p.x + 63 + 58 * (4 - weaponSlots) + 117 * i, p.y + 70));

@@ -586,3 +586,61 @@ TEST_F(EquipmentTest, RebuildingForTheSameShipKeepsItsMountedWeaponsAlive)
 }
 
 }  // namespace
+
+namespace {
+
+// A loaded run frees the old ship before the command interface builds the
+// window again, and it places the window in between: the layout must not
+// read the freed ship (the sanitizers of the debug build watch).
+TEST_F(EquipmentTest, PlacingTheWindowAfterItsShipIsFreedReadsNothingOfIt)
+{
+    Build(3, 2);
+    player.reset();
+    window->SetPosition(Point(40, 60));
+    EXPECT_EQ(window->vEquipmentBoxes[0]->location, Point(40 + 121, 60 + 70));
+    EXPECT_EQ(window->vEquipmentBoxes[3]->location, Point(40 + 179, 60 + 180));
+    window->OnCleanup();
+}
+
+}  // namespace
+
+namespace {
+
+// A touch drag starts only once the touch has left the first nine pixels;
+// the item is carried by the point where it was taken, and the box that
+// receives it is shown selected.
+TEST_F(EquipmentTest, ATouchDragBeginsPastNinePixelsAndDropsWhereTheItemIsCarried)
+{
+    Build();
+    window->AddWeapon(Weapon("LASER_HEAVY_1"), true, true);
+    window->OnLoop();
+    const Point start = Box(Cargo(0)).location + Point(30, 20);
+    window->OnTouch(TOUCH_DOWN, 1, start.x, start.y, start.x, start.y);
+    EXPECT_EQ(window->potentialDraggingBox, Cargo(0));
+    window->OnTouch(TOUCH_MOVE, 1, start.x + 6, start.y + 6, start.x, start.y);
+    EXPECT_FALSE(window->bDragging);
+    window->OnTouch(TOUCH_MOVE, 1, start.x + 7, start.y + 7, start.x, start.y);
+    ASSERT_TRUE(window->bDragging);
+    EXPECT_EQ(window->dragBoxOffset, Point(30 - 50, 20 - 33));
+
+    window->OnLoop();
+    const Point to = Box(2).location + Point(50, 33) + window->dragBoxOffset;
+    window->OnTouch(TOUCH_MOVE, 1, to.x, to.y, start.x, start.y);
+    window->OnTouch(TOUCH_UP, 1, to.x, to.y, start.x, start.y);
+    EXPECT_FALSE(window->bDragging);
+    EXPECT_EQ(MountedWeapons(), (std::vector<std::string>{"LASER_BURST_1", "MISSILES_1", "LASER_HEAVY_1"}));
+    EXPECT_TRUE(Box(Cargo(0)).IsEmpty());
+    EXPECT_EQ(window->selectedEquipBox, 2);
+    EXPECT_TRUE(Box(2).bGlow);
+    EXPECT_EQ(window->sellCostText, "27");
+
+    // A cancelled drag leaves everything in place, the taken box selected.
+    window->OnTouch(TOUCH_DOWN, 1, to.x, to.y, to.x, to.y);
+    window->OnTouch(TOUCH_MOVE, 1, to.x + 20, to.y, to.x, to.y);
+    ASSERT_TRUE(window->bDragging);
+    window->OnTouch(TOUCH_CANCEL, 1, to.x + 20, to.y, to.x, to.y);
+    EXPECT_FALSE(window->bDragging);
+    EXPECT_EQ(MountedWeapons().size(), 3u);
+}
+
+}  // namespace
