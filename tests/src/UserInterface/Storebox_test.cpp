@@ -4,7 +4,7 @@
 // stocks and the free drone drawn at construction, the system questions,
 // hull repair and the crew offer's looks.
 
-#include "Ship/ship_manager_world.h"
+#include "../Ship/ship_manager_world.h"
 
 #include "Gameplay/ScoreKeeper.h"
 #include "Ship/CrewAnimation.h"
@@ -60,9 +60,9 @@ protected:
         Augment("TEST_AUG", 25, false);
         Augment("TEST_STACK", 20, true);
         Augment("TEST_OTHER", 10, false);
-        Item("missiles", ITEM_MISSILES, 6);
-        Item("fuel", ITEM_FUEL, 3);
-        Item("drones", ITEM_DRONE_PARTS, 8);
+        Item("missiles", Globals::ITEM_MISSILES, 6);
+        Item("fuel", Globals::ITEM_FUEL, 3);
+        Item("drones", Globals::ITEM_DRONES, 8);
         for (int id = 0; id <= SYSTEM_HACKING; ++id) {
             SystemBlueprint &sys = bm.systemBlueprints[ShipSystem::SystemIdToName(id)];
             sys.name = ShipSystem::SystemIdToName(id);
@@ -134,6 +134,7 @@ protected:
             s.myBlueprint.systemInfo[id] = t;
         }
         s.currentScrap = scrap;
+        s.fuel_count = 0;
         equip = std::make_unique<Equipment>();
         equip->OnInit(&s);
         return s;
@@ -144,10 +145,12 @@ protected:
     {
         return EventSystem::EventManager.newEvents.empty() ? 0 : EventSystem::EventManager.newEvents[NO_SCRAP_EVENT];
     }
-    // The tooltip a mouse over the box's button leaves.
+    // The tooltip a mouse over the box's button leaves.  The test package
+    // has no button images, so the hit box is given the offer's size.
     std::string HoverTooltip(StoreBox &box)
     {
         MouseControl::Mouse.tooltip.clear();
+        box.button.SetHitBox(Globals::Rect(box.button.position.x, box.button.position.y, 118, 48));
         const Globals::Rect hit = box.button.GetHitBox();
         box.MouseMove(hit.x + hit.w / 2, hit.y + hit.h / 2);
         return MouseControl::Mouse.tooltip;
@@ -190,11 +193,11 @@ const std::vector<Offer> &Offers()
          [&bm](ShipManager &s, Equipment *) { return new AugmentStoreBox(&s, bm.GetAugmentBlueprint("TEST_AUG")); },
          [](ShipManager &s, Equipment &) { return s.HasAugmentation("TEST_AUG") == 1; }},
         {"fuel", 3, [](ShipManager &s, Equipment *) { return new ItemStoreBox(&s, "fuel"); },
-         [](ShipManager &s, Equipment &) { return s.GetItemCount(ITEM_FUEL) == 1; }},
+         [](ShipManager &s, Equipment &) { return s.GetItemCount(Globals::ITEM_FUEL) == 1; }},
         {"missiles", 6, [](ShipManager &s, Equipment *) { return new ItemStoreBox(&s, "missiles"); },
-         [](ShipManager &s, Equipment &) { return s.GetItemCount(ITEM_MISSILES) == 1; }},
+         [](ShipManager &s, Equipment &) { return s.GetItemCount(Globals::ITEM_MISSILES) == 1; }},
         {"drone parts", 8, [](ShipManager &s, Equipment *) { return new ItemStoreBox(&s, "drones"); },
-         [](ShipManager &s, Equipment &) { return s.GetItemCount(ITEM_DRONE_PARTS) == 1; }},
+         [](ShipManager &s, Equipment &) { return s.GetItemCount(Globals::ITEM_DRONES) == 1; }},
         {"crew", 45, [](ShipManager &s, Equipment *) { return new CrewStoreBox(&s, 1, "engi"); },
          [](ShipManager &s, Equipment &) { return s.vCrewList.size() == 1 && s.vCrewList[0]->species == "engi"; }},
         {"system", 60 + SYSTEM_TELEPORTER,
@@ -254,6 +257,7 @@ TEST_F(StoreBoxes, AClickBuysOnlyThroughAnActiveHoveredButton)
 {
     ShipManager &ship = Player(BASIC, 100);
     ItemStoreBox box(&ship, "fuel");
+    box.button.SetHitBox(Globals::Rect(0, 0, 170, 45));
     box.SetPosition(Point(50, 60));
     box.count = 2;
     const Globals::Rect hit = box.button.GetHitBox();
@@ -364,7 +368,7 @@ TEST_F(StoreBoxes, WeaponsAndDronesNeedAFreeSlotOfTheEquipmentWindow)
     EXPECT_TRUE(drone.button.GetActive());
     EXPECT_EQ(HoverTooltip(weapon), "");
 
-    while (equip->CanHoldWeapon() && equip->GetCargoHold().size() < 10) equip->AddToCargo("TEST_GUN");
+    for (int i = 0; i < 10 && equip->CanHoldWeapon(); ++i) equip->AddToCargo("TEST_GUN");
     ASSERT_FALSE(equip->CanHoldWeapon());
     weapon.OnLoop();
     drone.OnLoop();
@@ -389,7 +393,7 @@ TEST_F(StoreBoxes, AFullCrewRefusesCrewOffersWithItsTooltip)
     EXPECT_EQ(HoverTooltip(box), "");
 
     for (int i = 0; i < ShipManager::PLAYER_CREW_LIMIT; ++i) {
-        ship.AddCrewMember(ship_world::ShipWorld::Crew("human", "C" + std::to_string(i)), 10, false, -1, false);
+        ship.AddCrewMember(ship_world::Crew("human", "C" + std::to_string(i)), 10, false, -1, false);
     }
     box.OnLoop();
     EXPECT_FALSE(box.button.GetActive());
@@ -415,6 +419,7 @@ TEST_F(StoreBoxes, SystemsThatNoLongerFitStayInactiveAndOnlyPoweredOnesSaySo)
     // Only strictly inside the hit box.
     const Globals::Rect hit = powered.button.GetHitBox();
     MouseControl::Mouse.tooltip.clear();
+    ASSERT_GT(hit.w, 2);
     powered.MouseMove(hit.x, hit.y + 1);
     EXPECT_EQ(MouseControl::Mouse.tooltip, "");
 
@@ -702,7 +707,7 @@ TEST_F(StoreBoxes, CrewOffersDrawANameAndSkillsAndShiftMostIcons)
 TEST_F(StoreBoxes, ABoughtCrewMemberJoinsAtTheEndBeamingIn)
 {
     ShipManager &ship = Player(BASIC, 100);
-    ship.AddCrewMember(ship_world::ShipWorld::Crew("human", "First"), 10, false, -1, false);
+    ship.AddCrewMember(ship_world::Crew("human", "First"), 10, false, -1, false);
     CrewStoreBox box(&ship, 1, "engi");
     const std::string name = box.blueprint.crewName.GetText();
     box.Activate();
