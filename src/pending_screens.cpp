@@ -1,26 +1,13 @@
 // The ship screens until they exist: a store holds no stock, so its block in
-// the run save is empty both ways; the windows open and close; the
-// equipment window has room unless a test says otherwise and keeps its cargo
-// and the rewards given to it by name; upgrade confirmations are counted, and
-// text typed into the crew window is kept.
+// the run save is empty both ways; the windows open and close; upgrade
+// confirmations are counted.
 #include "Gameplay/World/Blueprint.h"
-#include "UserInterface/CrewManifest.h"
-#include "UserInterface/Equipment.h"
 #include "UserInterface/Store.h"
 #include "UserInterface/Upgrades.h"
 #include "pending_calls.h"
 #include "pending_screens.h"
 
-#include <map>
-
-std::set<int> pendingFullEquipment;
 int pendingUpgradeConfirms = 0;
-
-PendingEquipment &PendingEquipmentOf(const Equipment *window)
-{
-    static std::map<const Equipment *, PendingEquipment> kept;
-    return kept[window];
-}
 
 Store::Store() {}
 void Store::OnInit(ShipManager *ship, Equipment *equip, int level)
@@ -41,7 +28,3 @@ void Store::SetWorldLevel(int level) { worldLevel = level; }
 void Upgrades::OnInit(ShipManager *ship) { shipManager = ship; }
 void Upgrades::ConfirmUpgrades() { pendingUpgradeConfirms++; }
 
-void CrewManifest::OnInit(ShipManager *ship) { shipManager = ship; }
-void CrewManifest::OnKeyUp(SDLKey key) {}
-void CrewManifest::OnTextInput(int ch) { KeepPendingCall("CrewManifest::OnTextInput", {ch}); }
-void CrewManifest::OnTextEvent(CEvent::TextEvent event) { KeepPendingCall("CrewManifest::OnTextEvent", {int(event)}); }

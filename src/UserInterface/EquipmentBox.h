@@ -234,6 +234,10 @@ public:
     GL_Primitive *box = nullptr;
     GL_Primitive *box_on = nullptr;
     bool bConfirmDelete = false;
+
+protected:
+    // Ends a quick rename and applies the typed name.
+    void ApplyRename();
 };
 
 // The hangar's crew slot: a customise button opens a panel with renaming and
@@ -265,4 +269,8 @@ public:
     GL_Primitive *box = nullptr;
     GL_Primitive *box_on = nullptr;
     GL_Texture *bigBox = nullptr;
+
+private:
+    // One press of an arrow: the other sex, then the next or previous look.
+    void StepLooks(bool forward);
 };

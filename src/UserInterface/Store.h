@@ -21,6 +21,10 @@ public:
     void LoadStore(int fd, int worldLevel);
     // The sector level the store prices and stocks for.
     void SetWorldLevel(int level);
+    // The labels of the buy and sell tabs, for a caller already translated
+    // to its window and in the tab text colour; the equipment window's store
+    // mode draws them too.
+    static void DrawBuySellTabText();
 
     ShipManager *shipManager = nullptr;
     Equipment *equipScreen = nullptr;

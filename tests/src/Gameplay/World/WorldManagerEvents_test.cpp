@@ -9,6 +9,8 @@
 #include "Gameplay/World/WorldManager.h"
 
 #include "CompleteShip.h"
+#include "Gameplay/Drone.h"
+#include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/EventsParser.h"
@@ -16,7 +18,9 @@
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/PowerManager.h"
+#include "Ship/ShipSystems/DroneSystem.h"
 #include "Ship/ShipSystems/ShipSystem.h"
+#include "Ship/ShipSystems/WeaponSystem.h"
 #include "UserInterface/ChoiceBox.h"
 #include "UserInterface/CommandGui.h"
 #include "Utilities/AnimationControl.h"
@@ -25,7 +29,6 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 #include "pending_progress.h"
-#include "pending_screens.h"
 #include <quarn/time.h>
 
 #include <gtest/gtest.h>
@@ -73,7 +76,6 @@ protected:
         pendingAchievements.clear();
         pendingRunFlags.clear();
         pendingUnlocks.clear();
-        pendingFullEquipment.clear();
         pendingScrapCollected = 0;
         pendingCrewAdded = 0;
         logged.clear();
@@ -95,6 +97,7 @@ protected:
         world->playerShip = new CompleteShip(&world->space, true, 0);
         world->playerShip->OnInit(&BlueprintManager::Blueprints.shipBlueprints["TEST_WARDEN"], 0);
         gui = world->commandGui;
+        gui->equipScreen.OnInit(&Player());
     }
 
     void TearDown() override
@@ -103,7 +106,6 @@ protected:
         world->OnCleanup();
         world.reset();
         ship_fixtures::FreeAnimationQuads();
-        pendingFullEquipment.clear();
         CrewMemberFactory::Factory.Restart();
         EventGenerator::Generator.Cleanup();
         EventsParser::Parser.OnCleanup();
@@ -121,6 +123,46 @@ protected:
     }
 
     ShipManager &Player() { return *world->playerShip->shipManager; }
+
+    // Empties the ship's weapon and drone systems and augments, then the
+    // equipment window.
+    void EmptyHold()
+    {
+        ShipManager &ship = Player();
+        while (ship.weaponSystem && !ship.weaponSystem->weapons.empty()) ship.weaponSystem->RemoveWeapon(0);
+        while (ship.droneSystem && !ship.droneSystem->drones.empty()) ship.droneSystem->RemoveDrone(0);
+        ship.ClearShipInfo();
+        gui->equipScreen.OnInit(&ship);
+    }
+
+    // Gives the ship items of each kind in `kinds` (EQUIP_WEAPON, EQUIP_DRONE,
+    // EQUIP_AUGMENT) until the equipment window has no room left for one more.
+    void FillUp(const std::set<int> &kinds)
+    {
+        BlueprintManager &bps = BlueprintManager::Blueprints;
+        Equipment &equipment = gui->equipScreen;
+        for (int kind : kinds) {
+            for (int n = 0; n < 20 && !equipment.IsCompletelyFull(kind); n++) {
+                if (kind == EQUIP_WEAPON) equipment.AddWeapon(bps.GetWeaponBlueprint("MISSILES_1"), true, false);
+                if (kind == EQUIP_DRONE) equipment.AddDrone(bps.GetDroneBlueprint("DEFENSE_1"), true, false);
+                if (kind == EQUIP_AUGMENT) equipment.AddAugment(bps.GetAugmentBlueprint("SHIELD_RECHARGE"), true, false);
+            }
+            ASSERT_TRUE(equipment.IsCompletelyFull(kind)) << kind;
+        }
+    }
+
+    // How many items of the name the player holds: on the ship, in cargo or
+    // waiting over capacity.
+    int Held(const std::string &name)
+    {
+        ShipManager &ship = Player();
+        int count = 0;
+        for (ProjectileFactory *weapon : ship.GetWeaponList()) count += weapon->blueprint->name == name;
+        for (Drone *drone : ship.GetDroneList()) count += drone->blueprint->name == name;
+        for (const std::string &augment : ship.GetAugmentationList()) count += augment == name;
+        for (const std::string &cargo : gui->equipScreen.GetCargoHold()) count += cargo == name;
+        return count;
+    }
 
     // An event the test owns; the generator never sees it.
     LocationEvent *Event(const std::string &text = "What now?")
@@ -545,12 +587,12 @@ TEST_F(WorldEventsTest, ItemsThatCannotBeKeptBecomeSubstitutes)
         bool owned;  // the ship carries the augmentation already
         const char *substitute;
         std::vector<int> history;
-        size_t weapons, augments, drones;
+        int weapons, augments, drones;
     };
     const Row rows[] = {
         {"a weapon with room", laser, nullptr, nullptr, {}, false, nullptr, {}, 1, 0, 0},
         {"a weapon, slots full", laser, nullptr, nullptr, {0}, false, "EQUIP_FULL", {103}, 0, 0, 0},
-        {"a drone with room", nullptr, nullptr, drone, {0, 3}, false, nullptr, {}, 0, 0, 1},
+        {"a drone with room", nullptr, nullptr, drone, {3}, false, nullptr, {}, 0, 0, 1},
         {"a drone, slots full", nullptr, nullptr, drone, {1}, false, "EQUIP_FULL", {103}, 0, 0, 0},
         {"a new augmentation", nullptr, single, nullptr, {}, false, nullptr, {}, 0, 1, 0},
         {"an augmentation, slots full", nullptr, single, nullptr, {3}, false, "EQUIP_FULL", {103}, 0, 0, 0},
@@ -560,12 +602,13 @@ TEST_F(WorldEventsTest, ItemsThatCannotBeKeptBecomeSubstitutes)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        PendingEquipment &given = PendingEquipmentOf(&gui->equipScreen);
-        given = PendingEquipment();
         world->choiceHistory.clear();
-        Player().ClearShipInfo();
+        EmptyHold();
+        FillUp(row.full);
         if (row.owned) Player().AddAugmentation(row.augment->name);
-        pendingFullEquipment = row.full;
+        const int lasers = Held(laser->name);
+        const int drones = Held(drone->name);
+        const int augments = row.augment ? Held(row.augment->name) : 0;
 
         LocationEvent *event = Event();
         event->stuff.weapon = row.weapon;
@@ -581,9 +624,9 @@ TEST_F(WorldEventsTest, ItemsThatCannotBeKeptBecomeSubstitutes)
             EXPECT_FALSE(substitute->choices.empty());
         }
         EXPECT_EQ(world->choiceHistory, row.history);
-        EXPECT_EQ(given.weapons.size(), row.weapons);
-        EXPECT_EQ(given.augments.size(), row.augments);
-        EXPECT_EQ(given.drones.size(), row.drones);
+        EXPECT_EQ(Held(laser->name) - lasers, row.weapons);
+        EXPECT_EQ((row.augment ? Held(row.augment->name) : 0) - augments, row.augments);
+        EXPECT_EQ(Held(drone->name) - drones, row.drones);
     }
 }
 
@@ -607,7 +650,7 @@ TEST_F(WorldEventsTest, EventWithoutTextAppliesAtOnce)
     EXPECT_EQ(ship.currentScrap, 10);
     world->bLoadingGame = false;
 
-    pendingFullEquipment = {0};
+    FillUp({EQUIP_WEAPON});
     LocationEvent *armed = Event("");
     armed->stuff.weapon = BlueprintManager::Blueprints.GetWeaponBlueprint("LASER_BURST_1");
     world->lastLocationEvent = armed;
@@ -631,14 +674,15 @@ TEST_F(WorldEventsTest, MissingSubstituteIsLoggedAndLeftOut)
     ASSERT_TRUE(generator.events.count("EQUIP_FULL"));
     EventTemplate *kept = generator.events["EQUIP_FULL"];
     generator.events.erase("EQUIP_FULL");
-    pendingFullEquipment = {0};
+    FillUp({EQUIP_WEAPON});
+    const int lasers = Held("LASER_BURST_1");
 
     LocationEvent *event = Event();
     event->stuff.weapon = BlueprintManager::Blueprints.GetWeaponBlueprint("LASER_BURST_1");
     EXPECT_EQ(world->ModifyResources(event), nullptr);
     EXPECT_TRUE(world->choiceHistory.empty());
     EXPECT_TRUE(Logged("substitute event EQUIP_FULL"));
-    EXPECT_TRUE(PendingEquipmentOf(&gui->equipScreen).weapons.empty());
+    EXPECT_EQ(Held("LASER_BURST_1"), lasers);
     generator.events["EQUIP_FULL"] = kept;
 }
 
