@@ -6,6 +6,7 @@
 
 #include "../Ship/ship_manager_world.h"
 
+#include "Gameplay/Drone.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Ship/CrewAnimation.h"
 #include "UserInterface/Equipment.h"
@@ -52,11 +53,11 @@ protected:
         BlueprintManager &bm = BlueprintManager::Blueprints;
         saved = bm;
         Weapon("TEST_GUN", 30);
-        DroneBp("TEST_DRONE", 40);
-        DroneBp("DEFENSE_1", 50);
-        DroneBp("REPAIR", 30);
+        DroneBp("TEST_DRONE", 40, DRONE_COMBAT);
+        DroneBp("DEFENSE_1", 50, DRONE_DEFENSE);
+        DroneBp("REPAIR", 30, DRONE_REPAIR);
         // Odd: half of it rounds down.
-        DroneBp("COMBAT_1", 45);
+        DroneBp("COMBAT_1", 45, DRONE_COMBAT);
         Augment("TEST_AUG", 25, false);
         Augment("TEST_STACK", 20, true);
         Augment("TEST_OTHER", 10, false);
@@ -83,7 +84,7 @@ protected:
 
     void TearDown() override
     {
-        equip.reset();
+        DropEquipment();
         BlueprintManager::Blueprints = saved;
         SoundControl::playedSounds = nullptr;
         EventSystem::EventManager = EventSystem();
@@ -99,12 +100,20 @@ protected:
         bp.name = name;
         bp.desc.cost = cost;
         bp.type = 0;
+        bp.power = 1;
     }
-    static void DroneBp(const std::string &name, int cost)
+    static void DroneBp(const std::string &name, int cost, int kind)
     {
         DroneBlueprint &bp = BlueprintManager::Blueprints.droneBlueprints[name];
         bp.name = name;
         bp.desc.cost = cost;
+        bp.type = kind;
+        bp.power = 1;
+    }
+    void DropEquipment()
+    {
+        if (equip) equip->OnCleanup();
+        equip.reset();
     }
     static void Augment(const std::string &name, int cost, bool stacking)
     {
@@ -135,6 +144,7 @@ protected:
         }
         s.currentScrap = scrap;
         s.fuel_count = 0;
+        DropEquipment();
         equip = std::make_unique<Equipment>();
         equip->OnInit(&s);
         return s;
@@ -489,11 +499,11 @@ TEST_F(StoreBoxes, SavedDroneChoiceSetsThePriceAgain)
 TEST_F(StoreBoxes, BuyingTheDroneSystemInstallsItAndHandsOverItsDrone)
 {
     ShipManager &ship = Player(BASIC, 200);
-    Globals::RNG.QueueForTest({1});
+    Globals::RNG.QueueForTest({0});
     SystemStoreBox box(&ship, equip.get(), SYSTEM_DRONES);
     box.Activate();
     EXPECT_TRUE(ship.HasSystem(SYSTEM_DRONES));
-    EXPECT_EQ(ship.currentScrap, 200 - (64 + 15));
+    EXPECT_EQ(ship.currentScrap, 200 - (64 + 25));
     EXPECT_EQ(box.count, 0);
     const GL_Texture *soldOut = ResourceControl::GlobalResources.GetImageId("storeUI/store_weapons_off.png");
     EXPECT_EQ(box.button.images[0], soldOut);
@@ -504,8 +514,8 @@ TEST_F(StoreBoxes, BuyingTheDroneSystemInstallsItAndHandsOverItsDrone)
     const std::vector<std::string> cargo = equip->GetCargoHold();
     const bool inSystem = ship.droneSystem && !ship.droneSystem->drones.empty() &&
                           ship.droneSystem->drones[0] && ship.droneSystem->drones[0]->blueprint &&
-                          ship.droneSystem->drones[0]->blueprint->name == "REPAIR";
-    EXPECT_TRUE(inSystem || Holds(cargo, "REPAIR"));
+                          ship.droneSystem->drones[0]->blueprint->name == "DEFENSE_1";
+    EXPECT_TRUE(inSystem || Holds(cargo, "DEFENSE_1"));
 }
 
 struct Question {
