@@ -34,6 +34,7 @@ const char *const TEXTS = "<Zarvel>"
                           "<text name=\"max_augments\">T augments</text>"
                           "<text name=\"max_crew\">T crew</text>"
                           "<text name=\"sys_full\">T full</text>"
+                          "<text name=\"system_drones\">T needs control</text>"
                           "<text name=\"repair_one_title\">One point</text>"
                           "<text name=\"repair_all_title\">All points</text>"
                           "</Zarvel>";
@@ -606,6 +607,31 @@ TEST_F(StoreBoxes, TheScrapIsCheckedBeforeAnyQuestion)
     EXPECT_EQ(sounds, std::vector<std::string>{"powerUpFail"});
 }
 
+TEST_F(StoreBoxes, TheInformationPanelShowsTheOfferedSystemAndTheFreeDrone)
+{
+    ShipManager &ship = Player(BASIC, 500);
+    Globals::RNG.QueueForTest({2, 0});
+    SystemStoreBox drones(&ship, equip.get(), SYSTEM_DRONES);
+    SystemStoreBox cloak(&ship, equip.get(), SYSTEM_CLOAKING);
+
+    InfoBox panel;
+    drones.SetInfoBox(&panel, 250);
+    EXPECT_EQ(panel.systemId, SYSTEM_DRONES);
+    EXPECT_EQ(panel.droneBlueprint, "COMBAT_1");
+    EXPECT_EQ(panel.desc.description.GetText(), "T needs control");
+    EXPECT_TRUE(panel.desc.description.isLiteral);
+
+    InfoBox other;
+    cloak.SetInfoBox(&other, 250);
+    EXPECT_EQ(other.systemId, SYSTEM_CLOAKING);
+    EXPECT_EQ(other.droneBlueprint, "");
+
+    InfoBox none;
+    RepairStoreBox repair(&ship, true, 2);
+    repair.SetInfoBox(&none, 250);
+    EXPECT_TRUE(none.IsEmpty());
+}
+
 /*-------------------------------- repair --------------------------------*/
 
 TEST_F(StoreBoxes, RepairPricePerPointFollowsTheWorldLevel)
@@ -701,6 +727,10 @@ TEST_F(StoreBoxes, CrewOffersDrawANameAndSkillsAndShiftMostIcons)
         EXPECT_TRUE(box.bEquipmentBox);
         EXPECT_EQ(box.pBlueprint, &box.blueprint);
         EXPECT_EQ(box.desc.cost, 45);
+        InfoBox panel;
+        box.SetInfoBox(&panel, 0);
+        EXPECT_EQ(panel.pCrewBlueprint, &box.blueprint);
+        EXPECT_TRUE(panel.bDetailed);
         // The name drawn last is the offer's, the same in both name fields.
         const std::string name = box.blueprint.crewName.GetText();
         EXPECT_TRUE(box.blueprint.crewName.isLiteral);
