@@ -290,6 +290,29 @@ TEST_F(StoreBoxes, AClickBuysOnlyThroughAnActiveHoveredButton)
     EXPECT_EQ(ship.currentScrap, 97);
 }
 
+TEST_F(StoreBoxes, ATapSelectsTheOfferAndASecondTapBuysIt)
+{
+    ShipManager &ship = Player(BASIC, 100);
+    ItemStoreBox box(&ship, "missiles");
+    box.button.SetHitBox(Globals::Rect(0, 0, 170, 45));
+    box.count = 3;
+    box.OnLoop();
+    auto tap = [&box](int id) {
+        box.OnTouch(TOUCH_DOWN, id, 20, 20, 20, 20);
+        box.OnTouch(TOUCH_UP, id, 20, 20, 20, 20);
+    };
+    tap(1);
+    EXPECT_TRUE(box.button.GetSelected());
+    EXPECT_EQ(box.count, 3);
+    tap(2);
+    EXPECT_EQ(box.count, 2);
+    EXPECT_EQ(ship.currentScrap, 94);
+    // A tap that ends outside buys nothing.
+    box.OnTouch(TOUCH_DOWN, 3, 20, 20, 20, 20);
+    box.OnTouch(TOUCH_UP, 3, 400, 20, 20, 20);
+    EXPECT_EQ(box.count, 2);
+}
+
 TEST_F(StoreBoxes, EmptySlotsStayInactiveAndUnpriced)
 {
     ShipManager &ship = Player(BASIC, 500);
