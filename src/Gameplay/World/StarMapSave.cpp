@@ -277,7 +277,9 @@ Location *StarMap::LoadGame(int fd)
             Store *store = new Store();
             storeTrash.push_back(store);
             if (loc && loc->event) loc->event->pStore = store;
-            store->LoadStore(fd, worldLevel);
+            // A store block no store writes leaves the rest of the file
+            // unreadable: the run is not loaded.
+            if (!store->LoadStore(fd, worldLevel)) FileHelper::noteDamage("Store block of a beacon is damaged\n");
         }
     }
 

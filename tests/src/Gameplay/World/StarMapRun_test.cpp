@@ -8,6 +8,8 @@
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/EventsParser.h"
 #include "Gameplay/World/StarMap.h"
+#include "UserInterface/Store.h"
+#include "UserInterface/Storebox.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/FileHelper.h"
 #include "Utilities/Globals.h"
@@ -327,6 +329,14 @@ struct Block {
         if (visited) Str("NONE").Str("NONE").Int(0).Int(0).Int(0);
         return Int(known).Int(0).Int(fleet).Int(0).Int(store);
     }
+    // A store block of `kinds`, every offer slot empty, with stocks of fuel
+    // 4, missiles 5 and drone parts 3; version 2 writes no section count.
+    Block &EmptyStore(int version, const std::vector<int> &kinds)
+    {
+        if (version > 2) Int(int(kinds.size()));
+        for (int kind : kinds) Int(kind).Int(-1).Int(-1).Int(-1);
+        return Int(4).Int(5).Int(3);
+    }
     void Write(const char *path) const
     {
         std::FILE *f = std::fopen(path, "wb");
@@ -384,7 +394,10 @@ TEST_F(StarMapBlockTest, OlderVersionsAssembledByHand)
         for (int i = 0; i < sectorCount; ++i) block.Int(i == 0);
         block.Int(0).Int(0);
         block.Int(beaconCount);
-        for (int i = 0; i < beaconCount; ++i) block.Beacon(i == 2 ? 1 : 0, i < 4, 0, i == 3);
+        for (int i = 0; i < beaconCount; ++i) {
+            block.Beacon(i == 2 ? 1 : 0, i < 4, 0, i == 3);
+            if (i == 3) block.EmptyStore(version, {Store::STORE_WEAPONS, Store::STORE_AUGMENTS});
+        }
         block.Int(2).Str("NEUTRAL").Int(1).Str("NEUTRAL").Int(beaconCount + 5);
         block.Int(1).Str("DELAYED_ONE");
         if (version == 2) block.Int(2);
@@ -403,9 +416,15 @@ TEST_F(StarMapBlockTest, OlderVersionsAssembledByHand)
         EXPECT_EQ(map->locations[0]->visited, 0);
         EXPECT_TRUE(map->locations[1]->known);
         EXPECT_FALSE(map->locations[5]->known);
-        // The stand-in store reads nothing, but belongs to its beacon's event.
+        // The store is read whole and belongs to its beacon's event.
         ASSERT_EQ(map->storeTrash.size(), 1u);
-        EXPECT_EQ(map->locations[3]->event->pStore, map->storeTrash[0]);
+        const Store &store = *map->storeTrash[0];
+        EXPECT_EQ(map->locations[3]->event->pStore, &store);
+        EXPECT_EQ(store.sectionCount, 2);
+        EXPECT_EQ(store.types[1], Store::STORE_AUGMENTS);
+        ASSERT_EQ(store.vStoreBoxes.size(), 11u);
+        EXPECT_EQ(store.vStoreBoxes[6]->count, 4);
+        EXPECT_EQ(store.vStoreBoxes[8]->count, 3);
         // The quest on beacon 1 is placed; the one beyond the map is skipped.
         EXPECT_TRUE(map->locations[1]->questLoc);
         EXPECT_EQ(map->locations[1]->event->eventName, "NEUTRAL");
@@ -415,6 +434,50 @@ TEST_F(StarMapBlockTest, OlderVersionsAssembledByHand)
                                [](const std::string &l) { return l.find("skipped") != std::string::npos; }),
                   logged.end());
         EXPECT_EQ(map->delayedQuests, std::vector<std::string>{"DELAYED_ONE"});
+        map->DeleteMap();
+        map = NewMap();
+    }
+}
+
+// A store block that no store writes (a section count outside 2 to 4, a
+// section kind outside 0 to 4) fails the whole load as a damaged file; a
+// sound block loads.
+TEST_F(StarMapBlockTest, StoreBlockNoStoreWritesFailsTheLoad)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> kinds;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"sound", {Store::STORE_CREW, Store::STORE_SYSTEMS, Store::STORE_DRONES}, false},
+        {"five sections", {0, 1, 2, 3, 4}, true},
+        {"one section", {0}, true},
+        {"kind 9", {0, 9}, true},
+        {"negative kind", {-1, 0}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Block block;
+        block.Int(sectorSeed).Int(mapSeed).Int(-700).Int(120).Int(2);
+        block.Int(2).Int(0).Int(-1).Str("");
+        block.Int(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+        block.Int(sectorCount);
+        for (int i = 0; i < sectorCount; ++i) block.Int(i == 0);
+        block.Int(0).Int(0);
+        block.Int(beaconCount);
+        for (int i = 0; i < beaconCount; ++i) {
+            block.Beacon(i == 2 ? 1 : 0, i < 4, 0, i == 3);
+            if (i == 3) block.EmptyStore(11, c.kinds);
+        }
+        block.Int(0).Int(0);
+        Location *current = Load(block, 11);
+        EXPECT_EQ(damaged, c.damaged);
+        if (!c.damaged) {
+            EXPECT_EQ(current, map->locations[2]);
+            ASSERT_EQ(map->storeTrash.size(), 1u);
+            EXPECT_EQ(map->storeTrash[0]->sectionCount, 3);
+        }
         map->DeleteMap();
         map = NewMap();
     }
