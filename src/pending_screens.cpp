@@ -7,7 +7,6 @@
 #include "UserInterface/CrewManifest.h"
 #include "UserInterface/Equipment.h"
 #include "UserInterface/Store.h"
-#include "UserInterface/Upgrades.h"
 #include "pending_calls.h"
 #include "pending_screens.h"
 
@@ -62,9 +61,6 @@ void Equipment::AddAugment(const AugmentBlueprint *augment, bool free, bool forc
 {
     PendingEquipmentOf(this).augments.push_back(augment ? augment->name : "");
 }
-
-void Upgrades::OnInit(ShipManager *ship) { shipManager = ship; }
-void Upgrades::ConfirmUpgrades() { pendingUpgradeConfirms++; }
 
 void CrewManifest::OnInit(ShipManager *ship) { shipManager = ship; }
 void CrewManifest::OnKeyUp(SDLKey key) {}
