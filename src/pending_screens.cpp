@@ -1,8 +1,8 @@
 // The ship screens until they exist: a store holds no stock, so its block in
 // the run save is empty both ways; the windows open and close; the
 // equipment window has room unless a test says otherwise and keeps its cargo
-// and the rewards given to it by name; upgrade confirmations are counted, and
-// text typed into the crew window is kept.
+// and the rewards given to it by name; text typed into the crew window is
+// kept.
 #include "Gameplay/World/Blueprint.h"
 #include "UserInterface/CrewManifest.h"
 #include "UserInterface/Equipment.h"
@@ -13,7 +13,6 @@
 #include <map>
 
 std::set<int> pendingFullEquipment;
-int pendingUpgradeConfirms = 0;
 
 PendingEquipment &PendingEquipmentOf(const Equipment *window)
 {

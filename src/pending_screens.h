@@ -20,6 +20,3 @@ struct PendingEquipment {
     std::vector<std::string> augments;
 };
 PendingEquipment &PendingEquipmentOf(const Equipment *window);
-
-// Upgrades::ConfirmUpgrades calls.
-extern int pendingUpgradeConfirms;

@@ -382,10 +382,12 @@ void Upgrades::OnInit(ShipManager *ship)
     systemCount = 0;
     if (!ship) return;
 
-    int upperX = x - 27;
-    int lowerX = x - 50;
-    const int upperY = y + 115;
-    const int lowerY = y + 330;
+    // Counted rather than stepped from a start left of the window, so an
+    // unplaced window's corner never overflows.
+    int upper = 0;
+    int lower = 0;
+    const auto upperPlace = [&] { return Point(x + 39 + COLUMN_PITCH * upper++, y + 115); };
+    const auto lowerPlace = [&] { return Point(x + 16 + COLUMN_PITCH * lower++, y + 330); };
     int missingSubsystems = 0;
     for (int id : COLUMN_ORDER) {
         ShipSystem *system = ship->GetSystem(id);
@@ -395,11 +397,9 @@ void Upgrades::OnInit(ShipManager *ship)
         }
         UpgradeBox *column;
         if (system->GetNeedsPower()) {
-            upperX += COLUMN_PITCH;
-            column = new UpgradeBox(ship, system, Point(upperX, upperY), false);
+            column = new UpgradeBox(ship, system, upperPlace(), false);
         } else {
-            lowerX += COLUMN_PITCH;
-            column = new UpgradeBox(ship, system, Point(lowerX, lowerY), true);
+            column = new UpgradeBox(ship, system, lowerPlace(), true);
         }
         const auto kept = pending.find(system);
         if (kept != pending.end()) column->tempUpgrade = kept->second;
@@ -409,11 +409,9 @@ void Upgrades::OnInit(ShipManager *ship)
     while (int(vUpgradeBoxes.size()) < WINDOW_COLUMNS) {
         if (missingSubsystems > 0) {
             missingSubsystems--;
-            lowerX += COLUMN_PITCH;
-            vUpgradeBoxes.push_back(new UpgradeBox(Point(lowerX, lowerY), true));
+            vUpgradeBoxes.push_back(new UpgradeBox(lowerPlace(), true));
         } else {
-            upperX += COLUMN_PITCH;
-            vUpgradeBoxes.push_back(new UpgradeBox(Point(upperX, upperY), false));
+            vUpgradeBoxes.push_back(new UpgradeBox(upperPlace(), false));
         }
     }
 }
