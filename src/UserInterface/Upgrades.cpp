@@ -350,15 +350,6 @@ void Upgrades::ClearUpgradeBoxes()
 
 void Upgrades::OnInit(ShipManager *ship)
 {
-    // Levels already paid for stay pending when the same ship's columns are
-    // laid out again (the window moved while open); another ship's go.
-    std::map<ShipSystem *, int> pending;
-    if (ship == shipManager) {
-        for (UpgradeBox *column : vUpgradeBoxes) {
-            if (column->system) pending[column->system] = column->tempUpgrade;
-        }
-    }
-
     bFullFocus = true;
     shipManager = ship;
     const int x = position.x;
@@ -401,8 +392,6 @@ void Upgrades::OnInit(ShipManager *ship)
         } else {
             column = new UpgradeBox(ship, system, lowerPlace(), true);
         }
-        const auto kept = pending.find(system);
-        if (kept != pending.end()) column->tempUpgrade = kept->second;
         vUpgradeBoxes.push_back(column);
         systemCount++;
     }
@@ -442,7 +431,19 @@ void Upgrades::SetPosition(Point p)
 {
     if (p == position) return;
     FocusWindow::SetPosition(p);
-    if (bOpen) OnInit(shipManager);
+    if (!bOpen) return;
+    // The levels already paid for stay pending in the new columns of the
+    // same systems.
+    std::map<int, int> pending;
+    for (UpgradeBox *column : vUpgradeBoxes) {
+        if (column->system) pending[column->GetSystemId()] = column->tempUpgrade;
+    }
+    OnInit(shipManager);
+    for (UpgradeBox *column : vUpgradeBoxes) {
+        if (!column->system) continue;
+        const auto kept = pending.find(column->GetSystemId());
+        if (kept != pending.end()) column->tempUpgrade = kept->second;
+    }
 }
 
 int Upgrades::GetTempUpgrade(int systemId)
