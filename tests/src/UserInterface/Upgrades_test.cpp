@@ -146,7 +146,7 @@ protected:
         freetype::clearCache();
         draw();
         std::vector<Printed> out;
-        for (const auto &[key, item] : freetype::textCache) out.push_back({key.text, key.align, item.origin});
+        for (const auto &[key, item] : freetype::textCache) out.push_back({key.text, key.align, Pointf(item.origin.x, item.origin.y)});
         return out;
     }
     static const Printed *Find(const std::vector<Printed> &printed, const std::string &text)
@@ -187,10 +187,11 @@ TEST_F(UpgradesTest, ColumnsFollowTheFixedOrderInTwoRowsFilledToTwelve)
           {0, true, false, {435, 115}},
           {0, true, false, {501, 115}}},
          8},
-        {"the clone bay after the medical bay; four missing sub-systems come before the upper placeholders",
-         {SYSTEM_OXYGEN, SYSTEM_CLONEBAY, SYSTEM_MEDBAY, SYSTEM_SHIELDS, SYSTEM_TELEPORTER, SYSTEM_HACKING},
+        {"the clone bay in the medical bay's place, before oxygen; four missing sub-systems come before the upper "
+         "placeholders",
+         {SYSTEM_OXYGEN, SYSTEM_CLONEBAY, SYSTEM_ENGINES, SYSTEM_SHIELDS, SYSTEM_TELEPORTER, SYSTEM_HACKING},
          {{0, false, false, {39, 115}},
-          {5, false, false, {105, 115}},
+          {1, false, false, {105, 115}},
           {13, false, false, {171, 115}},
           {2, false, false, {237, 115}},
           {9, false, false, {303, 115}},
@@ -357,10 +358,13 @@ TEST_F(UpgradesTest, ATouchReleasedInsideBuysOneLevel)
     Costs(SYSTEM_SHIELDS, {10, 25, 40});
     ShipManager &ship = Open({{SYSTEM_SHIELDS, 1}});
     const Point p = Inside(SYSTEM_SHIELDS);
-    window->OnTouch(TOUCH_DOWN, 1, p.x, p.y, p.x, p.y);
-    EXPECT_EQ(ship.currentScrap, 100);
-    window->OnTouch(TOUCH_UP, 1, p.x, p.y, p.x, p.y);
-    EXPECT_EQ(ship.currentScrap, 90);
+    // The first tap selects the column, the second buys.
+    for (int scrap : {100, 90}) {
+        window->OnTouch(TOUCH_DOWN, 1, p.x, p.y, p.x, p.y);
+        EXPECT_EQ(ship.currentScrap, 100);
+        window->OnTouch(TOUCH_UP, 1, p.x, p.y, p.x, p.y);
+        EXPECT_EQ(ship.currentScrap, scrap);
+    }
     EXPECT_EQ(ColumnOf(SYSTEM_SHIELDS)->tempUpgrade, 1);
 }
 
@@ -375,13 +379,10 @@ TEST_F(UpgradesTest, ReactorPriceSteps)
     for (const auto &[total, price] : prices) {
         PowerManager::GetPowerManager(0)->currentPower.second = total;
         EXPECT_EQ(reactor.GetReactorCost(), price) << "total " << total;
-        // The refund is the price of the level below.
-        if (total > 0) {
-            PowerManager::GetPowerManager(0)->currentPower.second = total - 1;
-            reactor.tempUpgrade = 1;
-            EXPECT_EQ(reactor.GetReactorRefund(), price) << "total " << total - 1 << " + 1";
-            reactor.tempUpgrade = 0;
-        }
+        // One level bought there gives back what it cost.
+        reactor.tempUpgrade = 1;
+        EXPECT_EQ(reactor.GetReactorRefund(), price) << "total " << total << " + 1";
+        reactor.tempUpgrade = 0;
     }
 }
 
@@ -654,8 +655,8 @@ TEST_F(UpgradesTest, AWeakReactorShowsTheShortTextWithAWarning)
     // Away from the reactor the panel shows nothing.
     Over(CORNER);
     window->OnLoop();
-    EXPECT_EQ(window->infoBox.desc.description.GetText(), "");
-    EXPECT_EQ(window->infoBox.systemId, -1);
+    EXPECT_TRUE(window->infoBox.IsEmpty());
+    EXPECT_EQ(window->infoBox.warning, "");
     // Over a column it describes that system with its pending levels.
     Over(Inside(SYSTEM_SHIELDS));
     window->OnLoop();
