@@ -38,15 +38,9 @@ constexpr int COLUMN_ORDER[] = {0, 1, 5, 13, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 14
 constexpr int WINDOW_COLUMNS = 12;
 constexpr int COLUMN_PITCH = 66;
 
-
 GL_Color OwnedBarColour() { return ScaledColor(Settings::GetColorblind() ? COLOR_CB_WHITE : COLOR_GREEN); }
 
 void PlaySound(const std::string &name) { SoundControl::Sounds.PlaySoundMix(name, -1.0f, false); }
-
-bool MissingSubsystem(int id)
-{
-    return id == SYSTEM_PILOT || id == SYSTEM_SENSORS || id == SYSTEM_DOORS || id == SYSTEM_BATTERY;
-}
 
 // Entry `index` of the price list, or -1 when the list has none there.
 int PriceAt(const SystemBlueprint *blueprint, int index)
@@ -383,7 +377,7 @@ void Upgrades::OnInit(ShipManager *ship)
     for (int id : COLUMN_ORDER) {
         ShipSystem *system = ship->GetSystem(id);
         if (!system) {
-            if (MissingSubsystem(id)) missingSubsystems++;
+            if (ShipSystem::IsSubsystem(id)) missingSubsystems++;
             continue;
         }
         UpgradeBox *column;
