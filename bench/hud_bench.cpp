@@ -182,7 +182,9 @@ BenchFigures TimeEquipment(ShipManager &ship)
 {
     Equipment window;
     window.OnInit(&ship);
-    const Point slot(kWindowAt.x + 63 + 20, kWindowAt.y + 70 + 20);
+    // The weapon row is centred for four slots.
+    const int slots = ship.myBlueprint.weaponSlots;
+    const Point slot(kWindowAt.x + 63 + 58 * (4 - slots) + 20, kWindowAt.y + 70 + 20);
     return TimeWindow(
         window,
         [&] {
