@@ -20,6 +20,12 @@
 // while a second pointer sweeps the bars.  The bars and the beam are also
 // timed on their own.  The drone system they need (added when the layout has
 // none) also stands in the power column.
+// Then the ship window's three tabs, each open on its own for 300 timed
+// frames (30 before them untimed) with the pointer sweeping over it: the
+// upgrades tab, the equipment tab with the first weapon held in a drag the
+// whole time, and the crew tab.  Each frame times the window's OnLoop,
+// MouseMove and drawing.  ratio: 1.0 ms over the slowest mean of the whole
+// frame and the three tabs.
 
 #include "bench_game.h"
 #include "Gameplay/World/Blueprint.h"
@@ -33,6 +39,9 @@
 #include "UserInterface/CombatControl.h"
 #include "UserInterface/CrewControl.h"
 #include "UserInterface/DroneControl.h"
+#include "UserInterface/CrewManifest.h"
+#include "UserInterface/Equipment.h"
+#include "UserInterface/Upgrades.h"
 #include "UserInterface/MouseControl.h"
 #include "UserInterface/SystemControl.h"
 #include "UserInterface/WeaponControl.h"
@@ -48,6 +57,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -255,6 +265,77 @@ struct BarsPhase {
         line("600-px beam aim", beamTimes);
     }
 };
+// Where the ship window stands while its tabs are timed.
+const Point kWindowAt(330, 110);
+constexpr int TAB_WARMUP_FRAMES = 30, TAB_FRAMES = 300;
+
+// One tab of the ship window open on its own: per frame its OnLoop,
+// MouseMove and drawing, timed, with the pointer sweeping over the window.
+// `start` runs once the window is open (a drag begun), `end` before it
+// closes.
+BenchFigures TimeWindow(FocusWindow &window, const std::function<void()> &start = {},
+                        const std::function<void()> &end = {})
+{
+    window.SetPosition(kWindowAt);
+    window.Open();
+    if (start) start();
+    std::vector<double> times;
+    for (int n = 0; n < TAB_WARMUP_FRAMES + TAB_FRAMES; ++n) {
+        bench_start_frame();
+        CFPS::FPSControl.OnLoopUnpaused();
+        EventSystem::EventManager.OnLoop();
+        const Point at(kWindowAt.x + (n * 7) % 600, kWindowAt.y + 60 + (n * 5) % 420);
+        MouseControl::Mouse.position = at;
+        const double c0 = bench_thread_seconds();
+        window.OnLoop();
+        window.MouseMove(at.x, at.y);
+        window.OnRender();
+        const double c1 = bench_thread_seconds();
+        CSurface::FinishFrame();
+        graphics_sync();
+        if (n >= TAB_WARMUP_FRAMES) times.push_back(c1 - c0);
+    }
+    if (end) end();
+    window.Close();
+    return bench_figures(times);
+}
+
+BenchFigures TimeUpgrades(ShipManager &ship)
+{
+    Upgrades window;
+    window.OnInit(&ship);
+    return TimeWindow(window);
+}
+
+// The first weapon slot is pressed and held: its weapon follows the pointer.
+BenchFigures TimeEquipment(ShipManager &ship)
+{
+    Equipment window;
+    window.OnInit(&ship);
+    // The weapon row is centred for four slots.
+    const int slots = ship.myBlueprint.weaponSlots;
+    const Point slot(kWindowAt.x + 63 + 58 * (4 - slots) + 20, kWindowAt.y + 70 + 20);
+    return TimeWindow(
+        window,
+        [&] {
+            window.MouseMove(slot.x, slot.y);
+            window.MouseClick(slot.x, slot.y);
+        },
+        [&] { window.MouseUp(slot.x, slot.y); });
+}
+
+BenchFigures TimeCrew(ShipManager &ship)
+{
+    CrewManifest window;
+    window.OnInit(&ship);
+    return TimeWindow(window);
+}
+
+void PrintTab(const char *name, const BenchFigures &figures)
+{
+    std::printf("%-24sCPU mean %.3f ms, 99th percentile %.3f ms over %d frames\n", name, figures.mean * 1e3,
+                figures.p99 * 1e3, TAB_FRAMES);
+}
 
 }  // namespace
 
@@ -370,7 +451,17 @@ int main()
     bars.Print();
     std::printf("primitives built        %.2f a frame over %d frames\n", double(builtPrimitives) / COUNTED_FRAMES,
                 COUNTED_FRAMES);
-    std::printf("ratio: %.2f\n", 0.001 / all.mean);
+
+    // Scrap enough for the upgrade tab's prices to show as affordable.
+    ship.currentScrap = 500;
+    const BenchFigures upgrades = TimeUpgrades(ship);
+    const BenchFigures equipment = TimeEquipment(ship);
+    const BenchFigures crewTab = TimeCrew(ship);
+    PrintTab("upgrades tab", upgrades);
+    PrintTab("equipment tab, dragging", equipment);
+    PrintTab("crew tab", crewTab);
+    const double slowest = std::max({all.mean, upgrades.mean, equipment.mean, crewTab.mean});
+    std::printf("ratio: %.2f\n", 0.001 / slowest);
     panel.OnCleanup();
     return 0;
 }

@@ -22,7 +22,6 @@
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
 #include "pending_progress.h"
-#include "pending_screens.h"
 
 #include <gtest/gtest.h>
 

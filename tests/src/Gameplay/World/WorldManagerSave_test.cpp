@@ -35,7 +35,6 @@
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
 #include "pending_progress.h"
-#include "pending_screens.h"
 #include <quarn/time.h>
 
 #include <gtest/gtest.h>
@@ -724,15 +723,21 @@ TEST_F(RunSaveTest, SavingDuringAJumpSavesTheDestination)
     gui->newLocation = next;
     // Saving commits the upgrades bought in an open upgrade window.
     gui->upgradeScreen.Open();
-    const int confirms = pendingUpgradeConfirms;
+    ASSERT_FALSE(gui->upgradeScreen.vUpgradeBoxes.empty());
+    UpgradeBox *column = gui->upgradeScreen.vUpgradeBoxes.front();
+    ASSERT_NE(column->system, nullptr);
+    const int systemId = column->GetSystemId();
+    const int level = column->system->powerState.second;
+    column->tempUpgrade = 1;
     const Bytes saved = Save();
     EXPECT_EQ(world->baseLocationEvent, next->event);
-    EXPECT_EQ(pendingUpgradeConfirms, confirms + 1);
+    EXPECT_EQ(column->tempUpgrade, 0);
     const int index = int(std::find(world->starMap.locations.begin(), world->starMap.locations.end(), next) -
                           world->starMap.locations.begin());
     ASSERT_TRUE(Load(saved));
     EXPECT_EQ(world->starMap.currentLoc, world->starMap.locations.at(index));
     EXPECT_EQ(world->newLocation, nullptr);
+    EXPECT_EQ(world->playerShip->shipManager->GetSystem(systemId)->powerState.second, level + 1);
 }
 
 /*------------------------------ The event chain ----------------------------*/

@@ -1,8 +1,0 @@
-#pragma once
-
-#include <set>
-#include <string>
-#include <vector>
-
-// Upgrades::ConfirmUpgrades calls.
-extern int pendingUpgradeConfirms;
