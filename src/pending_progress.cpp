@@ -15,7 +15,6 @@
 
 TutorialManager TutorialManager::Tutorial;
 AchievementTracker AchievementTracker::Tracker;
-ScoreKeeper ScoreKeeper::Keeper;
 
 int pendingProfileSaves = 0;
 std::map<std::string, int> pendingRunFlags;
@@ -100,7 +99,7 @@ void AchievementTracker::ResetFlags() { pendingRunFlags.clear(); }
 void ScoreKeeper::Reset()
 {
     pendingScoreResets++;
-    currentScore = Score();
+    currentScore = TopScore();
 }
 void ScoreKeeper::SetShipName(const std::string &name) { pendingShipName = name; }
 void ScoreKeeper::SetShipBlueprint(const std::string &blueprint) { pendingShipBlueprint = blueprint; }
@@ -116,7 +115,7 @@ void ScoreKeeper::UnlockShip(int shipId, int layout, bool save, bool hidePopup)
 {
     pendingUnlocks.insert({shipId, layout});
 }
-int ScoreKeeper::GetShipId(const std::string &blueprintName) { return -1; }
+std::pair<int, int> ScoreKeeper::GetShipId(const std::string &blueprintName) { return {-1, -1}; }
 void ScoreKeeper::SaveGame(int fd) {}
 bool ScoreKeeper::LoadGame(int fd) { return true; }
 
