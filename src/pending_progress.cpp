@@ -1,12 +1,11 @@
 // The progress subsystem until it exists: no tutorial runs (unless a test
-// says one runs or asks to quit), nothing is
-// loaded or drawn, profile saves are counted with their last flag; run
-// flags are counted; achievements, crew records, last-sector calls and the
-// score's sector are kept, and so are the victory, crystal-unlock and
-// victory-achievement calls; the profile has played before (no first run).
+// says one runs or asks to quit), no pop-up is run or drawn, layout cards
+// are recorded, profile saves are counted with their last flag; crew
+// records and the score's sector are kept, and so are the victory and
+// crystal-unlock calls; the profile has played before (no first run).
 // The run score keeps its ship, counters and unlocks; its block in the run
-// save is empty both ways; ResetFlags clears the run flags; the tutorial
-// hands over no event; the pointing hand never runs.
+// save is empty both ways; the tutorial hands over no event; the pointing
+// hand never runs.
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/HandAnimation.h"
 #include "Gameplay/ScoreKeeper.h"
@@ -14,19 +13,14 @@
 #include "pending_progress.h"
 
 TutorialManager TutorialManager::Tutorial;
-AchievementTracker AchievementTracker::Tracker;
 
 int pendingProfileSaves = 0;
-std::map<std::string, int> pendingRunFlags;
 bool pendingLastSaveFlag = false;
-std::vector<std::string> pendingAchievements;
 std::vector<SCrewStats> pendingCrewStats;
-int pendingSectorEightCalls = 0;
 int pendingScoreSector = 0;
 int pendingVictoryCalls = 0;
 bool pendingVictory = false;
 int pendingCrystalChecks = 0;
-int pendingVictoryAchievementCalls = 0;
 std::string pendingShipName;
 std::string pendingShipBlueprint;
 int pendingCrewAdded = 0;
@@ -35,8 +29,7 @@ int pendingDefeated = 0;
 int pendingScrapCollected = 0;
 int pendingScoreResets = 0;
 std::set<std::pair<int, int>> pendingUnlocks;
-std::vector<std::string> pendingClearedAchievements;
-int pendingClearAllAchievements = 0;
+std::vector<std::pair<int, int>> pendingShipCards;
 bool pendingTutorialRunning = false;
 bool pendingTutorialQuit = false;
 
@@ -46,35 +39,12 @@ void TutorialManager::Stop() {}
 void TutorialManager::OnLanguageChange() {}
 LocationEvent *TutorialManager::GetEvent() { return nullptr; }
 
-void AchievementTracker::LoadAchievementDescriptions() {}
-void AchievementTracker::OnLanguageChange() {}
 void AchievementTracker::OnLoop() {}
 void AchievementTracker::OnRender() {}
-void AchievementTracker::SetFlag(const std::string &flag)
-{
-    pendingRunFlags[flag]++;
-}
-void AchievementTracker::SetAchievement(const std::string &achievement, bool noPopup, bool sendToServer)
-{
-    pendingAchievements.push_back(achievement);
-}
-void AchievementTracker::ClearOnlineAchievement(const std::string &achievement)
-{
-    pendingClearedAchievements.push_back(achievement);
-}
-void AchievementTracker::ClearOnlineAchievements() { pendingClearAllAchievements++; }
-void AchievementTracker::SetSectorEight() { pendingSectorEightCalls++; }
-void AchievementTracker::SetVictoryAchievement() { pendingVictoryAchievementCalls++; }
-bool AchievementTracker::GetFlag(const std::string &flag)
-{
-    auto it = pendingRunFlags.find(flag);
-    return it != pendingRunFlags.end() && it->second != 0;
-}
-int AchievementTracker::GetFlagValue(const std::string &flag)
-{
-    auto it = pendingRunFlags.find(flag);
-    return it == pendingRunFlags.end() ? 0 : it->second;
-}
+void AchievementTracker::SetTooltip(CAchievement *ach) {}
+void CAchievement::OnRender(Point pos, int style, bool showNew) {}
+// Layout cards are recorded, not shown.
+void AchievementTracker::UnlockShip(int shipId, int layout) { pendingShipCards.push_back({shipId, layout}); }
 
 void ScoreKeeper::OnInit() {}
 void ScoreKeeper::Save(bool newHighScore)
@@ -94,7 +64,6 @@ void ScoreKeeper::SetVictory(bool victory)
     currentScore.victory = victory;
 }
 void ScoreKeeper::CheckCrystalUnlock() { pendingCrystalChecks++; }
-void AchievementTracker::ResetFlags() { pendingRunFlags.clear(); }
 
 void ScoreKeeper::Reset()
 {

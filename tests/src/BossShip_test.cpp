@@ -27,6 +27,8 @@
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 #include <quarn/time.h>
 
@@ -86,12 +88,12 @@ protected:
         clockMs = 1000.0;
         CFPS::SetClockSource(TestClock);
         CFPS::FPSControl.LastTime = clockMs;
-        pendingAchievements.clear();
-        pendingRunFlags.clear();
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags.clear();
+        AchievementTracker::Tracker.currentShip = "PLAYER_SHIP_HARD";
         pendingProfileSaves = 0;
         pendingVictoryCalls = 0;
         pendingCrystalChecks = 0;
-        pendingVictoryAchievementCalls = 0;
         logged.clear();
         SetLogSink(Collect);
 
@@ -453,22 +455,21 @@ TEST_F(BossShipTest, VictoryOnceWithPlayerCrewAboard)
     for (int i = 0; i < 300; ++i) Frame();
     EXPECT_EQ(pendingVictoryCalls, 1);
     EXPECT_TRUE(pendingVictory);
-    EXPECT_EQ(pendingVictoryAchievementCalls, 1);
     EXPECT_EQ(pendingCrystalChecks, 1);
     EXPECT_EQ(pendingProfileSaves, 1);
     EXPECT_TRUE(pendingLastSaveFlag);
-    EXPECT_EQ(pendingAchievements, (std::vector<std::string>{"ACH_WIN_EASY", "ACH_WIN_NORMAL"}));
+    EXPECT_EQ(awardedAchievements, (std::vector<std::string>{"ACH_WIN_EASY", "ACH_WIN_NORMAL", "PLAYER_SHIP_HARD_VICTORY"}));
     EXPECT_TRUE(boss->bDeathBegan);
     EXPECT_EQ(boss->nextStage, 3);
     EXPECT_TRUE(boss->Defeated());
-    EXPECT_EQ(pendingRunFlags.count("lost_crew"), 0u);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("lost_crew"), 0u);
 
     LocationEvent *e = boss->GetSubEvent();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->eventName, "BOSS_DESTROYED");
     EXPECT_FALSE(e->ship.present);
     EXPECT_FALSE(e->ship.hostile);
-    EXPECT_EQ(pendingRunFlags["lost_crew"], 1);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags["lost_crew"], 1);
     EXPECT_EQ(Boss().CountCrew(true), 0);
     EXPECT_EQ(pendingVictoryCalls, 1);
 }
@@ -480,9 +481,9 @@ TEST_F(BossShipTest, EasyVictoryGrantsOnlyTheEasyWin)
     Start(1);
     Start(3);
     Destroy();
-    EXPECT_EQ(pendingAchievements, std::vector<std::string>{"ACH_WIN_EASY"});
+    EXPECT_EQ(awardedAchievements, (std::vector<std::string>{"ACH_WIN_EASY", "PLAYER_SHIP_HARD_VICTORY"}));
     EXPECT_EQ(boss->GetSubEvent()->eventName, "BOSS_DESTROYED");
-    EXPECT_EQ(pendingRunFlags.count("lost_crew"), 0u);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("lost_crew"), 0u);
 }
 
 TEST_F(BossShipTest, SaveBlockRoundTrip)

@@ -26,6 +26,8 @@
 #include "Utilities/CFPS.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Settings.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 
 #include <gtest/gtest.h>
@@ -233,7 +235,7 @@ protected:
         Settings::settings.difficulty = 1;
         pendingVictoryCalls = 0;
         pendingProfileSaves = 0;
-        pendingAchievements.clear();
+        ResetAchievementLog();
         Outcome outcome;
         std::ostringstream stages;
         {

@@ -414,7 +414,7 @@ TEST_F(Crews, KillingBurningCrewAboardTheEnemyEarnsTheAchievement)
 
     for (int fires : {0, 2}) {
         SCOPED_TRACE(fires);
-        pendingAchievements.clear();
+        ResetAchievementLog();
         CrewMember boarder(Blueprint("human"), 0, true, nullptr);
         CrewMember victim(Blueprint("human"), 1, false, nullptr);
         for (CrewMember *crew : {&boarder, &victim}) {
@@ -428,7 +428,7 @@ TEST_F(Crews, KillingBurningCrewAboardTheEnemyEarnsTheAchievement)
         boarder.crewAnim->fDamageDone = 5.0f;
         boarder.OnLoop();
         EXPECT_TRUE(victim.health.first <= 0.0f);
-        EXPECT_EQ(pendingAchievements, fires ? std::vector<std::string>{"ACH_ROCK_FIRE"} : std::vector<std::string>{});
+        EXPECT_EQ(awardedAchievements, fires ? std::vector<std::string>{"ACH_ROCK_FIRE"} : std::vector<std::string>{});
         boarder.EmptySlot();
         victim.EmptySlot();
     }
@@ -441,14 +441,14 @@ TEST_F(Crews, EnemiesDyingWithoutAirSetTheRunFlag)
     enemy->health.first = 0.1f;
     enemy->SetSuffocating(true);
     enemy->OnLoop();
-    EXPECT_EQ(pendingRunFlags.count("suffocated_crew"), 1u);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("suffocated_crew"), 1u);
 
     auto player = Place("human", 0, 1);
-    pendingRunFlags.clear();
+    AchievementTracker::Tracker.gameFlags.clear();
     player->health.first = 0.1f;
     player->SetSuffocating(true);
     player->OnLoop();
-    EXPECT_EQ(pendingRunFlags.count("suffocated_crew"), 0u);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("suffocated_crew"), 0u);
 }
 
 TEST_F(Crews, PlayerCrewReportTheirRecords)

@@ -12,6 +12,8 @@
 #include "Ship/Ship.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/EventSystem.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 #include "ship_fixtures.h"
 
@@ -42,8 +44,8 @@ protected:
         ship_fixtures::SetSpeedFactor(1.0f);
         ship_fixtures::SeedRandom(false, 7);
         EventSystem::EventManager = EventSystem();
-        pendingAchievements.clear();
-        pendingRunFlags.clear();
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags.clear();
         pendingCrewStats.clear();
         CrewMember::iDeathCount = 0;
         ship_fixtures::BuildThreeRooms(layout);

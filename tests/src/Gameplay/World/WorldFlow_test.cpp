@@ -29,6 +29,7 @@
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "achievement_log.h"
 #include "pending_progress.h"
 #include <quarn/time.h>
 
@@ -54,8 +55,8 @@ void Collect(const char *message) { logged.push_back(message); }
 
 bool Awarded(const std::string &achievement)
 {
-    return std::find(pendingAchievements.begin(), pendingAchievements.end(), achievement) !=
-           pendingAchievements.end();
+    return std::find(awardedAchievements.begin(), awardedAchievements.end(), achievement) !=
+           awardedAchievements.end();
 }
 
 class WorldFlowTest : public ::testing::Test {
@@ -79,8 +80,8 @@ protected:
         CFPS::SetClockSource(TestClock);
         CFPS::FPSControl.LastTime = clockMs;
         EventSystem::EventManager = EventSystem();
-        pendingAchievements.clear();
-        pendingRunFlags.clear();
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags.clear();
         pendingScoreSector = 0;
         pendingCrewAdded = 0;
         pendingScoreResets = 0;
@@ -204,7 +205,7 @@ TEST_F(WorldFlowTest, StartGameWithoutAShipStartsNothing)
     // Neither frame does anything before a run.
     world->OnLoop();
     world->PauseLoop();
-    EXPECT_TRUE(pendingAchievements.empty());
+    EXPECT_TRUE(awardedAchievements.empty());
 }
 
 TEST_F(WorldFlowTest, RestartKeepsTheShipAndStartsAFreshRun)
@@ -393,8 +394,8 @@ TEST_F(WorldFlowTest, ChoicesNamingACrewRaceCountTowardDiplomacy)
     StartRun();
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.before << " at level " << c.level << " race " << c.raceChoice);
-        pendingAchievements.clear();
-        pendingRunFlags["blue_alien"] = c.before;
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags["blue_alien"] = c.before;
         world->starMap.worldLevel = c.level;
         world->blueRaceChoices = {c.raceChoice ? 1 : 0};
         world->lastLocationEvent = nullptr;
@@ -438,8 +439,8 @@ TEST_F(WorldFlowTest, NebulaFlagAwardsUpToSectorLevelEight)
     StartRun();
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.nebula << " at level " << c.level);
-        pendingAchievements.clear();
-        pendingRunFlags["nebula"] = c.nebula;
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags["nebula"] = c.nebula;
         world->starMap.worldLevel = c.level;
         Frame();
         EXPECT_EQ(Awarded("ACH_SLUG_NEBULA"), c.award);
@@ -473,11 +474,11 @@ TEST_F(WorldFlowTest, SlaughterNeedsCrewAndHullUnchangedSinceArrival)
     Frame();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        pendingAchievements.clear();
+        ResetAchievementLog();
         world->playerCrewCount = CrewMemberFactory::Factory.GetPlayerCrewCount() + c.crewChange;
         world->playerHull = Player().ship.hullIntegrity.first + c.hullChange;
         world->killedCrew = 2;
-        pendingRunFlags["killed_crew"] = 2 + c.killed;
+        AchievementTracker::Tracker.gameFlags["killed_crew"] = 2 + c.killed;
         Frame();
         EXPECT_EQ(Awarded("ACH_MANTIS_SLAUGHTER"), c.award);
     }

@@ -24,6 +24,8 @@
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 #include "pending_screens.h"
 #include <quarn/time.h>
@@ -70,8 +72,8 @@ protected:
         ResourceControl::GlobalResources.LoadText();
         real_package::load_animations();
         EventsParser::Parser.AddAllEvents();
-        pendingAchievements.clear();
-        pendingRunFlags.clear();
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags.clear();
         pendingUnlocks.clear();
         pendingFullEquipment.clear();
         pendingScrapCollected = 0;
@@ -745,7 +747,7 @@ TEST_F(WorldEventsTest, CrewGainedAndLost)
         LocationEvent *substitute = world->ModifyResources(event);
         EXPECT_EQ(fresh.CountCrew(false), before - row.lost);
         EXPECT_EQ(fresh.CountCrew(true), row.intruders);
-        EXPECT_EQ(pendingRunFlags["lost_crew"], row.lost);
+        EXPECT_EQ(AchievementTracker::Tracker.gameFlags["lost_crew"], row.lost);
         if (row.lost == 0) {
             EXPECT_FALSE(found->IsDead());
             EXPECT_EQ(found->iRoomId, fresh.GetSystemRoom(SYSTEM_CLONEBAY));
@@ -785,7 +787,7 @@ TEST_F(WorldEventsTest, FollowUpUnlocksShipsAndShowsItself)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.ship);
         pendingUnlocks.clear();
-        pendingAchievements.clear();
+        ResetAchievementLog();
         logged.clear();
         if (row.known) pendingUnlocks.insert({row.ship, 0});
         LocationEvent *event = Event("A ship in the dock.");
@@ -799,11 +801,11 @@ TEST_F(WorldEventsTest, FollowUpUnlocksShipsAndShowsItself)
         ASSERT_EQ(gui->choiceBox.choices.size(), 1u);
         if (row.achievement != nullptr) {
             EXPECT_EQ(pendingUnlocks, (std::set<std::pair<int, int>>{{row.ship, 0}}));
-            EXPECT_EQ(pendingAchievements, std::vector<std::string>{row.achievement});
+            EXPECT_EQ(awardedAchievements, std::vector<std::string>{row.achievement});
             EXPECT_FALSE(Logged("unknown ship"));
         } else {
             EXPECT_TRUE(pendingUnlocks.empty());
-            EXPECT_TRUE(pendingAchievements.empty());
+            EXPECT_TRUE(awardedAchievements.empty());
             EXPECT_TRUE(Logged("unknown ship"));
         }
     }

@@ -310,7 +310,7 @@ TEST_F(BeaconSetUp, ArrivalAppendsQuestAndUnlockTexts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        pendingAchievements.clear();
+        ResetAchievementLog();
         pendingUnlocks.clear();
         if (c.alreadyUnlocked) pendingUnlocks.insert({c.unlockShip, 0});
         AchievementTracker::Tracker.currentShip = c.currentShip;
@@ -323,7 +323,7 @@ TEST_F(BeaconSetUp, ArrivalAppendsQuestAndUnlockTexts)
         Location loc;
         Arrive(loc, event);
         EXPECT_EQ(event.text.GetText(), c.text);
-        EXPECT_EQ(pendingAchievements, c.achievements);
+        EXPECT_EQ(awardedAchievements, c.achievements);
         EXPECT_EQ(pendingUnlocks, c.unlocks);
         Leave();
     }
@@ -479,7 +479,7 @@ TEST_F(BeaconSetUp, CrewLeftAboardAreLost)
     LocationEvent next;
     Location away;
     Arrive(away, next);
-    EXPECT_EQ(pendingRunFlags["lost_crew"], 1);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags["lost_crew"], 1);
     EXPECT_TRUE(world->ships.empty());
     EXPECT_EQ(world->playerShip->enemyShip, nullptr);
     EXPECT_FALSE(world->currentShipEvent.present);

@@ -334,7 +334,7 @@ public:
         clockMs = 1000.0;
         CFPS::SetClockSource(TestClock);
         CFPS::FPSControl.LastTime = clockMs;
-        pendingRunFlags.clear();
+        AchievementTracker::Tracker.gameFlags.clear();
         pendingProfileSaves = 0;
         logged.clear();
         SetLogSink(Collect);

@@ -17,6 +17,8 @@
 #include "UserInterface/CommandGui.h"
 #include "Utilities/Log.h"
 #include "Utilities/Settings.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 
 #include "../drone_kinds_world.h"
@@ -37,8 +39,8 @@ protected:
         DroneWorld::SetUp();
         Settings::settings.difficulty = 1;
         Settings::SetDlcEnabled(false);
-        pendingAchievements.clear();
-        pendingRunFlags.clear();
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags.clear();
         pendingUnlocks.clear();
         pendingExplored = 0;
         pendingDefeated = 0;
