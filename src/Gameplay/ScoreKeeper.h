@@ -48,9 +48,6 @@ struct CrewStatTracker {
 enum { STAT_DEFEATED = 0, STAT_EXPLORED, STAT_SCRAP, STAT_CREW, STAT_TOTAL };
 enum { CREW_STAT_REPAIRS = 0, CREW_STAT_KILLS, CREW_STAT_DODGES, CREW_STAT_JUMPS, CREW_STAT_MASTERIES, CREW_STAT_TOTAL };
 
-// The ten player ships' layout-A blueprint names, by ship id.
-extern const char *const SHIP_BLUEPRINTS[10];
-
 // Everything remembered about the player's runs: the run's counters, the
 // lifetime statistics and crew records, the score lists, the ship unlocks,
 // and the profile file that keeps them.

@@ -29,7 +29,9 @@
 #include "Utilities/Settings.h"
 #include "achievement_log.h"
 #include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "pending_progress.h"
+#include "profile_writes.h"
 #include <quarn/time.h>
 
 #include <gtest/gtest.h>
@@ -68,6 +70,8 @@ Bytes Ints(std::initializer_list<int> values)
 }
 
 class BossShipTest : public ::testing::Test {
+public:
+    ProfileWrites profileWrites;
 protected:
     static void SetUpTestSuite() { time_init(); }
 
@@ -91,9 +95,8 @@ protected:
         ResetAchievementLog();
         AchievementTracker::Tracker.gameFlags.clear();
         AchievementTracker::Tracker.currentShip = "PLAYER_SHIP_HARD";
-        pendingProfileSaves = 0;
-        pendingVictoryCalls = 0;
-        pendingCrystalChecks = 0;
+        ScoreKeeper::Keeper = ScoreKeeper();
+        profileWrites.Clear();
         logged.clear();
         SetLogSink(Collect);
 
@@ -453,11 +456,12 @@ TEST_F(BossShipTest, VictoryOnceWithPlayerCrewAboard)
 
     Destroy();
     for (int i = 0; i < 300; ++i) Frame();
-    EXPECT_EQ(pendingVictoryCalls, 1);
-    EXPECT_TRUE(pendingVictory);
-    EXPECT_EQ(pendingCrystalChecks, 1);
-    EXPECT_EQ(pendingProfileSaves, 1);
-    EXPECT_TRUE(pendingLastSaveFlag);
+    EXPECT_EQ(ScoreKeeper::Keeper.victories, 1);
+    EXPECT_TRUE(ScoreKeeper::Keeper.currentScore.victory);
+    // One win is no crystal unlock.
+    EXPECT_FALSE(ScoreKeeper::Keeper.unlocked[8][0]);
+    EXPECT_EQ(profileWrites.Count(), 1);
+    EXPECT_TRUE(ScoreKeeper::Keeper.bSavedScore);
     EXPECT_EQ(awardedAchievements, (std::vector<std::string>{"ACH_WIN_EASY", "ACH_WIN_NORMAL", "PLAYER_SHIP_HARD_VICTORY"}));
     EXPECT_TRUE(boss->bDeathBegan);
     EXPECT_EQ(boss->nextStage, 3);
@@ -471,7 +475,7 @@ TEST_F(BossShipTest, VictoryOnceWithPlayerCrewAboard)
     EXPECT_FALSE(e->ship.hostile);
     EXPECT_EQ(AchievementTracker::Tracker.gameFlags["lost_crew"], 1);
     EXPECT_EQ(Boss().CountCrew(true), 0);
-    EXPECT_EQ(pendingVictoryCalls, 1);
+    EXPECT_EQ(ScoreKeeper::Keeper.victories, 1);
 }
 
 // Easy grants only the easy win.

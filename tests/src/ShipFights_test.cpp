@@ -28,7 +28,9 @@
 #include "Utilities/Settings.h"
 #include "achievement_log.h"
 #include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "pending_progress.h"
+#include "profile_writes.h"
 
 #include <gtest/gtest.h>
 #include <quarn/time.h>
@@ -233,8 +235,9 @@ protected:
     {
         StartClock(seed);
         Settings::settings.difficulty = 1;
-        pendingVictoryCalls = 0;
-        pendingProfileSaves = 0;
+        ScoreKeeper::Keeper = ScoreKeeper();
+        ProfileWrites profileWrites;
+        profileWrites.Clear();
         ResetAchievementLog();
         Outcome outcome;
         std::ostringstream stages;
@@ -306,8 +309,8 @@ protected:
                 outcome.end = boss.Defeated() ? "boss defeated" : "boss standing";
             }
             // The victory ran once however long the wreck stayed.
-            EXPECT_EQ(pendingVictoryCalls, outcome.end == "boss defeated" ? 1 : 0);
-            EXPECT_EQ(pendingProfileSaves, outcome.end == "boss defeated" ? 1 : 0);
+            EXPECT_EQ(ScoreKeeper::Keeper.victories, outcome.end == "boss defeated" ? 1 : 0);
+            EXPECT_EQ(profileWrites.Count(), outcome.end == "boss defeated" ? 1 : 0);
             outcome.frame = frame;
             outcome.state = stages.str() + Dump(own) + "draws " + std::to_string(Globals::RNG.DrawCount()) + "\n";
             if (boss.shipManager != nullptr) boss.SetEnemyShip(nullptr);

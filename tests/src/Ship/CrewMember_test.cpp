@@ -459,16 +459,18 @@ TEST_F(Crews, PlayerCrewReportTheirRecords)
     crew->skillsEarned[4] = {true, false};
     crew->SetStat(CrewMember::STAT_REPAIRS, 4);
     crew->OnLoop();
-    ASSERT_EQ(pendingCrewStats.size(), 1u);
-    const SCrewStats &record = pendingCrewStats.back();
-    EXPECT_EQ(record.stat[CrewMember::STAT_MASTERIES], 3);
-    EXPECT_EQ(record.stat[CrewMember::STAT_REPAIRS], 4);
-    EXPECT_EQ(record.species, "engi");
-    EXPECT_EQ(record.name, "Ada");
+    const CrewStatTracker *records = ScoreKeeper::Keeper.crewStats;
+    EXPECT_EQ(records[CREW_STAT_MASTERIES].max, 3);
+    EXPECT_EQ(records[CREW_STAT_REPAIRS].max, 4);
+    EXPECT_EQ(records[CREW_STAT_REPAIRS].species, "engi");
+    EXPECT_EQ(records[CREW_STAT_REPAIRS].name, "Ada");
 
+    // An enemy's counters are never records.
     auto enemy = Place("human", 1, 1);
+    enemy->SetStat(CrewMember::STAT_REPAIRS, 9);
     enemy->OnLoop();
-    EXPECT_EQ(pendingCrewStats.size(), 1u);
+    EXPECT_EQ(records[CREW_STAT_REPAIRS].max, 4);
+    EXPECT_EQ(records[CREW_STAT_REPAIRS].name, "Ada");
 }
 
 TEST_F(Crews, DyingThroughTheAnimation)

@@ -14,6 +14,7 @@
 #include "Utilities/EventSystem.h"
 #include "achievement_log.h"
 #include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "pending_progress.h"
 #include "ship_fixtures.h"
 
@@ -46,7 +47,7 @@ protected:
         EventSystem::EventManager = EventSystem();
         ResetAchievementLog();
         AchievementTracker::Tracker.gameFlags.clear();
-        pendingCrewStats.clear();
+        ScoreKeeper::Keeper = ScoreKeeper();
         CrewMember::iDeathCount = 0;
         ship_fixtures::BuildThreeRooms(layout);
         for (auto &room : layout.rooms) ship.vRoomList.push_back(room.get());

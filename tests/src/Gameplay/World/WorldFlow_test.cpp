@@ -82,9 +82,7 @@ protected:
         EventSystem::EventManager = EventSystem();
         ResetAchievementLog();
         AchievementTracker::Tracker.gameFlags.clear();
-        pendingScoreSector = 0;
-        pendingCrewAdded = 0;
-        pendingScoreResets = 0;
+        ScoreKeeper::Keeper = ScoreKeeper();
         logged.clear();
         SetLogSink(Collect);
 
@@ -181,12 +179,12 @@ TEST_F(WorldFlowTest, StartGameBuildsTheRunAroundTheHangarShip)
     EXPECT_EQ(world->starMap.shipManager, ship);
     EXPECT_EQ(gui->shipComplete, world->playerShip);
     EXPECT_FALSE(Globals::RNG.GetUseSysRand());
-    EXPECT_EQ(pendingScoreSector, 1);
-    EXPECT_FALSE(pendingVictory);
-    EXPECT_EQ(pendingShipBlueprint, "PLAYER_SHIP_HARD");
+    EXPECT_EQ(ScoreKeeper::Keeper.currentScore.sector, 1);
+    EXPECT_FALSE(ScoreKeeper::Keeper.currentScore.victory);
+    EXPECT_EQ(ScoreKeeper::Keeper.currentScore.blueprint, "PLAYER_SHIP_HARD");
     EXPECT_EQ(AchievementTracker::Tracker.currentShip, "PLAYER_SHIP_HARD");
-    EXPECT_EQ(pendingCrewAdded, ship->CountCrew(false));
-    EXPECT_GT(pendingCrewAdded, 0);
+    EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_CREW].current, ship->CountCrew(false));
+    EXPECT_GT(ScoreKeeper::Keeper.stats[STAT_CREW].current, 0);
     // The first sector's starting beacon is set up.
     ASSERT_NE(world->starMap.currentLoc, nullptr);
     EXPECT_EQ(world->baseLocationEvent, world->starMap.currentLoc->event);
@@ -214,16 +212,16 @@ TEST_F(WorldFlowTest, RestartKeepsTheShipAndStartsAFreshRun)
     CompleteShip *ship = world->playerShip;
     ScoreKeeper::Keeper.SetSector(5);
     world->startingText = "left over";
-    const int resets = pendingScoreResets;
+    const int resets = ScoreKeeper::Keeper.gamesPlayed;
 
     world->Restart();
 
     EXPECT_EQ(world->playerShip, ship);
     EXPECT_TRUE(world->bStartedGame);
-    EXPECT_EQ(pendingScoreSector, 1);
-    EXPECT_FALSE(pendingVictory);
+    EXPECT_EQ(ScoreKeeper::Keeper.currentScore.sector, 1);
+    EXPECT_FALSE(ScoreKeeper::Keeper.currentScore.victory);
     EXPECT_TRUE(world->startingText.empty());
-    EXPECT_EQ(pendingScoreResets, resets + 1);
+    EXPECT_EQ(ScoreKeeper::Keeper.gamesPlayed, resets + 1);
     ASSERT_NE(world->starMap.currentLoc, nullptr);
     EXPECT_EQ(world->starMap.worldLevel, 0);
 }
@@ -318,7 +316,7 @@ TEST_F(WorldFlowTest, FleetDistractionDelaysTheFleetUpToSectorLevelSix)
         HandOver(&world->starMap.dummyNewSector);
 
         Frame();
-        EXPECT_EQ(pendingScoreSector, c.level + 1);
+        EXPECT_EQ(ScoreKeeper::Keeper.currentScore.sector, c.level + 1);
         ASSERT_NE(world->baseLocationEvent, nullptr);
         const LocationEvent &event = *world->baseLocationEvent;
         const std::string distraction = " \n\n" + Globals::Library.GetText("distraction");

@@ -136,7 +136,7 @@ TEST_F(Encounter, OutcomesInOrderOfPrecedence)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shown);
-        pendingDefeated = 0;
+        ScoreKeeper::Keeper.stats[STAT_DEFEATED].current = 0;
         CompleteShip &e = Meet();
         if (c.holding & SURRENDER) Surrendering(e);
         if (c.holding & STALEMATE) Stalemated(e);
@@ -155,7 +155,7 @@ TEST_F(Encounter, OutcomesInOrderOfPrecedence)
         EXPECT_EQ(e.shipManager->hostile, !c.ends);
         EXPECT_EQ(event->ship.present, !c.ends);
         EXPECT_EQ(event->ship.hostile, !c.ends);
-        EXPECT_EQ(pendingDefeated, c.ends ? 1 : 0);
+        EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_DEFEATED].current, c.ends ? 1 : 0);
         Leave();
     }
 }
@@ -214,7 +214,7 @@ TEST_F(Encounter, MissingOutcomeEvents)
         Leave();
     }
     {
-        pendingDefeated = 0;
+        ScoreKeeper::Keeper.stats[STAT_DEFEATED].current = 0;
         AchievementTracker::Tracker.gameFlags.clear();
         CompleteShip &e = Meet();
         world->currentShipEvent.deadCrew = "NO_SUCH_EVENT";
@@ -222,7 +222,7 @@ TEST_F(Encounter, MissingOutcomeEvents)
         const WorldManager::EncounterFlags flags = Step(e);
         EXPECT_EQ(world->generatedEvent, "");
         EXPECT_TRUE(flags.nullified);
-        EXPECT_EQ(pendingDefeated, 1);
+        EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_DEFEATED].current, 1);
         EXPECT_EQ(AchievementTracker::Tracker.gameFlags["dead_crew"], 1);
         EXPECT_FALSE(e.shipManager->hostile);
         EXPECT_FALSE(event->ship.present);

@@ -36,6 +36,7 @@
 #include "Utilities/SoundControl.h"
 #include "pending_progress.h"
 #include "pending_screens.h"
+#include "profile_writes.h"
 #include <quarn/time.h>
 
 #include <gtest/gtest.h>
@@ -313,6 +314,9 @@ char CHAIN_EVENTS[] = R"(<Zarvel>
 
 class RunSaveTest : public ::testing::Test {
 public:
+    ProfileWrites profileWrites;
+
+public:
     static void SetUpTestSuite() { time_init(); }
 
     void SetUp() override
@@ -335,7 +339,8 @@ public:
         CFPS::SetClockSource(TestClock);
         CFPS::FPSControl.LastTime = clockMs;
         AchievementTracker::Tracker.gameFlags.clear();
-        pendingProfileSaves = 0;
+        ScoreKeeper::Keeper = ScoreKeeper();
+        profileWrites.Clear();
         logged.clear();
         SetLogSink(Collect);
 
@@ -609,13 +614,13 @@ TEST_F(RunSaveTest, LoadRebuildsTheRunAndDeletesTheFile)
                                      world->starMap.currentLoc) -
                            world->starMap.locations.begin());
     const size_t crew = ship->vCrewList.size();
-    const int profileSaves = pendingProfileSaves;
+    const int profileSaves = profileWrites.Count();
 
     const Bytes saved = Save();
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(IntAt(saved, 0), 11);
-    EXPECT_EQ(pendingProfileSaves, profileSaves + 1);
-    EXPECT_FALSE(pendingLastSaveFlag);
+    EXPECT_EQ(profileWrites.Count(), profileSaves + 1);
+    EXPECT_FALSE(ScoreKeeper::Keeper.bSavedScore);
     EXPECT_FALSE(gui->writeErrorDialog.bOpen);
 
     ASSERT_TRUE(world->LoadGame(path));
@@ -1020,14 +1025,14 @@ TEST_F(RunSaveTest, FailedWriteShowsTheErrorAndKeepsTheOldSave)
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 
     // A file that cannot be created at all: nothing written, no profile.
-    const int profileSaves = pendingProfileSaves;
+    const int profileSaves = profileWrites.Count();
     gui->ClearWriteError();
     {
         ResourceLimit noFiles(RLIMIT_NOFILE, 0);
         world->SaveGame();
     }
     EXPECT_TRUE(gui->writeErrorDialog.bOpen);
-    EXPECT_EQ(pendingProfileSaves, profileSaves);
+    EXPECT_EQ(profileWrites.Count(), profileSaves);
     EXPECT_EQ(ReadFile(path), old);
 
     // The next save that reaches the disk replaces it.

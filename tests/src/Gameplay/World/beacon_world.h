@@ -19,7 +19,9 @@
 #include "Utilities/Settings.h"
 #include "achievement_log.h"
 #include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "pending_progress.h"
+#include "profile_writes.h"
 
 #include "../drone_kinds_world.h"
 
@@ -41,9 +43,9 @@ protected:
         Settings::SetDlcEnabled(false);
         ResetAchievementLog();
         AchievementTracker::Tracker.gameFlags.clear();
-        pendingUnlocks.clear();
-        pendingExplored = 0;
-        pendingDefeated = 0;
+        LockAllLayouts();
+        ScoreKeeper::Keeper.stats[STAT_EXPLORED].current = 0;
+        ScoreKeeper::Keeper.stats[STAT_DEFEATED].current = 0;
         logged.clear();
         SetLogSink(Collect);
         // The package's events: image lists, the boss's and the outcomes.
