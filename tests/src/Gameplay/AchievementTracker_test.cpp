@@ -903,7 +903,8 @@ TEST_F(Achievements, SectorEightUnlocksLayoutCWhenFlyingLayoutB)
         // Shown with its card, and only once: the ninth sector adds nothing.
         tracker.SetSectorEight();
         pendingTutorialRunning = false;
-        EXPECT_EQ(std::set<std::pair<int, int>>(pendingShipCards.begin(), pendingShipCards.end()), r.unlocked);
+        const std::set<std::pair<int, int>> cards(pendingShipCards.begin(), pendingShipCards.end());
+        EXPECT_EQ(cards, r.unlocked);
         EXPECT_EQ(pendingShipCards.size(), r.unlocked.size());
     }
 }
