@@ -17,6 +17,7 @@
 #include "Utilities/Settings.h"
 #include "pending_calls.h"
 #include "pending_progress.h"
+#include "profile_writes.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,9 @@ double test_clock()
     return t;
 }
 
+// Profile writes of the whole test program.
+ProfileWrites profileWrites;
+
 const CApp::DisplayOps kFakeOps = {
     [](int w, int h, bool window, GraphicsError *error) {
         fake.requests.emplace_back(w, h, window);
@@ -80,7 +84,7 @@ const CApp::DisplayOps kFakeOps = {
     [] { return fake.focus; },
     [](int status) {
         fake.exitStatus = status;
-        fake.savesAtExit = pendingProfileSaves;
+        fake.savesAtExit = profileWrites.Count();
     },
     [](double seconds) {
         fake.sleeps.push_back(seconds);
@@ -120,7 +124,7 @@ protected:
         Settings::ResetHotkeys();
         Settings::settings.frameLimit = false;
         PendingInputCalls().clear();
-        pendingProfileSaves = 0;
+        profileWrites.Clear();
         log_lines.clear();
         SetLogSink([](const char *m) { log_lines.push_back(m); });
         app = std::make_unique<CApp>();

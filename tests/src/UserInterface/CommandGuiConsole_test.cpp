@@ -19,6 +19,8 @@
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 
 #include <gtest/gtest.h>
@@ -139,12 +141,18 @@ const std::vector<Row> &Rows()
          [](Console &c) { EXPECT_EQ(c.gui.LoadEvent(), std::make_pair(std::string("NAME"), 4)); }},
         {"a forced event index", {"index 7"}, Nothing,
          [](Console &c) { EXPECT_EQ(EventGenerator::Generator.forceRandomIndex, 7); }},
-        {"an achievement", {"ach ACH_Some"}, Nothing,
-         [](Console &c) { EXPECT_EQ(pendingAchievements, std::vector<std::string>{"ACH_Some"}); }},
-        {"clear all only as typed", {"clear_online_ach all", "CLEAR_ONLINE_ACH ALL"}, Nothing,
+        {"an achievement, its case kept", {"ach ACH_Some"},
          [](Console &c) {
-             EXPECT_EQ(pendingClearedAchievements, std::vector<std::string>{"all"});
-             EXPECT_EQ(pendingClearAllAchievements, 1);
+             AchievementTracker::Tracker.achievements.push_back(new CAchievement);
+             AchievementTracker::Tracker.achievements.back()->name_id = "ACH_Some";
+         },
+         [](Console &c) { EXPECT_EQ(awardedAchievements, std::vector<std::string>{"ACH_Some"}); }},
+        // Clearing all withdraws what the store reports achieved.
+        {"clear all only as typed", {"clear_online_ach all", "CLEAR_ONLINE_ACH ALL"},
+         [](Console &c) { g_StoreAchievements[ACH_SCRAP].m_bAchieved = true; },
+         [](Console &c) {
+             g_StoreAchievements[ACH_SCRAP].m_bAchieved = false;
+             EXPECT_EQ(clearedAchievements, (std::vector<std::string>{"all", "ACH_SCRAP"}));
          }},
         {"every ship unlocked in any case", {"ship aLL"}, Nothing,
          [](Console &c) { EXPECT_TRUE(ScoreKeeper::Keeper.forceUnlockAll); }},
@@ -204,9 +212,7 @@ TEST(CommandGuiConsole, EachLineChangesWhatItNames)
         Console c{*world->commandGui, *world->playerShip->shipManager, *world};
         c.ship.fuel_count = 6;
         c.ship.currentScrap = 10;
-        pendingAchievements.clear();
-        pendingClearedAchievements.clear();
-        pendingClearAllAchievements = 0;
+        ResetAchievementLog();
         ScoreKeeper::Keeper.forceUnlockAll = false;
         EventGenerator::Generator.forceRandomIndex = 0;
         row.before(c);

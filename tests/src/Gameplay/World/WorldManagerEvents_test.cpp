@@ -28,7 +28,11 @@
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "pending_progress.h"
+#include "profile_writes.h"
 #include <quarn/time.h>
 
 #include <gtest/gtest.h>
@@ -73,11 +77,11 @@ protected:
         ResourceControl::GlobalResources.LoadText();
         real_package::load_animations();
         EventsParser::Parser.AddAllEvents();
-        pendingAchievements.clear();
-        pendingRunFlags.clear();
-        pendingUnlocks.clear();
-        pendingScrapCollected = 0;
-        pendingCrewAdded = 0;
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags.clear();
+        LockAllLayouts();
+        ScoreKeeper::Keeper.stats[STAT_SCRAP].current = 0;
+        ScoreKeeper::Keeper.stats[STAT_CREW].current = 0;
         logged.clear();
         SetLogSink(Collect);
 
@@ -551,7 +555,7 @@ TEST_F(WorldEventsTest, GoodsApplyAtOnce)
     EXPECT_EQ(ship.fuel_count, 0);
     EXPECT_EQ(ship.GetMissileCount(), missiles + 2);
     EXPECT_EQ(ship.currentScrap, 22);
-    EXPECT_EQ(pendingScrapCollected, 12);
+    EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_SCRAP].current, 12);
 
     event->stuff = ResourceEvent();
     event->stuff.fuel = 4;
@@ -559,7 +563,7 @@ TEST_F(WorldEventsTest, GoodsApplyAtOnce)
     world->ModifyResources(event);
     EXPECT_EQ(ship.fuel_count, 4);
     EXPECT_EQ(ship.currentScrap, 17);
-    EXPECT_EQ(pendingScrapCollected, 12);
+    EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_SCRAP].current, 12);
     EXPECT_TRUE(world->choiceHistory.empty());
 }
 
@@ -735,7 +739,7 @@ TEST_F(WorldEventsTest, CrewGainedAndLost)
     hire->stuff.crewBlue = BlueprintManager::Blueprints.GetCrewBlueprint("engi");
     world->ModifyResources(hire);
     EXPECT_EQ(ship.CountCrew(false), crew + 2);
-    EXPECT_EQ(pendingCrewAdded, 2);
+    EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_CREW].current, 2);
 
     // The member a loss takes is chosen when its dialog opens, by a seed
     // the run save keeps: the same seed chooses the same member.
@@ -789,7 +793,7 @@ TEST_F(WorldEventsTest, CrewGainedAndLost)
         LocationEvent *substitute = world->ModifyResources(event);
         EXPECT_EQ(fresh.CountCrew(false), before - row.lost);
         EXPECT_EQ(fresh.CountCrew(true), row.intruders);
-        EXPECT_EQ(pendingRunFlags["lost_crew"], row.lost);
+        EXPECT_EQ(AchievementTracker::Tracker.gameFlags["lost_crew"], row.lost);
         if (row.lost == 0) {
             EXPECT_FALSE(found->IsDead());
             EXPECT_EQ(found->iRoomId, fresh.GetSystemRoom(SYSTEM_CLONEBAY));
@@ -828,10 +832,10 @@ TEST_F(WorldEventsTest, FollowUpUnlocksShipsAndShowsItself)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.ship);
-        pendingUnlocks.clear();
-        pendingAchievements.clear();
+        LockAllLayouts();
+        ResetAchievementLog();
         logged.clear();
-        if (row.known) pendingUnlocks.insert({row.ship, 0});
+        if (row.known) ScoreKeeper::Keeper.unlocked[row.ship][0] = true;
         LocationEvent *event = Event("A ship in the dock.");
         event->unlockShip = row.ship;
         event->unlockShipText = TextString("It is yours now.", true);
@@ -842,12 +846,12 @@ TEST_F(WorldEventsTest, FollowUpUnlocksShipsAndShowsItself)
         EXPECT_EQ(gui->choiceBox.mainText, row.textAdded ? "A ship in the dock. \n\nIt is yours now." : "A ship in the dock.");
         ASSERT_EQ(gui->choiceBox.choices.size(), 1u);
         if (row.achievement != nullptr) {
-            EXPECT_EQ(pendingUnlocks, (std::set<std::pair<int, int>>{{row.ship, 0}}));
-            EXPECT_EQ(pendingAchievements, std::vector<std::string>{row.achievement});
+            EXPECT_EQ(UnlockedLayouts(), (std::set<std::pair<int, int>>{{row.ship, 0}}));
+            EXPECT_EQ(awardedAchievements, std::vector<std::string>{row.achievement});
             EXPECT_FALSE(Logged("unknown ship"));
         } else {
-            EXPECT_TRUE(pendingUnlocks.empty());
-            EXPECT_TRUE(pendingAchievements.empty());
+            EXPECT_TRUE(UnlockedLayouts().empty());
+            EXPECT_TRUE(awardedAchievements.empty());
             EXPECT_TRUE(Logged("unknown ship"));
         }
     }

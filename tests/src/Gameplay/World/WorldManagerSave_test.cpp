@@ -35,6 +35,7 @@
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
 #include "pending_progress.h"
+#include "profile_writes.h"
 #include <quarn/time.h>
 
 #include <gtest/gtest.h>
@@ -312,6 +313,9 @@ char CHAIN_EVENTS[] = R"(<Zarvel>
 
 class RunSaveTest : public ::testing::Test {
 public:
+    ProfileWrites profileWrites;
+
+public:
     static void SetUpTestSuite() { time_init(); }
 
     void SetUp() override
@@ -333,8 +337,9 @@ public:
         clockMs = 1000.0;
         CFPS::SetClockSource(TestClock);
         CFPS::FPSControl.LastTime = clockMs;
-        pendingRunFlags.clear();
-        pendingProfileSaves = 0;
+        AchievementTracker::Tracker.gameFlags.clear();
+        ScoreKeeper::Keeper = ScoreKeeper();
+        profileWrites.Clear();
         logged.clear();
         SetLogSink(Collect);
 
@@ -608,13 +613,13 @@ TEST_F(RunSaveTest, LoadRebuildsTheRunAndDeletesTheFile)
                                      world->starMap.currentLoc) -
                            world->starMap.locations.begin());
     const size_t crew = ship->vCrewList.size();
-    const int profileSaves = pendingProfileSaves;
+    const int profileSaves = profileWrites.Count();
 
     const Bytes saved = Save();
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(IntAt(saved, 0), 11);
-    EXPECT_EQ(pendingProfileSaves, profileSaves + 1);
-    EXPECT_FALSE(pendingLastSaveFlag);
+    EXPECT_EQ(profileWrites.Count(), profileSaves + 1);
+    EXPECT_FALSE(ScoreKeeper::Keeper.bSavedScore);
     EXPECT_FALSE(gui->writeErrorDialog.bOpen);
 
     ASSERT_TRUE(world->LoadGame(path));
@@ -1025,14 +1030,14 @@ TEST_F(RunSaveTest, FailedWriteShowsTheErrorAndKeepsTheOldSave)
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 
     // A file that cannot be created at all: nothing written, no profile.
-    const int profileSaves = pendingProfileSaves;
+    const int profileSaves = profileWrites.Count();
     gui->ClearWriteError();
     {
         ResourceLimit noFiles(RLIMIT_NOFILE, 0);
         world->SaveGame();
     }
     EXPECT_TRUE(gui->writeErrorDialog.bOpen);
-    EXPECT_EQ(pendingProfileSaves, profileSaves);
+    EXPECT_EQ(profileWrites.Count(), profileSaves);
     EXPECT_EQ(ReadFile(path), old);
 
     // The next save that reaches the disk replaces it.
