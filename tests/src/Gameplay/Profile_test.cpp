@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -30,6 +31,13 @@ using progress_world::WriteFile;
 namespace fs = std::filesystem;
 
 ScoreKeeper &Keeper() { return ScoreKeeper::Keeper; }
+
+// With ZARVEL_PROFILE_SEEDS naming a folder, the files the tests make go
+// there as the seed corpus of the `profile` fuzz target.
+void Seed(const std::string &name, const std::vector<uint8_t> &bytes)
+{
+    if (const char *folder = std::getenv("ZARVEL_PROFILE_SEEDS")) WriteFile(std::string(folder) + "/" + name, bytes);
+}
 AchievementTracker &Tracker() { return AchievementTracker::Tracker; }
 
 class ProfileTest : public ::testing::Test {
@@ -107,6 +115,7 @@ TEST_F(ProfileTest, FreshProfileIsTheDocumentedBytes)
     for (int i = 0; i < 5; i++) expected.Int(0).Str("").Str("").Int(1);
     EXPECT_EQ(Profile(), expected.data);
     EXPECT_FALSE(fs::exists(UserFile("vx_prof.new.sav")));
+    Seed("fresh-v9", expected.data);
 }
 
 // The score record keeps the score before the sector, and the ship lists go
@@ -134,6 +143,7 @@ TEST_F(ProfileTest, RichProfileSavedLoadedAndSavedAgainIsTheSameFile)
     MakeRich();
     Keeper().Save(false);
     const std::vector<uint8_t> first = Profile();
+    Seed("rich-v9", first);
 
     Reload();
     EXPECT_FALSE(Keeper().firstRun);
@@ -236,6 +246,7 @@ TEST_F(ProfileTest, EveryOlderVersionIsRead)
         Bytes file;
         file.Int(row.version).Add(row.body);
         WriteFile(UserFile("vx_prof.sav"), file.data);
+        Seed("v" + std::to_string(row.version), file.data);
         Keeper().OnInit();
         EXPECT_FALSE(fs::exists(UserFile("vx_prof.bad.sav")));
         for (auto [ship, layout] : row.unlockedLayouts)
@@ -391,6 +402,7 @@ TEST_F(ProfileTest, HugeCountsAndLengthsAreBoundedByTheFile)
         std::string error;
         ASSERT_TRUE(progress_world::Reset(&error)) << error;
         WriteFile(UserFile("vx_prof.sav"), files[i].data);
+        Seed("huge-" + std::to_string(i), files[i].data);
         Keeper().OnInit();
         EXPECT_EQ(ReadFile(UserFile("vx_prof.bad.sav")), files[i].data);
         EXPECT_LE(Keeper().topScores.size(), 1u);
