@@ -6,6 +6,7 @@
 
 #include "../Ship/ship_manager_world.h"
 
+#include "Gameplay/AchievementTracker.h"
 #include "Gameplay/Drone.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Ship/CrewAnimation.h"
@@ -48,7 +49,8 @@ protected:
         SoundControl::playedSounds = &sounds;
         EventSystem::EventManager = EventSystem();
         MouseControl::Mouse.tooltip.clear();
-        pendingCrewAdded = 0;
+        ScoreKeeper::Keeper.stats[STAT_CREW].current = 0;
+        AchievementTracker::Tracker.ResetFlags();
         Settings::settings.bDlcEnabled = false;
 
         BlueprintManager &bm = BlueprintManager::Blueprints;
@@ -91,7 +93,8 @@ protected:
         EventSystem::EventManager = EventSystem();
         MouseControl::Mouse.tooltip.clear();
         Settings::settings.bDlcEnabled = false;
-        pendingCrewAdded = 0;
+        ScoreKeeper::Keeper.stats[STAT_CREW].current = 0;
+        AchievementTracker::Tracker.ResetFlags();
         ShipWorld::TearDown();
     }
 
@@ -151,7 +154,7 @@ protected:
         return s;
     }
 
-    int Flag(const std::string &name) { return pendingRunFlags.count(name) ? pendingRunFlags[name] : 0; }
+    int Flag(const std::string &name) { return AchievementTracker::Tracker.GetFlagValue(name); }
     int NoScrapEvents()
     {
         return EventSystem::EventManager.newEvents.empty() ? 0 : EventSystem::EventManager.newEvents[NO_SCRAP_EVENT];
@@ -779,7 +782,7 @@ TEST_F(StoreBoxes, ABoughtCrewMemberJoinsAtTheEndBeamingIn)
     EXPECT_EQ(ship.vCrewList[1]->GetLongName(), name);
     EXPECT_EQ(ship.vCrewList[1]->species, "engi");
     EXPECT_TRUE(ship.vCrewList[1]->crewAnim->Teleporting());
-    EXPECT_EQ(pendingCrewAdded, 1);
+    EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_CREW].current, 1);
     EXPECT_EQ(ship.currentScrap, 55);
 }
 
