@@ -74,6 +74,12 @@ std::string ClassText(int shipId)
     return blueprint ? blueprint->shipClass.GetText() : std::string();
 }
 
+// Looked up when first drawn.
+CachedImage Image(const std::string &name)
+{
+    return CachedImage(name, 0, 0);
+}
+
 using Node = rapidxml::xml_node<char>;
 
 std::string NodeText(const Node *node)
@@ -233,12 +239,12 @@ void AchievementTracker::LoadAchievementDescriptions()
         entry->name_id.assign(id->value(), id->value_size());
         entry->name = ReadText(nameNode);
         entry->description = ReadText(descNode);
-        entry->icon.SetImage(NodeText(imgNode));
+        entry->icon = Image(NodeText(imgNode));
         if (const Node *shipNode = node->first_node("ship")) {
             entry->ship = NodeText(shipNode);
             const std::string n = std::to_string(GetShipAchievements(entry->ship).size() + 1);
-            entry->miniIcon.SetImage("achievements/S_" + n + "_on.png");
-            entry->miniIconLocked.SetImage("achievements/S_" + n + "_off.png");
+            entry->miniIcon = Image("achievements/S_" + n + "_on.png");
+            entry->miniIconLocked = Image("achievements/S_" + n + "_off.png");
         }
         if (const Node *multi = node->first_node("multiDifficulty")) {
             entry->multiDifficulty = IsExactlyOne(NodeText(multi));
@@ -255,9 +261,9 @@ void AchievementTracker::LoadAchievementDescriptions()
         CAchievement *victory = new CAchievement;
         victory->name_id = ship + "_VICTORY";
         SetGeneratedTexts(victory, ship, "victory_ach_title", "victory_ach");
-        victory->icon.SetImage("achievements/S_V_on.png");
-        victory->miniIcon.SetImage("achievements/S_V_on.png");
-        victory->miniIconLocked.SetImage("achievements/S_V_off.png");
+        victory->icon = Image("achievements/S_V_on.png");
+        victory->miniIcon = Image("achievements/S_V_on.png");
+        victory->miniIconLocked = Image("achievements/S_V_off.png");
         victory->ship = ship;
         victory->multiDifficulty = true;
         victory->dimension = 32;
@@ -271,9 +277,9 @@ void AchievementTracker::LoadAchievementDescriptions()
         quest->name_id = ship + "_QUEST";
         SetGeneratedTexts(quest, ship, "quest_ach_title", "quest_ach");
         quest->multiDifficulty = true;
-        quest->icon.SetImage("achievements/S_Q_on.png");
-        quest->miniIcon.SetImage("achievements/S_Q_on.png");
-        quest->miniIconLocked.SetImage("achievements/S_Q_off.png");
+        quest->icon = Image("achievements/S_Q_on.png");
+        quest->miniIcon = Image("achievements/S_Q_on.png");
+        quest->miniIconLocked = Image("achievements/S_Q_off.png");
         quest->dimension = 32;
         quest->lockOverlay = achievementOverlay[SMALL];
         quest->outline = achievementBox[SMALL];
@@ -286,7 +292,7 @@ void AchievementTracker::LoadAchievementDescriptions()
         const std::string layoutFile = blueprint ? blueprint->layoutFile : std::string();
         for (int j = 0; j < 3; ++j) {
             CAchievement *card = new CAchievement;
-            card->icon.SetImage("achievements/" + layoutFile + "_1.png");
+            card->icon = Image("achievements/" + layoutFile + "_1.png");
             shipUnlocks[i].push_back(card);
         }
         SetLayoutTexts(i);
@@ -453,13 +459,12 @@ void AchievementTracker::LoadProfile(int fd, int version)
 {
     int count = FileHelper::readInteger(fd);
     if (FileHelper::fileDamaged() || count <= 0) return;
-    // A record is at least a string length and a difficulty.
+    // A record is at least a string length and a difficulty: a count the
+    // bytes left cannot hold is damage, though the whole records before it
+    // are kept.
+    const int claimed = count;
     const int left = FileHelper::fileLength(fd) - FileHelper::getPosition(fd);
-    if (count > left / 8) {
-        FileHelper::noteDamage("Damaged profile: " + std::to_string(count) + " achievements in " +
-                               std::to_string(left) + " bytes\n");
-        count = left / 8;
-    }
+    count = std::min(count, std::max(left, 0) / 8);
     for (int i = 0; i < count; ++i) {
         const std::string id = FileHelper::readString(fd);
         const int difficulty = FileHelper::readInteger(fd);
@@ -479,6 +484,10 @@ void AchievementTracker::LoadProfile(int fd, int version)
             FileHelper::readInteger(fd);
             if (FileHelper::fileDamaged()) return;
         }
+    }
+    if (claimed > count) {
+        FileHelper::noteDamage("Damaged profile: " + std::to_string(claimed) + " achievements in " +
+                               std::to_string(left) + " bytes\n");
     }
 }
 
