@@ -182,6 +182,7 @@ AchievementTracker::AchievementTracker() {}
 AchievementTracker::~AchievementTracker()
 {
     Clear();
+    CSurface::GL_DestroyPrimitive(popupBox);
 }
 
 void AchievementTracker::Clear()

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "layout_cards.h"
 #include "pending_progress.h"
 #include "pkgwriter.h"
 #include "profile_writes.h"
@@ -174,7 +175,7 @@ protected:
         Settings::settings.achPopups = true;
         Settings::SetDlcEnabled(true);
         LockAllLayouts();
-        pendingShipCards.clear();
+        layout_cards::ClearQueue();
         tracker.currentShip.clear();
         tracker.gameFlags.clear();
         Globals::Library.LoadText(TEXTS, "texts.xml");
@@ -598,24 +599,24 @@ TEST_F(Achievements, UnlockCascadesAndTheirCards)
     tracker.currentShip = "PLAYER_SHIP_FED";
     tracker.SetAchievement("ACH_FED_1", false, true);
     tracker.SetAchievement("ACH_FED_3", false, true);
-    EXPECT_EQ(pendingShipCards, (std::vector<std::pair<int, int>>{{4, 1}}));
+    EXPECT_EQ(layout_cards::Queued(), (std::vector<std::pair<int, int>>{{4, 1}}));
 
     Load(DOCUMENT);
     LockAllLayouts();
-    pendingShipCards.clear();
+    layout_cards::ClearQueue();
     tracker.ForceUnlock("ACH_FED_1", 0, 0);
     tracker.ForceUnlock("ACH_FED_2", 0, 0);
     EXPECT_TRUE(ScoreKeeper::Keeper.GetShipUnlocked(4, 1));
-    EXPECT_TRUE(pendingShipCards.empty());
+    EXPECT_TRUE(layout_cards::Queued().empty());
 
     // Four ships in: the victory of ship 3 brings ship 4 as the fifth.
     Load(DOCUMENT);
     LockAllLayouts();
     for (int ship : {0, 1, 2, 3}) ScoreKeeper::Keeper.UnlockShip(ship, 0, false, true);
-    pendingShipCards.clear();
+    layout_cards::ClearQueue();
     tracker.currentShip = "PLAYER_SHIP_CIRCLE";
     tracker.SetVictoryAchievement();
-    EXPECT_EQ(pendingShipCards, (std::vector<std::pair<int, int>>{{9, 0}, {4, 0}}));
+    EXPECT_EQ(layout_cards::Queued(), (std::vector<std::pair<int, int>>{{9, 0}, {4, 0}}));
     EXPECT_EQ(UnlockedLayouts(), (std::set<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {9, 0}}));
 
     // Nine ships in: the tenth awards ACH_UNLOCK_ALL, and so does a later
@@ -894,7 +895,7 @@ TEST_F(Achievements, SectorEightUnlocksLayoutCWhenFlyingLayoutB)
     };
     for (const auto &r : rows) {
         LockAllLayouts();
-        pendingShipCards.clear();
+        layout_cards::ClearQueue();
         Settings::SetDlcEnabled(r.advanced);
         pendingTutorialRunning = r.tutorial;
         tracker.currentShip = r.flown;
@@ -903,8 +904,9 @@ TEST_F(Achievements, SectorEightUnlocksLayoutCWhenFlyingLayoutB)
         // Shown with its card, and only once: the ninth sector adds nothing.
         tracker.SetSectorEight();
         pendingTutorialRunning = false;
-        EXPECT_EQ(std::set<std::pair<int, int>>(pendingShipCards.begin(), pendingShipCards.end()), r.unlocked);
-        EXPECT_EQ(pendingShipCards.size(), r.unlocked.size());
+        const std::vector<std::pair<int, int>> cards = layout_cards::Queued();
+        EXPECT_EQ(std::set<std::pair<int, int>>(cards.begin(), cards.end()), r.unlocked);
+        EXPECT_EQ(cards.size(), r.unlocked.size());
     }
 }
 
