@@ -12,10 +12,10 @@
 
 namespace {
 
-const GL_Color COLOR_WHITE(255 / 255.0f, 255 / 255.0f, 255 / 255.0f, 1.0f);
-const GL_Color COLOR_YELLOW(255 / 255.0f, 255 / 255.0f, 50 / 255.0f, 1.0f);
-const GL_Color COLOR_BUTTON_SELECT(255 / 255.0f, 230 / 255.0f, 94 / 255.0f, 1.0f);
-const GL_Color COLOR_OUTLINE_GREY(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1.0f);
+const GL_Color WHITE = ScaledColor(COLOR_WHITE);
+const GL_Color YELLOW = ScaledColor(COLOR_YELLOW);
+const GL_Color SELECTED = ScaledColor(COLOR_BUTTON_SELECT);
+const GL_Color OUTLINE_GREY = ScaledColor(GL_Color(200, 200, 200, 1));
 const GL_Color IMAGE_COLOR(1.0f, 1.0f, 1.0f, 1.0f);
 
 // Layouts A, B and C as the tooltip names them.
@@ -81,10 +81,10 @@ void CAchievement::OnRender(Point pos, int style, bool showNew)
     }
 
     if (newAchievement && showNew) {
-        CSurface::GL_SetColor(COLOR_YELLOW);
+        CSurface::GL_SetColor(YELLOW);
         freetype::easy_printCenter(12, float(dimension / 2), dimension == 32 ? 17.0f : 47.0f,
                                    Globals::Library.GetText("new_achievement"));
-        CSurface::GL_SetColor(COLOR_WHITE);
+        CSurface::GL_SetColor(WHITE);
     }
 
     if (IsVictory(*this) && unlocked) {
@@ -98,11 +98,11 @@ void CAchievement::OnRender(Point pos, int style, bool showNew)
     }
 
     if (style == BOX_UNSELECTED && dimension != 32) {
-        CSurface::GL_RenderPrimitiveWithColor(outline, COLOR_OUTLINE_GREY);
+        CSurface::GL_RenderPrimitiveWithColor(outline, OUTLINE_GREY);
     } else if (style == BOX_SELECTED && dimension != 32) {
-        CSurface::GL_RenderPrimitiveWithColor(outline, COLOR_BUTTON_SELECT);
+        CSurface::GL_RenderPrimitiveWithColor(outline, SELECTED);
     } else if (style == MINI_SELECTED) {
-        CSurface::GL_RenderPrimitiveWithColor(mini_outline, COLOR_BUTTON_SELECT);
+        CSurface::GL_RenderPrimitiveWithColor(mini_outline, SELECTED);
     }
 
     CSurface::GL_PopMatrix();
@@ -153,7 +153,7 @@ void AchievementTracker::OnRender()
     card->OnRender(Point(CARD_CENTRE_X - card->dimension / 2, CARD_CENTRE_Y - card->dimension / 2),
                    CAchievement::BOX_UNSELECTED, false);
 
-    CSurface::GL_SetColor(COLOR_WHITE);
+    CSurface::GL_SetColor(WHITE);
     std::string heading = card->header.GetText();
     if (heading.empty()) heading = Globals::Library.GetText("ach_unlocked");
     freetype::easy_print(11, float(CARD_TEXT_X), 20.0f, heading);

@@ -905,7 +905,8 @@ TEST_F(Achievements, SectorEightUnlocksLayoutCWhenFlyingLayoutB)
         tracker.SetSectorEight();
         pendingTutorialRunning = false;
         const std::vector<std::pair<int, int>> cards = layout_cards::Queued();
-        EXPECT_EQ(std::set<std::pair<int, int>>(cards.begin(), cards.end()), r.unlocked);
+        const std::set<std::pair<int, int>> shown(cards.begin(), cards.end());
+        EXPECT_EQ(shown, r.unlocked);
         EXPECT_EQ(cards.size(), r.unlocked.size());
     }
 }
