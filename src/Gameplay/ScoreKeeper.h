@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-class GL_Texture;
+struct GL_Texture;
 
 // One crew member's record counters (repairs, kills, evasions, jumps,
 // masteries) with the name, species and sex the profile keeps with a record.

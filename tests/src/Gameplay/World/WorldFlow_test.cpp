@@ -30,6 +30,7 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 #include "achievement_log.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "pending_progress.h"
 #include <quarn/time.h>
 
