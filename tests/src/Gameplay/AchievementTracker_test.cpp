@@ -25,6 +25,7 @@
 #include "pkgwriter.h"
 #include "profile_writes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -476,7 +477,13 @@ TEST_F(Achievements, AwardByDifficultyShipAndLayout)
         for (int k = 0; k < 3; ++k) {
             if (r.layouts[k] != -2) EXPECT_EQ(e.shipDifficulties[k], r.layouts[k]) << k;
         }
-        EXPECT_EQ(tracker.recentlyUnlocked, r.card ? std::vector<CAchievement *>{&e} : std::vector<CAchievement *>{});
+        // Layout cards an award brings along are the unlock tests' concern.
+        std::vector<CAchievement *> achievementCards;
+        for (CAchievement *card : tracker.recentlyUnlocked) {
+            if (std::find(tracker.achievements.begin(), tracker.achievements.end(), card) != tracker.achievements.end())
+                achievementCards.push_back(card);
+        }
+        EXPECT_EQ(achievementCards, r.card ? std::vector<CAchievement *>{&e} : std::vector<CAchievement *>{});
         EXPECT_EQ(storeCalls, r.awarded && r.send ? std::vector<std::string>{std::string("set ") + r.id}
                                                   : std::vector<std::string>{});
     }
