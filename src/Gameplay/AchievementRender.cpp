@@ -31,7 +31,7 @@ constexpr int TITLE_WIDTH = 195;
 // A title taller than this (two lines or more) starts higher.
 constexpr int ONE_LINE_HEIGHT = 25;
 
-// A victory entry won with at least one layout shows one dot per layout.
+// Victory entries keep a record per layout: dots on the icon, lines in the tooltip.
 bool IsVictory(const CAchievement &ach) { return ach.name_id.find("_VICTORY") != std::string::npos; }
 
 std::string LayoutName(LayoutFlag flag)
