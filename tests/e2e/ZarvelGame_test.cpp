@@ -342,8 +342,8 @@ TEST(ZarvelGame, AchievementFromTheProfileReachesTheStoreClient)
     std::ofstream(scenario) << "signin_after=3\nach ACH_SECTOR_5 open Sector Five|Reach the fifth sector.\ncalls="
                             << calls.string() << "\n";
     Game game = Game::Start(program(), folder, {},
-                            {{"ZARVEL_STORE_CLIENT_ID", "1234"},
-                             {"ZARVEL_STORE_CLIENT_SECRET", "abcd"},
+                            {{"ZARVEL_STORE_CLIENT_ID", "90817263544536271"},
+                             {"ZARVEL_STORE_CLIENT_SECRET", std::string(64, 'c')},
                              {"VESTREL_SIM", scenario.string()},
                              {"XDG_DOCUMENTS_DIR", docs.string()}});
     ASSERT_TRUE(game.WaitForLine("Running Game!\n")) << game.Log() << game.Err();
