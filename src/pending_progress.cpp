@@ -1,15 +1,11 @@
-// The progress subsystem until it exists: no tutorial runs (unless a test
-// says one runs or asks to quit), no pop-up is run or drawn, layout cards
-// are recorded; the tutorial hands over no event; the pointing hand never
-// runs.
-#include "Gameplay/AchievementTracker.h"
+// The tutorial until it exists: none runs (unless a test says one runs or
+// asks to quit); it hands over no event; the pointing hand never runs.
 #include "Gameplay/HandAnimation.h"
 #include "Gameplay/TutorialManager.h"
 #include "pending_progress.h"
 
 TutorialManager TutorialManager::Tutorial;
 
-std::vector<std::pair<int, int>> pendingShipCards;
 bool pendingTutorialRunning = false;
 bool pendingTutorialQuit = false;
 
@@ -18,13 +14,6 @@ void TutorialManager::Start() {}
 void TutorialManager::Stop() {}
 void TutorialManager::OnLanguageChange() {}
 LocationEvent *TutorialManager::GetEvent() { return nullptr; }
-
-void AchievementTracker::OnLoop() {}
-void AchievementTracker::OnRender() {}
-void AchievementTracker::SetTooltip(CAchievement *ach) {}
-void CAchievement::OnRender(Point pos, int style, bool showNew) {}
-// Layout cards are recorded, not shown.
-void AchievementTracker::UnlockShip(int shipId, int layout) { pendingShipCards.push_back({shipId, layout}); }
 
 HandAnimation::HandAnimation() {}
 void HandAnimation::OnInit() {}

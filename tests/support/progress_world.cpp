@@ -7,6 +7,7 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 #include "achievement_log.h"
+#include "layout_cards.h"
 #include "pending_progress.h"
 #include "real_package.h"
 
@@ -44,7 +45,7 @@ bool Reset(std::string *error)
     Settings::settings = SettingValues();
     Settings::settings.difficulty = 1;
     pendingTutorialRunning = false;
-    pendingShipCards.clear();
+    layout_cards::ClearQueue();
     AchievementTracker::Tracker.LoadAchievementDescriptions();
     AchievementTracker::Tracker.gameFlags.clear();
     // The store calls are recorded, never sent.

@@ -20,10 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include "layout_cards.h"
 #include "pending_progress.h"
 #include "pkgwriter.h"
 #include "profile_writes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -174,7 +176,7 @@ protected:
         Settings::settings.achPopups = true;
         Settings::SetDlcEnabled(true);
         LockAllLayouts();
-        pendingShipCards.clear();
+        layout_cards::ClearQueue();
         tracker.currentShip.clear();
         tracker.gameFlags.clear();
         Globals::Library.LoadText(TEXTS, "texts.xml");
@@ -475,7 +477,13 @@ TEST_F(Achievements, AwardByDifficultyShipAndLayout)
         for (int k = 0; k < 3; ++k) {
             if (r.layouts[k] != -2) EXPECT_EQ(e.shipDifficulties[k], r.layouts[k]) << k;
         }
-        EXPECT_EQ(tracker.recentlyUnlocked, r.card ? std::vector<CAchievement *>{&e} : std::vector<CAchievement *>{});
+        // Layout cards an award brings along are the unlock tests' concern.
+        std::vector<CAchievement *> achievementCards;
+        for (CAchievement *card : tracker.recentlyUnlocked) {
+            if (std::find(tracker.achievements.begin(), tracker.achievements.end(), card) != tracker.achievements.end())
+                achievementCards.push_back(card);
+        }
+        EXPECT_EQ(achievementCards, r.card ? std::vector<CAchievement *>{&e} : std::vector<CAchievement *>{});
         EXPECT_EQ(storeCalls, r.awarded && r.send ? std::vector<std::string>{std::string("set ") + r.id}
                                                   : std::vector<std::string>{});
     }
@@ -598,24 +606,24 @@ TEST_F(Achievements, UnlockCascadesAndTheirCards)
     tracker.currentShip = "PLAYER_SHIP_FED";
     tracker.SetAchievement("ACH_FED_1", false, true);
     tracker.SetAchievement("ACH_FED_3", false, true);
-    EXPECT_EQ(pendingShipCards, (std::vector<std::pair<int, int>>{{4, 1}}));
+    EXPECT_EQ(layout_cards::Queued(), (std::vector<std::pair<int, int>>{{4, 1}}));
 
     Load(DOCUMENT);
     LockAllLayouts();
-    pendingShipCards.clear();
+    layout_cards::ClearQueue();
     tracker.ForceUnlock("ACH_FED_1", 0, 0);
     tracker.ForceUnlock("ACH_FED_2", 0, 0);
     EXPECT_TRUE(ScoreKeeper::Keeper.GetShipUnlocked(4, 1));
-    EXPECT_TRUE(pendingShipCards.empty());
+    EXPECT_TRUE(layout_cards::Queued().empty());
 
     // Four ships in: the victory of ship 3 brings ship 4 as the fifth.
     Load(DOCUMENT);
     LockAllLayouts();
     for (int ship : {0, 1, 2, 3}) ScoreKeeper::Keeper.UnlockShip(ship, 0, false, true);
-    pendingShipCards.clear();
+    layout_cards::ClearQueue();
     tracker.currentShip = "PLAYER_SHIP_CIRCLE";
     tracker.SetVictoryAchievement();
-    EXPECT_EQ(pendingShipCards, (std::vector<std::pair<int, int>>{{9, 0}, {4, 0}}));
+    EXPECT_EQ(layout_cards::Queued(), (std::vector<std::pair<int, int>>{{9, 0}, {4, 0}}));
     EXPECT_EQ(UnlockedLayouts(), (std::set<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {9, 0}}));
 
     // Nine ships in: the tenth awards ACH_UNLOCK_ALL, and so does a later
@@ -894,7 +902,7 @@ TEST_F(Achievements, SectorEightUnlocksLayoutCWhenFlyingLayoutB)
     };
     for (const auto &r : rows) {
         LockAllLayouts();
-        pendingShipCards.clear();
+        layout_cards::ClearQueue();
         Settings::SetDlcEnabled(r.advanced);
         pendingTutorialRunning = r.tutorial;
         tracker.currentShip = r.flown;
@@ -903,9 +911,10 @@ TEST_F(Achievements, SectorEightUnlocksLayoutCWhenFlyingLayoutB)
         // Shown with its card, and only once: the ninth sector adds nothing.
         tracker.SetSectorEight();
         pendingTutorialRunning = false;
-        const std::set<std::pair<int, int>> cards(pendingShipCards.begin(), pendingShipCards.end());
-        EXPECT_EQ(cards, r.unlocked);
-        EXPECT_EQ(pendingShipCards.size(), r.unlocked.size());
+        const std::vector<std::pair<int, int>> cards = layout_cards::Queued();
+        const std::set<std::pair<int, int>> shown(cards.begin(), cards.end());
+        EXPECT_EQ(shown, r.unlocked);
+        EXPECT_EQ(cards.size(), r.unlocked.size());
     }
 }
 

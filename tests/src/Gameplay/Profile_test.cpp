@@ -8,6 +8,7 @@
 #include "Gameplay/ScoreKeeper.h"
 #include "Utilities/FileHelper.h"
 #include "Utilities/Settings.h"
+#include "layout_cards.h"
 #include "pending_progress.h"
 #include "progress_world.h"
 #include "resource_limit.h"
@@ -278,8 +279,8 @@ TEST_F(ProfileTest, VersionFourTurnsThePathsOnAndVersionsBelowSixQueueTheLastShi
     Keeper().OnInit();
     EXPECT_TRUE(Settings::settings.showPaths);
     EXPECT_TRUE(Keeper().unlocked[9][0]);
-    EXPECT_NE(std::find(pendingShipCards.begin(), pendingShipCards.end(), std::make_pair(9, 0)),
-              pendingShipCards.end());
+    const std::vector<std::pair<int, int>> cards = layout_cards::Queued();
+    EXPECT_NE(std::find(cards.begin(), cards.end(), std::make_pair(9, 0)), cards.end());
     EXPECT_EQ(Settings::settings.openedList, 1);
 }
 

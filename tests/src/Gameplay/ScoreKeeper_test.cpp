@@ -8,6 +8,7 @@
 #include "Utilities/FileHelper.h"
 #include "Utilities/Settings.h"
 #include "achievement_log.h"
+#include "layout_cards.h"
 #include "pending_progress.h"
 #include "progress_world.h"
 
@@ -267,13 +268,13 @@ TEST_F(ScoreKeeperTest, ANewProfileFliesTheFirstShipOnly)
 TEST_F(ScoreKeeperTest, UnlockCascadeAndTheAllShipsAward)
 {
     for (int ship : {1, 2, 3}) Keeper().UnlockShip(ship, 0, false, true);
-    EXPECT_TRUE(pendingShipCards.empty());
+    EXPECT_TRUE(layout_cards::Queued().empty());
     Keeper().UnlockShip(4, 0, false, false);
     EXPECT_TRUE(Keeper().unlocked[9][0]);
-    EXPECT_EQ(pendingShipCards, (std::vector<std::pair<int, int>>{{9, 0}, {4, 0}}));
+    EXPECT_EQ(layout_cards::Queued(), (std::vector<std::pair<int, int>>{{9, 0}, {4, 0}}));
 
     progress_world::Clean();
-    pendingShipCards.clear();
+    layout_cards::ClearQueue();
     for (int ship : {1, 2, 3}) Keeper().UnlockShip(ship, 0, false, true);
     Keeper().UnlockShip(9, 0, false, true);
     Keeper().UnlockShip(5, 0, false, true);
@@ -284,7 +285,7 @@ TEST_F(ScoreKeeperTest, UnlockCascadeAndTheAllShipsAward)
     progress_world::Clean();
     for (int ship : {1, 2, 3, 4}) Keeper().UnlockShip(ship, 0, false, true);
     EXPECT_TRUE(Keeper().unlocked[9][0]);
-    EXPECT_TRUE(pendingShipCards.empty());
+    EXPECT_TRUE(layout_cards::Queued().empty());
 
     for (int ship : {5, 6, 7}) Keeper().UnlockShip(ship, 0, false, true);
     EXPECT_FALSE(Awarded("ACH_UNLOCK_ALL"));
@@ -302,7 +303,7 @@ TEST_F(ScoreKeeperTest, UnlockCascadeAndTheAllShipsAward)
     Keeper().UnlockShip(-1, 0, true, false);
     EXPECT_FALSE(Keeper().unlocked[8][2]);
     EXPECT_FALSE(Keeper().unlocked[9][2]);
-    EXPECT_TRUE(pendingShipCards.empty());
+    EXPECT_TRUE(layout_cards::Queued().empty());
     EXPECT_TRUE(progress_world::ReadFile(UserFile("vx_prof.sav")).empty());
 
     // A new unlock with save writes the profile.
