@@ -25,6 +25,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,7 @@
 
 namespace {
 
-constexpr unsigned kSeed = 7;
+constexpr unsigned kSeed = 11;
 
 Point Centre(const Globals::Rect &r) { return Point(r.x + r.w / 2, r.y + r.h / 2); }
 
@@ -84,7 +86,7 @@ std::vector<Offer> Offers(Store &store)
                                  : dynamic_cast<ItemStoreBox *>(box)    ? "item"
                                                                         : "repair";
         std::string name = box->pBlueprint ? box->pBlueprint->name : "";
-        if (auto *item = dynamic_cast<ItemStoreBox *>(box)) name = item->blueprint->name;
+        if (dynamic_cast<ItemStoreBox *>(box)) name = box->buttonImage;
         if (auto *crew = dynamic_cast<CrewStoreBox *>(box)) name += "/" + crew->blueprint.crewName.GetText();
         // A repair offer's count and price follow the hull, not the stock.
         const bool repair = kind == "repair";
@@ -103,7 +105,7 @@ template <class Box> Box *Find(Store &store, const std::function<bool(Box &)> &f
 
 ItemStoreBox *Item(Store &store, const std::string &name)
 {
-    return Find<ItemStoreBox>(store, [&](ItemStoreBox &b) { return b.blueprint->name == name; });
+    return Find<ItemStoreBox>(store, [&](ItemStoreBox &b) { return b.buttonImage == "storeUI/store_items_" + name; });
 }
 
 RepairStoreBox *Repair(Store &store, bool all)
@@ -201,7 +203,6 @@ TEST_F(StoreUi, PurchasesSalesAndRepairsReachTheShipAndTheSave)
     ASSERT_NE(store, nullptr);
     ShipManager &ship = game.Player();
     std::vector<Offer> offered = Offers(*store);
-    for (const Offer &o : offered) std::cout << o << "\n";
 
     WeaponStoreBox *weapon = Find<WeaponStoreBox>(*store, [](WeaponStoreBox &b) { return b.count > 0; });
     ASSERT_NE(weapon, nullptr) << "the store of seed " << kSeed << " sells no weapon";
@@ -301,8 +302,45 @@ TEST_F(StoreUi, PurchasesSalesAndRepairsReachTheShipAndTheSave)
     EXPECT_FALSE(one->button.GetActive()) << "nothing to repair on a whole hull";
     EXPECT_FALSE(all->button.GetActive());
 
+    // A system through its question: the last powered system asks first.
+    SystemStoreBox *system = Find<SystemStoreBox>(*store, [&](SystemStoreBox &b) { return b.count > 0; });
+    ASSERT_NE(system, nullptr);
+    const int systemId = system->type;
+    ASSERT_FALSE(ship.HasSystem(systemId));
+    ASSERT_TRUE(system->button.GetActive()) << "system " << systemId << " can't be bought";
+    ASSERT_TRUE(ClickBox(*system));
+    ASSERT_TRUE(game.FramesUntil([&] { return store->confirmDialog.bOpen || ship.HasSystem(systemId); }))
+        << "system " << systemId << " scrap " << ship.currentScrap;
+    if (store->confirmDialog.bOpen) {
+        game.Frame(true);
+        ASSERT_TRUE(ui_run::ClickArriving(game, Centre(store->confirmDialog.yesButton.GetHitBox())));
+    }
+    ASSERT_TRUE(game.FramesUntil([&] { return ship.HasSystem(systemId); })) << "system " << systemId;
+    expected -= system->desc.cost;
+    EXPECT_EQ(ship.currentScrap, expected);
+    EXPECT_EQ(system->count, 0);
+
+    // Closing saves the run: the save on disk is the one loaded below.
     offered = Offers(*store);
+    const std::string save = FileHelper::getSaveFile();
+    std::remove(save.c_str());
     ASSERT_TRUE(CloseByKey());
+    struct stat written {};
+    ASSERT_TRUE(game.FramesUntil([&] { return stat(save.c_str(), &written) == 0; })) << "no save after closing";
+
+    WorldManager &world = game.Run().World();
+    ASSERT_TRUE(world.LoadGame(save));
+    game.Frame();
+    ShipManager &loaded = game.Player();
+    Store *again = Shown(Gui());
+    ASSERT_NE(again, nullptr) << "the loaded beacon has its store";
+    EXPECT_EQ(Offers(*again), offered);
+    EXPECT_EQ(loaded.currentScrap, expected);
+    EXPECT_EQ(loaded.fuel_count, fuelBefore + 1);
+    EXPECT_EQ(Hull(loaded), HullMax(loaded));
+    EXPECT_TRUE(loaded.HasSystem(systemId));
+    EXPECT_EQ(Mounted(loaded, weaponName), mountedBefore);
+    EXPECT_EQ(InCargo(Gui(), weaponName), 0);
 }
 
 }  // namespace
