@@ -4,8 +4,8 @@
 // store it generated is opened by its top-bar button.  Too little scrap buys
 // nothing; a weapon bought is paid for and mounted (or carried in cargo when
 // the slots are full), then dragged onto the sell panel for half its price;
-// fuel, one hull point and then the whole hull are bought, and a system
-// through its question.  Closing the store saves the run; the save loaded
+// fuel, one hull point and then the whole hull are bought, and the last
+// powered system through its question.  Closing the store saves the run; the save loaded
 // again holds the same offers and stocks, and every purchase on the ship.
 #include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/World/Blueprint.h"
@@ -19,6 +19,7 @@
 #include "UserInterface/Storebox.h"
 #include "UserInterface/WeaponBox.h"
 #include "Utilities/FileHelper.h"
+#include "Utilities/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ int InCargo(CommandGui &gui, const std::string &name)
 }
 
 // What a store offers, box by box, and its item stocks: what a saved store
-// must give back.
+// must give back.  Crew offers keep their species, not their names.
 struct Offer {
     std::string kind;
     std::string name;
@@ -87,7 +88,6 @@ std::vector<Offer> Offers(Store &store)
                                                                         : "repair";
         std::string name = box->pBlueprint ? box->pBlueprint->name : "";
         if (dynamic_cast<ItemStoreBox *>(box)) name = box->buttonImage;
-        if (auto *crew = dynamic_cast<CrewStoreBox *>(box)) name += "/" + crew->blueprint.crewName.GetText();
         // A repair offer's count and price follow the hull, not the stock.
         const bool repair = kind == "repair";
         offers.push_back({kind, name, repair ? 0 : box->count, repair ? 0 : box->desc.cost, box->GetExtraData()});
@@ -121,6 +121,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(ui_run::Start(game, kSeed));
+        // With the extra content the last powered system bought asks first.
+        Settings::SetDlcEnabled(true);
         // A few hull points down, for the repair offers.
         ASSERT_TRUE(ui_run::Prompt(game, "hull -5"));
         ASSERT_EQ(Hull(game.Player()), HullMax(game.Player()) - 5);
@@ -307,16 +309,32 @@ TEST_F(StoreUi, PurchasesSalesAndRepairsReachTheShipAndTheSave)
     ASSERT_NE(system, nullptr);
     const int systemId = system->type;
     ASSERT_FALSE(ship.HasSystem(systemId));
+    ASSERT_FALSE(ShipSystem::IsSubsystem(systemId));
+    // Systems installed at the prompt until this one would be the last.
+    ASSERT_TRUE(CloseByKey());
+    for (const char *other : {"drones", "teleporter", "cloaking"}) {
+        const int id = ShipSystem::NameToSystemId(other);
+        if (id == systemId || ship.HasSystem(id) || ship.GetSystemCount() >= ShipManager::MAX_POWERED_SYSTEMS - 1) {
+            continue;
+        }
+        std::string upper = other;
+        for (char &c : upper) c = static_cast<char>(c - 'a' + 'A');
+        ASSERT_TRUE(ui_run::Prompt(game, "sys " + upper));
+        ASSERT_TRUE(ship.HasSystem(id)) << other;
+    }
+    ASSERT_EQ(ship.GetSystemCount(), ShipManager::MAX_POWERED_SYSTEMS - 1);
+    const int scrapBeforeSystem = ship.currentScrap;
+    ASSERT_TRUE(OpenByButton());
     ASSERT_TRUE(system->button.GetActive()) << "system " << systemId << " can't be bought";
     ASSERT_TRUE(ClickBox(*system));
-    ASSERT_TRUE(game.FramesUntil([&] { return store->confirmDialog.bOpen || ship.HasSystem(systemId); }))
-        << "system " << systemId << " scrap " << ship.currentScrap;
-    if (store->confirmDialog.bOpen) {
-        game.Frame(true);
-        ASSERT_TRUE(ui_run::ClickArriving(game, Centre(store->confirmDialog.yesButton.GetHitBox())));
-    }
+    ASSERT_TRUE(game.FramesUntil([&] { return store->confirmDialog.bOpen; })) << "no question for system " << systemId;
+    EXPECT_FALSE(ship.HasSystem(systemId)) << "nothing bought before the answer";
+    EXPECT_EQ(ship.currentScrap, scrapBeforeSystem);
+    game.Frame(true);
+    ASSERT_TRUE(ui_run::ClickArriving(game, Centre(store->confirmDialog.yesButton.GetHitBox())));
     ASSERT_TRUE(game.FramesUntil([&] { return ship.HasSystem(systemId); })) << "system " << systemId;
-    expected -= system->desc.cost;
+    EXPECT_FALSE(store->confirmDialog.bOpen);
+    expected = scrapBeforeSystem - system->desc.cost;
     EXPECT_EQ(ship.currentScrap, expected);
     EXPECT_EQ(system->count, 0);
 
