@@ -579,6 +579,21 @@ TEST_F(WorldFlowTest, ConsoleLoadsANamedEventOrNothing)
     }
 }
 
+TEST_F(WorldFlowTest, ConsoleLoadedStoreEventLeavesItsStoreAtTheBeacon)
+{
+    StartRun();
+    gui->loadEvent = "ZV_STORE";
+    gui->loadSector = -1;
+
+    world->PauseLoop();
+    ASSERT_NE(world->baseLocationEvent, nullptr);
+    Store *store = world->baseLocationEvent->pStore;
+    ASSERT_NE(store, nullptr) << "the event makes a store";
+    // The star map saves the stores its beacons hold: this one must be there.
+    ASSERT_NE(world->starMap.currentLoc, nullptr);
+    EXPECT_EQ(world->starMap.currentLoc->event->pStore, store);
+}
+
 TEST_F(WorldFlowTest, ConsoleLoadsAHostileShip)
 {
     StartRun();
