@@ -236,7 +236,8 @@ bool ScoreKeeper::LoadGame(int fd)
         tracker.LoadGame(fd);
     } else {
         // Saves of version 0 kept no flags: the run counts as having done
-        // everything a flag records.
+        // everything a flag records, and nothing of the run played before.
+        tracker.ResetFlags();
         static const char *const everyFlag[] = {"store_repair",   "system_upgrade", "teleported",     "offensive_drone",
                                                 "fired_shot",     "reactor_upgrade", "used_missile",  "used_drone",
                                                 "store_purchase", "lost_crew",      "env_danger",     "weapon_upgrade"};

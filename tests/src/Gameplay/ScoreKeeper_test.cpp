@@ -353,9 +353,10 @@ TEST_F(ScoreKeeperTest, RunSaveBlockBytesAndOlderVersions)
         EXPECT_EQ(Keeper().victories, 0);
     }
 
-    // Version 0 has no flag block: every flag of the run is raised.
+    // Version 0 has no flag block: every flag of the run is raised once, and
+    // the flags of the run played before the load are gone.
     progress_world::Clean();
-    Tracker().gameFlags.clear();
+    Tracker().gameFlags = {{"store_repair", 5}, {"boarded", 2}};
     Bytes old;
     old.Int(0).Int(0).Int(0).Int(0).Int(0).Str("").Str("").Int(1).Int(1);
     WriteFile(UserFile("in.sav"), old.data);
@@ -368,6 +369,7 @@ TEST_F(ScoreKeeperTest, RunSaveBlockBytesAndOlderVersions)
                              "reactor_upgrade", "used_missile", "used_drone", "store_purchase", "lost_crew",
                              "env_danger", "weapon_upgrade"})
         EXPECT_EQ(Tracker().GetFlagValue(flag), 1) << flag;
+    EXPECT_FALSE(Tracker().GetFlag("boarded"));
 
     // A cut block is refused.
     progress_world::Clean();
