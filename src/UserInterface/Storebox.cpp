@@ -395,6 +395,9 @@ int SystemStoreBox::GetExtraData() { return droneChoice; }
 bool SystemStoreBox::CanHold()
 {
     if (!shopper) return false;
+    // A ship whose blueprint has no place for the system could pay for it and
+    // receive nothing.
+    if (!shopper->myBlueprint.systemInfo.count(type)) return false;
     return ShipSystem::IsSubsystem(type) ? shopper->CanFitSubsystem() : shopper->CanFitSystem(type);
 }
 

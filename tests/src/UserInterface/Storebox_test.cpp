@@ -468,6 +468,22 @@ TEST_F(StoreBoxes, SystemsThatNoLongerFitStayInactiveAndOnlyPoweredOnesSaySo)
     EXPECT_EQ(powered.buttonImage, "storeUI/store_systems");
 }
 
+TEST_F(StoreBoxes, ASystemTheShipHasNoPlaceForIsNeverSold)
+{
+    ShipManager &ship = Player(BASIC, 500);
+    ship.myBlueprint.systemInfo.erase(SYSTEM_CLOAKING);
+    ASSERT_TRUE(ship.CanFitSystem(SYSTEM_CLOAKING));
+
+    SystemStoreBox box(&ship, equip.get(), SYSTEM_CLOAKING);
+    box.OnLoop();
+    EXPECT_FALSE(box.button.GetActive());
+    const Globals::Rect hit = box.button.GetHitBox();
+    box.MouseMove(hit.x + hit.w / 2, hit.y + hit.h / 2);
+    box.MouseClick(hit.x + hit.w / 2, hit.y + hit.h / 2);
+    EXPECT_EQ(ship.currentScrap, 500);
+    EXPECT_FALSE(ship.HasSystem(SYSTEM_CLOAKING));
+}
+
 /*------------------------------- systems --------------------------------*/
 
 TEST_F(StoreBoxes, EverySystemOfferDrawsItsFreeDroneAndOnlyTheDroneSystemUsesIt)
