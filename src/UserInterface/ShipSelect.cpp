@@ -311,7 +311,8 @@ void ShipSelect::BuildHeader()
 
 void ShipSelect::SelectShip(int ship)
 {
-    if (ship < 0 || (currentType == 2 && NoLayoutC(ship))) {
+    // Ids past the last ship have no blueprint name to look up.
+    if (ship < 0 || ship > 9 || (currentType == 2 && NoLayoutC(ship))) {
         selectedShip = -1;
         infoBox.Clear();
         return;

@@ -274,6 +274,9 @@ TEST_F(ShipSelectTest, OnlyAShipUnlockedInTheLayoutShownBecomesTheSelection)
         EXPECT_TRUE(page->infoBox.IsEmpty()) << ship;
     }
     page->currentType = 0;
+    page->SelectShip(10);
+    EXPECT_EQ(page->GetSelection(), -1);
+    EXPECT_TRUE(page->infoBox.IsEmpty());
     page->SelectShip(0);
     EXPECT_EQ(page->GetSelection(), 0);
     EXPECT_EQ(page->infoBox.desc.title.GetText(), Blueprint(0, 0)->desc.title.GetText() + " [A]");
