@@ -4,7 +4,6 @@
 #include "UserInterface/GameOver.h"
 #include "UserInterface/LanguageChooser.h"
 #include "UserInterface/MainMenu.h"
-#include "UserInterface/MenuScreen.h"
 #include "UserInterface/OptionsScreen.h"
 #include "pending_calls.h"
 
@@ -52,22 +51,6 @@ void LanguageChooser::MouseClick(int x, int y) { KeepPendingCall("LanguageChoose
 // The in-game menus: they open and close; no command is chosen unless a test
 // queued one in `command`; the game-over window keeps what it was given; keys
 // are kept and never used.
-void MenuScreen::Open() { bOpen = true; }
-bool MenuScreen::KeyDown(SDLKey key)
-{
-    KeepPendingCall("MenuScreen::KeyDown", {key});
-    return false;
-}
-int MenuScreen::GetCommand()
-{
-    const int chosen = command;
-    command = -1;
-    if (chosen != -1) Close();
-    return chosen;
-}
-void MenuScreen::SetSaveEnabled(bool enabled) { bSaveEnabled = enabled; }
-void MenuScreen::OnLanguageChange() {}
-
 void GameOver::SetVictory(bool victory, const std::string &name, const std::vector<std::string> &crew)
 {
     bVictory = victory;
