@@ -1,29 +1,18 @@
 #include "UserInterface/MenuScreen.h"
 
 #include "Gameplay/TutorialManager.h"
+#include "UserInterface/MenuCommands.h"
 #include "UserInterface/MouseControl.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 #include "Utilities/freetype.h"
-#include "UserInterface/CommandGui.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-enum {
-    RESTART_EASY = CommandGui::RESTART_EASY,
-    RESTART_TUTORIAL = CommandGui::RESTART_TUTORIAL,
-    OPTIONS = CommandGui::OPTIONS,
-    CONTINUE = CommandGui::CONTINUE,
-    MAIN_MENU = CommandGui::MAIN_MENU,
-    HANGAR = CommandGui::HANGAR,
-    SAVE_QUIT = CommandGui::SAVE_QUIT,
-    CONTROLS = CommandGui::CONTROLS,
-};
 
 const int LABEL_FONT = 62;
 const int STATUS_FONT = 13;

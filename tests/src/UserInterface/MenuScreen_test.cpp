@@ -9,6 +9,7 @@
 #include "UserInterface/MenuScreen.h"
 
 #include "Gameplay/AchievementTracker.h"
+#include "UserInterface/MenuCommands.h"
 #include "UserInterface/MouseControl.h"
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
@@ -25,9 +26,6 @@
 #include "toolkit_faces.h"
 
 namespace {
-
-enum { RESTART_EASY = 0, RESTART_TUTORIAL = 1, OPTIONS = 3, CONTINUE = 4, MAIN_MENU = 5, HANGAR = 6,
-       SAVE_QUIT = 8 };
 
 // Button rows in list order and their offsets from the menu's corner.
 const int BUTTON_Y[] = {18, 69, 106, 143, 180, 217, 254};
