@@ -44,6 +44,7 @@ using render_frame::Rgba;
 const Rgba PAGE{0x0b, 0x17, 0x24};
 const Rgba ARROW_OPEN{0x7e, 0xe0, 0xff};
 const Rgba ARROW_LOCKED{0x3a, 0x46, 0x53};
+const Rgba ARROW_FIRST{0xff, 0xd6, 0x5a};
 const Rgba LOCK_BODY{0x8a, 0xa4, 0xbc};
 const Rgba BLACK{0, 0, 0};
 
@@ -128,7 +129,7 @@ TEST_F(ShipSelectRender, LockedShipIsABlackSilhouetteUnderItsLockAndUnlockedRout
     const std::string image = BlueprintManager::Blueprints.GetShipBlueprint("PLAYER_SHIP_FED", -1)->imgFile;
     ASSERT_TRUE(miniature.Load("img/customizeUI/miniship_" + image + ".png")) << image;
     int checked = 0;
-    for (int y = 0; y < miniature.h && ::testing::Test::HasFailure() == false; ++y) {
+    for (int y = 0; y < miniature.h && !HasFailure(); ++y) {
         for (int x = 0; x < miniature.w; ++x) {
             const int sx = corner.x + x, sy = corner.y + y;
             if (miniature.Alpha(x, y) != 255 || Inside(lock, sx, sy)) continue;
@@ -146,6 +147,14 @@ TEST_F(ShipSelectRender, LockedShipIsABlackSilhouetteUnderItsLockAndUnlockedRout
     Expect(336, 241, PAGE, "hidden arrow from ship 0");
     Expect(541, 241, ARROW_OPEN, "arrow from ship 3");
     Expect(745, 241, ARROW_LOCKED, "arrow from ship 4");
+    render_frame::end_frame();
+
+    // With ship 3 locked again the same gap shows the first route's arrow.
+    ScoreKeeper::Keeper.unlocked[3][0] = false;
+    page->Open(0, 0);
+    render_frame::begin_frame(W, H);
+    page->OnRender();
+    Expect(336, 241, ARROW_FIRST, "arrow from ship 0");
     render_frame::end_frame();
 }
 
