@@ -389,9 +389,15 @@ TEST_F(OptionsTest, LanguageAndControlsRowsOpenTheirPages)
 
     screen.OnRender();
     const std::vector<std::string> rows = Rows(screen);
+    // The close button keeps its right edge: at x 1019 over the list, 1190
+    // on the controls page.
+    EXPECT_EQ(screen.closeButton.GetLocation().x + screen.closeButton.GetSize().x, 1019);
+    EXPECT_EQ(screen.closeButton.GetLocation().y, 441);
     ClickRow(screen, 10);
     EXPECT_TRUE(screen.bCustomizeControls);
     EXPECT_EQ(Rows(screen), rows);
+    EXPECT_EQ(screen.closeButton.GetLocation().x + screen.closeButton.GetSize().x, 1190);
+    EXPECT_EQ(screen.closeButton.GetLocation().y, 619);
     // The close button goes back to the list.
     screen.OnRender();
     ClickClose(screen);
