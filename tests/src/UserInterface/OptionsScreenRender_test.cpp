@@ -91,7 +91,7 @@ TEST_F(SlideBarRender, TrackOutlineAndMarker)
 
 /*----------------------------- Language chooser ----------------------------*/
 
-constexpr int LIST_W = 800, LIST_H = 600;
+constexpr int LIST_W = 1280, LIST_H = 720;
 
 class LanguageChooserRender : public ::testing::Test {
 protected:
@@ -162,6 +162,28 @@ TEST_F(LanguageChooserRender, RowsOfPiecesAndButtons)
     Expect(600, 567, LIST_H, rim, "bottom rim, outer row");
     Expect(600, 568, LIST_H, black, "below the list");
     render_frame::end_frame();
+}
+
+// With the language list open the options beneath are drawn at a quarter of
+// their colour and the list over them at full colour: the close button's
+// body, (235, 245, 229), becomes (59, 61, 57).
+TEST_F(LanguageChooserRender, OptionsDimBeneathTheList)
+{
+    Globals::Library.SetLanguage("");
+    OptionsScreen screen;
+    screen.Open(false);
+    screen.OnInit();
+    for (bool listOpen : {false, true}) {
+        const std::string what = listOpen ? "list open" : "list closed";
+        if (listOpen) screen.langChooser.Open();
+        render_frame::begin_frame(LIST_W, LIST_H);
+        screen.OnRender();
+        const Point at = screen.closeButton.GetLocation();
+        Expect(at.x + 3, at.y + 16, LIST_H, listOpen ? Rgba{59, 61, 57} : Rgba{235, 245, 229},
+               what + ": close button");
+        if (listOpen) Expect(496, 205, LIST_H, Rgba{63, 140, 192}, what + ": the list's rim");
+        render_frame::end_frame();
+    }
 }
 
 }  // namespace
