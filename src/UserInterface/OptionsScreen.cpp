@@ -232,7 +232,8 @@ void OptionsScreen::Open(bool showWipe)
     };
 
     lastFullScreen = s.fullscreen;
-    add(left, choiceFullscreen, text.FormatText("fullscreen", text.GetText("fullscreen_" + std::to_string(s.fullscreen))));
+    const std::string mode = text.GetText("fullscreen_" + std::to_string(s.fullscreen));
+    add(left, choiceFullscreen, text.FormatText("fullscreen", mode));
     add(left, choiceVSync, text.FormatText("v_sync", onOff(s.vsync)));
     add(left, choiceFrameLimit, text.FormatText("frame_limit", onOff(s.frameLimit)));
     add(left, choiceLowend, text.FormatText("dynamic_back", onOff(!s.lowend)));
