@@ -195,7 +195,7 @@ TEST_F(TutorialScript, RootRulesAndALaterLoadReplacesTheScript)
     EXPECT_EQ(tutorial.stateOrder, std::vector<std::string>{"WRAPPED"});
 
     logged.clear();
-    Load(R"(<Other><Zarvel/><order type="PC"><s>X</s></order></Other>)");
+    Load(R"(<Other><Zarvel></Zarvel><order type="PC"><s>X</s></order></Other>)");
     EXPECT_TRUE(Logged("Error: Root node of data/tutorial.xml is not <Zarvel>\n"));
     EXPECT_TRUE(tutorial.stateOrder.empty());
     EXPECT_TRUE(tutorial.stateValues.empty());

@@ -190,6 +190,12 @@ TEST_F(TutorialStates, EachGoalIsMetOnlyByWhatItAsksFor)
     for (const GoalRow &row : rows) {
         SCOPED_TRACE(row.state);
         Enter(row.state);
+        // Nobody at a station and no weapon used, whatever the row before did.
+        for (int &count : ship->crewCounts[0]) count = 0;
+        for (ProjectileFactory *weapon : ship->GetWeaponList()) {
+            weapon->powered = false;
+            weapon->bFiredOnce = false;
+        }
         row.unmet(*this);
         EXPECT_FALSE(tutorial.CheckState());
         EXPECT_FALSE(tutorial.CurrentState().stateContinueNeeded);
@@ -218,8 +224,10 @@ TEST_F(TutorialStates, StatesWithoutAGoalOnlyWaitForTheButton)
 TEST_F(TutorialStates, EntryActionsChangeTheShip)
 {
     ShipSystem *engines = ship->GetSystem(SYSTEM_ENGINES);
-    // Two bars to take away, else the next state would pass at once.
-    ASSERT_EQ(engines->GetPowerLevel(), 2);
+    // Engines of two levels, so the two bars taken leave none and the next
+    // state does not pass at once.
+    ASSERT_EQ(engines->powerState.second, 2);
+    ASSERT_GT(engines->GetPowerLevel(), 0);
     tutorial.AdvanceState();
     ASSERT_EQ(tutorial.stateName, "POWER_SYSTEM_1");
     EXPECT_EQ(engines->GetPowerLevel(), 0);
