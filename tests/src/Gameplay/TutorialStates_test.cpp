@@ -55,6 +55,12 @@ public:
     void TearDown() override
     {
         tutorial.Stop();
+        // What drawing made goes while the recording renderer is still there
+        // to take it back, not when the program ends.
+        tutorial.continueButton.ResetPrimitives();
+        delete tutorial.descBox;
+        tutorial.descBox = nullptr;
+        tutorial.descBoxHeight = 0;
         Session::EndWorld(world);
     }
 
@@ -373,6 +379,45 @@ TEST_F(TutorialStates, EachFrameKeepsTheShipWindowTheHighlightMissilesAndFlash)
     EXPECT_FALSE(gui->shipScreens.bBlockClose);
     EXPECT_FALSE(bar.bTutorialFlash);
     EXPECT_EQ(bar.iFlashSlot, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TutorialStates, TheTextBoxSitsByStateAndKeepsItsLeastHeight)
+{
+    // The first rule that matches wins: UPGRADES_1 lies between STAR_MAP_1
+    // and INVENTORY_1 but has a place of its own.
+    struct Row {
+        const char *state;
+        int x, y;
+    };
+    const Row rows[] = {
+        {"IPAD_TOOLTIPS", 900, 50}, {"STAR_MAP_1", 50, 200},  {"COMBAT_0", 520, 3},  {"COMBAT_5", 520, 3},
+        {"UPGRADES_1", 0, 230},     {"UPGRADES_1_2", 0, 230}, {"INVENTORY_1", 900, 50}, {"INVENTORY_2", 0, 185},
+        {"UPGRADES_2", 900, 50},    {"DONE_1", 900, 50},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.state);
+        Enter(row.state);
+        const Point at = tutorial.TextBoxPosition();
+        EXPECT_EQ(at.x, row.x);
+        EXPECT_EQ(at.y, row.y);
+    }
+
+    Enter("DONE_1");
+    tutorial.CurrentState().stateText = TextString("Short.", true);
+    tutorial.OnRender();
+    EXPECT_EQ(tutorial.descBoxHeight, 212);
+    const WindowFrame *frame = tutorial.descBox;
+    ASSERT_NE(frame, nullptr);
+    // The button hangs 3 below the box, 83 in from its left edge.
+    EXPECT_EQ(tutorial.continueButton.position.x, 900 + 83);
+    EXPECT_EQ(tutorial.continueButton.position.y, 50 + 212 + 3);
+    tutorial.CurrentState().stateText = TextString("Another short one.", true);
+    tutorial.OnRender();
+    EXPECT_EQ(tutorial.descBox, frame) << "same height, same frame";
 }
 
 }  // namespace
