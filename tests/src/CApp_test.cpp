@@ -16,7 +16,6 @@
 #include "Utilities/Log.h"
 #include "Utilities/Settings.h"
 #include "pending_calls.h"
-#include "pending_progress.h"
 #include "profile_writes.h"
 
 #include <gtest/gtest.h>

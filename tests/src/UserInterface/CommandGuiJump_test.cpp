@@ -21,7 +21,7 @@
 #include "Utilities/FileHelper.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
-#include "pending_progress.h"
+#include "Gameplay/TutorialManager.h"
 #include "profile_writes.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +63,8 @@ public:
 
     void TearDown() override
     {
-        pendingTutorialRunning = false;
-        pendingTutorialQuit = false;
+        TutorialManager::Tutorial.bRunning = false;
+        TutorialManager::Tutorial.bQuitTutorial = false;
         Session::EndWorld(world);
     }
 
@@ -275,7 +275,7 @@ TEST_F(CommandGuiJumpTest, ALossNamesItsFirstReasonAndSavesTheProfile)
         profileWrites.Clear();
         ScoreKeeper::Keeper.bSavedScore = false;
         std::ofstream(FileHelper::getSaveFile()) << "run";
-        pendingTutorialRunning = row.tutorial;
+        TutorialManager::Tutorial.bRunning = row.tutorial;
 
         // The factory's count of the living crew.
         CrewMemberFactory::Factory.playerCrew = row.noCrew ? 0 : crew;
@@ -366,7 +366,8 @@ TEST_F(CommandGuiJumpTest, CommandsReachTheApplication)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         gui->optionsBox.Close();
-        pendingTutorialQuit = row.quitTutorial;
+        TutorialManager::Tutorial.bRunning = row.quitTutorial;
+        TutorialManager::Tutorial.bQuitTutorial = row.quitTutorial;
         gui->menuBox.command = row.menu;
         gui->gameOverScreen.bOpen = row.gameOverOpen;
         gui->gameOverScreen.command = row.gameOver;
@@ -443,8 +444,8 @@ TEST_F(CommandGuiJumpTest, AutosaveWaitsForAQuietMoment)
         bool saveable = true;
     };
     const Row rows[] = {
-        {"the tutorial running", [](CommandGuiJumpTest &) { pendingTutorialRunning = true; },
-         [](CommandGuiJumpTest &) { pendingTutorialRunning = false; }, false},
+        {"the tutorial running", [](CommandGuiJumpTest &) { TutorialManager::Tutorial.bRunning = true; },
+         [](CommandGuiJumpTest &) { TutorialManager::Tutorial.bRunning = false; }, false},
         {"jumping", [](CommandGuiJumpTest &t) { t.gui->StartJump(); },
          [](CommandGuiJumpTest &t) { t.PlayJump(600); }},
         {"a dialog open", [](CommandGuiJumpTest &t) { t.gui->choiceBox.SetChoices("Hello", {}); },
