@@ -12,7 +12,7 @@
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
-#include "pending_progress.h"
+#include "Gameplay/TutorialManager.h"
 #include "sysdep/sys-files.h"
 #include <quarn/resource.h>
 #include <quarn/time.h>
@@ -63,7 +63,7 @@ protected:
         Settings::settings = SettingValues();
         Settings::settings.difficulty = 1;
         Settings::SetDlcEnabled(false);
-        pendingTutorialRunning = false;
+        TutorialManager::Tutorial.bRunning = false;
     }
 
     void TearDown() override

@@ -14,7 +14,7 @@
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
-#include "pending_progress.h"
+#include "Gameplay/TutorialManager.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ protected:
         Settings::settings = SettingValues();
         Settings::settings.difficulty = 1;
         Settings::SetDlcEnabled(false);
-        pendingTutorialRunning = false;
+        TutorialManager::Tutorial.bRunning = false;
         MouseControl::Mouse.tooltip.clear();
         // Labels 10 wide, values 70 wide: every status box comes out at
         // max(70 + 30, 10 + 34, image) = 100 with the 100-wide images.
@@ -67,7 +67,7 @@ protected:
     {
         AchievementTracker::Tracker.achievements.clear();
         AchievementTracker::Tracker.currentShip.clear();
-        pendingTutorialRunning = false;
+        TutorialManager::Tutorial.bRunning = false;
         toolkit_faces::Clear();
         ResourceControl::GlobalResources.images.clear();
         Globals::Library.dictionary.clear();
@@ -164,7 +164,7 @@ TEST_F(MenuScreenTest, ACommandIsCollectedOnceAndClosesTheMenu)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(::testing::Message() << row.chosen << (row.tutorial ? " in the tutorial" : ""));
-        pendingTutorialRunning = row.tutorial;
+        TutorialManager::Tutorial.bRunning = row.tutorial;
         MenuScreen menu;
         menu.Open();
         menu.command = row.chosen;
@@ -192,7 +192,7 @@ TEST_F(MenuScreenTest, OpeningAgainForgetsAnUnansweredQuestion)
 
 TEST_F(MenuScreenTest, InTheTutorialTheMenuIsHitShiftedAndSaveIsRefusedWithATip)
 {
-    pendingTutorialRunning = true;
+    TutorialManager::Tutorial.bRunning = true;
     MenuScreen menu;
     menu.Open();
     menu.SetSaveEnabled(false);
@@ -212,7 +212,7 @@ TEST_F(MenuScreenTest, InTheTutorialTheMenuIsHitShiftedAndSaveIsRefusedWithATip)
     EXPECT_EQ(menu.GetCommand(), CONTINUE);
 
     // Out of the tutorial the same button works and shows no tip.
-    pendingTutorialRunning = false;
+    TutorialManager::Tutorial.bRunning = false;
     MouseControl::Mouse.tooltip.clear();
     menu.Open();
     menu.SetSaveEnabled(true);
@@ -378,7 +378,7 @@ TEST_F(MenuScreenTest, FiveAchievementsMakeARowAndAStack)
         EXPECT_EQ(menu.selectedAch, h.selected);
     }
     // In the tutorial the panel is hidden and nothing is selected.
-    pendingTutorialRunning = true;
+    TutorialManager::Tutorial.bRunning = true;
     menu.OnLoop();
     menu.MouseMove(s.x + 25 + 150, y0 + 1);
     EXPECT_EQ(menu.selectedAch, -1);
