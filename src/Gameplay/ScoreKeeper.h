@@ -135,6 +135,16 @@ public:
     // No profile was found at start-up: no run has been played yet.
     bool firstRun = false;
 
+    // The statistics screen as its hosts drive it.
+    void Open(bool fromGameOver);
+    void OnRender(bool lastPlaythrough);
+    void MouseMove(int mX, int mY);
+    void MouseClick(int mX, int mY);
+    // Whether the key was used.
+    bool KeyDown(int sym);
+    // The screen's close button was clicked.
+    bool gotCloseEvent = false;
+
 private:
     // Reads one score record of the given version's form.
     bool ReadScore(int fd, int version, TopScore &score);
