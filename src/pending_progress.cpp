@@ -34,13 +34,3 @@ void TutorialManager::MouseMove(int x, int y) {}
 bool TutorialManager::QuitTutorial() { return pendingTutorialQuit; }
 bool TutorialManager::AllowJumping() { return true; }
 bool TutorialManager::AllowUpgrades() { return true; }
-
-// The statistics screen until it exists: it opens with no close event, draws
-// nothing and uses no key.
-#include "Gameplay/ScoreKeeper.h"
-
-void ScoreKeeper::Open(bool) { gotCloseEvent = false; }
-void ScoreKeeper::OnRender(bool) {}
-void ScoreKeeper::MouseMove(int, int) {}
-void ScoreKeeper::MouseClick(int, int) {}
-bool ScoreKeeper::KeyDown(int) { return false; }
