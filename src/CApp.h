@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CEvent.h"
-#include "UserInterface/LanguageChooser.h"
+#include "UserInterface/OptionsScreen.h"
 #include "UserInterface/MainMenu.h"
 #include "Utilities/DrawTypes.h"
 #include "Utilities/Point.h"

@@ -2,7 +2,7 @@
 
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
-#include "UserInterface/CommandGui.h"
+#include "UserInterface/MenuCommands.h"
 #include "UserInterface/TextButton.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/CSurface.h"
@@ -58,11 +58,11 @@ struct ButtonSpec {
 };
 
 const ButtonSpec BUTTONS[] = {
-    {"gameover_button_stats", 247, CommandGui::STATS},
-    {"gameover_button_restart", 283, CommandGui::RESTART_EASY},
-    {"gameover_button_hangar", 283, CommandGui::HANGAR},
-    {"gameover_button_mainmenu", 283, CommandGui::MAIN_MENU},
-    {"gameover_button_quit", 283, CommandGui::QUIT},
+    {"gameover_button_stats", 247, STATS},
+    {"gameover_button_restart", 283, RESTART_EASY},
+    {"gameover_button_hangar", 283, HANGAR},
+    {"gameover_button_mainmenu", 283, MAIN_MENU},
+    {"gameover_button_quit", 283, QUIT},
 };
 
 int MeasuredWidth(int font, const std::string &text)
@@ -275,9 +275,9 @@ void GameOver::MouseClick(int mX, int mY)
     for (size_t i = 0; i < buttons.size(); ++i) {
         if (!buttons[i]->Hovering()) continue;
         const int chosen = commands[i];
-        if (chosen == CommandGui::RESTART_EASY && TutorialManager::Tutorial.Running()) {
-            command = CommandGui::RESTART_TUTORIAL;
-        } else if (chosen == CommandGui::STATS) {
+        if (chosen == RESTART_EASY && TutorialManager::Tutorial.Running()) {
+            command = RESTART_TUTORIAL;
+        } else if (chosen == STATS) {
             ScoreKeeper::Keeper.Open(true);
             bShowStats = true;
         } else {

@@ -357,15 +357,15 @@ TEST_F(CommandGuiJumpTest, CommandsReachTheApplication)
     };
     const Row rows[] = {
         {"none", false, -1, false, -1, -1, false},
-        {"the menu's", false, CommandGui::SAVE_QUIT, false, -1, CommandGui::SAVE_QUIT, false},
-        {"options stay here", false, CommandGui::OPTIONS, false, -1, -1, true},
-        {"the game-over screen's wins", false, CommandGui::QUIT, true, CommandGui::RESTART_EASY,
-         CommandGui::RESTART_EASY, false},
-        {"the tutorial's quit alone", true, -1, false, -1, CommandGui::MAIN_MENU, false},
-        {"the tutorial's quit over the menu's options", true, CommandGui::OPTIONS, false, -1, CommandGui::MAIN_MENU,
+        {"the menu's", false, SAVE_QUIT, false, -1, SAVE_QUIT, false},
+        {"options stay here", false, OPTIONS, false, -1, -1, true},
+        {"the game-over screen's wins", false, QUIT, true, RESTART_EASY,
+         RESTART_EASY, false},
+        {"the tutorial's quit alone", true, -1, false, -1, MAIN_MENU, false},
+        {"the tutorial's quit over the menu's options", true, OPTIONS, false, -1, MAIN_MENU,
          false},
-        {"the tutorial's quit over the game-over screen", true, CommandGui::QUIT, true, CommandGui::RESTART_EASY,
-         CommandGui::MAIN_MENU, false},
+        {"the tutorial's quit over the game-over screen", true, QUIT, true, RESTART_EASY,
+         MAIN_MENU, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
