@@ -8,6 +8,7 @@
 #include "Gameplay/World/EventsParser.h"
 #include "Gameplay/World/WorldManager.h"
 #include "UserInterface/CommandGui.h"
+#include "UserInterface/MenuCommands.h"
 #include "UserInterface/MouseControl.h"
 #include "Utilities/AnimationControl.h"
 #include "Utilities/CFPS.h"

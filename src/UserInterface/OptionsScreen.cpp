@@ -13,7 +13,7 @@
 
 namespace {
 
-const GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+const GL_Color WHITE = ScaledColor(COLOR_WHITE);
 
 // Strict on all four sides: a point on an edge is outside.
 bool Inside(const Globals::Rect &r, int x, int y)
@@ -64,7 +64,7 @@ void SlideBar::OnRender()
     CSurface::GL_DrawRect(static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.w),
                           static_cast<float>(box.h), GL_Color(0.0f, 0.0f, 0.0f, 0.5f));
     CSurface::GL_DrawRectOutline(box.x, box.y, box.w, box.h, WHITE, 2.0f);
-    const GL_Color fill = hovering ? GL_Color(255.0f / 255, 255.0f / 255, 0.0f, 1.0f) : WHITE;
+    const GL_Color fill = ScaledColor(hovering ? COLOR_YELLOW_PLAIN : COLOR_WHITE);
     CSurface::GL_DrawRect(static_cast<float>(marker.x), static_cast<float>(marker.y), static_cast<float>(marker.w),
                           static_cast<float>(marker.h), fill);
 }
@@ -232,7 +232,8 @@ void OptionsScreen::Open(bool showWipe)
     };
 
     lastFullScreen = s.fullscreen;
-    add(left, choiceFullscreen, text.FormatText("fullscreen", text.GetText("fullscreen_" + std::to_string(s.fullscreen))));
+    const std::string mode = text.GetText("fullscreen_" + std::to_string(s.fullscreen));
+    add(left, choiceFullscreen, text.FormatText("fullscreen", mode));
     add(left, choiceVSync, text.FormatText("v_sync", onOff(s.vsync)));
     add(left, choiceFrameLimit, text.FormatText("frame_limit", onOff(s.frameLimit)));
     add(left, choiceLowend, text.FormatText("dynamic_back", onOff(!s.lowend)));

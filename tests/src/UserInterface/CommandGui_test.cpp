@@ -303,7 +303,7 @@ TEST_F(CommandGuiTest, EscapeClosesOneThingOrOpensTheMenu)
         {"then the store", {"store", "menu"}, false, false, {"menu"}, false},
         // The key then goes on to the first open window, which closes too.
         {"the store, then the ship window", {"store", "ship"}, false, false, {}, false},
-        {"then the map", {"map", "options"}, false, false, {"options"}, false},
+        {"then the map, and the options screen takes the key too", {"map", "options"}, false, false, {}, false},
         {"then the options", {"options", "menu"}, false, false, {"menu"}, false},
         {"then the ship window", {"ship", "menu"}, false, false, {"menu"}, false},
         {"after a loss nothing", {}, false, true, {}, false},

@@ -6,7 +6,11 @@
 // changes reach settings.ini.  Rows are clicked where the list last drew them
 // (hand-made faces, fixed advances).
 
+#include "CompleteShip.h"
 #include "Gameplay/ScoreKeeper.h"
+#include "Gameplay/World/StarMap.h"
+#include "Ship/ShipManager.h"
+#include "UserInterface/CommandGui.h"
 #include "UserInterface/MouseControl.h"
 #include "UserInterface/OptionsScreen.h"
 #include "Utilities/CFPS.h"
@@ -30,6 +34,7 @@
 #include <vector>
 
 #include "graphics_recorder.h"
+#include "ship_fixtures.h"
 #include "toolkit_faces.h"
 
 namespace fs = std::filesystem;
@@ -384,9 +389,15 @@ TEST_F(OptionsTest, LanguageAndControlsRowsOpenTheirPages)
 
     screen.OnRender();
     const std::vector<std::string> rows = Rows(screen);
+    // The close button keeps its right edge: at x 1019 over the list, 1190
+    // on the controls page.
+    EXPECT_EQ(screen.closeButton.GetLocation().x + screen.closeButton.GetSize().x, 1019);
+    EXPECT_EQ(screen.closeButton.GetLocation().y, 441);
     ClickRow(screen, 10);
     EXPECT_TRUE(screen.bCustomizeControls);
     EXPECT_EQ(Rows(screen), rows);
+    EXPECT_EQ(screen.closeButton.GetLocation().x + screen.closeButton.GetSize().x, 1190);
+    EXPECT_EQ(screen.closeButton.GetLocation().y, 619);
     // The close button goes back to the list.
     screen.OnRender();
     ClickClose(screen);
@@ -717,6 +728,46 @@ TEST_F(OptionsTest, OptionsApplyTheChosenLanguageAndRebuildInIt)
     EXPECT_TRUE(Settings::settings.languageSet);
     EXPECT_EQ(Globals::Library.GetLanguage(), "de");
     EXPECT_EQ(Rows(screen)[1], "Synchron on");
+}
+
+/*----------------------------- In-game instance ----------------------------*/
+
+// The run's options: opened by their hotkey and prepared from the volumes;
+// the interface's Escape closes them with the screen-mode rules.
+TEST(InGameOptions, HotkeyOpensThemAndEscapeClosesThemByTheModeRules)
+{
+    const struct {
+        int chosen;
+        int currentAfter;
+    } cases[] = {{2, 2}, {3, 0}};
+    for (const auto &c : cases) {
+        ship_fixtures::RecordedGraphics graphics;
+        Settings::settings = SettingValues();
+        Settings::ResetHotkeys();
+        SoundControl::Sounds.SetSoundVolume(0.5f);
+        SoundControl::Sounds.SetMusicVolume(0.0f);
+        CompleteShip player(nullptr, true, 0);
+        player.SetShip(new ShipManager(0));
+        StarMap map;
+        CommandGui gui;
+        gui.OnInit();
+        gui.LinkMap(&map);
+        gui.LinkShip(&player);
+
+        gui.KeyDown(Settings::GetHotkey("options"), false);
+        ASSERT_TRUE(gui.optionsBox.bOpen) << c.chosen;
+        EXPECT_FALSE(gui.optionsBox.showWipeButton) << c.chosen;
+        EXPECT_EQ(gui.optionsBox.soundVolume.marker.x, 557 + 5 + 87) << c.chosen;
+        EXPECT_EQ(gui.optionsBox.musicVolume.marker.x, 557 + 5) << c.chosen;
+        EXPECT_EQ(gui.optionsBox.choiceControls, 10) << c.chosen;
+
+        Settings::settings.fullscreen = c.chosen;
+        gui.KeyDown(SDLK_ESCAPE, false);
+        EXPECT_FALSE(gui.optionsBox.bOpen) << c.chosen;
+        EXPECT_EQ(Settings::settings.currentFullscreen, c.currentAfter) << c.chosen;
+        SoundControl::Sounds.SetSoundVolume(1.0f);
+        SoundControl::Sounds.SetMusicVolume(1.0f);
+    }
 }
 
 }  // namespace
