@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,9 +14,10 @@ class CAchievement;
 class GenericButton;
 struct GL_Texture;
 
-// A widget of the statistics screen inside the keeper.  The keeper is copied
-// to start over with a fresh profile; the built widget stays as it is (and a
-// copy starts unbuilt), since widgets own drawing resources.
+// A part of the statistics screen inside the keeper.  The keeper is copied
+// to start over with a fresh profile; the built screen stays as it is (and a
+// copy starts unbuilt), since widgets own drawing resources and the screen
+// points into itself.
 template <typename T>
 struct KeptWidget : T {
     KeptWidget() = default;
@@ -177,8 +179,8 @@ public:
     std::vector<std::pair<CAchievement *, Point>> achievements;
     std::vector<std::pair<CAchievement *, Point>> shipAchievements;
     // Panels: right 0 statistics, 1 achievements; left 0 top scores, 1 ship best.
-    GL_Texture *rightBox[2] = {nullptr, nullptr};
-    GL_Texture *leftBox[2] = {nullptr, nullptr};
+    KeptWidget<std::array<GL_Texture *, 2>> rightBox{};
+    KeptWidget<std::array<GL_Texture *, 2>> leftBox{};
     // The tab shown on each page, switching to the other page.
     KeptWidget<Button> rightButtons[2];
     KeptWidget<Button> leftButtons[2];

@@ -13,6 +13,7 @@
 #include "Utilities/TextLibrary.h"
 #include "Utilities/freetype.h"
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -134,11 +135,8 @@ void ScoreKeeper::BuildScreen()
     typeB.OnInit(typeBLoc, Point(36, 34), 7, TextString("typebutton_b"), 63);
     typeC.OnInit(typeCLoc, Point(36, 34), 7, TextString("typebutton_c"), 63);
 
-    buttons.clear();
-    for (GenericButton *button : {static_cast<GenericButton *>(&leftButton), static_cast<GenericButton *>(&listButton),
-                                  static_cast<GenericButton *>(&rightButton), static_cast<GenericButton *>(&typeA),
-                                  static_cast<GenericButton *>(&typeB), static_cast<GenericButton *>(&typeC)})
-        buttons.push_back(button);
+    GenericButton *const controls[] = {&leftButton, &listButton, &rightButton, &typeA, &typeB, &typeC};
+    buttons.assign(std::begin(controls), std::end(controls));
 }
 
 void ScoreKeeper::Open(bool)
@@ -196,16 +194,14 @@ void ScoreKeeper::SetupTopShip(int layout)
 
 void ScoreKeeper::CheckTypes()
 {
-    typeA.SetActive(selectedLayout != 0);
-    typeA.ForceRenderSelected(selectedLayout == 0);
-    TextButton *others[2] = {&typeB, &typeC};
-    for (int layout = 1; layout <= 2; layout++) {
-        TextButton &button = *others[layout - 1];
-        const bool unlockedLayout = GetShipUnlocked(selectedShip, layout);
-        button.SetActive(unlockedLayout && selectedLayout != layout);
-        button.ForceRenderSelected(unlockedLayout && selectedLayout == layout);
+    // Layout A always exists; B and C only once unlocked.
+    TextButton *layouts[3] = {&typeA, &typeB, &typeC};
+    for (int layout = 0; layout < 3; layout++) {
+        const bool usable = layout == 0 || GetShipUnlocked(selectedShip, layout);
+        layouts[layout]->SetActive(usable && selectedLayout != layout);
+        layouts[layout]->ForceRenderSelected(usable && selectedLayout == layout);
+        layouts[layout]->ForceRenderOff(false);
     }
-    for (TextButton *button : {static_cast<TextButton *>(&typeA), others[0], others[1]}) button->ForceRenderOff(false);
 
     // Ships 8 and 9 have no layout C: its button goes out of sight.
     if (selectedShip == 8 || selectedShip == 9) {
@@ -251,7 +247,8 @@ void ScoreKeeper::OnRender(bool lastPlaythrough)
     int tabY = TAB_LINE_Y + drop;
     if (LabelWidth(tabFont, TAB_LABELS[2]) > TAB_WIDTHS[2]) tabY += 3;
     SetColor(COLOR_BUTTON_TEXT);
-    for (int i = 0; i < 4; i++) freetype::easy_printCenter(tabFont, float(TAB_CENTRES[i]), float(tabY), Text(TAB_LABELS[i]));
+    for (int i = 0; i < 4; i++)
+        freetype::easy_printCenter(tabFont, float(TAB_CENTRES[i]), float(tabY), Text(TAB_LABELS[i]));
     SetColor(COLOR_WHITE);
 
     const int listWidth = listButton.GetSize().x;
@@ -339,7 +336,8 @@ void ScoreKeeper::RenderTopScores(const std::vector<TopScore> &topScoreList, Poi
         const float x = float(position.x);
         const float y = float(position.y + SCORE_ROW_STEP * int(i));
         freetype::easy_print(53, x - 51.0f, y + 45.0f, Globals::Library.FormatText("stats_ranking", int(i) + 1));
-        if (entry.image) ResourceControl::GlobalResources.RenderImage(entry.image, int(x), int(y), 0, COLOR_WHITE, 1.0f, false);
+        if (entry.image)
+            ResourceControl::GlobalResources.RenderImage(entry.image, int(x), int(y), 0, COLOR_WHITE, 1.0f, false);
         if (entry.victory) {
             SetColor(COLOR_YELLOW);
             freetype::easy_print(12, x + 205.0f, y + 97.0f, Text("victory"));
@@ -351,7 +349,8 @@ void ScoreKeeper::RenderTopScores(const std::vector<TopScore> &topScoreList, Poi
             SetColor(COLOR_WHITE);
         }
         freetype::easy_printCenter(24, x + 350.0f, y + 1.0f, entry.name);
-        freetype::easy_printCenter(14, x + 350.0f, y + 38.0f, Globals::Library.FormatText("scorelist_score", entry.score));
+        freetype::easy_printCenter(14, x + 350.0f, y + 38.0f,
+                                   Globals::Library.FormatText("scorelist_score", entry.score));
         freetype::easy_printCenter(14, x + 350.0f, y + 62.0f,
                                    Globals::Library.FormatText("scorelist_sector", entry.sector));
         const int difficulty = entry.difficulty == 1 || entry.difficulty == 2 ? entry.difficulty : 0;

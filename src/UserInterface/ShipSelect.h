@@ -89,7 +89,7 @@ public:
     void Close();
     // The ship under the cursor if it is unlocked in the layout shown, else -1.
     int GetSelection() const { return selectedShip; }
-    // A negative id, or ship 8 or 9 on layout C, clears the selection.
+    // An id outside 0 to 9, or ship 8 or 9 on layout C, clears the selection.
     void SelectShip(int ship);
     void MouseMove(int x, int y);
     void MouseClick();

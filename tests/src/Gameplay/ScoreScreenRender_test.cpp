@@ -10,6 +10,7 @@
 #include "Utilities/CSurface.h"
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
+#include "Utilities/Settings.h"
 #include "Utilities/freetype.h"
 #include "sysdep/sys-files.h"
 #include <quarn/resource.h>
@@ -17,11 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "font_test_util.h"
 #include "pkgwriter.h"
+#include "real_package.h"
 #include "render_frame.h"
 
 namespace {
@@ -161,6 +164,106 @@ TEST_F(ScoreScreenRender, TabLabelLineMovesWithTheFont)
         EXPECT_EQ(render_frame::pixel_mismatch(753 - half - 3, mid, H, RIGHT_PANEL), "") << "left of the label";
         EXPECT_EQ(render_frame::pixel_mismatch(753 + half + 2, mid, H, RIGHT_PANEL), "") << "right of the label";
     }
+}
+
+// The screen over the package's own art (data/art/score_screen.art).  A
+// panel's own page title sits on a header tab filled #d8f0ff, drawn into the
+// panel: x 43-333 on the top scores page, x 651-837 on the statistics page,
+// from y 38.  The tab buttons of the other pages are filled #8fb8d4 inside a
+// 2-pixel rim, with an accent bar at x 8-13 of their image.  Row y 43 is
+// above every label.  While the ship list is open the screen is drawn at a
+// quarter of its brightness.
+class ScoreScreenArt : public ::testing::Test {
+protected:
+    static constexpr int FULL_H = 720;
+
+    void SetUp() override
+    {
+        time_init();
+        Settings::settings = SettingValues();
+        Settings::settings.openedList = 2;
+        std::string error;
+        ASSERT_TRUE(render_frame::open_display(W, FULL_H, &error)) << error;
+        ASSERT_TRUE(sys_file_init());
+        resource_init();
+        const char *package = std::getenv("ZARVEL_DAT");
+        ASSERT_NE(package, nullptr);
+        ResourceControl &rc = ResourceControl::GlobalResources;
+        rc.packageName = std::string("host:") + package;
+        rc.OnInit(ResourceControl::SWAP_NONE);
+        ASSERT_NE(rc.package, nullptr);
+        rc.SetRenderParams(W, FULL_H, 0, 0);
+        real_package::load_blueprints();
+        rc.LoadText();
+        ScoreScreen() = ScoreKeeper();
+        ScoreScreen().OnInit();
+    }
+
+    void TearDown() override
+    {
+        ScoreScreen().shipSelect.Close();
+        freetype::clearCache();
+        real_package::forget_game_tables();
+        ResourceControl::GlobalResources.OnCleanup();
+        resource_cleanup();
+        sys_file_cleanup();
+        render_frame::close_display();
+    }
+
+    static void Frame()
+    {
+        render_frame::begin_frame(W, FULL_H);
+        ScoreScreen().OnRender(false);
+        render_frame::end_frame();
+    }
+
+    static void Click(const GenericButton &button)
+    {
+        const Globals::Rect box = button.GetHitBox();
+        ScoreScreen().MouseMove(box.x + box.w / 2, box.y + box.h / 2);
+        ScoreScreen().MouseClick(box.x + box.w / 2, box.y + box.h / 2);
+    }
+
+    static void Expect(int x, int y, Rgba want, const char *what)
+    {
+        EXPECT_EQ(render_frame::pixel_mismatch(x, y, FULL_H, want), "") << what << " at (" << x << ", " << y << ")";
+    }
+};
+
+TEST_F(ScoreScreenArt, TabsAndTheDimmingBehindTheShipList)
+{
+    const Rgba HEADER{0xd8, 0xf0, 0xff};
+    const Rgba TAB_IDLE{0x8f, 0xb8, 0xd4};
+    // A quarter of the idle tab's channels.
+    const Rgba TAB_DIM{36, 46, 53};
+
+    ScoreScreen().newestHighScore = -1;
+    ScoreScreen().newestShipBest = -1;
+    ScoreScreen().Open(false);
+    Frame();
+    Expect(60, 43, HEADER, "top scores header");
+    Expect(320, 43, HEADER, "top scores header's right end");
+    Expect(360, 43, TAB_IDLE, "ship best tab");
+    Expect(660, 43, HEADER, "statistics header");
+    Expect(825, 43, HEADER, "statistics header's right end");
+    Expect(848, 43, TAB_IDLE, "achievements tab's left end");
+    Expect(860, 43, TAB_IDLE, "achievements tab");
+
+    // Ship best page: its tab back to the top scores at (43, 38); then the
+    // ship list opened over the dimmed screen.
+    Click(ScoreScreen().leftButtons[0]);
+    ASSERT_TRUE(ScoreScreen().activatedLeft);
+    Frame();
+    Expect(65, 43, TAB_IDLE, "top scores tab");
+    Click(ScoreScreen().listButton);
+    ASSERT_TRUE(ScoreScreen().shipSelect.bOpen);
+    Frame();
+    Expect(65, 43, TAB_DIM, "top scores tab behind the list");
+    Expect(860, 43, TAB_DIM, "achievements tab behind the list");
+
+    EXPECT_TRUE(ScoreScreen().KeyDown(27));
+    Frame();
+    Expect(65, 43, TAB_IDLE, "top scores tab with the list closed");
 }
 
 }  // namespace

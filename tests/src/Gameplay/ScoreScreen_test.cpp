@@ -237,6 +237,10 @@ TEST_F(ScoreScreenTest, ClicksOnTheScreensButtons)
     EXPECT_EQ(Keeper().selectedLayout, 1);
     EXPECT_FALSE(Keeper().typeB.GetActive());
 
+    // Without a display the tab images have no size to hit: give the tabs
+    // their art's boxes.
+    Keeper().rightButtons[0].SetHitBox(Globals::Rect(838, 38, 372, 46));
+    Keeper().leftButtons[1].SetHitBox(Globals::Rect(43, 38, 292, 46));
     Click(Keeper().rightButtons[0]);
     EXPECT_TRUE(Keeper().activatedRight);
     Click(Keeper().leftButtons[1]);
