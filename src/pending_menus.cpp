@@ -1,6 +1,5 @@
 // The title screen until it exists: it opens and closes, no choice is ever
 // made, the opening message and the input calls are kept.
-#include "UserInterface/GameOver.h"
 #include "UserInterface/MainMenu.h"
 #include "pending_calls.h"
 
@@ -36,31 +35,3 @@ void MainMenu::MouseRClick(int x, int y) { KeepPendingCall("MainMenu::MouseRClic
 void MainMenu::OnLoop() {}
 void MainMenu::OnRender() {}
 void MainMenu::OnLanguageChange() {}
-
-// The in-game menus: they open and close; no command is chosen unless a test
-// queued one in `command`; the game-over window keeps what it was given; keys
-// are kept and never used.
-void GameOver::SetVictory(bool victory, const std::string &name, const std::vector<std::string> &crew)
-{
-    bVictory = victory;
-    shipName = name;
-    crewNames = crew;
-}
-void GameOver::OpenText(const std::string &text)
-{
-    gameoverText = text;
-    Open();
-}
-void GameOver::OnLoop() {}
-bool GameOver::KeyDown(SDLKey key)
-{
-    KeepPendingCall("GameOver::KeyDown", {key});
-    return false;
-}
-int GameOver::GetCommand()
-{
-    const int chosen = command;
-    command = -1;
-    if (chosen != -1) Close();
-    return chosen;
-}

@@ -331,8 +331,12 @@ TEST_F(CommandGuiJumpTest, AVictoryNamesTheShipAndKeepsTheProfile)
     gui->Victory();
     EXPECT_TRUE(gui->gameOverScreen.bOpen);
     EXPECT_TRUE(gui->gameOverScreen.bVictory);
-    EXPECT_EQ(gui->gameOverScreen.shipName, ship->myBlueprint.name.GetText());
-    EXPECT_EQ(gui->gameOverScreen.crewNames.size(), ship->vCrewList.size());
+    EXPECT_EQ(gui->gameOverScreen.credits.shipName, ship->myBlueprint.name.GetText());
+    ASSERT_FALSE(ship->vCrewList.empty());
+    for (CrewMember *member : ship->vCrewList) {
+        EXPECT_NE(gui->gameOverScreen.credits.crewString.find(member->GetName()), std::string::npos)
+            << member->GetName() << " is thanked";
+    }
     EXPECT_EQ(gui->gameOverScreen.gameoverText, Globals::Library.GetText("gameover_win"));
     EXPECT_EQ(profileWrites.Count(), 0);
 }
