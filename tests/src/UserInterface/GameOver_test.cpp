@@ -11,7 +11,7 @@
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/SoundControl.h"
-#include "pending_progress.h"
+#include "Gameplay/TutorialManager.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        pendingTutorialRunning = false;
+        TutorialManager::Tutorial.bRunning = false;
         toolkit_faces::Clear();
         Globals::Library.dictionary.clear();
         graphics_recorder::uninstall();
@@ -128,7 +128,7 @@ TEST_F(GameOverTest, EachButtonCarriesItsCommandHandedOverOnce)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << "button " << c.button << (c.tutorial ? " in the tutorial" : ""));
-        pendingTutorialRunning = c.tutorial;
+        TutorialManager::Tutorial.bRunning = c.tutorial;
         GameOver window;
         window.SetVictory(false, "", {});
         window.OpenText("The end.");
