@@ -3,7 +3,8 @@
 // built package, every key and click from the scripted platform layer: the
 // pause menu and its options, a confirmation answered no, save and quit
 // reaching the application; a lost and a won run ending in the game over
-// window, whose buttons are clicked; a hotkey rebound on the controls page
+// window, whose buttons are clicked; options changes reaching the sound layer,
+// the interface and settings.ini; a hotkey rebound on the controls page
 // driving the game and written to settings.ini at the quit.
 #include "CApp.h"
 #include "Gameplay/World/StarMap.h"
@@ -16,6 +17,7 @@
 #include "UserInterface/TextButton.h"
 #include "Utilities/FileHelper.h"
 #include "Utilities/Settings.h"
+#include "Utilities/SoundControl.h"
 
 #include <quarn/input.h>
 #include <quarn/userdata.h>
@@ -243,6 +245,57 @@ TEST_F(RunMenus, AReboundKeyDrivesTheGameAndIsSaved)
     ClickRect(MenuButton(SAVE_QUIT).hitbox);
     EXPECT_FALSE(game->App().Running);
     EXPECT_NE(ReadSettingsFile().find("ship_info=" + std::to_string('k')), std::string::npos);
+    userdata_cleanup();
+}
+
+TEST_F(RunMenus, OptionsChangesReachTheGameAndTheSettingsFile)
+{
+    CommandGui &gui = game->Gui();
+    OptionsScreen &options = gui.optionsBox;
+    game->Press(KEY_ESCAPE);
+    game->Frame();
+    ASSERT_TRUE(gui.menuBox.bOpen);
+    ClickRect(MenuButton(OPTIONS).hitbox);
+    ASSERT_TRUE(options.bOpen);
+
+    // A click on the sound track 50 px in centres the marker there (43 px
+    // in, 38 px past the track's low end): the sound layer plays at 38/175
+    // from the next frame.
+    SlideBar &sound = options.soundVolume;
+    const Point at(sound.box.x + 50, sound.box.y + sound.box.h / 2);
+    game->Move(at.x, at.y);
+    game->Frame();
+    ASSERT_FALSE(sound.hovering) << "the pointer is on the track, not on the marker";
+    game->Click(at.x, at.y);
+    game->Frame();
+    EXPECT_EQ(sound.marker.x, sound.box.x + 43);
+    EXPECT_FALSE(sound.holding) << "the release ends the drag";
+    const float volume = 38.0f / 175.0f;
+    EXPECT_NEAR(SoundControl::Sounds.GetSoundVolume(), volume, 1e-4f);
+
+    // The colour-blind row flips the setting the interface draws by.
+    ASSERT_GE(options.choiceColorblind, 0);
+    const bool colorblind = Settings::settings.colorblind;
+    ClickRect(options.choiceBoxes[options.choiceColorblind]);
+    EXPECT_NE(Settings::settings.colorblind, colorblind);
+
+    // The close button keeps both; save and quit writes them.
+    ClickRect(options.closeButton.hitbox);
+    ASSERT_FALSE(options.bOpen);
+    EXPECT_NEAR(SoundControl::Sounds.GetSoundVolume(), volume, 1e-4f);
+    EXPECT_NE(Settings::settings.colorblind, colorblind);
+    ASSERT_EQ(userdata_init(), 1);
+    userdata_set_program_name("Velorith");
+    if (!gui.menuBox.bOpen) {
+        game->Press(KEY_ESCAPE);
+        game->Frame();
+    }
+    ASSERT_TRUE(gui.menuBox.bOpen);
+    ClickRect(MenuButton(SAVE_QUIT).hitbox);
+    EXPECT_FALSE(game->App().Running);
+    const std::string file = ReadSettingsFile();
+    EXPECT_NE(file.find("\nsound=22\r"), std::string::npos) << file;
+    EXPECT_NE(file.find(std::string("\ncolorblind=") + (colorblind ? "0" : "1") + "\r"), std::string::npos) << file;
     userdata_cleanup();
 }
 
