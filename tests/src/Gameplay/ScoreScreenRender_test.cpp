@@ -94,9 +94,7 @@ protected:
         for (auto &[id, font] : ResourceControl::GlobalResources.fonts) font.clean();
         ResourceControl::GlobalResources.fonts.clear();
         freetype::clearCache();
-        ResourceControl::GlobalResources.OnCleanup();
-        resource_cleanup();
-        sys_file_cleanup();
+        real_package::close_package();
         render_frame::close_display();
     }
 
@@ -184,14 +182,8 @@ protected:
         Settings::settings.openedList = 2;
         std::string error;
         ASSERT_TRUE(render_frame::open_display(W, FULL_H, &error)) << error;
-        ASSERT_TRUE(sys_file_init());
-        resource_init();
-        const char *package = std::getenv("ZARVEL_DAT");
-        ASSERT_NE(package, nullptr);
+        ASSERT_TRUE(real_package::open_package(&error)) << error;
         ResourceControl &rc = ResourceControl::GlobalResources;
-        rc.packageName = std::string("host:") + package;
-        rc.OnInit(ResourceControl::SWAP_NONE);
-        ASSERT_NE(rc.package, nullptr);
         rc.SetRenderParams(W, FULL_H, 0, 0);
         real_package::load_blueprints();
         rc.LoadText();
@@ -204,9 +196,7 @@ protected:
         ScoreScreen().shipSelect.Close();
         freetype::clearCache();
         real_package::forget_game_tables();
-        ResourceControl::GlobalResources.OnCleanup();
-        resource_cleanup();
-        sys_file_cleanup();
+        real_package::close_package();
         render_frame::close_display();
     }
 

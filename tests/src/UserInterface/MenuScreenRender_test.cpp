@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "real_package.h"
 #include "render_frame.h"
 #include "toolkit_faces.h"
 
@@ -49,14 +50,8 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(render_frame::open_display(W, H, &error)) << error;
-        ASSERT_TRUE(sys_file_init());
-        resource_init();
-        const char *package = std::getenv("ZARVEL_DAT");
-        ASSERT_NE(package, nullptr);
+        ASSERT_TRUE(real_package::open_package(&error)) << error;
         ResourceControl &rc = ResourceControl::GlobalResources;
-        rc.packageName = std::string("host:") + package;
-        rc.OnInit(ResourceControl::SWAP_NONE);
-        ASSERT_NE(rc.package, nullptr);
         rc.SetRenderParams(W, H, 0, 0);
         Globals::Library.SetLanguage("");
         toolkit_faces::Install({{10, 10}, {12, 10}, {13, 10}, {52, 10}, {62, 10}, {63, 10}});
@@ -70,9 +65,7 @@ protected:
     {
         Globals::Library.dictionary.clear();
         toolkit_faces::Clear();
-        ResourceControl::GlobalResources.OnCleanup();
-        resource_cleanup();
-        sys_file_cleanup();
+        real_package::close_package();
         render_frame::close_display();
     }
 

@@ -102,14 +102,8 @@ protected:
         Settings::settings = SettingValues();
         std::string error;
         ASSERT_TRUE(render_frame::open_display(LIST_W, LIST_H, &error)) << error;
-        ASSERT_TRUE(sys_file_init());
-        resource_init();
-        const char *package = std::getenv("ZARVEL_DAT");
-        ASSERT_NE(package, nullptr);
+        ASSERT_TRUE(real_package::open_package(&error)) << error;
         ResourceControl &rc = ResourceControl::GlobalResources;
-        rc.packageName = std::string("host:") + package;
-        rc.OnInit(ResourceControl::SWAP_NONE);
-        ASSERT_NE(rc.package, nullptr);
         rc.SetRenderParams(LIST_W, LIST_H, 0, 0);
         rc.LoadText();
         Globals::Library.SetLanguage("fr");
@@ -120,9 +114,7 @@ protected:
         Globals::Library.SetLanguage("");
         freetype::clearCache();
         real_package::forget_game_tables();
-        ResourceControl::GlobalResources.OnCleanup();
-        resource_cleanup();
-        sys_file_cleanup();
+        real_package::close_package();
         render_frame::close_display();
     }
 };

@@ -78,14 +78,8 @@ protected:
         Settings::settings.openedList = 2;
         std::string error;
         ASSERT_TRUE(render_frame::open_display(W, H, &error)) << error;
-        ASSERT_TRUE(sys_file_init());
-        resource_init();
-        const char *package = std::getenv("ZARVEL_DAT");
-        ASSERT_NE(package, nullptr);
+        ASSERT_TRUE(real_package::open_package(&error)) << error;
         ResourceControl &rc = ResourceControl::GlobalResources;
-        rc.packageName = std::string("host:") + package;
-        rc.OnInit(ResourceControl::SWAP_NONE);
-        ASSERT_NE(rc.package, nullptr);
         rc.SetRenderParams(W, H, 0, 0);
         real_package::load_blueprints();
         rc.LoadText();
@@ -98,9 +92,7 @@ protected:
         page.reset();
         freetype::clearCache();
         real_package::forget_game_tables();
-        ResourceControl::GlobalResources.OnCleanup();
-        resource_cleanup();
-        sys_file_cleanup();
+        real_package::close_package();
         render_frame::close_display();
     }
 
