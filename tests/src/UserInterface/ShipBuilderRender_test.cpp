@@ -63,8 +63,8 @@ const Rgba WARNING_BODY{0x1a, 0x12, 0x08};
 const Globals::Rect BAY_BOX{350, 20, 600, 452};
 // The warning image, 460 x 96, centred on (630, 213).
 const Globals::Rect WARNING_BOX{400, 165, 460, 96};
-// The name box, 536 x 44 at (6, 8), drawn over the top of the bay.
-const Globals::Rect NAME_BOX{6, 8, 536, 44};
+// The name box, 536 x 52 at (6, 8), drawn over the top of the bay.
+const Globals::Rect NAME_BOX{6, 8, 536, 52};
 
 bool Inside(const Globals::Rect &r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 
@@ -222,11 +222,11 @@ TEST_F(ShipBuilderRender, FramesStretchWithTheLabels)
 
         // Ship choice, 190 wide unless the list label needs l + 122.
         const int B = std::max(190, c.listLetters * ADVANCE_62 + 122);
-        Expect(B - 1, 240, BORDER, "ship choice right border");
-        Expect(B - 4, 240, BODY, "ship choice body");
-        Expect(B / 2, 240, BODY, "ship choice stretched column");
+        Expect(B - 1, 245, BORDER, "ship choice right border");
+        Expect(B - 4, 245, BODY, "ship choice body");
+        Expect(B / 2, 245, BODY, "ship choice stretched column");
         Expect(B - 10, 125, BAND, "ship choice title band");
-        Expect(B + 2, 240, BULKHEAD, "beside the ship choice");
+        Expect(B + 2, 245, BULKHEAD, "beside the ship choice");
 
         // Start frame: D more on the left for a wide difficulty label.
         const int m = std::max(89, c.difficultyLetters * ADVANCE_62);
