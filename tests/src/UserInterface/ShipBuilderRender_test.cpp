@@ -312,56 +312,63 @@ TEST_F(ShipBuilderRender, AShipNeedingTheExtraContentIsGreyedUnderTheWarning)
     Expect(945, 300, BAY, "bay beside the ship");
 }
 
-TEST_F(ShipBuilderRender, EveryPlayerLayoutStandsInTheBay)
+// One layout letter per case, its ships all drawn: 10, 10 and 8 of them.
+class ShipBuilderRenderLayouts : public ShipBuilderRender, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShipBuilderRenderLayouts, EveryPlayerShipStandsInTheBay)
 {
+    const int layout = GetParam();
     UnlockAll();
     Settings::settings.bDlcEnabled = true;
     hangar->Open();
     // The "no system" notes are drawn only with a ship; their places are
     // left out of the comparison.
     const Globals::Rect notes[2] = {{462, 527, 400, 26}, {462, 637, 400, 26}};
-    int layouts = 0;
-    for (int layout = 0; layout < 3; ++layout) {
-        for (int ship = 0; ship < 10; ++ship) {
-            if (layout == 2 && (ship == 8 || ship == 9)) continue;
-            SCOPED_TRACE(ScoreKeeper::Keeper.GetShipBlueprint(ship) + " layout " + std::to_string(layout));
-            ++layouts;
-            hangar->currentShipId = ship;
-            hangar->SwapType(layout);
-            hangar->OnLoop();
-            const Globals::Rect hull = HullBox();
-            ASSERT_GT(hull.w, 0);
+    int ships = 0;
+    for (int ship = 0; ship < 10; ++ship) {
+        if (layout == 2 && (ship == 8 || ship == 9)) continue;
+        SCOPED_TRACE(ScoreKeeper::Keeper.GetShipBlueprint(ship));
+        ++ships;
+        hangar->currentShipId = ship;
+        hangar->SwapType(layout);
+        hangar->OnLoop();
+        const Globals::Rect hull = HullBox();
+        ASSERT_GT(hull.w, 0);
 
-            Draw();
-            Frame with;
-            with.Read();
-            render_frame::end_frame();
-            ShipManager *shown = hangar->currentShip;
-            hangar->currentShip = nullptr;
-            Draw();
-            Frame without;
-            without.Read();
-            render_frame::end_frame();
-            hangar->currentShip = shown;
+        Draw();
+        Frame with;
+        with.Read();
+        render_frame::end_frame();
+        ShipManager *shown = hangar->currentShip;
+        hangar->currentShip = nullptr;
+        Draw();
+        Frame without;
+        without.Read();
+        render_frame::end_frame();
+        hangar->currentShip = shown;
 
-            // Hull pixels at the hull's centre, which lies in the bay.
-            const int cx = hull.x + hull.w / 2, cy = hull.y + hull.h / 2;
-            EXPECT_TRUE(Inside(BAY_BOX, cx, cy)) << cx << ", " << cy;
-            EXPECT_FALSE(with.Same(without, cx, cy)) << "nothing drawn at the hull's centre";
+        // Hull pixels at the hull's centre, which lies in the bay.
+        const int cx = hull.x + hull.w / 2, cy = hull.y + hull.h / 2;
+        EXPECT_TRUE(Inside(BAY_BOX, cx, cy)) << cx << ", " << cy;
+        EXPECT_FALSE(with.Same(without, cx, cy)) << "nothing drawn at the hull's centre";
 
-            int outside = 0;
-            for (int y = 0; y < H; ++y) {
-                for (int x = 0; x < W; ++x) {
-                    if (Inside(BAY_BOX, x, y) || Inside(notes[0], x, y) || Inside(notes[1], x, y)) continue;
-                    if (!with.Same(without, x, y) && outside++ < 3) {
-                        ADD_FAILURE() << "ship drawn outside the bay at (" << x << ", " << y << ")";
-                    }
+        int outside = 0;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                if (Inside(BAY_BOX, x, y) || Inside(notes[0], x, y) || Inside(notes[1], x, y)) continue;
+                if (!with.Same(without, x, y) && outside++ < 3) {
+                    ADD_FAILURE() << "ship drawn outside the bay at (" << x << ", " << y << ")";
                 }
             }
-            EXPECT_EQ(outside, 0);
         }
+        EXPECT_EQ(outside, 0);
     }
-    EXPECT_EQ(layouts, 28);
+    EXPECT_EQ(ships, layout == 2 ? 8 : 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ShipBuilderRenderLayouts, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(1, char('A' + info.param));
+                         });
 
 }  // namespace
