@@ -7,6 +7,7 @@
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/EventsParser.h"
+#include "Gameplay/World/LocationEvent.h"
 #include "Gameplay/World/StarMap.h"
 #include "Gameplay/World/WorldManager.h"
 #include "Ship/CrewMember.h"
@@ -182,10 +183,36 @@ Location *Autopilot::ChooseDestination()
         for (Location *loc : map.locations) {
             if (loc->beacon) target = loc;
         }
+        if (Location *store = StoreOnTheWay(target)) target = store;
     }
     if (!target || target == map.currentLoc) return nullptr;
     std::vector<Location *> route = map.Dijkstra(map.currentLoc, target, true);
     return route.size() < 2 ? nullptr : route[1];
+}
+
+// With the hull low and scrap to pay for it, a store the map shows is worth
+// a detour, when the fuel left takes the ship there and on to the exit.
+Location *Autopilot::StoreOnTheWay(Location *exit)
+{
+    StarMap &map = world.starMap;
+    ShipManager &ship = *world.playerShip->shipManager;
+    const std::pair<int, int> hull = ship.ship.hullIntegrity;
+    if (!exit || hull.first * 2 > hull.second || ship.currentScrap < 20) return nullptr;
+    Location *best = nullptr;
+    size_t bestLength = 0;
+    for (Location *loc : map.locations) {
+        if (loc == map.currentLoc || !loc->known || loc->dangerZone || !loc->event || !loc->event->store) continue;
+        const std::vector<Location *> there = map.Dijkstra(map.currentLoc, loc, true);
+        const std::vector<Location *> on = map.Dijkstra(loc, exit, true);
+        if (there.size() < 2 || (loc != exit && on.size() < 2)) continue;
+        const size_t length = there.size() + on.size();
+        if (int(length) - 2 > ship.fuel_count) continue;
+        if (!best || length < bestLength) {
+            best = loc;
+            bestLength = length;
+        }
+    }
+    return best;
 }
 
 Point Autopilot::OnMap(const GenericButton &button) const
@@ -439,6 +466,7 @@ void Autopilot::Frame()
     // The player's input, then the frame as the application runs it.
     // The dialog takes no answer while the ship is still jumping.
     if (DialogPending() && !ship.GetIsJumping()) AnswerDialog();
+    Shop();
     Navigate();
     if (gui.IsPaused()) {
         world.PauseLoop();

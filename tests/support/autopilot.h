@@ -32,6 +32,7 @@ class CrewMember;
 class GenericButton;
 class CompleteShip;
 class ShipManager;
+class Store;
 class Location;
 class WorldManager;
 
@@ -107,6 +108,8 @@ public:
     int shotsFired = 0;
     // System levels bought with scrap.
     int upgradesBought = 0;
+    // Hull points repaired at stores.
+    int repairsBought = 0;
     // Highest sector level reached (0 for the first sector).
     int sectorReached = 0;
     // The last sector was entered; the flagship was met at a beacon.
@@ -130,6 +133,8 @@ private:
     void Navigate();
     // Points at a spot of the open map, or clicks it once hovered.
     void PointAndClick(Point at, bool hovered);
+    // A known store worth the detour on the way to `exit`, or null.
+    Location *StoreOnTheWay(Location *exit);
     // The map's button, in screen coordinates.
     Point OnMap(const GenericButton &button) const;
     void FollowMove();
@@ -141,6 +146,10 @@ private:
     void BuyPlan();
     void PowerSystems();
     int PickChoice() const;
+    // The store of the beacon (autopilot_store.cpp): opened once an arrival,
+    // used, closed.
+    void Shop();
+    void ShopAt(Store &store);
     // The enemy room a shot aims at.
     int AimRoom(ShipManager &target, int rooms);
     void Animate();
@@ -159,6 +168,8 @@ private:
     // Frames the map has been open for this choice.
     int mapFrames = 0;
     int lastBossStage = -1;
+    // The arrival whose store was last used.
+    int shoppedAt = -1;
     // Crew sent to a room that needs them, and the room.
     std::map<CrewMember *, int> sentTo;
     bool stationsSaved = false;

@@ -1,0 +1,120 @@
+// What a player does at a beacon with a store: opens it (it opens by itself
+// on arrival, or through its hotkey after a wait there), pays for the hull
+// first, then for fuel and missiles when short of them, through the offers'
+// own purchase path, and closes it again so that the jump can be chosen.
+#include "autopilot.h"
+
+#include "CompleteShip.h"
+#include "Gameplay/ProjectileFactory.h"
+#include "Gameplay/World/Blueprint.h"
+#include "Gameplay/World/WorldManager.h"
+#include "Ship/ShipManager.h"
+#include "UserInterface/CommandGui.h"
+#include "UserInterface/Store.h"
+#include "UserInterface/Storebox.h"
+#include "Utilities/Settings.h"
+
+#include <sstream>
+
+namespace autopilot {
+
+namespace {
+
+constexpr int KEY_ESCAPE = 27;
+// Enough for a sector's crossing with a detour or two.
+constexpr int FUEL_WANTED = 8;
+constexpr int MISSILES_WANTED = 8;
+
+bool UsesMissiles(ShipManager &ship)
+{
+    for (ProjectileFactory *weapon : ship.GetWeaponList()) {
+        if (weapon && weapon->blueprint && weapon->blueprint->missiles > 0) return true;
+    }
+    return false;
+}
+
+// The offer a click would buy now: shown active and paid for.
+bool Affordable(StoreBox *box, ShipManager &ship)
+{
+    return box && box->button.GetActive() && box->count > 0 && box->desc.cost <= ship.currentScrap;
+}
+
+}  // namespace
+
+void Autopilot::Shop()
+{
+    CommandGui &gui = *world.commandGui;
+    ShipManager &ship = *world.playerShip->shipManager;
+    auto *store = static_cast<Store *>(gui.storeScreens.GetWindow(0));
+    if (!store || DialogPending() || move != Move::None || ship.GetIsJumping() || ship.bDestroyed) return;
+    if (!gui.storeScreens.bOpen) {
+        // Once an arrival: a wait at the beacon leaves the store shut.
+        if (shoppedAt == arrivals) return;
+        CompleteShip *enemy = Enemy();
+        if (enemy && enemy->shipManager->GetHostile()) return;
+        gui.KeyDown(Settings::GetHotkey("store"), false);
+        if (!gui.storeScreens.bOpen) shoppedAt = arrivals;
+        return;
+    }
+    // Another window stands above the store: it is answered first.
+    if (gui.FocusedWindow() != &gui.storeScreens) return;
+    if (shoppedAt != arrivals) {
+        shoppedAt = arrivals;
+        ShopAt(*store);
+    }
+    gui.KeyDown(KEY_ESCAPE, false);
+}
+
+void Autopilot::ShopAt(Store &store)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    RepairStoreBox *repairOne = nullptr;
+    RepairStoreBox *repairAll = nullptr;
+    ItemStoreBox *fuel = nullptr;
+    ItemStoreBox *missiles = nullptr;
+    for (StoreBox *box : store.vStoreBoxes) {
+        if (auto *repair = dynamic_cast<RepairStoreBox *>(box)) (repair->repairAll ? repairAll : repairOne) = repair;
+        if (auto *item = dynamic_cast<ItemStoreBox *>(box); item && item->blueprint) {
+            if (item->blueprint->name == "fuel") fuel = item;
+            if (item->blueprint->name == "missiles") missiles = item;
+        }
+    }
+    const auto note = [&](const std::string &what) {
+        std::ostringstream line;
+        line << "store " << what << " hull " << ship.ship.hullIntegrity.first << " fuel " << ship.fuel_count
+             << " missiles " << ship.GetMissileCount() << " scrap " << ship.currentScrap;
+        Line(line.str());
+    };
+    // The window's frame sets what each offer shows before every click.
+    store.OnLoop();
+    if (Affordable(repairAll, ship)) {
+        repairAll->Activate();
+        ++repairsBought;
+        note("repair all");
+    } else {
+        int points = 0;
+        for (store.OnLoop(); Affordable(repairOne, ship); store.OnLoop()) {
+            repairOne->Activate();
+            ++points;
+        }
+        repairsBought += points;
+        if (points > 0) note("repair " + std::to_string(points));
+    }
+    int bought = 0;
+    for (store.OnLoop(); ship.fuel_count < FUEL_WANTED && Affordable(fuel, ship); store.OnLoop()) {
+        fuel->Activate();
+        ++bought;
+    }
+    if (bought > 0) note("fuel " + std::to_string(bought));
+    bought = 0;
+    if (UsesMissiles(ship)) {
+        for (store.OnLoop(); ship.GetMissileCount() < MISSILES_WANTED && Affordable(missiles, ship);
+             store.OnLoop()) {
+            missiles->Activate();
+            ++bought;
+        }
+    }
+    if (bought > 0) note("missiles " + std::to_string(bought));
+}
+
+}  // namespace autopilot
