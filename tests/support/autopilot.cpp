@@ -38,6 +38,8 @@ namespace autopilot {
 namespace {
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
+// Frames a fight may go on without a hit on the enemy's hull.
+constexpr int FIGHT_WITHOUT_HITS = 90 * 60;
 double clockMs = 1000.0;
 double Clock() { return clockMs; }
 
@@ -273,6 +275,8 @@ void Autopilot::Navigate()
     if (ship.jump_timer.first < ship.jump_timer.second) return;
     CompleteShip *enemy = Enemy();
     if (enemy && enemy->IsBoss() && enemy->shipManager->GetHostile()) return;
+    // A fight being won is fought out: its scrap pays for repairs and levels.
+    if (enemy && enemy->shipManager->GetHostile() && ship.fuel_count > 0 && !Flee(*enemy->shipManager)) return;
 
     target = nullptr;
     waitChosen = false;
@@ -299,6 +303,34 @@ void Autopilot::Navigate()
     Line(plan);
     move = Move::Choosing;
     mapFrames = 0;
+}
+
+// Away from a fight the ship is losing: the hull at half with the enemy's
+// above a third, or at a quarter; a fight whose enemy hull has not moved for
+// a minute and a half; the pursuing fleet's beacons.
+bool Autopilot::Flee(ShipManager &foe)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    const std::pair<int, int> hull = ship.ship.hullIntegrity;
+    const std::pair<int, int> foeHull = foe.ship.hullIntegrity;
+    if (&foe != watchedFoe || foeHull.first != watchedFoeHull) {
+        watchedFoe = &foe;
+        watchedFoeHull = foeHull.first;
+        foeHitAt = frames;
+    }
+    std::string why;
+    if (world.starMap.currentLoc && world.starMap.currentLoc->dangerZone) {
+        why = "the fleet";
+    } else if (hull.first * 4 <= hull.second || (hull.first * 2 <= hull.second && foeHull.first * 3 > foeHull.second)) {
+        why = "hull " + std::to_string(hull.first) + " enemy " + std::to_string(foeHull.first);
+    } else if (frames - foeHitAt > FIGHT_WITHOUT_HITS) {
+        why = "no hits";
+    }
+    if (!why.empty() && fleeNoted != &foe) {
+        fleeNoted = &foe;
+        Line("flee: " + why);
+    }
+    return !why.empty();
 }
 
 // The arrival is the world's taking of what the interface handed over.

@@ -8,8 +8,10 @@
 // first neighbouring sector, or the wait button when the fuel is gone or the
 // flagship is to be waited for); the interface starts the jump, the world
 // takes the arrival.  It fires the player's weapons at the enemy's shields,
-// then its guns, then random rooms, sends crew where they are needed and
-// spends scrap on system and reactor levels between fights.  In the last
+// then its guns, then random rooms, fights on while it is winning (and jumps
+// away once the drive is charged when it is not), sends crew where they are
+// needed, spends scrap on system and reactor levels between fights, and at a
+// store buys hull repairs, then fuel and missiles when short.  In the last
 // sector it follows the boss.  What happens is written to a trace, line by
 // line, so two runs can be compared.
 //
@@ -135,6 +137,8 @@ private:
     void PointAndClick(Point at, bool hovered);
     // A known store worth the detour on the way to `exit`, or null.
     Location *StoreOnTheWay(Location *exit);
+    // Whether to jump away from a hostile `foe` once the drive is charged.
+    bool Flee(ShipManager &foe);
     // The map's button, in screen coordinates.
     Point OnMap(const GenericButton &button) const;
     void FollowMove();
@@ -168,6 +172,12 @@ private:
     // Frames the map has been open for this choice.
     int mapFrames = 0;
     int lastBossStage = -1;
+    // The enemy whose hull is watched, its hull when it last changed, and
+    // that frame.
+    const ShipManager *watchedFoe = nullptr;
+    int watchedFoeHull = -1;
+    int foeHitAt = 0;
+    const ShipManager *fleeNoted = nullptr;
     // The arrival whose store was last used.
     int shoppedAt = -1;
     // Crew sent to a room that needs them, and the room.

@@ -1,5 +1,6 @@
 // What a careful player does with the ship between jumps: scrap buys system
-// levels and reactor power at the upgrades window's prices, the levels bought
+// levels and reactor power at the upgrades window's prices (some of it kept
+// for the hull's repair while the hull is low), the levels bought
 // get their power, and an event's choices are weighed by what they lead to,
 // with repairs, fuel and the crew's lives counting for more when the ship is
 // short of them.
@@ -16,6 +17,7 @@
 #include "Ship/ShipSystems/PowerManager.h"
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/CommandGui.h"
+#include "UserInterface/Storebox.h"
 
 #include <algorithm>
 #include <sstream>
@@ -96,6 +98,15 @@ bool BuyReactor(ShipManager &ship)
     return true;
 }
 
+// Scrap kept back from levels while the hull is badly hurt, for the next
+// store's repairs.
+int RepairReserve(ShipManager &ship, int worldLevel)
+{
+    const std::pair<int, int> hull = ship.ship.hullIntegrity;
+    if (hull.first * 5 > hull.second * 3) return 0;
+    return std::min((hull.second - hull.first) * RepairStoreBox::PricePerPoint(worldLevel), 40);
+}
+
 }  // namespace
 
 void Autopilot::PowerSystems()
@@ -165,7 +176,7 @@ void Autopilot::BuyPlan()
             if (needsBar && ReactorSize(ship) >= REACTOR_MAX) break;
             const int barPrice = needsBar ? ReactorPrice(ReactorSize(ship)) : 0;
             // Saved up for: nothing later in the plan is bought first.
-            if (ship.currentScrap < price + barPrice) return;
+            if (ship.currentScrap - RepairReserve(ship, world.starMap.worldLevel) < price + barPrice) return;
             if (needsBar) BuyReactor(ship);
             ship.ModifyScrapCount(-price, false);
             ship.UpgradeSystem(step.system, 1);
