@@ -40,6 +40,8 @@ namespace {
 constexpr double FRAME_MS = 1000.0 / 60.0;
 // Frames a fight may go on without a hit on the enemy's hull.
 constexpr int FIGHT_WITHOUT_HITS = 90 * 60;
+// Frames the medical bay may go without making anyone in it better.
+constexpr int BAY_IDLE_FRAMES = 10 * 60;
 double clockMs = 1000.0;
 double Clock() { return clockMs; }
 
@@ -432,22 +434,49 @@ void Autopilot::TendShip()
         if (crew && !crew->IsDead() && !crew->intruder && !crew->IsMindControlled() && crew->GetCurrentShip() == 0)
             own.push_back(crew);
     }
+    const int medbay = ship.GetSystemRoom(SYSTEM_MEDBAY);
+    // The medical bay heals if those in it got better lately: without air
+    // it may only hold them where they are.
+    float healthInBay = 0.0f;
+    bool anyInBay = false;
+    for (CrewMember *crew : own) {
+        if (crew->GetCurrentRoomId() != medbay) continue;
+        anyInBay = true;
+        healthInBay += crew->GetHealth().first;
+    }
+    if (!anyInBay || healthInBay > bayHealth + 1.0f) bayHealedAt = frames;
+    bayHealth = anyInBay ? healthInBay : 0.0f;
+    const bool bayHeals = frames - bayHealedAt < BAY_IDLE_FRAMES;
+    // A room in need with nobody in it or on the way: the wounded who can
+    // still stand leave the medical bay for it.
+    bool shortHanded = false;
+    for (int room : needy) {
+        bool covered = false;
+        for (CrewMember *crew : own) {
+            const auto order = sentTo.find(crew);
+            covered = covered || crew->GetCurrentRoomId() == room || (order != sentTo.end() && order->second == room);
+        }
+        shortHanded = shortHanded || (!covered && room != medbay);
+    }
+    const auto mustRest = [&](CrewMember *crew, float upTo) {
+        const std::pair<float, float> health = crew->GetHealth();
+        return health.first < health.second * (shortHanded ? 0.25f : upTo);
+    };
     // Orders whose crew is gone or whose room is sound again lapse.
     for (auto it = sentTo.begin(); it != sentTo.end();) {
         const bool present = std::find(own.begin(), own.end(), it->first) != own.end();
-        const bool healing = present && it->second == ship.GetSystemRoom(SYSTEM_MEDBAY) &&
-                             it->first->GetHealth().first < it->first->GetHealth().second;
+        // Healed to three quarters is enough to go back to work: with the
+        // air going, full health may never come.
+        const bool healing = present && it->second == medbay && bayHeals && mustRest(it->first, 0.75f);
         const bool stillNeeded = healing || std::find(needy.begin(), needy.end(), it->second) != needy.end();
         it = present && stillNeeded ? std::next(it) : sentTo.erase(it);
     }
     // The wounded heal in the medical bay while it works, then go back.
-    const int medbay = ship.GetSystemRoom(SYSTEM_MEDBAY);
     ShipSystem *medical = medbay >= 0 ? ship.GetSystemInRoom(medbay) : nullptr;
-    if (medical && medical->healthState.first > 0) {
+    if (medical && medical->healthState.first > 0 && medical->powerState.first > 0 && bayHeals) {
         for (CrewMember *crew : own) {
-            const std::pair<float, float> health = crew->GetHealth();
             const auto order = sentTo.find(crew);
-            if (health.first < health.second * 0.5f && crew->GetCurrentRoomId() != medbay &&
+            if (mustRest(crew, 0.5f) && crew->GetCurrentRoomId() != medbay &&
                 (order == sentTo.end() || order->second != medbay)) {
                 ship.CommandCrewMoveRoom(crew, medbay);
                 sentTo[crew] = medbay;
@@ -462,7 +491,12 @@ void Autopilot::TendShip()
         }
         return;
     }
+    // One crew member stays at the helm; others in its room are free.
     const int helm = ship.GetSystemRoom(SYSTEM_PILOT);
+    CrewMember *pilot = nullptr;
+    for (CrewMember *crew : own) {
+        if (!pilot && crew->GetCurrentRoomId() == helm && !sentTo.count(crew)) pilot = crew;
+    }
     for (int room : needy) {
         bool covered = false;
         for (CrewMember *crew : own) {
@@ -471,7 +505,7 @@ void Autopilot::TendShip()
         }
         if (covered) continue;
         for (CrewMember *crew : own) {
-            if (sentTo.count(crew) || crew->GetCurrentRoomId() == helm) continue;
+            if (sentTo.count(crew) || crew == pilot) continue;
             if (std::find(needy.begin(), needy.end(), crew->GetCurrentRoomId()) != needy.end()) continue;
             ship.CommandCrewMoveRoom(crew, room);
             sentTo[crew] = room;

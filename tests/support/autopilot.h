@@ -182,6 +182,10 @@ private:
     int shoppedAt = -1;
     // Crew sent to a room that needs them, and the room.
     std::map<CrewMember *, int> sentTo;
+    // The health of the crew in the medical bay at the last look, and when
+    // it last rose.
+    float bayHealth = 0.0f;
+    int bayHealedAt = 0;
     bool stationsSaved = false;
     bool backAtStations = true;
 };

@@ -118,21 +118,27 @@ void Autopilot::PowerSystems()
         while (system->powerState.first < system->powerState.second && ship.IncreaseSystemPower(id)) {
         }
     }
+    bool hurt = false;
+    bool badlyHurt = false;
+    for (CrewMember *crew : ship.vCrewList) {
+        if (!crew || crew->IsDead() || crew->intruder) continue;
+        const std::pair<float, float> health = crew->GetHealth();
+        hurt = hurt || health.first < health.second;
+        badlyHurt = badlyHurt || health.first < health.second * 0.5f;
+    }
     // Short of power, the medical bay gives way to the guns in a fight
     // while nobody needs it, and the guns to it afterwards.
     ShipSystem *medbay = ship.GetSystem(SYSTEM_MEDBAY);
     if (!medbay) return;
-    bool hurt = false;
-    for (CrewMember *crew : ship.vCrewList) {
-        if (crew && !crew->IsDead() && !crew->intruder && crew->GetHealth().first < crew->GetHealth().second)
-            hurt = true;
-    }
     CompleteShip *enemy = Enemy();
     const bool fighting = enemy && enemy->shipManager->GetHostile();
     bool armed = true;
     for (ProjectileFactory *weapon : ship.GetWeaponList()) armed = armed && (!weapon || weapon->powered);
     if (fighting && !hurt && !armed && medbay->powerState.first > 0) {
         medbay->DecreasePower(true);
+    } else if (fighting && badlyHurt && medbay->powerState.first == 0) {
+        // A bar left over (the guns wrecked, say) heals the crew meanwhile.
+        ship.IncreaseSystemPower(SYSTEM_MEDBAY);
     } else if (!fighting && medbay->powerState.first == 0) {
         if (!ship.IncreaseSystemPower(SYSTEM_MEDBAY) && hurt) {
             std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
