@@ -194,14 +194,17 @@ Location *Autopilot::ChooseDestination()
     return route.size() < 2 ? nullptr : route[1];
 }
 
-// With the hull low and scrap to pay for it, a store the map shows is worth
-// a detour, when the fuel left takes the ship there and on to the exit.
+// With the hull or the fuel low and scrap to pay for it, a store the map
+// shows is worth a detour, when the fuel left takes the ship there and on to
+// the exit.
 Location *Autopilot::StoreOnTheWay(Location *exit)
 {
     StarMap &map = world.starMap;
     ShipManager &ship = *world.playerShip->shipManager;
     const std::pair<int, int> hull = ship.ship.hullIntegrity;
-    if (!exit || hull.first * 2 > hull.second || ship.currentScrap < 20) return nullptr;
+    const bool needsRepair = hull.first * 2 <= hull.second && ship.currentScrap >= 20;
+    const bool needsFuel = ship.fuel_count <= 5 && ship.currentScrap >= 15;
+    if (!exit || !(needsRepair || needsFuel)) return nullptr;
     Location *best = nullptr;
     size_t bestLength = 0;
     for (Location *loc : map.locations) {
@@ -475,9 +478,11 @@ void Autopilot::TendShip()
     ShipSystem *medical = medbay >= 0 ? ship.GetSystemInRoom(medbay) : nullptr;
     if (medical && medical->healthState.first > 0 && medical->powerState.first > 0 && bayHeals) {
         for (CrewMember *crew : own) {
+            // A repair under way is finished first unless it would kill.
             const auto order = sentTo.find(crew);
+            const bool dying = crew->GetHealth().first < crew->GetHealth().second * 0.2f;
             if (mustRest(crew, 0.5f) && crew->GetCurrentRoomId() != medbay &&
-                (order == sentTo.end() || order->second != medbay)) {
+                (order == sentTo.end() || (order->second != medbay && dying))) {
                 ship.CommandCrewMoveRoom(crew, medbay);
                 sentTo[crew] = medbay;
                 backAtStations = false;
@@ -498,19 +503,23 @@ void Autopilot::TendShip()
         if (!pilot && crew->GetCurrentRoomId() == helm && !sentTo.count(crew)) pilot = crew;
     }
     for (int room : needy) {
-        bool covered = false;
+        // A fire, a breach or the air supply wants two hands: one alone
+        // burns or chokes before the work is done.
+        const bool fire = room < static_cast<int>(fires.size()) && fires[room] > 0;
+        const bool urgent = fire || ship.ship.ContainsHullBreach(room).second > 0 || room == ship.GetSystemRoom(SYSTEM_OXYGEN);
+        int hands = 0;
         for (CrewMember *crew : own) {
             const auto order = sentTo.find(crew);
-            if (crew->GetCurrentRoomId() == room || (order != sentTo.end() && order->second == room)) covered = true;
+            if (crew->GetCurrentRoomId() == room || (order != sentTo.end() && order->second == room)) ++hands;
         }
-        if (covered) continue;
         for (CrewMember *crew : own) {
+            if (hands >= (urgent ? 2 : 1)) break;
             if (sentTo.count(crew) || crew == pilot) continue;
             if (std::find(needy.begin(), needy.end(), crew->GetCurrentRoomId()) != needy.end()) continue;
             ship.CommandCrewMoveRoom(crew, room);
             sentTo[crew] = room;
             backAtStations = false;
-            break;
+            ++hands;
         }
     }
 }
