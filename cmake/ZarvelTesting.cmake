@@ -79,9 +79,10 @@ function(zarvel_add_gtest src)
   if(ZARVEL_DAT)
     string(APPEND test_properties " ENVIRONMENT \"ZARVEL_DAT=${ZARVEL_DAT}\"")
   endif()
-  # Whole flows played under the sanitizers take minutes, not seconds.
+  # Whole flows played under the sanitizers take minutes, not seconds. A high cost
+  # makes ctest start them first, so on a few cores they don't form the tail of a run.
   if("long" IN_LIST labels)
-    string(APPEND test_properties " TIMEOUT 2400")
+    string(APPEND test_properties " TIMEOUT 2400 COST 100000")
   endif()
   file(WRITE ${labels_script}
     "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${test_properties})\nendif()\n")

@@ -1,43 +1,11 @@
-// The progress subsystem until it exists: no tutorial runs (unless a test
-// says one runs or asks to quit), nothing is
-// loaded or drawn, profile saves are counted with their last flag; run
-// flags are counted; achievements, crew records, last-sector calls and the
-// score's sector are kept, and so are the victory, crystal-unlock and
-// victory-achievement calls; the profile has played before (no first run).
-// The run score keeps its ship, counters and unlocks; its block in the run
-// save is empty both ways; ResetFlags clears the run flags; the tutorial
-// hands over no event; the pointing hand never runs.
-#include "Gameplay/AchievementTracker.h"
+// The tutorial until it exists: none runs (unless a test says one runs or
+// asks to quit); it hands over no event; the pointing hand never runs.
 #include "Gameplay/HandAnimation.h"
-#include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
 #include "pending_progress.h"
 
 TutorialManager TutorialManager::Tutorial;
-AchievementTracker AchievementTracker::Tracker;
-ScoreKeeper ScoreKeeper::Keeper;
 
-int pendingProfileSaves = 0;
-std::map<std::string, int> pendingRunFlags;
-bool pendingLastSaveFlag = false;
-std::vector<std::string> pendingAchievements;
-std::vector<SCrewStats> pendingCrewStats;
-int pendingSectorEightCalls = 0;
-int pendingScoreSector = 0;
-int pendingVictoryCalls = 0;
-bool pendingVictory = false;
-int pendingCrystalChecks = 0;
-int pendingVictoryAchievementCalls = 0;
-std::string pendingShipName;
-std::string pendingShipBlueprint;
-int pendingCrewAdded = 0;
-int pendingExplored = 0;
-int pendingDefeated = 0;
-int pendingScrapCollected = 0;
-int pendingScoreResets = 0;
-std::set<std::pair<int, int>> pendingUnlocks;
-std::vector<std::string> pendingClearedAchievements;
-int pendingClearAllAchievements = 0;
 bool pendingTutorialRunning = false;
 bool pendingTutorialQuit = false;
 
@@ -46,79 +14,6 @@ void TutorialManager::Start() {}
 void TutorialManager::Stop() {}
 void TutorialManager::OnLanguageChange() {}
 LocationEvent *TutorialManager::GetEvent() { return nullptr; }
-
-void AchievementTracker::LoadAchievementDescriptions() {}
-void AchievementTracker::OnLanguageChange() {}
-void AchievementTracker::OnLoop() {}
-void AchievementTracker::OnRender() {}
-void AchievementTracker::SetFlag(const std::string &flag)
-{
-    pendingRunFlags[flag]++;
-}
-void AchievementTracker::SetAchievement(const std::string &achievement, bool noPopup, bool sendToServer)
-{
-    pendingAchievements.push_back(achievement);
-}
-void AchievementTracker::ClearOnlineAchievement(const std::string &achievement)
-{
-    pendingClearedAchievements.push_back(achievement);
-}
-void AchievementTracker::ClearOnlineAchievements() { pendingClearAllAchievements++; }
-void AchievementTracker::SetSectorEight() { pendingSectorEightCalls++; }
-void AchievementTracker::SetVictoryAchievement() { pendingVictoryAchievementCalls++; }
-bool AchievementTracker::GetFlag(const std::string &flag)
-{
-    auto it = pendingRunFlags.find(flag);
-    return it != pendingRunFlags.end() && it->second != 0;
-}
-int AchievementTracker::GetFlagValue(const std::string &flag)
-{
-    auto it = pendingRunFlags.find(flag);
-    return it == pendingRunFlags.end() ? 0 : it->second;
-}
-
-void ScoreKeeper::OnInit() {}
-void ScoreKeeper::Save(bool newHighScore)
-{
-    pendingProfileSaves++;
-    pendingLastSaveFlag = newHighScore;
-}
-void ScoreKeeper::UpdateCrewStat(const SCrewStats &stats)
-{
-    pendingCrewStats.push_back(stats);
-}
-void ScoreKeeper::SetSector(int sector) { pendingScoreSector = sector; }
-void ScoreKeeper::SetVictory(bool victory)
-{
-    pendingVictoryCalls++;
-    pendingVictory = victory;
-    currentScore.victory = victory;
-}
-void ScoreKeeper::CheckCrystalUnlock() { pendingCrystalChecks++; }
-void AchievementTracker::ResetFlags() { pendingRunFlags.clear(); }
-
-void ScoreKeeper::Reset()
-{
-    pendingScoreResets++;
-    currentScore = Score();
-}
-void ScoreKeeper::SetShipName(const std::string &name) { pendingShipName = name; }
-void ScoreKeeper::SetShipBlueprint(const std::string &blueprint) { pendingShipBlueprint = blueprint; }
-void ScoreKeeper::AddCrew() { pendingCrewAdded++; }
-void ScoreKeeper::AddExploredLocations() { pendingExplored++; }
-void ScoreKeeper::AddDefeatedShips() { pendingDefeated++; }
-void ScoreKeeper::AddScrapCollected(int amount) { pendingScrapCollected += amount; }
-bool ScoreKeeper::GetShipUnlocked(int shipId, int layout)
-{
-    return forceUnlockAll || pendingUnlocks.count({shipId, layout}) != 0;
-}
-void ScoreKeeper::UnlockShip(int shipId, int layout, bool save, bool hidePopup)
-{
-    pendingUnlocks.insert({shipId, layout});
-}
-int ScoreKeeper::GetShipId(const std::string &blueprintName) { return -1; }
-void ScoreKeeper::SaveGame(int fd) {}
-bool ScoreKeeper::LoadGame(int fd) { return true; }
 
 HandAnimation::HandAnimation() {}
 void HandAnimation::OnInit() {}

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+struct GL_Texture;
 
 // One crew member's record counters (repairs, kills, evasions, jumps,
 // masteries) with the name, species and sex the profile keeps with a record.
@@ -11,49 +15,132 @@ struct SCrewStats {
     bool male = true;
 };
 
-// The profile: scores, statistics and unlocks.
+// One entry of a score list, and the run in progress.
+struct TopScore {
+    std::string name;       // the ship's name as the player named it
+    std::string blueprint;  // ship blueprint, layout suffix included
+    GL_Texture *image = nullptr;  // the ship's miniature, not owned
+    int sector = 0;
+    int score = 0;
+    bool victory = false;
+    int difficulty = 0;
+    bool advancedContent = false;
+};
+
+// One statistic: best single run, lifetime sum, the run in progress.
+struct StatTracker {
+    int max = 0;
+    int total = 0;
+    int current = 0;
+    std::string desc_id;
+};
+
+// One crew record and who holds it.
+struct CrewStatTracker {
+    int max = 0;
+    std::string name;
+    std::string species;
+    bool male = true;
+    std::string title_id;
+    bool newStat = false;  // beaten during the run in progress
+};
+
+enum { STAT_DEFEATED = 0, STAT_EXPLORED, STAT_SCRAP, STAT_CREW, STAT_TOTAL };
+enum { CREW_STAT_REPAIRS = 0, CREW_STAT_KILLS, CREW_STAT_DODGES, CREW_STAT_JUMPS, CREW_STAT_MASTERIES, CREW_STAT_TOTAL };
+
+// Everything remembered about the player's runs: the run's counters, the
+// lifetime statistics and crew records, the score lists, the ship unlocks,
+// and the profile file that keeps them.
 class ScoreKeeper {
 public:
     static ScoreKeeper Keeper;
 
-    // Builds the statistics screen and loads the profile.
-    void OnInit();
-    // Writes the profile; with the flag the finished run is recorded first.
-    void Save(bool newHighScore);
-    // Takes over the name, species and sex for every crew record it beats.
-    void UpdateCrewStat(const SCrewStats &stats);
-    // The sector number (1 for the first) the run's score is kept for.
-    void SetSector(int sector);
-    // Marks the run won (or not) for its score.
-    void SetVictory(bool victory);
-    // Unlocks the crystal ship when the run has earned it.
-    void CheckCrystalUnlock();
+    // The profile file's names in the user folder and its current version.
+    static constexpr const char *PROFILE_FILE = "vx_prof.sav";
+    static constexpr const char *PROFILE_TEMP_FILE = "vx_prof.new.sav";
+    static constexpr const char *PROFILE_OLD_FILE = "prof.sav";
+    static constexpr const char *PROFILE_BAD_FILE = "vx_prof.bad.sav";
+    static constexpr int PROFILE_VERSION = 9;
 
-    // The run's score: cleared for a new run, then its ship and counters.
-    void Reset();
+    ScoreKeeper();
+
+    // Loads the profile (once, at start-up) and rewrites it in the current
+    // version.
+    void OnInit();
+    // Records the finished run when asked (once per run), then writes the
+    // profile.  Nothing happens while the tutorial runs.
+    void Save(bool newHighScore);
+    // Resets the profile to a fresh one; saves it when permanent.
+    void WipeProfile(bool permanent);
+    // Readers of the profile: version 1, versions 2 and 3, version 4 on.
+    void LoadVersionTwo(int fd);
+    void LoadVersionThree(int fd);
+    void LoadVersionFour(int fd, int version);
+
+    // (ship id, layout) of a player ship blueprint name; (-1, -1) for others.
+    std::pair<int, int> GetShipId(const std::string &blueprintName);
+    std::string GetShipBlueprint(int id);
+
     void SetShipName(const std::string &name);
     void SetShipBlueprint(const std::string &blueprint);
-    // Count one crew member hired, one beacon explored, one enemy ship
-    // beaten (nothing while the tutorial runs) and scrap collected.
-    void AddCrew();
-    void AddExploredLocations();
+    // The sector number (1 for the first) the run's score is kept for.
+    void SetSector(int sector);
+    // Marks the run won (or not); a victory counts in the lifetime wins.
+    void SetVictory(bool victory);
+    bool GetVictory();
+    // The run's counters (frozen while the tutorial runs).
     void AddDefeatedShips();
+    void AddExploredLocations();
     void AddScrapCollected(int amount);
-    // Ship ids 0 to 9, layouts 0 to 2.
-    bool GetShipUnlocked(int shipId, int layout);
-    void UnlockShip(int shipId, int layout, bool save, bool hidePopup);
-    int GetShipId(const std::string &blueprintName);
+    void AddCrew();
+    // Takes over the name, species and sex for every crew record it beats.
+    void UpdateCrewStat(const SCrewStats &crewmember);
+    // Starts a new run's counting.
+    void Reset();
+    int CalculateScore();
+    // Records a run: type 0 in both lists, 1 in the top list, 2 in its
+    // ship's list.
+    void AddTopScore(TopScore score, int type);
+    // Inserts into one list of at most five; the place, or -1 when dropped.
+    int AddTopScore(const TopScore &score, std::vector<TopScore> &topScoreList);
+    bool NewHighScore() const { return newestHighScore != -1; }
+
     // The score block of the run save; the load answers false when the
     // block is damaged.
     void SaveGame(int fd);
     bool LoadGame(int fd);
 
-    struct Score {
-        bool victory = false;
-    };
-    Score currentScore;
+    // Ship ids 0 to 9, layouts 0 to 2.
+    bool GetShipUnlocked(int shipId, int layout);
+    void UnlockShip(int shipId, int layout, bool save, bool hidePopup);
+    // Unlocks the crystal ship when every other ship has earned it.
+    void CheckCrystalUnlock();
+    void SetForceUnlockAll(bool force) { forceUnlockAll = force; }
+
+    StatTracker stats[STAT_TOTAL];
+    CrewStatTracker crewStats[CREW_STAT_TOTAL];
+    int gamesPlayed = 0;
+    int victories = 0;
+    TopScore currentScore;
+    std::vector<std::vector<bool>> unlocked;
+    std::vector<TopScore> topScores;
+    std::vector<std::vector<std::vector<TopScore>>> shipScores;
+    bool bSavedScore = false;
+    int newestHighScore = -1;
+    int newestShipBest = -1;
+    int newestShipType = -1;
+    int newestShipLayout = -1;
     bool forceUnlockAll = false;
 
-    // No run has been played on this profile yet.
+    // No profile was found at start-up: no run has been played yet.
     bool firstRun = false;
+
+private:
+    // Reads one score record of the given version's form.
+    bool ReadScore(int fd, int version, TopScore &score);
+    void WriteScore(int fd, const TopScore &score);
+    void ReadStatistics(int fd);
+    void ReadCrewRecords(int fd);
+    // Keeps a copy of a profile that could not be read whole.
+    void KeepDamagedProfile(const std::string &path, const std::string &why);
 };

@@ -100,7 +100,7 @@ void CommandGui::RunCommand(const std::string &command)
         if (upper.substr(5) == "ALL") {
             ScoreKeeper::Keeper.forceUnlockAll = true;
         } else {
-            ScoreKeeper::Keeper.UnlockShip(ScoreKeeper::Keeper.GetShipId(arg), 0, true, false);
+            ScoreKeeper::Keeper.UnlockShip(ScoreKeeper::Keeper.GetShipId(arg).first, 0, true, false);
         }
     } else if (is("DRONES ")) {
         if (ship) ship->ModifyDroneCount(Headroom(ship->GetDroneCount(), xmlvalues::ToInt(arg)));

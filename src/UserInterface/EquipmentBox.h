@@ -234,6 +234,13 @@ public:
     GL_Primitive *box = nullptr;
     GL_Primitive *box_on = nullptr;
     bool bConfirmDelete = false;
+
+protected:
+    // Ends a quick rename and applies the typed name.
+    void ApplyRename();
+    // The rename part of a click: starts on the name, else ends a running
+    // rename with the typed name.
+    void RenameClick();
 };
 
 // The hangar's crew slot: a customise button opens a panel with renaming and
@@ -265,4 +272,10 @@ public:
     GL_Primitive *box = nullptr;
     GL_Primitive *box_on = nullptr;
     GL_Texture *bigBox = nullptr;
+
+private:
+    // One press of an arrow: the other sex, then the next or previous look.
+    void StepLooks(bool forward);
+    // What a panel button does when clicked or tapped.
+    void PressPanelButton(const GenericButton *pressed);
 };

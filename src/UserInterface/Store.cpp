@@ -229,6 +229,7 @@ void Store::OnRender()
     CSurface::GL_Translate(float(position.x), float(position.y));
     ResourceControl::GlobalResources.RenderImage(box, 0, 0, 0, WHITE, 1.0f, false);
     CSurface::GL_SetColor(Unit(COLOR_BUTTON_TEXT));
+    DrawBuySellTabText();
     freetype::easy_print(62, 18.0f, 45.0f, Globals::Library.GetText("store_title_items"));
     freetype::easy_print(62, 18.0f, 254.0f, Globals::Library.GetText("store_title_repair"));
     CSurface::GL_SetColor(Unit(COLOR_BUTTON_ON));
@@ -537,6 +538,8 @@ bool Store::LoadStore(int fd, int level)
         if (kind < STORE_WEAPONS || kind > STORE_SYSTEMS) {
             zarvel_log("Store block section %d has kind %d\n", s, kind);
             Clear();
+            sectionCount = 0;
+            std::fill(std::begin(types), std::end(types), STORE_NONE);
             return false;
         }
         types[s] = kind;
@@ -563,18 +566,20 @@ bool Store::LoadStore(int fd, int level)
         }
         if (FileHelper::fileDamaged()) break;
     }
+    if (!FileHelper::fileDamaged()) {
+        SetPositions();
+        const size_t items = size_t(sectionCount * SECTION_SIZE);
+        for (size_t i = 0; i < 3; ++i) {
+            const int count = FileHelper::readInteger(fd);
+            if (items + i < vStoreBoxes.size()) vStoreBoxes[items + i]->count = count;
+        }
+    }
     if (FileHelper::fileDamaged()) {
+        // Half a store is never offered.
         Clear();
         sectionCount = 0;
         std::fill(std::begin(types), std::end(types), STORE_NONE);
         return false;
     }
-
-    SetPositions();
-    const size_t items = size_t(sectionCount * SECTION_SIZE);
-    for (size_t i = 0; i < 3; ++i) {
-        const int count = FileHelper::readInteger(fd);
-        if (items + i < vStoreBoxes.size()) vStoreBoxes[items + i]->count = count;
-    }
-    return !FileHelper::fileDamaged();
+    return true;
 }

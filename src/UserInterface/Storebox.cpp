@@ -25,9 +25,6 @@ namespace {
 
 // The not-enough-scrap event.
 constexpr int EVENT_NO_SCRAP = 6;
-constexpr int MAX_AUGMENTS = 3;
-// Powered systems a ship can carry; the last free slot asks before filling.
-constexpr int POWERED_SYSTEM_SLOTS = 7;
 const char *const SOLD_OUT_IMAGE = "storeUI/store_weapons_off.png";
 // The free drone of a drone system offer, by its drawn choice.
 const char *const FREE_DRONES[3] = {"DEFENSE_1", "REPAIR", "COMBAT_1"};
@@ -249,7 +246,7 @@ void AugmentStoreBox::MouseMove(int x, int y)
     if (count < 1 || !button.ContainsMouse() || !shopper) return;
     if (shopper->HasAugmentation(blueprint->name) && !blueprint->stacking) {
         SetTextTooltip("have_augment");
-    } else if (shopper->GetAugmentationCount() >= MAX_AUGMENTS) {
+    } else if (shopper->GetAugmentationCount() >= ShipInfo::MAX_AUGMENTS) {
         SetTextTooltip("max_augments");
     } else {
         return;
@@ -267,7 +264,7 @@ void AugmentStoreBox::SetInfoBox(InfoBox *box, int) { box->SetBlueprint(blueprin
 
 bool AugmentStoreBox::CanHold()
 {
-    return shopper && blueprint && shopper->GetAugmentationCount() < MAX_AUGMENTS &&
+    return shopper && blueprint && shopper->GetAugmentationCount() < ShipInfo::MAX_AUGMENTS &&
            (!shopper->HasAugmentation(blueprint->name) || blueprint->stacking);
 }
 
@@ -398,6 +395,9 @@ int SystemStoreBox::GetExtraData() { return droneChoice; }
 bool SystemStoreBox::CanHold()
 {
     if (!shopper) return false;
+    // A ship whose blueprint has no place for the system could pay for it and
+    // receive nothing.
+    if (!shopper->myBlueprint.systemInfo.count(type)) return false;
     return ShipSystem::IsSubsystem(type) ? shopper->CanFitSubsystem() : shopper->CanFitSystem(type);
 }
 
@@ -419,9 +419,9 @@ void SystemStoreBox::SetInfoBox(InfoBox *box, int forceSystemInfoWidth)
 
 void SystemStoreBox::MouseMove(int x, int y)
 {
-    if (count > 0 && shopper && !ShipSystem::IsSubsystem(type) && !shopper->CanFitSystem(type)) {
-        const Globals::Rect hit = button.GetHitBox();
-        if (hit.x < x && x < hit.x + hit.w && hit.y < y && y < hit.y + hit.h) SetTextTooltip("sys_full");
+    if (count > 0 && shopper && !ShipSystem::IsSubsystem(type) && !shopper->CanFitSystem(type) &&
+        button.ContainsMouse(x, y)) {
+        SetTextTooltip("sys_full");
     }
     StoreBox::MouseMove(x, y);
 }
@@ -436,7 +436,7 @@ void SystemStoreBox::Activate()
     if ((type == SYSTEM_MEDBAY && hasClone) || (type == SYSTEM_CLONEBAY && shopper->HasSystem(SYSTEM_MEDBAY))) {
         bConfirming = true;
         confirmString = hasClone ? "confirm_buy_medbay" : "confirm_buy_clonebay";
-    } else if (!ShipSystem::IsSubsystem(type) && shopper->GetSystemCount() == POWERED_SYSTEM_SLOTS &&
+    } else if (!ShipSystem::IsSubsystem(type) && shopper->GetSystemCount() == ShipManager::MAX_POWERED_SYSTEMS - 1 &&
                (Settings::GetDlcEnabled() || shopper->HasSystem(SYSTEM_ARTILLERY))) {
         bConfirming = true;
         confirmString = "confirm_buy_last_system";

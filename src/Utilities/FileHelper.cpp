@@ -17,11 +17,15 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace FileHelper {
 
 bool bLittleEndian = true;
+CloseRecorder *closeRecorder = nullptr;
 
 namespace {
 
@@ -34,6 +38,32 @@ int64_t currentSize = 0;  // of a file being read
 int64_t currentPos = 0;
 
 bool damaged = false;
+
+void record_step(const std::string &step)
+{
+    if (closeRecorder) closeRecorder->calls.push_back(step);
+}
+
+// Forces the written file's bytes to the disk, so that the rename below
+// never puts an incomplete file in place of a good one after a power loss.
+bool sync_file(std::FILE *f, const std::string &path)
+{
+    record_step("sync file " + path);
+    if (closeRecorder && closeRecorder->failFileSync) return false;
+    return ::fsync(fileno(f)) == 0;
+}
+
+// Makes the rename itself durable.
+void sync_folder(const std::string &path)
+{
+    std::string folder = fs::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    record_step("sync folder " + folder);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir < 0) return;
+    ::fsync(dir);
+    ::close(dir);
+}
 
 std::vector<uint8_t> saveFileData;
 std::vector<uint8_t> statsFileData;
@@ -300,10 +330,11 @@ void deleteFile(const std::string &path)
     fs::remove(path, ec);
 }
 
-void renameFile(const std::string &source, const std::string &target)
+bool renameFile(const std::string &source, const std::string &target)
 {
     std::error_code ec;
     fs::rename(source, target, ec);
+    return !ec;
 }
 
 void deleteAllSaveFiles()
@@ -394,12 +425,15 @@ bool closeBinaryFile(int file)
 
     bool ok = !currentWriteFailed;
     if (std::fflush(currentFile) != 0 || std::ferror(currentFile)) ok = false;
+    if (ok && !sync_file(currentFile, currentTemp)) ok = false;
     if (std::fclose(currentFile) != 0) ok = false;
     currentFile = nullptr;
     std::error_code ec;
     if (ok) {
+        record_step("rename " + currentTemp + " " + currentPath);
         fs::rename(currentTemp, currentPath, ec);
         if (ec) ok = false;
+        else sync_folder(currentPath);
     }
     if (!ok) {
         zarvel_log("Failed to write %s, the earlier file is kept\n", currentPath.c_str());

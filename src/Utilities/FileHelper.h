@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The user folder and the binary encoding shared by every save file: 4-byte
 // little-endian integers, reals as 1000 times their value in an integer,
@@ -26,12 +27,23 @@ std::string getSaveFile();
 std::string getResourceFile(const std::string &name);
 bool fileExists(const std::string &path);
 void deleteFile(const std::string &path);
-void renameFile(const std::string &source, const std::string &target);
+// True when the source now stands at the target (an existing target is
+// replaced in one step).
+bool renameFile(const std::string &source, const std::string &target);
 void deleteAllSaveFiles();
 
 // The disk file.  Closing a written file answers whether it reached its
 // path; a failed write leaves the earlier file in place.
 int createBinaryFile(const std::string &path);
+
+// For tests, never set by the game: closing a written disk file records its
+// steps here in order ("sync file <temp>", "rename <temp> <path>",
+// "sync folder <folder>"), and `failFileSync` makes the file's sync fail.
+struct CloseRecorder {
+    std::vector<std::string> calls;
+    bool failFileSync = false;
+};
+extern CloseRecorder *closeRecorder;
 int readBinaryFile(const std::string &path);
 bool closeBinaryFile(int file);
 int fileLength(int file);

@@ -300,4 +300,64 @@ INSTANTIATE_TEST_SUITE_P(
                   "VestrelAPI initialized."}),
     [](const ::testing::TestParamInfo<StoreCase> &info) { return std::string(info.param.name); });
 
+// A profile holding an achievement the store client has not got: once the
+// client's statistics arrive, the achievement restored from the profile is
+// sent to it.
+TEST(ZarvelGame, AchievementFromTheProfileReachesTheStoreClient)
+{
+    const fs::path folder = here() / "game";
+    const fs::path docs = here() / "docs";
+    const fs::path user = docs / "My Games" / "Velorith";
+    fs::create_directories(user);
+    std::string profile;
+    auto put = [&profile](int32_t value) {
+        for (int i = 0; i < 4; i++) profile.push_back(char((uint32_t(value) >> (8 * i)) & 0xff));
+    };
+    auto putText = [&profile, &put](const std::string &text) {
+        put(int32_t(text.size()));
+        profile += text;
+    };
+    put(9);  // version
+    put(0);  // opened list
+    put(1);
+    putText("ACH_SECTOR_5");
+    put(1);
+    for (int ship = 0; ship < 12; ship++) {
+        put(ship == 0 ? 1 : 0);
+        put(0);
+    }
+    put(0);  // top scores
+    put(0);  // ship bests
+    for (int i = 0; i < 10; i++) put(0);  // statistics, games, victories
+    for (int i = 0; i < 5; i++) {
+        put(0);
+        putText("");
+        putText("");
+        put(1);
+    }
+    std::ofstream(user / "vx_prof.sav", std::ios::binary) << profile;
+
+    const fs::path calls = folder / "calls.txt";
+    const fs::path scenario = here() / "scenario.txt";
+    std::ofstream(scenario) << "signin_after=3\nach ACH_SECTOR_5 open Sector Five|Reach the fifth sector.\ncalls="
+                            << calls.string() << "\n";
+    Game game = Game::Start(program(), folder, {},
+                            {{"ZARVEL_STORE_CLIENT_ID", "90817263544536271"},
+                             {"ZARVEL_STORE_CLIENT_SECRET", std::string(64, 'c')},
+                             {"VESTREL_SIM", scenario.string()},
+                             {"XDG_DOCUMENTS_DIR", docs.string()}});
+    ASSERT_TRUE(game.WaitForLine("Running Game!\n")) << game.Log() << game.Err();
+    EXPECT_TRUE(game.WaitForLine("Pellix stats received")) << game.Log();
+    const auto end = std::chrono::steady_clock::now() + kStartTimeout;
+    while (read_file(calls).find("SetAchievement ACH_SECTOR_5") == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(game.Stop(), 0) << game.Err();
+    EXPECT_TRUE(InOrder(read_file(calls), {"Init", "SignIn 0 0", "ProcessData", "SetAchievement ACH_SECTOR_5"}))
+        << game.Log();
+    // The profile was read, not replaced by a fresh one.
+    EXPECT_NE(read_file(user / "vx_prof.sav").find("ACH_SECTOR_5"), std::string::npos);
+}
+
 }  // namespace

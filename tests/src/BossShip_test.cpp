@@ -27,7 +27,11 @@
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "pending_progress.h"
+#include "profile_writes.h"
 #include <quarn/time.h>
 
 #include <gtest/gtest.h>
@@ -66,6 +70,8 @@ Bytes Ints(std::initializer_list<int> values)
 }
 
 class BossShipTest : public ::testing::Test {
+public:
+    ProfileWrites profileWrites;
 protected:
     static void SetUpTestSuite() { time_init(); }
 
@@ -86,12 +92,11 @@ protected:
         clockMs = 1000.0;
         CFPS::SetClockSource(TestClock);
         CFPS::FPSControl.LastTime = clockMs;
-        pendingAchievements.clear();
-        pendingRunFlags.clear();
-        pendingProfileSaves = 0;
-        pendingVictoryCalls = 0;
-        pendingCrystalChecks = 0;
-        pendingVictoryAchievementCalls = 0;
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags.clear();
+        AchievementTracker::Tracker.currentShip = "PLAYER_SHIP_HARD";
+        ScoreKeeper::Keeper = ScoreKeeper();
+        profileWrites.Clear();
         logged.clear();
         SetLogSink(Collect);
 
@@ -451,26 +456,26 @@ TEST_F(BossShipTest, VictoryOnceWithPlayerCrewAboard)
 
     Destroy();
     for (int i = 0; i < 300; ++i) Frame();
-    EXPECT_EQ(pendingVictoryCalls, 1);
-    EXPECT_TRUE(pendingVictory);
-    EXPECT_EQ(pendingVictoryAchievementCalls, 1);
-    EXPECT_EQ(pendingCrystalChecks, 1);
-    EXPECT_EQ(pendingProfileSaves, 1);
-    EXPECT_TRUE(pendingLastSaveFlag);
-    EXPECT_EQ(pendingAchievements, (std::vector<std::string>{"ACH_WIN_EASY", "ACH_WIN_NORMAL"}));
+    EXPECT_EQ(ScoreKeeper::Keeper.victories, 1);
+    EXPECT_TRUE(ScoreKeeper::Keeper.currentScore.victory);
+    // One win is no crystal unlock.
+    EXPECT_FALSE(ScoreKeeper::Keeper.unlocked[8][0]);
+    EXPECT_EQ(profileWrites.Count(), 1);
+    EXPECT_TRUE(ScoreKeeper::Keeper.bSavedScore);
+    EXPECT_EQ(awardedAchievements, (std::vector<std::string>{"ACH_WIN_EASY", "ACH_WIN_NORMAL", "PLAYER_SHIP_HARD_VICTORY"}));
     EXPECT_TRUE(boss->bDeathBegan);
     EXPECT_EQ(boss->nextStage, 3);
     EXPECT_TRUE(boss->Defeated());
-    EXPECT_EQ(pendingRunFlags.count("lost_crew"), 0u);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("lost_crew"), 0u);
 
     LocationEvent *e = boss->GetSubEvent();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->eventName, "BOSS_DESTROYED");
     EXPECT_FALSE(e->ship.present);
     EXPECT_FALSE(e->ship.hostile);
-    EXPECT_EQ(pendingRunFlags["lost_crew"], 1);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags["lost_crew"], 1);
     EXPECT_EQ(Boss().CountCrew(true), 0);
-    EXPECT_EQ(pendingVictoryCalls, 1);
+    EXPECT_EQ(ScoreKeeper::Keeper.victories, 1);
 }
 
 // Easy grants only the easy win.
@@ -480,9 +485,9 @@ TEST_F(BossShipTest, EasyVictoryGrantsOnlyTheEasyWin)
     Start(1);
     Start(3);
     Destroy();
-    EXPECT_EQ(pendingAchievements, std::vector<std::string>{"ACH_WIN_EASY"});
+    EXPECT_EQ(awardedAchievements, (std::vector<std::string>{"ACH_WIN_EASY", "PLAYER_SHIP_HARD_VICTORY"}));
     EXPECT_EQ(boss->GetSubEvent()->eventName, "BOSS_DESTROYED");
-    EXPECT_EQ(pendingRunFlags.count("lost_crew"), 0u);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("lost_crew"), 0u);
 }
 
 TEST_F(BossShipTest, SaveBlockRoundTrip)

@@ -4,8 +4,12 @@
 // the frame clock's test clock, focus, the opening message, and the window
 // fallbacks and lost graphics state through the display seam.
 #include "CApp.h"
+#include "Gameplay/World/Blueprint.h"
 #include "Gameplay/World/WorldManager.h"
+#include "Ship/CrewMember.h"
+#include "Ship/CrewMemberFactory.h"
 #include "UserInterface/CommandGui.h"
+#include "UserInterface/EquipmentBox.h"
 #include "UserInterface/MouseControl.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/Globals.h"
@@ -13,6 +17,7 @@
 #include "Utilities/Settings.h"
 #include "pending_calls.h"
 #include "pending_progress.h"
+#include "profile_writes.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +60,9 @@ double test_clock()
     return t;
 }
 
+// Profile writes of the whole test program.
+ProfileWrites profileWrites;
+
 const CApp::DisplayOps kFakeOps = {
     [](int w, int h, bool window, GraphicsError *error) {
         fake.requests.emplace_back(w, h, window);
@@ -76,7 +84,7 @@ const CApp::DisplayOps kFakeOps = {
     [] { return fake.focus; },
     [](int status) {
         fake.exitStatus = status;
-        fake.savesAtExit = pendingProfileSaves;
+        fake.savesAtExit = profileWrites.Count();
     },
     [](double seconds) {
         fake.sleeps.push_back(seconds);
@@ -116,7 +124,7 @@ protected:
         Settings::ResetHotkeys();
         Settings::settings.frameLimit = false;
         PendingInputCalls().clear();
-        pendingProfileSaves = 0;
+        profileWrites.Clear();
         log_lines.clear();
         SetLogSink([](const char *m) { log_lines.push_back(m); });
         app = std::make_unique<CApp>();
@@ -309,9 +317,9 @@ TEST_F(AppTest, EachInputReachesOnlyTheScreenThatHasIt)
         {RUN, [](CApp &a) { a.OnKeyUp(SDLK_a); }, {"Window::KeyUp 97"}},
         {CHOOSER, [](CApp &a) { a.OnTextInput('x'); }, {}},
         {TITLE, [](CApp &a) { a.OnTextInput('x'); }, {"MainMenu::OnTextInput 120"}},
-        {RUN, [](CApp &a) { a.OnTextInput('x'); }, {"CrewManifest::OnTextInput 120"}},
+        {RUN, [](CApp &a) { a.OnTextInput('x'); }, {}},
         {TITLE, [](CApp &a) { a.OnTextEvent(CEvent::TEXT_BACKSPACE); }, {"MainMenu::OnTextEvent 3"}},
-        {RUN, [](CApp &a) { a.OnTextEvent(CEvent::TEXT_BACKSPACE); }, {"CrewManifest::OnTextEvent 3"}},
+        {RUN, [](CApp &a) { a.OnTextEvent(CEvent::TEXT_BACKSPACE); }, {}},
         {CHOOSER, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); },
          {"LanguageChooser::MouseMove 10 20"}},
         {TITLE, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); }, {}},
@@ -343,6 +351,31 @@ TEST_F(AppTest, EachInputReachesOnlyTheScreenThatHasIt)
         EXPECT_EQ(app->gui->bPaused, paused != c.pauseFlips) << "row " << row;
         row++;
     }
+
+    // In a run, text reaches the crew window's name field being edited.
+    CrewBlueprint human;
+    human.name = "human";
+    CrewMemberFactory::Factory.crewMembers.push_back(new CrewMember(human, 0, false, nullptr));
+    CrewMemberFactory::Factory.OnLoop();
+    app->langChooser.bOpen = false;
+    app->menu.bOpen = false;
+    CrewManifest &crewWindow = app->gui->crewScreen;
+    // No ship is linked in this run: the window gets its slots here.
+    crewWindow.OnInit(nullptr);
+    crewWindow.Update();
+    ASSERT_FALSE(crewWindow.crewBoxes.empty());
+    CrewEquipBox &renamed = *crewWindow.crewBoxes[0];
+    renamed.bQuickRenaming = true;
+    renamed.nameInput.Start();
+    app->OnTextEvent(CEvent::TEXT_CLEAR);
+    app->OnTextInput('x');
+    app->OnTextInput('y');
+    app->OnTextEvent(CEvent::TEXT_BACKSPACE);
+    EXPECT_EQ(renamed.nameInput.GetText(), "x");
+    renamed.CloseRename();
+    for (CrewEquipBox *slot : crewWindow.crewBoxes) slot->Restart();
+    CrewMemberFactory::Factory.Restart();
+    CrewMemberFactory::Factory.OnLoop();
 
     // The cursor follows every move, whatever the screen.
     for (Screen s : {CHOOSER, TITLE, RUN}) {

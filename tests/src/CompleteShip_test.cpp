@@ -187,7 +187,7 @@ TEST_F(CompleteShips, SendTakesTheFirstFourToARandomEnemyRoom)
     EXPECT_EQ(player->leavingParty, std::vector<CrewMember *>(pads.begin(), pads.begin() + 4));
     EXPECT_EQ(player->GetTeleportingParty(), player->leavingParty);
     // The teleporter was told: it marks the run as having teleported.
-    EXPECT_EQ(pendingRunFlags.count("teleported"), 1u);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("teleported"), 1u);
 
     RunUntilIdle();
     for (int i = 0; i < 4; ++i) {
@@ -275,7 +275,7 @@ TEST_F(CompleteShips, NobodyToCarryStartsNothing)
     player->InitiateTeleport(7, ShipAI::TELE_ARRIVE);
     EXPECT_EQ(player->teleTargetRoom, 7);
     EXPECT_TRUE(player->arrivingParty.empty());
-    EXPECT_EQ(pendingRunFlags.count("teleported"), 0u);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("teleported"), 0u);
 }
 
 TEST_F(CompleteShips, AnEnemyWithoutRoomsIsNeverATeleportTarget)

@@ -5,8 +5,8 @@
 // random source is seeded.  The start dialog is answered with "1"; the
 // command prompt ("l", then "load zv_auto_scout 1" and Enter: the prompt
 // inverts case) brings an enemy; a click on weapon box 1 powers weapon 1,
-// "1" arms it and a click on an enemy room a frame after the pointer moved
-// there aims it; the shot flies; Space pauses and resumes.  The weapon is
+// "1" arms it and a click on the enemy's weapons room a frame after the
+// pointer moved there aims it; the shot flies; Space pauses and resumes.  The weapon is
 // then armed by a click on its box and aimed again at each charge until the
 // enemy is destroyed (any dialog answered
 // with "1"), and once the drive reads ready "j" and a click on a
@@ -90,6 +90,12 @@ public:
         }
     }
     // The screen point of an enemy room's centre.
+    // The enemy's weapons room, where a player aims first to silence it.
+    int TargetRoom()
+    {
+        const int room = game.Enemy()->GetSystemRoom(SYSTEM_WEAPONS);
+        return room < 0 ? 0 : room;
+    }
     Point RoomOnScreen(int room)
     {
         const Pointf c = game.Enemy()->GetRoomCenter(room);
@@ -147,19 +153,19 @@ std::string PlayFight(scripted_fight::Game &game)
 
     // The player's weapons start unpowered: a click on weapon box 1 powers
     // weapon 1 without arming it, "1" then arms it, and a click on the
-    // enemy's first room aims it there.
+    // enemy's weapons room aims it there.
     fight.ClickWeaponBox1();
     EXPECT_TRUE(fight.Weapon1()->powered) << "a click on box 1 powers weapon 1";
     EXPECT_EQ(gui.combatControl.weapControl.armedWeapon, nullptr) << "powering does not arm";
     game.Press(KEY_1);
     fight.Frame(true);
     EXPECT_EQ(gui.combatControl.weapControl.armedWeapon, fight.Weapon1()) << "1 arms weapon 1";
-    const Point room = fight.RoomOnScreen(0);
+    const Point room = fight.RoomOnScreen(fight.TargetRoom());
     game.Move(room.x, room.y);
     fight.Frame(true);
     game.Click(room.x, room.y);
     fight.Frame(true);
-    const Pointf centre = game.Enemy()->GetRoomCenter(0);
+    const Pointf centre = game.Enemy()->GetRoomCenter(fight.TargetRoom());
     // Every shot of the volley goes to the room's centre.
     EXPECT_FALSE(fight.Weapon1()->targets.empty());
     for (const Pointf &aim : fight.Weapon1()->targets) {
@@ -216,7 +222,7 @@ std::string PlayFight(scripted_fight::Game &game)
             // A second click on the box arms the powered weapon.
             fight.ClickWeaponBox1();
             EXPECT_EQ(gui.combatControl.weapControl.armedWeapon, weapon) << "a click on box 1 arms weapon 1";
-            const Point at = fight.RoomOnScreen(0);
+            const Point at = fight.RoomOnScreen(fight.TargetRoom());
             game.Move(at.x, at.y);
             fight.Frame(true);
             game.Click(at.x, at.y);

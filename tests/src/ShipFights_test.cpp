@@ -26,7 +26,11 @@
 #include "Utilities/CFPS.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Settings.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "pending_progress.h"
+#include "profile_writes.h"
 
 #include <gtest/gtest.h>
 #include <quarn/time.h>
@@ -231,9 +235,10 @@ protected:
     {
         StartClock(seed);
         Settings::settings.difficulty = 1;
-        pendingVictoryCalls = 0;
-        pendingProfileSaves = 0;
-        pendingAchievements.clear();
+        ScoreKeeper::Keeper = ScoreKeeper();
+        ProfileWrites profileWrites;
+        profileWrites.Clear();
+        ResetAchievementLog();
         Outcome outcome;
         std::ostringstream stages;
         {
@@ -304,8 +309,8 @@ protected:
                 outcome.end = boss.Defeated() ? "boss defeated" : "boss standing";
             }
             // The victory ran once however long the wreck stayed.
-            EXPECT_EQ(pendingVictoryCalls, outcome.end == "boss defeated" ? 1 : 0);
-            EXPECT_EQ(pendingProfileSaves, outcome.end == "boss defeated" ? 1 : 0);
+            EXPECT_EQ(ScoreKeeper::Keeper.victories, outcome.end == "boss defeated" ? 1 : 0);
+            EXPECT_EQ(profileWrites.Count(), outcome.end == "boss defeated" ? 1 : 0);
             outcome.frame = frame;
             outcome.state = stages.str() + Dump(own) + "draws " + std::to_string(Globals::RNG.DrawCount()) + "\n";
             if (boss.shipManager != nullptr) boss.SetEnemyShip(nullptr);

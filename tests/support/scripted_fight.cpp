@@ -269,11 +269,12 @@ void Game::Move(int x, int y)
     });
 }
 
-void Game::Click(int x, int y)
+// A button pressed and released at (x, y), in screen pixels.
+static void QueueClick(int x, int y, InputEventDetail down, InputEventDetail up)
 {
     script.x = float(x) / W;
     script.y = float(y) / H;
-    for (InputEventDetail detail : {INPUT_MOUSE_LMB_DOWN, INPUT_MOUSE_LMB_UP}) {
+    for (InputEventDetail detail : {down, up}) {
         Queue(detail, [&](InputEvent &e) {
             e.mouse.x = script.x;
             e.mouse.y = script.y;
@@ -281,17 +282,9 @@ void Game::Click(int x, int y)
     }
 }
 
-void Game::RightClick(int x, int y)
-{
-    script.x = float(x) / W;
-    script.y = float(y) / H;
-    for (InputEventDetail detail : {INPUT_MOUSE_RMB_DOWN, INPUT_MOUSE_RMB_UP}) {
-        Queue(detail, [&](InputEvent &e) {
-            e.mouse.x = script.x;
-            e.mouse.y = script.y;
-        });
-    }
-}
+void Game::Click(int x, int y) { QueueClick(x, y, INPUT_MOUSE_LMB_DOWN, INPUT_MOUSE_LMB_UP); }
+
+void Game::RightClick(int x, int y) { QueueClick(x, y, INPUT_MOUSE_RMB_DOWN, INPUT_MOUSE_RMB_UP); }
 
 void Game::SetKeyboard(bool present)
 {

@@ -549,6 +549,10 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
          "data/blueprints.xml:12", "enemy ship DEFAULT: crew class 'alien' is not a crew blueprint"},
         {"tutorial_order", [](auto &p) { p["data/tutorial.xml"] = bytes("<Zarvel>\n<order type=\"PC\"><s>COMBAT_1</s></order>\n</Zarvel>\n"); },
          "data/tutorial.xml", "must end with DONE_1"},
+        {"achievement_ships", [](auto &p) {
+             p["data/achievements.xml"] = bytes("<Zarvel>\n<a id=\"A1\"><ship>PLAYER_SHIP_HARD</ship></a>\n"
+                                                "<a id=\"A2\"><ship>PLAYER_SHIP_HARD_2</ship></a>\n</Zarvel>\n");
+         }, "data/achievements.xml:3", "achievement A2: <ship> PLAYER_SHIP_HARD_2 is none of the ten player ships"},
     };
     for (const Case &c : cases) {
         auto files = good_package();

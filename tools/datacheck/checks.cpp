@@ -883,6 +883,27 @@ void rule_tutorial_order(const PackageModel &model, Problems *p)
     }
 }
 
+// An achievement's ship is looked up by ship id to run its unlock rules; a
+// name that is none of the ten player ships has none.
+void rule_achievement_ships(const PackageModel &model, Problems *p)
+{
+    static const std::set<std::string> player_ships{
+        "PLAYER_SHIP_HARD",  "PLAYER_SHIP_STEALTH", "PLAYER_SHIP_MANTIS", "PLAYER_SHIP_CIRCLE",
+        "PLAYER_SHIP_FED",   "PLAYER_SHIP_JELLY",   "PLAYER_SHIP_ROCK",   "PLAYER_SHIP_ENERGY",
+        "PLAYER_SHIP_CRYSTAL", "PLAYER_SHIP_ANAEROBIC"};
+    const Document *doc = model.document("data/achievements.xml");
+    if (!doc || !doc->root) return;
+    for (const Node *a : children(doc->root)) {
+        for (const Node *ship : children(a, "ship")) {
+            const std::string name = node_value(ship);
+            if (!player_ships.count(name)) {
+                p->push_back({doc->where(ship), "achievement " + attr(a, "id") + ": <ship> " + name +
+                                                    " is none of the ten player ships"});
+            }
+        }
+    }
+}
+
 // --- fonts -------------------------------------------------------------------
 
 // The font file's stem ("fonts/HL1" of "fonts/HL1.ttf") when it is a face.
@@ -1603,6 +1624,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"ship_layouts", rule_ship_layouts},     {"player_ships", rule_player_ships},
         {"tutorial_ship", rule_tutorial_ship},     {"boss_layouts", rule_boss_layouts},
         {"tutorial_order", rule_tutorial_order}, {"audio_formats", rule_audio_formats},
+        {"achievement_ships", rule_achievement_ships},
         {"blueprint_documents", rule_blueprint_documents},
         {"blueprint_required", rule_blueprint_required},
         {"event_documents", rule_event_documents},

@@ -96,7 +96,9 @@ void BlueprintManager::ProcessBaseNode(Node *node)
         blueprint.name = name;
         droneBlueprints[name] = std::move(blueprint);
     } else if (NameIs(node, "itemBlueprint")) {
-        itemBlueprints[name] = ProcessItemBlueprint(node);
+        ItemBlueprint blueprint = ProcessItemBlueprint(node);
+        blueprint.name = name;
+        itemBlueprints[name] = std::move(blueprint);
     } else if (NameIs(node, "systemBlueprint")) {
         SystemBlueprint blueprint = ProcessSystemBlueprint(node);
         blueprint.name = name;

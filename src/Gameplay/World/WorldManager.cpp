@@ -339,6 +339,11 @@ void WorldManager::CheckLoadEvent()
         Location fresh;
         fresh.event = event;
         CreateLocation(&fresh);
+        // The beacon's copy was taken before the location made its store: the
+        // beacon keeps that store, so it is saved with the run.
+        if (starMap.currentLoc != nullptr && starMap.currentLoc->event != nullptr) {
+            starMap.currentLoc->event->pStore = event->pStore;
+        }
         return;
     }
 

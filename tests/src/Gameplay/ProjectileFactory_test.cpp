@@ -19,6 +19,7 @@
 #include "Utilities/FileHelper.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Settings.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 #include "ship_fixtures.h"
 
@@ -68,7 +69,7 @@ protected:
         ship_fixtures::SetSpeedFactor(1.0f);
         ship_fixtures::SeedRandom(false, 7);
         EventSystem::EventManager = EventSystem();
-        pendingRunFlags.clear();
+        AchievementTracker::Tracker.gameFlags.clear();
         auto &sprites = AnimationControl::Animations.weapAnimations;
         // Charged on 5, the shot on 7.
         sprites.insert_or_assign("test_gun", WeaponAnimation(nullptr, Strip(12), 5, 7, Point(12, 2), Point(12, 44)));
@@ -322,7 +323,7 @@ TEST_F(Weapons, VolleySpendsOnePointAFrameAndReleasesNewestFirst)
     EXPECT_LT(out[0].frame, out[1].frame);
     EXPECT_LT(out[1].frame, out[2].frame);
     EXPECT_TRUE(w.bFiredOnce);
-    EXPECT_EQ(pendingRunFlags["fired_shot"], 3);  // one count per shot
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags["fired_shot"], 3);  // one count per shot
     // No fire frame, no shot.
     EXPECT_EQ(w.GetProjectile(), nullptr);
 }

@@ -99,7 +99,7 @@ protected:
         sounds.clear();
         SoundControl::Sounds.library_initialized = true;
         SetLogSink(collect_sounds);
-        pendingRunFlags.clear();
+        AchievementTracker::Tracker.gameFlags.clear();
     }
 
     void TearDown() override
@@ -111,7 +111,7 @@ protected:
         space.reset();
         battle.reset();
         EventGenerator::Generator.imageLists.clear();
-        pendingRunFlags.clear();
+        AchievementTracker::Tracker.gameFlags.clear();
         Globals::RNG.ResetForTest();
         real_package::close();
     }
@@ -588,7 +588,7 @@ TEST_F(SpaceHazards, SwitchesCountTheDangerFlag)
     AchievementTracker &tracker = AchievementTracker::Tracker;
     EXPECT_FALSE(tracker.GetFlag("env_danger"));
     EXPECT_EQ(tracker.GetFlagValue("env_danger"), 0);
-    EXPECT_EQ(pendingRunFlags.count("env_danger"), 0u);  // asking adds nothing
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("env_danger"), 0u);  // asking adds nothing
 
     space->SetFireLevel(true);
     EXPECT_EQ(tracker.GetFlagValue("env_danger"), 1);

@@ -10,6 +10,7 @@
 #include "Utilities/FileHelper.h"
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ protected:
         ship_fixtures::ResetShipTables();
         ship_fixtures::SeedRandom(false, 7);
         ship_fixtures::SetSpeedFactor(1.0f);
-        pendingRunFlags.clear();
+        AchievementTracker::Tracker.gameFlags.clear();
     }
 
     RecordedGraphics graphics;
@@ -228,13 +229,13 @@ TEST_F(CrewAnimationTest, DyingSetsTheRunFlagOnceAndEndsWhenTheStripIsDone)
     };
     const Case cases[] = {{"human", 0, "lost_crew"}, {"engi", 1, "killed_crew"}, {"battle", 0, nullptr}};
     for (const Case &c : cases) {
-        pendingRunFlags.clear();
+        AchievementTracker::Tracker.gameFlags.clear();
         CrewAnimation anim(c.side, c.race, Pointf(), c.side != 0);
         anim.OnUpdate(Pointf(), true, true, true, true, true);
         EXPECT_EQ(anim.status, CrewAnimation::ANIM_DYING) << c.race;
-        EXPECT_EQ(pendingRunFlags.size(), c.flag ? 1u : 0u) << c.race;
+        EXPECT_EQ(AchievementTracker::Tracker.gameFlags.size(), c.flag ? 1u : 0u) << c.race;
         if (c.flag) {
-            EXPECT_EQ(pendingRunFlags.count(c.flag), 1u) << c.race;
+            EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count(c.flag), 1u) << c.race;
         }
         int frames = 1;
         while (!anim.Dead() && frames < 200) {

@@ -8,6 +8,8 @@
 #include "Gameplay/World/BlueprintManager.h"
 #include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +55,7 @@ protected:
     {
         ship_fixtures::ResetShipTables();
         ship_fixtures::SeedRandom(false, 3);
-        pendingAchievements.clear();
+        ResetAchievementLog();
     }
     void TearDown() override { registry.Restart(); }
 
@@ -127,7 +129,7 @@ TEST_F(CrewMemberFactoryTest, RecountCountsSidesAndTheCloneReadyDead)
     EXPECT_EQ(registry.CountCloneReadyCrew(true), 1);
     EXPECT_EQ(registry.CountCloneReadyCrew(false), 1);
     EXPECT_EQ(registry.GetCrewNames(), (std::vector<std::string>{"human0", "rock0"}));
-    EXPECT_TRUE(pendingAchievements.empty());
+    EXPECT_TRUE(awardedAchievements.empty());
 }
 
 TEST_F(CrewMemberFactoryTest, SixSpeciesGrantTheAchievementFiveDoNot)
@@ -136,10 +138,10 @@ TEST_F(CrewMemberFactoryTest, SixSpeciesGrantTheAchievementFiveDoNot)
     Add(1, "energy");
     Add(0, "ghost", false);
     registry.OnLoop();
-    EXPECT_TRUE(pendingAchievements.empty());
+    EXPECT_TRUE(awardedAchievements.empty());
     Add(0, "energy");
     registry.OnLoop();
-    EXPECT_EQ(pendingAchievements, (std::vector<std::string>{"ACH_UNITED_FEDERATION"}));
+    EXPECT_EQ(awardedAchievements, (std::vector<std::string>{"ACH_UNITED_FEDERATION"}));
 }
 
 TEST_F(CrewMemberFactoryTest, ListsBySide)

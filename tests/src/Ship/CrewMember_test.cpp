@@ -414,7 +414,7 @@ TEST_F(Crews, KillingBurningCrewAboardTheEnemyEarnsTheAchievement)
 
     for (int fires : {0, 2}) {
         SCOPED_TRACE(fires);
-        pendingAchievements.clear();
+        ResetAchievementLog();
         CrewMember boarder(Blueprint("human"), 0, true, nullptr);
         CrewMember victim(Blueprint("human"), 1, false, nullptr);
         for (CrewMember *crew : {&boarder, &victim}) {
@@ -428,7 +428,7 @@ TEST_F(Crews, KillingBurningCrewAboardTheEnemyEarnsTheAchievement)
         boarder.crewAnim->fDamageDone = 5.0f;
         boarder.OnLoop();
         EXPECT_TRUE(victim.health.first <= 0.0f);
-        EXPECT_EQ(pendingAchievements, fires ? std::vector<std::string>{"ACH_ROCK_FIRE"} : std::vector<std::string>{});
+        EXPECT_EQ(awardedAchievements, fires ? std::vector<std::string>{"ACH_ROCK_FIRE"} : std::vector<std::string>{});
         boarder.EmptySlot();
         victim.EmptySlot();
     }
@@ -441,14 +441,14 @@ TEST_F(Crews, EnemiesDyingWithoutAirSetTheRunFlag)
     enemy->health.first = 0.1f;
     enemy->SetSuffocating(true);
     enemy->OnLoop();
-    EXPECT_EQ(pendingRunFlags.count("suffocated_crew"), 1u);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("suffocated_crew"), 1u);
 
     auto player = Place("human", 0, 1);
-    pendingRunFlags.clear();
+    AchievementTracker::Tracker.gameFlags.clear();
     player->health.first = 0.1f;
     player->SetSuffocating(true);
     player->OnLoop();
-    EXPECT_EQ(pendingRunFlags.count("suffocated_crew"), 0u);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("suffocated_crew"), 0u);
 }
 
 TEST_F(Crews, PlayerCrewReportTheirRecords)
@@ -459,16 +459,18 @@ TEST_F(Crews, PlayerCrewReportTheirRecords)
     crew->skillsEarned[4] = {true, false};
     crew->SetStat(CrewMember::STAT_REPAIRS, 4);
     crew->OnLoop();
-    ASSERT_EQ(pendingCrewStats.size(), 1u);
-    const SCrewStats &record = pendingCrewStats.back();
-    EXPECT_EQ(record.stat[CrewMember::STAT_MASTERIES], 3);
-    EXPECT_EQ(record.stat[CrewMember::STAT_REPAIRS], 4);
-    EXPECT_EQ(record.species, "engi");
-    EXPECT_EQ(record.name, "Ada");
+    const CrewStatTracker *records = ScoreKeeper::Keeper.crewStats;
+    EXPECT_EQ(records[CREW_STAT_MASTERIES].max, 3);
+    EXPECT_EQ(records[CREW_STAT_REPAIRS].max, 4);
+    EXPECT_EQ(records[CREW_STAT_REPAIRS].species, "engi");
+    EXPECT_EQ(records[CREW_STAT_REPAIRS].name, "Ada");
 
+    // An enemy's counters are never records.
     auto enemy = Place("human", 1, 1);
+    enemy->SetStat(CrewMember::STAT_REPAIRS, 9);
     enemy->OnLoop();
-    EXPECT_EQ(pendingCrewStats.size(), 1u);
+    EXPECT_EQ(records[CREW_STAT_REPAIRS].max, 4);
+    EXPECT_EQ(records[CREW_STAT_REPAIRS].name, "Ada");
 }
 
 TEST_F(Crews, DyingThroughTheAnimation)

@@ -55,9 +55,9 @@ TEST_F(ShipCrew, TheNamedVeteranSetsItsFlag)
     Globals::Library.LoadText("<Zarvel><text name=\"name_Osrik\">Osrik</text></Zarvel>", "test");
     ShipManager &s = Make(0, {{SYSTEM_PILOT, 6, 2}});
     s.AddCrewMember(Crew("human", "Osrika"), -1, false, -1, false);
-    EXPECT_EQ(pendingRunFlags.count("osrik"), 0u);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("osrik"), 0u);
     s.AddCrewMember(Crew("human", "Osrik"), -1, false, -1, false);
-    EXPECT_EQ(pendingRunFlags.count("osrik"), 1u);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("osrik"), 1u);
     Globals::Library.Clear();
 }
 

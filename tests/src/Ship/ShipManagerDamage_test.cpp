@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 #include "ship_fixtures.h"
 
@@ -56,7 +58,7 @@ protected:
         ship_fixtures::SeedRandom(false, 7);
         ship_fixtures::SetSpeedFactor(1.0f);
         EventSystem::EventManager = EventSystem();
-        pendingAchievements.clear();
+        ResetAchievementLog();
         Settings::settings.bDlcEnabled = true;
         CFPS::FPSControl = CFPS{};
         ship_fixtures::SetSpeedFactor(1.0f);
@@ -310,7 +312,7 @@ TEST_F(ShipDamage, CrystalShardThatEndsTheEnemyEarnsItsAchievement)
         {0, true, 5, false},   // the player's ship
     };
     for (const Case &c : cases) {
-        pendingAchievements.clear();
+        ResetAchievementLog();
         Build(c.ship);
         sm->ship.hullIntegrity = {c.hull, 30};
         Damage d;
@@ -319,8 +321,8 @@ TEST_F(ShipDamage, CrystalShardThatEndsTheEnemyEarnsItsAchievement)
         Globals::RNG.QueueForTest({9, 9});
         EXPECT_TRUE(sm->DamageArea(ROOM0, d, true));
         const bool earned =
-            std::find(pendingAchievements.begin(), pendingAchievements.end(), "ACH_CRYSTAL_SHARD") !=
-            pendingAchievements.end();
+            std::find(awardedAchievements.begin(), awardedAchievements.end(), "ACH_CRYSTAL_SHARD") !=
+            awardedAchievements.end();
         EXPECT_EQ(earned, c.earned) << c.ship << " " << c.shard << " " << c.hull;
     }
 }
@@ -563,10 +565,10 @@ TEST_F(ShipDamage, BadDodgingCountsThePlayersHitsAtFullEngines)
     ASSERT_EQ(engines->GetEffectivePower(), 7);
     EXPECT_TRUE(Hit());
     EXPECT_EQ(sm->failedDodgeCounter, 0);
-    EXPECT_TRUE(pendingAchievements.empty());
+    EXPECT_TRUE(awardedAchievements.empty());
     engines->IncreasePower(1, true);
     for (int i = 0; i < 5; ++i) Hit();
-    EXPECT_EQ(pendingAchievements, std::vector<std::string>{"ACH_BAD_DODGING"});
+    EXPECT_EQ(awardedAchievements, std::vector<std::string>{"ACH_BAD_DODGING"});
 }
 
 /*------------------------------ Targeting answers -----------------------------*/
@@ -871,7 +873,7 @@ TEST_F(ShipDamage, BeamThatKillsThreeWithoutHullDamageEarnsItsAchievement)
     for (int i = 0; i < 4; ++i) {
         const Pointf at(victims[i]->x, victims[i]->y);
         sm->DamageBeam(at, Pointf(at.x - 40.0f, at.y), d);
-        const bool earned = !pendingAchievements.empty() && pendingAchievements.back() == "ACH_SLUG_BIO";
+        const bool earned = !awardedAchievements.empty() && awardedAchievements.back() == "ACH_SLUG_BIO";
         if (earned && earnedAfter < 0) earnedAfter = i;
     }
     EXPECT_EQ(sm->killedByBeam[5], 4);

@@ -12,6 +12,9 @@
 #include "Ship/Ship.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/EventSystem.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "pending_progress.h"
 #include "ship_fixtures.h"
 
@@ -42,9 +45,9 @@ protected:
         ship_fixtures::SetSpeedFactor(1.0f);
         ship_fixtures::SeedRandom(false, 7);
         EventSystem::EventManager = EventSystem();
-        pendingAchievements.clear();
-        pendingRunFlags.clear();
-        pendingCrewStats.clear();
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags.clear();
+        ScoreKeeper::Keeper = ScoreKeeper();
         CrewMember::iDeathCount = 0;
         ship_fixtures::BuildThreeRooms(layout);
         for (auto &room : layout.rooms) ship.vRoomList.push_back(room.get());

@@ -35,6 +35,8 @@
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 #include "pkgwriter.h"
 #include "ship_fixtures.h"
@@ -141,8 +143,8 @@ protected:
         ship_fixtures::SetSpeedFactor(1.0f);
         ship_fixtures::SeedRandom(useSysRand, seed);
         CFPS::FPSControl.RunningTime = 100.0f;
-        pendingAchievements.clear();
-        pendingRunFlags.clear();
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags.clear();
         Settings::settings.difficulty = 1;
     }
 
@@ -215,7 +217,7 @@ protected:
     static int Achieved(const std::string &name)
     {
         int n = 0;
-        for (const std::string &a : pendingAchievements) n += a == name ? 1 : 0;
+        for (const std::string &a : awardedAchievements) n += a == name ? 1 : 0;
         return n;
     }
 

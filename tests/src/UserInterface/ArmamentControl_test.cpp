@@ -5,6 +5,7 @@
 // pointer, keys and the shift key go through the bar as the combat view
 // hands them over (screen coordinates); drawing is recorded, not rendered.
 
+#include "Ship/ShipManager.h"
 #include "UserInterface/ArmamentBox.h"
 #include "UserInterface/ArmamentControl.h"
 #include "UserInterface/MouseControl.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -56,6 +58,7 @@ public:
         return box;
     }
     SDLKey ArmamentHotkey(unsigned i) override { return i < keys.size() ? keys[i] : SDLKey(0); }
+    TextString HolderLabel() override { return label; }
     void SelectArmament(unsigned i) override { log.push_back("select " + std::to_string(i)); }
     void DeselectArmament(unsigned i) override { log.push_back("deselect " + std::to_string(i)); }
     void SwapArmaments(unsigned a, unsigned b) override
@@ -75,6 +78,7 @@ public:
     std::vector<std::string> letters;
     std::vector<SDLKey> keys;
     std::vector<std::string> log;
+    TextString label{"", true};
 };
 
 const Point BAR(100, 600);
@@ -331,6 +335,57 @@ TEST_F(ArmamentControlTest, RestartRebuildsTheBoxes)
     b.Restart();
     EXPECT_EQ(b.Letters(), "PQR");
     EXPECT_NE(b.boxes[0], first);
+}
+
+// The left and right edge of each quad of the latest primitive built (four
+// vertices of x, y, u, v a quad).
+std::vector<std::pair<float, float>> LastQuadEdges()
+{
+    const std::vector<RecordedCall> built = graphics_recorder::calls_of("graphics_create_primitive");
+    if (built.empty()) return {};
+    const std::vector<double> &args = built.back().args;
+    const size_t floats = size_t(args[1] * args[2] / 4);
+    std::vector<std::pair<float, float>> edges;
+    for (size_t q = args.size() - floats; q + 16 <= args.size(); q += 16) {
+        float lo = float(args[q]), hi = lo;
+        for (size_t v = 0; v < 4; ++v) {
+            lo = std::min(lo, float(args[q + 4 * v]));
+            hi = std::max(hi, float(args[q + 4 * v]));
+        }
+        edges.emplace_back(lo, hi);
+    }
+    return edges;
+}
+
+// A change of language measures the label again: the tab's stretched column
+// under it and everything after it move with the new width (font 62 is 10
+// px a letter here), the right cap stays at the holder's edge.  Without a
+// ship nothing is built.
+TEST_F(ArmamentControlTest, ALanguageChangeRebuildsTheTabForTheNewLabelWidth)
+{
+    FakeImage("box_weapons_bottom2.png", 224);
+    Globals::Library.dictionary["bar_label"] = "AB";
+    Globals::Library.languageDictionaries["xx"]["bar_label"] = "ABCDEF";
+    using Edges = std::vector<std::pair<float, float>>;
+
+    LetterBar &unlinked = Make({"X", "Y"});
+    unlinked.label = TextString("bar_label");
+    unlinked.OnLanguageChange();
+    EXPECT_EQ(unlinked.holderTab, nullptr) << "no ship, no tab";
+
+    ShipManager ship(0);
+    LetterBar &b = Make({"X", "Y"});
+    b.label = TextString("bar_label");
+    b.LinkShip(&ship);
+    EXPECT_EQ(LastQuadEdges(), (Edges{{18, 21}, {21, 30}, {30, 65}, {65, 211}, {211, 224}}));
+
+    Globals::Library.SetLanguage("xx");
+    graphics_recorder::clear();
+    b.OnLanguageChange();
+    ASSERT_NE(b.holderTab, nullptr);
+    EXPECT_EQ(graphics_recorder::calls_of("graphics_destroy_primitive").size(), 1u) << "the old tab is released";
+    EXPECT_EQ(LastQuadEdges(), (Edges{{18, 21}, {21, 70}, {70, 105}, {105, 211}, {211, 224}}));
+    Globals::Library.SetLanguage("");
 }
 
 }  // namespace

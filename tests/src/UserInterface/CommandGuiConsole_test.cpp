@@ -8,6 +8,8 @@
 #include "UserInterface/CommandGui.h"
 
 #include "CompleteShip.h"
+#include "Gameplay/Drone.h"
+#include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/StarMap.h"
@@ -17,8 +19,9 @@
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
-#include "pending_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,24 @@ struct Row {
 };
 
 void Nothing(Console &) {}
+
+// How many of the named weapon or drone the player has, on the ship or in
+// the equipment window's cargo.
+int Held(Console &c, const std::string &name)
+{
+    int count = 0;
+    for (ProjectileFactory *weapon : c.ship.GetWeaponList()) count += weapon->blueprint->name == name;
+    for (Drone *drone : c.ship.GetDroneList()) count += drone->blueprint->name == name;
+    for (const std::string &cargo : c.gui.equipScreen.GetCargoHold()) count += cargo == name;
+    return count;
+}
+int heldLasers = 0;
+int heldDrones = 0;
+void CountHeld(Console &c)
+{
+    heldLasers = Held(c, "LASER_BURST_1");
+    heldDrones = Held(c, "COMBAT_1");
+}
 
 const std::vector<Row> &Rows()
 {
@@ -95,15 +116,19 @@ const std::vector<Row> &Rows()
         {"hull: beyond the int range repairs fully", {"HULL 99999999999"},
          [](Console &c) { c.ship.ship.hullIntegrity.first = 1; },
          [](Console &c) { EXPECT_EQ(c.ship.ship.hullIntegrity.first, c.ship.ship.hullIntegrity.second); }},
-        {"drones is not drone", {"DRONES 2"}, [](Console &c) { c.ship.ModifyDroneCount(-1000); },
+        {"drones is not drone", {"DRONES 2"},
+         [](Console &c) {
+             c.ship.ModifyDroneCount(-1000);
+             CountHeld(c);
+         },
          [](Console &c) {
              EXPECT_EQ(c.ship.GetDroneCount(), 2);
-             EXPECT_TRUE(PendingEquipmentOf(&c.gui.equipScreen).drones.empty());
+             EXPECT_EQ(Held(c, "COMBAT_1"), heldDrones);
          }},
-        {"equipment goes to the equipment window", {"weapon LASER_BURST_1", "drone COMBAT_1"}, Nothing,
+        {"equipment goes to the equipment window", {"weapon LASER_BURST_1", "drone COMBAT_1"}, CountHeld,
          [](Console &c) {
-             EXPECT_EQ(PendingEquipmentOf(&c.gui.equipScreen).weapons, std::vector<std::string>{"LASER_BURST_1"});
-             EXPECT_EQ(PendingEquipmentOf(&c.gui.equipScreen).drones, std::vector<std::string>{"COMBAT_1"});
+             EXPECT_EQ(Held(c, "LASER_BURST_1"), heldLasers + 1);
+             EXPECT_EQ(Held(c, "COMBAT_1"), heldDrones + 1);
          }},
         {"an event by name", {"event Mixed_Case"}, Nothing,
          [](Console &c) {
@@ -116,12 +141,18 @@ const std::vector<Row> &Rows()
          [](Console &c) { EXPECT_EQ(c.gui.LoadEvent(), std::make_pair(std::string("NAME"), 4)); }},
         {"a forced event index", {"index 7"}, Nothing,
          [](Console &c) { EXPECT_EQ(EventGenerator::Generator.forceRandomIndex, 7); }},
-        {"an achievement", {"ach ACH_Some"}, Nothing,
-         [](Console &c) { EXPECT_EQ(pendingAchievements, std::vector<std::string>{"ACH_Some"}); }},
-        {"clear all only as typed", {"clear_online_ach all", "CLEAR_ONLINE_ACH ALL"}, Nothing,
+        {"an achievement, its case kept", {"ach ACH_Some"},
          [](Console &c) {
-             EXPECT_EQ(pendingClearedAchievements, std::vector<std::string>{"all"});
-             EXPECT_EQ(pendingClearAllAchievements, 1);
+             AchievementTracker::Tracker.achievements.push_back(new CAchievement);
+             AchievementTracker::Tracker.achievements.back()->name_id = "ACH_Some";
+         },
+         [](Console &c) { EXPECT_EQ(awardedAchievements, std::vector<std::string>{"ACH_Some"}); }},
+        // Clearing all withdraws what the store reports achieved.
+        {"clear all only as typed", {"clear_online_ach all", "CLEAR_ONLINE_ACH ALL"},
+         [](Console &c) { g_StoreAchievements[ACH_SCRAP].m_bAchieved = true; },
+         [](Console &c) {
+             g_StoreAchievements[ACH_SCRAP].m_bAchieved = false;
+             EXPECT_EQ(clearedAchievements, (std::vector<std::string>{"all", "ACH_SCRAP"}));
          }},
         {"every ship unlocked in any case", {"ship aLL"}, Nothing,
          [](Console &c) { EXPECT_TRUE(ScoreKeeper::Keeper.forceUnlockAll); }},
@@ -181,9 +212,7 @@ TEST(CommandGuiConsole, EachLineChangesWhatItNames)
         Console c{*world->commandGui, *world->playerShip->shipManager, *world};
         c.ship.fuel_count = 6;
         c.ship.currentScrap = 10;
-        pendingAchievements.clear();
-        pendingClearedAchievements.clear();
-        pendingClearAllAchievements = 0;
+        ResetAchievementLog();
         ScoreKeeper::Keeper.forceUnlockAll = false;
         EventGenerator::Generator.forceRandomIndex = 0;
         row.before(c);

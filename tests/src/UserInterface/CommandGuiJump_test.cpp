@@ -22,7 +22,7 @@
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
 #include "pending_progress.h"
-#include "pending_screens.h"
+#include "profile_writes.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +48,7 @@ public:
 
 class CommandGuiJumpTest : public ::testing::Test {
 public:
+    ProfileWrites profileWrites;
     void SetUp() override
     {
         ASSERT_TRUE(session.Ok()) << session.Error();
@@ -271,8 +272,8 @@ TEST_F(CommandGuiJumpTest, ALossNamesItsFirstReasonAndSavesTheProfile)
         gui->menu_pause = false;
         gui->gameOverScreen.Close();
         gui->gameOverScreen.gameoverText.clear();
-        pendingProfileSaves = 0;
-        pendingLastSaveFlag = false;
+        profileWrites.Clear();
+        ScoreKeeper::Keeper.bSavedScore = false;
         std::ofstream(FileHelper::getSaveFile()) << "run";
         pendingTutorialRunning = row.tutorial;
 
@@ -287,7 +288,7 @@ TEST_F(CommandGuiJumpTest, ALossNamesItsFirstReasonAndSavesTheProfile)
         if (!row.text) {
             EXPECT_FALSE(gui->gameover);
             EXPECT_FALSE(gui->gameOverScreen.bOpen);
-            EXPECT_EQ(pendingProfileSaves, 0);
+            EXPECT_EQ(profileWrites.Count(), 0);
             EXPECT_TRUE(std::filesystem::exists(FileHelper::getSaveFile()));
             continue;
         }
@@ -296,8 +297,9 @@ TEST_F(CommandGuiJumpTest, ALossNamesItsFirstReasonAndSavesTheProfile)
         EXPECT_TRUE(gui->gameOverScreen.bOpen);
         EXPECT_FALSE(gui->gameOverScreen.bVictory);
         EXPECT_EQ(gui->gameOverScreen.gameoverText, Globals::Library.GetText(row.text));
-        EXPECT_EQ(pendingProfileSaves, 1);
-        EXPECT_TRUE(pendingLastSaveFlag);
+        // The tutorial never touches the profile.
+        EXPECT_EQ(profileWrites.Count(), row.tutorial ? 0 : 1);
+        EXPECT_EQ(ScoreKeeper::Keeper.bSavedScore, !row.tutorial);
         EXPECT_FALSE(std::filesystem::exists(FileHelper::getSaveFile()));
         // Revive for the next row.
         ship->bDestroyed = false;
@@ -325,14 +327,14 @@ TEST_F(CommandGuiJumpTest, TheCheckWaitsForHeldGamesAndWonRuns)
 // A win names the ship and its crew and does not save the profile.
 TEST_F(CommandGuiJumpTest, AVictoryNamesTheShipAndKeepsTheProfile)
 {
-    pendingProfileSaves = 0;
+    profileWrites.Clear();
     gui->Victory();
     EXPECT_TRUE(gui->gameOverScreen.bOpen);
     EXPECT_TRUE(gui->gameOverScreen.bVictory);
     EXPECT_EQ(gui->gameOverScreen.shipName, ship->myBlueprint.name.GetText());
     EXPECT_EQ(gui->gameOverScreen.crewNames.size(), ship->vCrewList.size());
     EXPECT_EQ(gui->gameOverScreen.gameoverText, Globals::Library.GetText("gameover_win"));
-    EXPECT_EQ(pendingProfileSaves, 0);
+    EXPECT_EQ(profileWrites.Count(), 0);
 }
 
 // What the application is handed: the game-over screen's command over the

@@ -5,6 +5,7 @@
 // window positions for wide system texts and the cargo block of the save.
 
 #include "CompleteShip.h"
+#include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/StarMap.h"
 #include "Ship/ShipManager.h"
 #include "UserInterface/CommandGui.h"
@@ -15,7 +16,6 @@
 #include "Utilities/Log.h"
 #include "Utilities/Settings.h"
 #include "pending_calls.h"
-#include "pending_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -530,7 +530,13 @@ TEST_F(CommandGuiTest, WideSystemTextsMoveTheShipAndStoreWindows)
         gui->MakeRoomForDetails();
         EXPECT_EQ(gui->shipScreens.position, Point(row.shipX, 85));
         EXPECT_EQ(gui->storeScreens.position, Point(row.storeX, 85));
-        EXPECT_EQ(logged, row.log);
+        // Placing the equipment window measures its panels' texts, which this
+        // bare set-up has no library for; only the width warnings count here.
+        std::vector<std::string> warnings;
+        for (const std::string &line : logged) {
+            if (line.rfind("System details", 0) == 0) warnings.push_back(line);
+        }
+        EXPECT_EQ(warnings, row.log);
         EXPECT_EQ(gui->upgradeScreen.forceSystemInfoWidth, row.width);
         EXPECT_EQ(store.forceSystemInfoWidth, row.width);
     }
@@ -540,6 +546,26 @@ TEST_F(CommandGuiTest, WideSystemTextsMoveTheShipAndStoreWindows)
 
 class CargoTest : public CommandGuiTest {
 protected:
+    // The hold keeps only items that are blueprints: these names are weapons
+    // for the tests.
+    void SetUp() override
+    {
+        CommandGuiTest::SetUp();
+        for (const char *name : kWeapons) {
+            WeaponBlueprint bp;
+            bp.name = name;
+            bp.power = 1;
+            BlueprintManager::Blueprints.weaponBlueprints[name] = bp;
+        }
+    }
+    void TearDown() override
+    {
+        gui.reset();
+        for (const char *name : kWeapons) BlueprintManager::Blueprints.weaponBlueprints.erase(name);
+        CommandGuiTest::TearDown();
+    }
+    static constexpr const char *kWeapons[] = {"LASER_BURST_1", "DRONE_CTRL", "ONE", "TWO"};
+
     // Writes the file with `write`, then reads it back into the interface.
     bool Reload(const std::function<void(int)> &write)
     {
@@ -576,8 +602,8 @@ TEST_F(CargoTest, ACountOfNothingOrACutFileAddsNoMoreThanWasWhole)
         bool ok;
         std::vector<std::string> cargo;
     } rows[] = {
-        {"a count of 0", 0, {"IGNORED"}, false, true, {}},
-        {"a negative count", -4, {"IGNORED"}, false, true, {}},
+        {"a count of 0", 0, {"ONE"}, false, true, {}},
+        {"a negative count", -4, {"ONE"}, false, true, {}},
         {"a file cut inside the second name", 3, {"ONE", "TWO"}, true, false, {"ONE"}},
         {"a huge count over two names", 2147483647, {"ONE", "TWO"}, false, false, {"ONE", "TWO"}},
     };

@@ -133,6 +133,7 @@ protected:
     void TearDown() override
     {
         store.reset();
+        if (equip) equip->OnCleanup();
         equip.reset();
         BlueprintManager::Blueprints = saved;
         SoundControl::playedSounds = nullptr;
@@ -171,6 +172,8 @@ protected:
             s.myBlueprint.systemInfo[id] = t;
         }
         s.currentScrap = scrap;
+        // The window owns the boxes it makes for a ship until cleaned up.
+        if (equip) equip->OnCleanup();
         equip = std::make_unique<Equipment>();
         equip->OnInit(&s);
         return s;
@@ -692,6 +695,9 @@ TEST_F(StoreWindow, BlockCutAtAnyByteIsRefused)
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
         EXPECT_FALSE(Load(std::vector<char>(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut)), CURRENT_VERSION));
+        // Half a store is never offered.
+        EXPECT_TRUE(store->vStoreBoxes.empty());
+        EXPECT_EQ(store->sectionCount, 0);
     }
     EXPECT_TRUE(Load(bytes, CURRENT_VERSION));
 }

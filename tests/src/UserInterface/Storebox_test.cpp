@@ -4,8 +4,10 @@
 // stocks and the free drone drawn at construction, the system questions,
 // hull repair and the crew offer's looks.
 
-#include "Ship/ship_manager_world.h"
+#include "../Ship/ship_manager_world.h"
 
+#include "Gameplay/AchievementTracker.h"
+#include "Gameplay/Drone.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Ship/CrewAnimation.h"
 #include "UserInterface/Equipment.h"
@@ -33,6 +35,7 @@ const char *const TEXTS = "<Zarvel>"
                           "<text name=\"max_augments\">T augments</text>"
                           "<text name=\"max_crew\">T crew</text>"
                           "<text name=\"sys_full\">T full</text>"
+                          "<text name=\"system_drones\">T needs control</text>"
                           "<text name=\"repair_one_title\">One point</text>"
                           "<text name=\"repair_all_title\">All points</text>"
                           "</Zarvel>";
@@ -46,23 +49,24 @@ protected:
         SoundControl::playedSounds = &sounds;
         EventSystem::EventManager = EventSystem();
         MouseControl::Mouse.tooltip.clear();
-        pendingCrewAdded = 0;
+        ScoreKeeper::Keeper.stats[STAT_CREW].current = 0;
+        AchievementTracker::Tracker.ResetFlags();
         Settings::settings.bDlcEnabled = false;
 
         BlueprintManager &bm = BlueprintManager::Blueprints;
         saved = bm;
         Weapon("TEST_GUN", 30);
-        DroneBp("TEST_DRONE", 40);
-        DroneBp("DEFENSE_1", 50);
-        DroneBp("REPAIR", 30);
+        DroneBp("TEST_DRONE", 40, DRONE_COMBAT);
+        DroneBp("DEFENSE_1", 50, DRONE_DEFENSE);
+        DroneBp("REPAIR", 30, DRONE_REPAIR);
         // Odd: half of it rounds down.
-        DroneBp("COMBAT_1", 45);
+        DroneBp("COMBAT_1", 45, DRONE_COMBAT);
         Augment("TEST_AUG", 25, false);
         Augment("TEST_STACK", 20, true);
         Augment("TEST_OTHER", 10, false);
-        Item("missiles", ITEM_MISSILES, 6);
-        Item("fuel", ITEM_FUEL, 3);
-        Item("drones", ITEM_DRONE_PARTS, 8);
+        Item("missiles", Globals::ITEM_MISSILES, 6);
+        Item("fuel", Globals::ITEM_FUEL, 3);
+        Item("drones", Globals::ITEM_DRONES, 8);
         for (int id = 0; id <= SYSTEM_HACKING; ++id) {
             SystemBlueprint &sys = bm.systemBlueprints[ShipSystem::SystemIdToName(id)];
             sys.name = ShipSystem::SystemIdToName(id);
@@ -83,13 +87,14 @@ protected:
 
     void TearDown() override
     {
-        equip.reset();
+        DropEquipment();
         BlueprintManager::Blueprints = saved;
         SoundControl::playedSounds = nullptr;
         EventSystem::EventManager = EventSystem();
         MouseControl::Mouse.tooltip.clear();
         Settings::settings.bDlcEnabled = false;
-        pendingCrewAdded = 0;
+        ScoreKeeper::Keeper.stats[STAT_CREW].current = 0;
+        AchievementTracker::Tracker.ResetFlags();
         ShipWorld::TearDown();
     }
 
@@ -99,12 +104,20 @@ protected:
         bp.name = name;
         bp.desc.cost = cost;
         bp.type = 0;
+        bp.power = 1;
     }
-    static void DroneBp(const std::string &name, int cost)
+    static void DroneBp(const std::string &name, int cost, int kind)
     {
         DroneBlueprint &bp = BlueprintManager::Blueprints.droneBlueprints[name];
         bp.name = name;
         bp.desc.cost = cost;
+        bp.type = kind;
+        bp.power = 1;
+    }
+    void DropEquipment()
+    {
+        if (equip) equip->OnCleanup();
+        equip.reset();
     }
     static void Augment(const std::string &name, int cost, bool stacking)
     {
@@ -134,20 +147,24 @@ protected:
             s.myBlueprint.systemInfo[id] = t;
         }
         s.currentScrap = scrap;
+        s.fuel_count = 0;
+        DropEquipment();
         equip = std::make_unique<Equipment>();
         equip->OnInit(&s);
         return s;
     }
 
-    int Flag(const std::string &name) { return pendingRunFlags.count(name) ? pendingRunFlags[name] : 0; }
+    int Flag(const std::string &name) { return AchievementTracker::Tracker.GetFlagValue(name); }
     int NoScrapEvents()
     {
         return EventSystem::EventManager.newEvents.empty() ? 0 : EventSystem::EventManager.newEvents[NO_SCRAP_EVENT];
     }
-    // The tooltip a mouse over the box's button leaves.
+    // The tooltip a mouse over the box's button leaves.  The test package
+    // has no button images, so the hit box is given the offer's size.
     std::string HoverTooltip(StoreBox &box)
     {
         MouseControl::Mouse.tooltip.clear();
+        box.button.SetHitBox(Globals::Rect(box.button.position.x, box.button.position.y, 118, 48));
         const Globals::Rect hit = box.button.GetHitBox();
         box.MouseMove(hit.x + hit.w / 2, hit.y + hit.h / 2);
         return MouseControl::Mouse.tooltip;
@@ -190,11 +207,11 @@ const std::vector<Offer> &Offers()
          [&bm](ShipManager &s, Equipment *) { return new AugmentStoreBox(&s, bm.GetAugmentBlueprint("TEST_AUG")); },
          [](ShipManager &s, Equipment &) { return s.HasAugmentation("TEST_AUG") == 1; }},
         {"fuel", 3, [](ShipManager &s, Equipment *) { return new ItemStoreBox(&s, "fuel"); },
-         [](ShipManager &s, Equipment &) { return s.GetItemCount(ITEM_FUEL) == 1; }},
+         [](ShipManager &s, Equipment &) { return s.GetItemCount(Globals::ITEM_FUEL) == 1; }},
         {"missiles", 6, [](ShipManager &s, Equipment *) { return new ItemStoreBox(&s, "missiles"); },
-         [](ShipManager &s, Equipment &) { return s.GetItemCount(ITEM_MISSILES) == 1; }},
+         [](ShipManager &s, Equipment &) { return s.GetItemCount(Globals::ITEM_MISSILES) == 1; }},
         {"drone parts", 8, [](ShipManager &s, Equipment *) { return new ItemStoreBox(&s, "drones"); },
-         [](ShipManager &s, Equipment &) { return s.GetItemCount(ITEM_DRONE_PARTS) == 1; }},
+         [](ShipManager &s, Equipment &) { return s.GetItemCount(Globals::ITEM_DRONES) == 1; }},
         {"crew", 45, [](ShipManager &s, Equipment *) { return new CrewStoreBox(&s, 1, "engi"); },
          [](ShipManager &s, Equipment &) { return s.vCrewList.size() == 1 && s.vCrewList[0]->species == "engi"; }},
         {"system", 60 + SYSTEM_TELEPORTER,
@@ -254,6 +271,7 @@ TEST_F(StoreBoxes, AClickBuysOnlyThroughAnActiveHoveredButton)
 {
     ShipManager &ship = Player(BASIC, 100);
     ItemStoreBox box(&ship, "fuel");
+    box.button.SetHitBox(Globals::Rect(0, 0, 170, 45));
     box.SetPosition(Point(50, 60));
     box.count = 2;
     const Globals::Rect hit = box.button.GetHitBox();
@@ -273,6 +291,29 @@ TEST_F(StoreBoxes, AClickBuysOnlyThroughAnActiveHoveredButton)
     box.MouseClick(-100, -100);
     EXPECT_EQ(box.count, 1);
     EXPECT_EQ(ship.currentScrap, 97);
+}
+
+TEST_F(StoreBoxes, ATapSelectsTheOfferAndASecondTapBuysIt)
+{
+    ShipManager &ship = Player(BASIC, 100);
+    ItemStoreBox box(&ship, "missiles");
+    box.button.SetHitBox(Globals::Rect(0, 0, 170, 45));
+    box.count = 3;
+    box.OnLoop();
+    auto tap = [&box](int id) {
+        box.OnTouch(TOUCH_DOWN, id, 20, 20, 20, 20);
+        box.OnTouch(TOUCH_UP, id, 20, 20, 20, 20);
+    };
+    tap(1);
+    EXPECT_TRUE(box.button.GetSelected());
+    EXPECT_EQ(box.count, 3);
+    tap(2);
+    EXPECT_EQ(box.count, 2);
+    EXPECT_EQ(ship.currentScrap, 94);
+    // A tap that ends outside buys nothing.
+    box.OnTouch(TOUCH_DOWN, 3, 20, 20, 20, 20);
+    box.OnTouch(TOUCH_UP, 3, 400, 20, 20, 20);
+    EXPECT_EQ(box.count, 2);
 }
 
 TEST_F(StoreBoxes, EmptySlotsStayInactiveAndUnpriced)
@@ -364,7 +405,7 @@ TEST_F(StoreBoxes, WeaponsAndDronesNeedAFreeSlotOfTheEquipmentWindow)
     EXPECT_TRUE(drone.button.GetActive());
     EXPECT_EQ(HoverTooltip(weapon), "");
 
-    while (equip->CanHoldWeapon() && equip->GetCargoHold().size() < 10) equip->AddToCargo("TEST_GUN");
+    for (int i = 0; i < 10 && equip->CanHoldWeapon(); ++i) equip->AddToCargo("TEST_GUN");
     ASSERT_FALSE(equip->CanHoldWeapon());
     weapon.OnLoop();
     drone.OnLoop();
@@ -389,7 +430,7 @@ TEST_F(StoreBoxes, AFullCrewRefusesCrewOffersWithItsTooltip)
     EXPECT_EQ(HoverTooltip(box), "");
 
     for (int i = 0; i < ShipManager::PLAYER_CREW_LIMIT; ++i) {
-        ship.AddCrewMember(ship_world::ShipWorld::Crew("human", "C" + std::to_string(i)), 10, false, -1, false);
+        ship.AddCrewMember(ship_world::Crew("human", "C" + std::to_string(i)), 10, false, -1, false);
     }
     box.OnLoop();
     EXPECT_FALSE(box.button.GetActive());
@@ -415,6 +456,7 @@ TEST_F(StoreBoxes, SystemsThatNoLongerFitStayInactiveAndOnlyPoweredOnesSaySo)
     // Only strictly inside the hit box.
     const Globals::Rect hit = powered.button.GetHitBox();
     MouseControl::Mouse.tooltip.clear();
+    ASSERT_GT(hit.w, 2);
     powered.MouseMove(hit.x, hit.y + 1);
     EXPECT_EQ(MouseControl::Mouse.tooltip, "");
 
@@ -424,6 +466,22 @@ TEST_F(StoreBoxes, SystemsThatNoLongerFitStayInactiveAndOnlyPoweredOnesSaySo)
     EXPECT_EQ(HoverTooltip(sensors), "");
     EXPECT_EQ(sensors.buttonImage, "storeUI/store_subsystems");
     EXPECT_EQ(powered.buttonImage, "storeUI/store_systems");
+}
+
+TEST_F(StoreBoxes, ASystemTheShipHasNoPlaceForIsNeverSold)
+{
+    ShipManager &ship = Player(BASIC, 500);
+    ship.myBlueprint.systemInfo.erase(SYSTEM_CLOAKING);
+    ASSERT_TRUE(ship.CanFitSystem(SYSTEM_CLOAKING));
+
+    SystemStoreBox box(&ship, equip.get(), SYSTEM_CLOAKING);
+    box.OnLoop();
+    EXPECT_FALSE(box.button.GetActive());
+    const Globals::Rect hit = box.button.GetHitBox();
+    box.MouseMove(hit.x + hit.w / 2, hit.y + hit.h / 2);
+    box.MouseClick(hit.x + hit.w / 2, hit.y + hit.h / 2);
+    EXPECT_EQ(ship.currentScrap, 500);
+    EXPECT_FALSE(ship.HasSystem(SYSTEM_CLOAKING));
 }
 
 /*------------------------------- systems --------------------------------*/
@@ -484,11 +542,11 @@ TEST_F(StoreBoxes, SavedDroneChoiceSetsThePriceAgain)
 TEST_F(StoreBoxes, BuyingTheDroneSystemInstallsItAndHandsOverItsDrone)
 {
     ShipManager &ship = Player(BASIC, 200);
-    Globals::RNG.QueueForTest({1});
+    Globals::RNG.QueueForTest({0});
     SystemStoreBox box(&ship, equip.get(), SYSTEM_DRONES);
     box.Activate();
     EXPECT_TRUE(ship.HasSystem(SYSTEM_DRONES));
-    EXPECT_EQ(ship.currentScrap, 200 - (64 + 15));
+    EXPECT_EQ(ship.currentScrap, 200 - (64 + 25));
     EXPECT_EQ(box.count, 0);
     const GL_Texture *soldOut = ResourceControl::GlobalResources.GetImageId("storeUI/store_weapons_off.png");
     EXPECT_EQ(box.button.images[0], soldOut);
@@ -499,8 +557,8 @@ TEST_F(StoreBoxes, BuyingTheDroneSystemInstallsItAndHandsOverItsDrone)
     const std::vector<std::string> cargo = equip->GetCargoHold();
     const bool inSystem = ship.droneSystem && !ship.droneSystem->drones.empty() &&
                           ship.droneSystem->drones[0] && ship.droneSystem->drones[0]->blueprint &&
-                          ship.droneSystem->drones[0]->blueprint->name == "REPAIR";
-    EXPECT_TRUE(inSystem || Holds(cargo, "REPAIR"));
+                          ship.droneSystem->drones[0]->blueprint->name == "DEFENSE_1";
+    EXPECT_TRUE(inSystem || Holds(cargo, "DEFENSE_1"));
 }
 
 struct Question {
@@ -589,6 +647,31 @@ TEST_F(StoreBoxes, TheScrapIsCheckedBeforeAnyQuestion)
     EXPECT_FALSE(box.RequiresConfirm());
     EXPECT_EQ(NoScrapEvents(), 1);
     EXPECT_EQ(sounds, std::vector<std::string>{"powerUpFail"});
+}
+
+TEST_F(StoreBoxes, TheInformationPanelShowsTheOfferedSystemAndTheFreeDrone)
+{
+    ShipManager &ship = Player(BASIC, 500);
+    Globals::RNG.QueueForTest({2, 0});
+    SystemStoreBox drones(&ship, equip.get(), SYSTEM_DRONES);
+    SystemStoreBox cloak(&ship, equip.get(), SYSTEM_CLOAKING);
+
+    InfoBox panel;
+    drones.SetInfoBox(&panel, 250);
+    EXPECT_EQ(panel.systemId, SYSTEM_DRONES);
+    EXPECT_EQ(panel.droneBlueprint, "COMBAT_1");
+    EXPECT_EQ(panel.desc.description.GetText(), "T needs control");
+    EXPECT_TRUE(panel.desc.description.isLiteral);
+
+    InfoBox other;
+    cloak.SetInfoBox(&other, 250);
+    EXPECT_EQ(other.systemId, SYSTEM_CLOAKING);
+    EXPECT_EQ(other.droneBlueprint, "");
+
+    InfoBox none;
+    RepairStoreBox repair(&ship, true, 2);
+    repair.SetInfoBox(&none, 250);
+    EXPECT_TRUE(none.IsEmpty());
 }
 
 /*-------------------------------- repair --------------------------------*/
@@ -686,6 +769,10 @@ TEST_F(StoreBoxes, CrewOffersDrawANameAndSkillsAndShiftMostIcons)
         EXPECT_TRUE(box.bEquipmentBox);
         EXPECT_EQ(box.pBlueprint, &box.blueprint);
         EXPECT_EQ(box.desc.cost, 45);
+        InfoBox panel;
+        box.SetInfoBox(&panel, 0);
+        EXPECT_EQ(panel.pCrewBlueprint, &box.blueprint);
+        EXPECT_TRUE(panel.bDetailed);
         // The name drawn last is the offer's, the same in both name fields.
         const std::string name = box.blueprint.crewName.GetText();
         EXPECT_TRUE(box.blueprint.crewName.isLiteral);
@@ -702,7 +789,7 @@ TEST_F(StoreBoxes, CrewOffersDrawANameAndSkillsAndShiftMostIcons)
 TEST_F(StoreBoxes, ABoughtCrewMemberJoinsAtTheEndBeamingIn)
 {
     ShipManager &ship = Player(BASIC, 100);
-    ship.AddCrewMember(ship_world::ShipWorld::Crew("human", "First"), 10, false, -1, false);
+    ship.AddCrewMember(ship_world::Crew("human", "First"), 10, false, -1, false);
     CrewStoreBox box(&ship, 1, "engi");
     const std::string name = box.blueprint.crewName.GetText();
     box.Activate();
@@ -711,7 +798,7 @@ TEST_F(StoreBoxes, ABoughtCrewMemberJoinsAtTheEndBeamingIn)
     EXPECT_EQ(ship.vCrewList[1]->GetLongName(), name);
     EXPECT_EQ(ship.vCrewList[1]->species, "engi");
     EXPECT_TRUE(ship.vCrewList[1]->crewAnim->Teleporting());
-    EXPECT_EQ(pendingCrewAdded, 1);
+    EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_CREW].current, 1);
     EXPECT_EQ(ship.currentScrap, 55);
 }
 

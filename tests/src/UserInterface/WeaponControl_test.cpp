@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "real_package.h"
+#include "toolkit_faces.h"
 #include "ship_fixtures.h"
 
 namespace {
@@ -464,6 +465,32 @@ TEST_F(WeaponBar, TheAutofireButtonAndKeyFollowTheSlotCount)
         EXPECT_EQ(bar->LButton(over.x, over.y, false), row.rightEdge != 0);
         EXPECT_EQ(bar->autoFiring, row.rightEdge != 0);
     }
+}
+
+// A change of language sizes the autofire button to its new label (its
+// font made 10 px a letter here), still ending at x 408, and builds its
+// background again; a bar without a ship builds neither it nor the tab.
+TEST_F(WeaponBar, ALanguageChangeResizesTheAutofireButton)
+{
+    toolkit_faces::Install({{62, 10}});
+    Globals::Library.dictionary["button_autofire"] = "Auto";
+    Globals::Library.languageDictionaries["xx"]["button_autofire"] = "Autofeuer";
+    bar->OnLanguageChange();
+    EXPECT_EQ(bar->autoFireButton.GetSize().x, 48);
+    Globals::Library.SetLanguage("xx");
+    bar->OnLanguageChange();
+    EXPECT_EQ(bar->autoFireButton.GetText().GetText(), "Autofeuer");
+    EXPECT_EQ(bar->autoFireButton.GetSize().x, 98);
+    EXPECT_EQ(bar->autoFireButton.position.x, 408 - 98);
+    EXPECT_NE(bar->autoFireBase, nullptr);
+    EXPECT_NE(bar->holderTab, nullptr);
+    Globals::Library.SetLanguage("");
+
+    WeaponControl unlinked;
+    unlinked.OnLanguageChange();
+    EXPECT_EQ(unlinked.autoFireBase, nullptr);
+    EXPECT_EQ(unlinked.holderTab, nullptr);
+    toolkit_faces::Clear();
 }
 
 TEST_F(WeaponBar, SwappingMovesTheArmedMarkWithTheWeapon)

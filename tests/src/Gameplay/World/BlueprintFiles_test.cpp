@@ -483,6 +483,7 @@ TEST_F(BlueprintFiles, AugmentItemSystemAndLists)
     EXPECT_FALSE(store.augmentBlueprints["B"].stacking);
     EXPECT_EQ(store.itemBlueprints["fuel"].type, 1);
     EXPECT_EQ(store.itemBlueprints["fuel"].desc.cost, 3);
+    EXPECT_EQ(store.itemBlueprints["fuel"].name, "fuel");
     EXPECT_EQ(store.itemBlueprints["odd"].type, -1);
     const SystemBlueprint &shields = store.systemBlueprints["shields"];
     EXPECT_EQ(shields.name, "shields");

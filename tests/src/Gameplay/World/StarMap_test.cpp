@@ -13,6 +13,8 @@
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 #include "sysdep/sys-files.h"
 
@@ -140,9 +142,8 @@ protected:
         Globals::RNG.SetSeed(1);
         Settings::SetDifficulty(1);
         Settings::SetDlcEnabled(false);
-        pendingAchievements.clear();
-        pendingRunFlags.clear();
-        pendingSectorEightCalls = 0;
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags.clear();
         std::string events = EVENTS;
         std::vector<char> buffer(events.begin(), events.end());
         buffer.push_back('\0');
@@ -384,15 +385,18 @@ TEST_F(StarMapTest, AdvancingTheWorldLevelGrantsSectorAchievements)
 {
     const std::vector<std::string> everything = {"ACH_SECTOR_5",        "ACH_NO_REPAIR",   "ACH_NO_UPGRADES",
                                                  "ACH_PACIFIST",        "ACH_ENERGY_MANPOWER", "ACH_FED_UPGRADE"};
+    const std::vector<std::string> sectorEight = {"ACH_SECTOR_8",  "ACH_LANIUS_OXYGEN", "ACH_NO_MISSILES",
+                                                  "ACH_NO_DRONES", "ACH_NO_BUYING",     "ACH_NO_DEATH",
+                                                  "ACH_STEALTH_TACTICAL"};
     const struct {
         const char *what;
         int from;
         std::map<std::string, int> flags;
         std::vector<std::string> granted;
-        int sectorEight;
+        bool sectorEight;
     } cases[] = {
-        {"2 to 3", 2, {}, {}, 0},
-        {"3 to 4", 3, {}, everything, 0},
+        {"2 to 3", 2, {}, {}, false},
+        {"3 to 4", 3, {}, everything, false},
         {"3 to 4, everything done",
          3,
          {{"suffocated_crew", 10},
@@ -402,29 +406,30 @@ TEST_F(StarMapTest, AdvancingTheWorldLevelGrantsSectorAchievements)
           {"reactor_upgrade", 1},
           {"weapon_upgrade", 1}},
          {"ACH_SECTOR_5", "ACH_LANIUS_SUFFOCATION"},
-         0},
+         false},
         {"9 suffocated is not enough, a teleport is not peaceful",
          4,
          {{"suffocated_crew", 9}, {"teleported", 1}},
          {"ACH_SECTOR_5", "ACH_NO_REPAIR", "ACH_NO_UPGRADES", "ACH_ENERGY_MANPOWER", "ACH_FED_UPGRADE"},
-         0},
+         false},
         {"drones are not peaceful either",
          5,
          {{"offensive_drone", 1}},
          {"ACH_SECTOR_5", "ACH_NO_REPAIR", "ACH_NO_UPGRADES", "ACH_ENERGY_MANPOWER", "ACH_FED_UPGRADE"},
-         0},
-        {"6 to 7", 6, {}, everything, 1},
-        {"7 to 8", 7, {}, everything, 1},
+         false},
+        {"6 to 7", 6, {}, everything, true},
+        {"7 to 8", 7, {}, everything, true},
     };
     for (const auto &c : cases) {
-        pendingAchievements.clear();
-        pendingSectorEightCalls = 0;
-        pendingRunFlags = c.flags;
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags = c.flags;
         map->worldLevel = c.from;
         map->AdvanceWorldLevel();
         EXPECT_EQ(map->worldLevel, c.from + 1) << c.what;
-        EXPECT_EQ(pendingAchievements, c.granted) << c.what;
-        EXPECT_EQ(pendingSectorEightCalls, c.sectorEight) << c.what;
+        // From the eighth sector on, the sector-eight awards follow.
+        std::vector<std::string> expected = c.granted;
+        if (c.sectorEight) expected.insert(expected.end(), sectorEight.begin(), sectorEight.end());
+        EXPECT_EQ(awardedAchievements, expected) << c.what;
     }
 }
 
@@ -688,7 +693,7 @@ TEST_F(StarMapPackageTest, ReachabilitySectorChoiceAndTheSecretSector)
     map->StartSecretSector();
     EXPECT_EQ(map->currentSector, map->secretSector);
     EXPECT_TRUE(map->bSecretSector);
-    EXPECT_EQ(pendingAchievements, std::vector<std::string>{"ACH_ROCK_CRYSTAL"});
+    EXPECT_EQ(awardedAchievements, std::vector<std::string>{"ACH_ROCK_CRYSTAL"});
 }
 
 TEST_F(StarMapPackageTest, EndlessTreeDropsOldColumnsAndAddsNewOnes)

@@ -29,6 +29,8 @@
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "achievement_log.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "pending_progress.h"
 #include <quarn/time.h>
 
@@ -54,8 +56,8 @@ void Collect(const char *message) { logged.push_back(message); }
 
 bool Awarded(const std::string &achievement)
 {
-    return std::find(pendingAchievements.begin(), pendingAchievements.end(), achievement) !=
-           pendingAchievements.end();
+    return std::find(awardedAchievements.begin(), awardedAchievements.end(), achievement) !=
+           awardedAchievements.end();
 }
 
 class WorldFlowTest : public ::testing::Test {
@@ -79,11 +81,9 @@ protected:
         CFPS::SetClockSource(TestClock);
         CFPS::FPSControl.LastTime = clockMs;
         EventSystem::EventManager = EventSystem();
-        pendingAchievements.clear();
-        pendingRunFlags.clear();
-        pendingScoreSector = 0;
-        pendingCrewAdded = 0;
-        pendingScoreResets = 0;
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags.clear();
+        ScoreKeeper::Keeper = ScoreKeeper();
         logged.clear();
         SetLogSink(Collect);
 
@@ -180,12 +180,12 @@ TEST_F(WorldFlowTest, StartGameBuildsTheRunAroundTheHangarShip)
     EXPECT_EQ(world->starMap.shipManager, ship);
     EXPECT_EQ(gui->shipComplete, world->playerShip);
     EXPECT_FALSE(Globals::RNG.GetUseSysRand());
-    EXPECT_EQ(pendingScoreSector, 1);
-    EXPECT_FALSE(pendingVictory);
-    EXPECT_EQ(pendingShipBlueprint, "PLAYER_SHIP_HARD");
+    EXPECT_EQ(ScoreKeeper::Keeper.currentScore.sector, 1);
+    EXPECT_FALSE(ScoreKeeper::Keeper.currentScore.victory);
+    EXPECT_EQ(ScoreKeeper::Keeper.currentScore.blueprint, "PLAYER_SHIP_HARD");
     EXPECT_EQ(AchievementTracker::Tracker.currentShip, "PLAYER_SHIP_HARD");
-    EXPECT_EQ(pendingCrewAdded, ship->CountCrew(false));
-    EXPECT_GT(pendingCrewAdded, 0);
+    EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_CREW].current, ship->CountCrew(false));
+    EXPECT_GT(ScoreKeeper::Keeper.stats[STAT_CREW].current, 0);
     // The first sector's starting beacon is set up.
     ASSERT_NE(world->starMap.currentLoc, nullptr);
     EXPECT_EQ(world->baseLocationEvent, world->starMap.currentLoc->event);
@@ -204,7 +204,7 @@ TEST_F(WorldFlowTest, StartGameWithoutAShipStartsNothing)
     // Neither frame does anything before a run.
     world->OnLoop();
     world->PauseLoop();
-    EXPECT_TRUE(pendingAchievements.empty());
+    EXPECT_TRUE(awardedAchievements.empty());
 }
 
 TEST_F(WorldFlowTest, RestartKeepsTheShipAndStartsAFreshRun)
@@ -213,16 +213,16 @@ TEST_F(WorldFlowTest, RestartKeepsTheShipAndStartsAFreshRun)
     CompleteShip *ship = world->playerShip;
     ScoreKeeper::Keeper.SetSector(5);
     world->startingText = "left over";
-    const int resets = pendingScoreResets;
+    const int resets = ScoreKeeper::Keeper.gamesPlayed;
 
     world->Restart();
 
     EXPECT_EQ(world->playerShip, ship);
     EXPECT_TRUE(world->bStartedGame);
-    EXPECT_EQ(pendingScoreSector, 1);
-    EXPECT_FALSE(pendingVictory);
+    EXPECT_EQ(ScoreKeeper::Keeper.currentScore.sector, 1);
+    EXPECT_FALSE(ScoreKeeper::Keeper.currentScore.victory);
     EXPECT_TRUE(world->startingText.empty());
-    EXPECT_EQ(pendingScoreResets, resets + 1);
+    EXPECT_EQ(ScoreKeeper::Keeper.gamesPlayed, resets + 1);
     ASSERT_NE(world->starMap.currentLoc, nullptr);
     EXPECT_EQ(world->starMap.worldLevel, 0);
 }
@@ -317,7 +317,7 @@ TEST_F(WorldFlowTest, FleetDistractionDelaysTheFleetUpToSectorLevelSix)
         HandOver(&world->starMap.dummyNewSector);
 
         Frame();
-        EXPECT_EQ(pendingScoreSector, c.level + 1);
+        EXPECT_EQ(ScoreKeeper::Keeper.currentScore.sector, c.level + 1);
         ASSERT_NE(world->baseLocationEvent, nullptr);
         const LocationEvent &event = *world->baseLocationEvent;
         const std::string distraction = " \n\n" + Globals::Library.GetText("distraction");
@@ -393,8 +393,8 @@ TEST_F(WorldFlowTest, ChoicesNamingACrewRaceCountTowardDiplomacy)
     StartRun();
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.before << " at level " << c.level << " race " << c.raceChoice);
-        pendingAchievements.clear();
-        pendingRunFlags["blue_alien"] = c.before;
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags["blue_alien"] = c.before;
         world->starMap.worldLevel = c.level;
         world->blueRaceChoices = {c.raceChoice ? 1 : 0};
         world->lastLocationEvent = nullptr;
@@ -438,8 +438,8 @@ TEST_F(WorldFlowTest, NebulaFlagAwardsUpToSectorLevelEight)
     StartRun();
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.nebula << " at level " << c.level);
-        pendingAchievements.clear();
-        pendingRunFlags["nebula"] = c.nebula;
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags["nebula"] = c.nebula;
         world->starMap.worldLevel = c.level;
         Frame();
         EXPECT_EQ(Awarded("ACH_SLUG_NEBULA"), c.award);
@@ -473,11 +473,11 @@ TEST_F(WorldFlowTest, SlaughterNeedsCrewAndHullUnchangedSinceArrival)
     Frame();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        pendingAchievements.clear();
+        ResetAchievementLog();
         world->playerCrewCount = CrewMemberFactory::Factory.GetPlayerCrewCount() + c.crewChange;
         world->playerHull = Player().ship.hullIntegrity.first + c.hullChange;
         world->killedCrew = 2;
-        pendingRunFlags["killed_crew"] = 2 + c.killed;
+        AchievementTracker::Tracker.gameFlags["killed_crew"] = 2 + c.killed;
         Frame();
         EXPECT_EQ(Awarded("ACH_MANTIS_SLAUGHTER"), c.award);
     }
@@ -577,6 +577,21 @@ TEST_F(WorldFlowTest, ConsoleLoadsANamedEventOrNothing)
         // The beacon the player is at now holds the same event.
         EXPECT_EQ(world->starMap.currentLoc->event->eventName, c.event);
     }
+}
+
+TEST_F(WorldFlowTest, ConsoleLoadedStoreEventLeavesItsStoreAtTheBeacon)
+{
+    StartRun();
+    gui->loadEvent = "ZV_STORE";
+    gui->loadSector = -1;
+
+    world->PauseLoop();
+    ASSERT_NE(world->baseLocationEvent, nullptr);
+    Store *store = world->baseLocationEvent->pStore;
+    ASSERT_NE(store, nullptr) << "the event makes a store";
+    // The star map saves the stores its beacons hold: this one must be there.
+    ASSERT_NE(world->starMap.currentLoc, nullptr);
+    EXPECT_EQ(world->starMap.currentLoc->event->pStore, store);
 }
 
 TEST_F(WorldFlowTest, ConsoleLoadsAHostileShip)

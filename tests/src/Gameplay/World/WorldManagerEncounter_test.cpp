@@ -136,7 +136,7 @@ TEST_F(Encounter, OutcomesInOrderOfPrecedence)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shown);
-        pendingDefeated = 0;
+        ScoreKeeper::Keeper.stats[STAT_DEFEATED].current = 0;
         CompleteShip &e = Meet();
         if (c.holding & SURRENDER) Surrendering(e);
         if (c.holding & STALEMATE) Stalemated(e);
@@ -155,7 +155,7 @@ TEST_F(Encounter, OutcomesInOrderOfPrecedence)
         EXPECT_EQ(e.shipManager->hostile, !c.ends);
         EXPECT_EQ(event->ship.present, !c.ends);
         EXPECT_EQ(event->ship.hostile, !c.ends);
-        EXPECT_EQ(pendingDefeated, c.ends ? 1 : 0);
+        EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_DEFEATED].current, c.ends ? 1 : 0);
         Leave();
     }
 }
@@ -214,16 +214,16 @@ TEST_F(Encounter, MissingOutcomeEvents)
         Leave();
     }
     {
-        pendingDefeated = 0;
-        pendingRunFlags.clear();
+        ScoreKeeper::Keeper.stats[STAT_DEFEATED].current = 0;
+        AchievementTracker::Tracker.gameFlags.clear();
         CompleteShip &e = Meet();
         world->currentShipEvent.deadCrew = "NO_SUCH_EVENT";
         CrewDead(e);
         const WorldManager::EncounterFlags flags = Step(e);
         EXPECT_EQ(world->generatedEvent, "");
         EXPECT_TRUE(flags.nullified);
-        EXPECT_EQ(pendingDefeated, 1);
-        EXPECT_EQ(pendingRunFlags["dead_crew"], 1);
+        EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_DEFEATED].current, 1);
+        EXPECT_EQ(AchievementTracker::Tracker.gameFlags["dead_crew"], 1);
         EXPECT_FALSE(e.shipManager->hostile);
         EXPECT_FALSE(event->ship.present);
         Leave();
@@ -297,15 +297,15 @@ TEST_F(Encounter, DestructionAchievements)
         if (c.superShield) Player().shieldSystem->shields.power.super = {4, 4};
         Player().enemyDamagedUncloaked = c.seenUncloaked;
         if (c.enemyName) e.shipManager->myBlueprint.blueprintName = c.enemyName;
-        pendingRunFlags.clear();
-        if (c.rockBefore > 0) pendingRunFlags["destroyed_rock"] = c.rockBefore;
-        pendingAchievements.clear();
+        AchievementTracker::Tracker.gameFlags.clear();
+        if (c.rockBefore > 0) AchievementTracker::Tracker.gameFlags["destroyed_rock"] = c.rockBefore;
+        ResetAchievementLog();
 
         Wrecked(e);
         Step(e);
         EXPECT_EQ(world->generatedEvent, "T_DESTROYED");
-        EXPECT_EQ(pendingAchievements, c.achievements);
-        if (c.enemyName) EXPECT_EQ(pendingRunFlags["destroyed_rock"], c.rockBefore + 1);
+        EXPECT_EQ(awardedAchievements, c.achievements);
+        if (c.enemyName) EXPECT_EQ(AchievementTracker::Tracker.gameFlags["destroyed_rock"], c.rockBefore + 1);
         Leave();
     }
 }

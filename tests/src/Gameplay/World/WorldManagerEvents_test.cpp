@@ -9,6 +9,8 @@
 #include "Gameplay/World/WorldManager.h"
 
 #include "CompleteShip.h"
+#include "Gameplay/Drone.h"
+#include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/EventsParser.h"
@@ -16,7 +18,9 @@
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/PowerManager.h"
+#include "Ship/ShipSystems/DroneSystem.h"
 #include "Ship/ShipSystems/ShipSystem.h"
+#include "Ship/ShipSystems/WeaponSystem.h"
 #include "UserInterface/ChoiceBox.h"
 #include "UserInterface/CommandGui.h"
 #include "Utilities/AnimationControl.h"
@@ -24,8 +28,11 @@
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "pending_progress.h"
-#include "pending_screens.h"
+#include "profile_writes.h"
 #include <quarn/time.h>
 
 #include <gtest/gtest.h>
@@ -70,12 +77,11 @@ protected:
         ResourceControl::GlobalResources.LoadText();
         real_package::load_animations();
         EventsParser::Parser.AddAllEvents();
-        pendingAchievements.clear();
-        pendingRunFlags.clear();
-        pendingUnlocks.clear();
-        pendingFullEquipment.clear();
-        pendingScrapCollected = 0;
-        pendingCrewAdded = 0;
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags.clear();
+        LockAllLayouts();
+        ScoreKeeper::Keeper.stats[STAT_SCRAP].current = 0;
+        ScoreKeeper::Keeper.stats[STAT_CREW].current = 0;
         logged.clear();
         SetLogSink(Collect);
 
@@ -95,6 +101,7 @@ protected:
         world->playerShip = new CompleteShip(&world->space, true, 0);
         world->playerShip->OnInit(&BlueprintManager::Blueprints.shipBlueprints["TEST_WARDEN"], 0);
         gui = world->commandGui;
+        gui->equipScreen.OnInit(&Player());
     }
 
     void TearDown() override
@@ -103,7 +110,6 @@ protected:
         world->OnCleanup();
         world.reset();
         ship_fixtures::FreeAnimationQuads();
-        pendingFullEquipment.clear();
         CrewMemberFactory::Factory.Restart();
         EventGenerator::Generator.Cleanup();
         EventsParser::Parser.OnCleanup();
@@ -121,6 +127,46 @@ protected:
     }
 
     ShipManager &Player() { return *world->playerShip->shipManager; }
+
+    // Empties the ship's weapon and drone systems and augments, then the
+    // equipment window.
+    void EmptyHold()
+    {
+        ShipManager &ship = Player();
+        while (ship.weaponSystem && !ship.weaponSystem->weapons.empty()) ship.weaponSystem->RemoveWeapon(0);
+        while (ship.droneSystem && !ship.droneSystem->drones.empty()) ship.droneSystem->RemoveDrone(0);
+        ship.ClearShipInfo();
+        gui->equipScreen.OnInit(&ship);
+    }
+
+    // Gives the ship items of each kind in `kinds` (EQUIP_WEAPON, EQUIP_DRONE,
+    // EQUIP_AUGMENT) until the equipment window has no room left for one more.
+    void FillUp(const std::set<int> &kinds)
+    {
+        BlueprintManager &bps = BlueprintManager::Blueprints;
+        Equipment &equipment = gui->equipScreen;
+        for (int kind : kinds) {
+            for (int n = 0; n < 20 && !equipment.IsCompletelyFull(kind); n++) {
+                if (kind == EQUIP_WEAPON) equipment.AddWeapon(bps.GetWeaponBlueprint("MISSILES_1"), true, false);
+                if (kind == EQUIP_DRONE) equipment.AddDrone(bps.GetDroneBlueprint("DEFENSE_1"), true, false);
+                if (kind == EQUIP_AUGMENT) equipment.AddAugment(bps.GetAugmentBlueprint("SHIELD_RECHARGE"), true, false);
+            }
+            ASSERT_TRUE(equipment.IsCompletelyFull(kind)) << kind;
+        }
+    }
+
+    // How many items of the name the player holds: on the ship, in cargo or
+    // waiting over capacity.
+    int Held(const std::string &name)
+    {
+        ShipManager &ship = Player();
+        int count = 0;
+        for (ProjectileFactory *weapon : ship.GetWeaponList()) count += weapon->blueprint->name == name;
+        for (Drone *drone : ship.GetDroneList()) count += drone->blueprint->name == name;
+        for (const std::string &augment : ship.GetAugmentationList()) count += augment == name;
+        for (const std::string &cargo : gui->equipScreen.GetCargoHold()) count += cargo == name;
+        return count;
+    }
 
     // An event the test owns; the generator never sees it.
     LocationEvent *Event(const std::string &text = "What now?")
@@ -509,7 +555,7 @@ TEST_F(WorldEventsTest, GoodsApplyAtOnce)
     EXPECT_EQ(ship.fuel_count, 0);
     EXPECT_EQ(ship.GetMissileCount(), missiles + 2);
     EXPECT_EQ(ship.currentScrap, 22);
-    EXPECT_EQ(pendingScrapCollected, 12);
+    EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_SCRAP].current, 12);
 
     event->stuff = ResourceEvent();
     event->stuff.fuel = 4;
@@ -517,7 +563,7 @@ TEST_F(WorldEventsTest, GoodsApplyAtOnce)
     world->ModifyResources(event);
     EXPECT_EQ(ship.fuel_count, 4);
     EXPECT_EQ(ship.currentScrap, 17);
-    EXPECT_EQ(pendingScrapCollected, 12);
+    EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_SCRAP].current, 12);
     EXPECT_TRUE(world->choiceHistory.empty());
 }
 
@@ -545,12 +591,12 @@ TEST_F(WorldEventsTest, ItemsThatCannotBeKeptBecomeSubstitutes)
         bool owned;  // the ship carries the augmentation already
         const char *substitute;
         std::vector<int> history;
-        size_t weapons, augments, drones;
+        int weapons, augments, drones;
     };
     const Row rows[] = {
         {"a weapon with room", laser, nullptr, nullptr, {}, false, nullptr, {}, 1, 0, 0},
         {"a weapon, slots full", laser, nullptr, nullptr, {0}, false, "EQUIP_FULL", {103}, 0, 0, 0},
-        {"a drone with room", nullptr, nullptr, drone, {0, 3}, false, nullptr, {}, 0, 0, 1},
+        {"a drone with room", nullptr, nullptr, drone, {3}, false, nullptr, {}, 0, 0, 1},
         {"a drone, slots full", nullptr, nullptr, drone, {1}, false, "EQUIP_FULL", {103}, 0, 0, 0},
         {"a new augmentation", nullptr, single, nullptr, {}, false, nullptr, {}, 0, 1, 0},
         {"an augmentation, slots full", nullptr, single, nullptr, {3}, false, "EQUIP_FULL", {103}, 0, 0, 0},
@@ -560,12 +606,13 @@ TEST_F(WorldEventsTest, ItemsThatCannotBeKeptBecomeSubstitutes)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        PendingEquipment &given = PendingEquipmentOf(&gui->equipScreen);
-        given = PendingEquipment();
         world->choiceHistory.clear();
-        Player().ClearShipInfo();
+        EmptyHold();
+        FillUp(row.full);
         if (row.owned) Player().AddAugmentation(row.augment->name);
-        pendingFullEquipment = row.full;
+        const int lasers = Held(laser->name);
+        const int drones = Held(drone->name);
+        const int augments = row.augment ? Held(row.augment->name) : 0;
 
         LocationEvent *event = Event();
         event->stuff.weapon = row.weapon;
@@ -581,9 +628,9 @@ TEST_F(WorldEventsTest, ItemsThatCannotBeKeptBecomeSubstitutes)
             EXPECT_FALSE(substitute->choices.empty());
         }
         EXPECT_EQ(world->choiceHistory, row.history);
-        EXPECT_EQ(given.weapons.size(), row.weapons);
-        EXPECT_EQ(given.augments.size(), row.augments);
-        EXPECT_EQ(given.drones.size(), row.drones);
+        EXPECT_EQ(Held(laser->name) - lasers, row.weapons);
+        EXPECT_EQ((row.augment ? Held(row.augment->name) : 0) - augments, row.augments);
+        EXPECT_EQ(Held(drone->name) - drones, row.drones);
     }
 }
 
@@ -607,7 +654,7 @@ TEST_F(WorldEventsTest, EventWithoutTextAppliesAtOnce)
     EXPECT_EQ(ship.currentScrap, 10);
     world->bLoadingGame = false;
 
-    pendingFullEquipment = {0};
+    FillUp({EQUIP_WEAPON});
     LocationEvent *armed = Event("");
     armed->stuff.weapon = BlueprintManager::Blueprints.GetWeaponBlueprint("LASER_BURST_1");
     world->lastLocationEvent = armed;
@@ -631,14 +678,15 @@ TEST_F(WorldEventsTest, MissingSubstituteIsLoggedAndLeftOut)
     ASSERT_TRUE(generator.events.count("EQUIP_FULL"));
     EventTemplate *kept = generator.events["EQUIP_FULL"];
     generator.events.erase("EQUIP_FULL");
-    pendingFullEquipment = {0};
+    FillUp({EQUIP_WEAPON});
+    const int lasers = Held("LASER_BURST_1");
 
     LocationEvent *event = Event();
     event->stuff.weapon = BlueprintManager::Blueprints.GetWeaponBlueprint("LASER_BURST_1");
     EXPECT_EQ(world->ModifyResources(event), nullptr);
     EXPECT_TRUE(world->choiceHistory.empty());
     EXPECT_TRUE(Logged("substitute event EQUIP_FULL"));
-    EXPECT_TRUE(PendingEquipmentOf(&gui->equipScreen).weapons.empty());
+    EXPECT_EQ(Held("LASER_BURST_1"), lasers);
     generator.events["EQUIP_FULL"] = kept;
 }
 
@@ -691,7 +739,7 @@ TEST_F(WorldEventsTest, CrewGainedAndLost)
     hire->stuff.crewBlue = BlueprintManager::Blueprints.GetCrewBlueprint("engi");
     world->ModifyResources(hire);
     EXPECT_EQ(ship.CountCrew(false), crew + 2);
-    EXPECT_EQ(pendingCrewAdded, 2);
+    EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_CREW].current, 2);
 
     // The member a loss takes is chosen when its dialog opens, by a seed
     // the run save keeps: the same seed chooses the same member.
@@ -745,7 +793,7 @@ TEST_F(WorldEventsTest, CrewGainedAndLost)
         LocationEvent *substitute = world->ModifyResources(event);
         EXPECT_EQ(fresh.CountCrew(false), before - row.lost);
         EXPECT_EQ(fresh.CountCrew(true), row.intruders);
-        EXPECT_EQ(pendingRunFlags["lost_crew"], row.lost);
+        EXPECT_EQ(AchievementTracker::Tracker.gameFlags["lost_crew"], row.lost);
         if (row.lost == 0) {
             EXPECT_FALSE(found->IsDead());
             EXPECT_EQ(found->iRoomId, fresh.GetSystemRoom(SYSTEM_CLONEBAY));
@@ -784,10 +832,10 @@ TEST_F(WorldEventsTest, FollowUpUnlocksShipsAndShowsItself)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.ship);
-        pendingUnlocks.clear();
-        pendingAchievements.clear();
+        LockAllLayouts();
+        ResetAchievementLog();
         logged.clear();
-        if (row.known) pendingUnlocks.insert({row.ship, 0});
+        if (row.known) ScoreKeeper::Keeper.unlocked[row.ship][0] = true;
         LocationEvent *event = Event("A ship in the dock.");
         event->unlockShip = row.ship;
         event->unlockShipText = TextString("It is yours now.", true);
@@ -798,12 +846,12 @@ TEST_F(WorldEventsTest, FollowUpUnlocksShipsAndShowsItself)
         EXPECT_EQ(gui->choiceBox.mainText, row.textAdded ? "A ship in the dock. \n\nIt is yours now." : "A ship in the dock.");
         ASSERT_EQ(gui->choiceBox.choices.size(), 1u);
         if (row.achievement != nullptr) {
-            EXPECT_EQ(pendingUnlocks, (std::set<std::pair<int, int>>{{row.ship, 0}}));
-            EXPECT_EQ(pendingAchievements, std::vector<std::string>{row.achievement});
+            EXPECT_EQ(UnlockedLayouts(), (std::set<std::pair<int, int>>{{row.ship, 0}}));
+            EXPECT_EQ(awardedAchievements, std::vector<std::string>{row.achievement});
             EXPECT_FALSE(Logged("unknown ship"));
         } else {
-            EXPECT_TRUE(pendingUnlocks.empty());
-            EXPECT_TRUE(pendingAchievements.empty());
+            EXPECT_TRUE(UnlockedLayouts().empty());
+            EXPECT_TRUE(awardedAchievements.empty());
             EXPECT_TRUE(Logged("unknown ship"));
         }
     }

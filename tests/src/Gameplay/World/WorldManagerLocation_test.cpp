@@ -178,7 +178,7 @@ TEST_F(BeaconSetUp, ArrivalRecordsAppliedDamageAndCountsExploredBeacons)
     EXPECT_EQ(event.damage[1].amount, 2);
     EXPECT_EQ(event.damage[2].amount, 1);
     EXPECT_EQ(Hull(), MaxHull() - 3);
-    EXPECT_EQ(pendingExplored, 1);
+    EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_EXPLORED].current, 1);
     EXPECT_EQ(world->baseLocationEvent, &event);
     EXPECT_EQ(world->lastLocationEvent, &event);
     EXPECT_EQ(world->playerHull, MaxHull() - 1) << "taken before the damage";
@@ -187,7 +187,7 @@ TEST_F(BeaconSetUp, ArrivalRecordsAppliedDamageAndCountsExploredBeacons)
     fleet.fleetPosition = FLEET_REBEL;
     Location fleetLoc;
     Arrive(fleetLoc, fleet);
-    EXPECT_EQ(pendingExplored, 1);
+    EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_EXPLORED].current, 1);
     Leave();
 }
 
@@ -202,7 +202,7 @@ TEST_F(BeaconSetUp, BeaconWithoutAnEvent)
     EXPECT_TRUE(world->ships.empty());
     EXPECT_EQ(world->playerShip->enemyShip, nullptr);
     EXPECT_EQ(world->space.ships, std::vector<ShipManager *>{&Player()});
-    EXPECT_EQ(pendingExplored, 0);
+    EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_EXPLORED].current, 0);
 }
 
 // While a saved run is rebuilt, only the map reveal is taken from the
@@ -231,7 +231,7 @@ TEST_F(BeaconSetUp, LoadingLeavesOutWhatTheSaveRestores)
     EXPECT_EQ(world->starMap.pursuitDelay, 0);
     EXPECT_EQ(Player().iIntruderCount, 0);
     EXPECT_EQ(Player().CountCrew(true), 0);
-    EXPECT_EQ(pendingExplored, 0);
+    EXPECT_EQ(ScoreKeeper::Keeper.stats[STAT_EXPLORED].current, 0);
     EXPECT_EQ(world->generatedEvent, "KEPT");
     EXPECT_EQ(world->choiceHistory, (std::vector<int>{1, 2}));
 }
@@ -310,9 +310,9 @@ TEST_F(BeaconSetUp, ArrivalAppendsQuestAndUnlockTexts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        pendingAchievements.clear();
-        pendingUnlocks.clear();
-        if (c.alreadyUnlocked) pendingUnlocks.insert({c.unlockShip, 0});
+        ResetAchievementLog();
+        LockAllLayouts();
+        if (c.alreadyUnlocked) ScoreKeeper::Keeper.unlocked[c.unlockShip][0] = true;
         AchievementTracker::Tracker.currentShip = c.currentShip;
         world->starMap.worldLevel = c.worldLevel;
         LocationEvent event;
@@ -323,8 +323,8 @@ TEST_F(BeaconSetUp, ArrivalAppendsQuestAndUnlockTexts)
         Location loc;
         Arrive(loc, event);
         EXPECT_EQ(event.text.GetText(), c.text);
-        EXPECT_EQ(pendingAchievements, c.achievements);
-        EXPECT_EQ(pendingUnlocks, c.unlocks);
+        EXPECT_EQ(awardedAchievements, c.achievements);
+        EXPECT_EQ(UnlockedLayouts(), c.unlocks);
         Leave();
     }
 }
@@ -479,7 +479,7 @@ TEST_F(BeaconSetUp, CrewLeftAboardAreLost)
     LocationEvent next;
     Location away;
     Arrive(away, next);
-    EXPECT_EQ(pendingRunFlags["lost_crew"], 1);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags["lost_crew"], 1);
     EXPECT_TRUE(world->ships.empty());
     EXPECT_EQ(world->playerShip->enemyShip, nullptr);
     EXPECT_FALSE(world->currentShipEvent.present);

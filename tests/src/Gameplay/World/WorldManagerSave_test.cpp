@@ -35,7 +35,7 @@
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
 #include "pending_progress.h"
-#include "pending_screens.h"
+#include "profile_writes.h"
 #include <quarn/time.h>
 
 #include <gtest/gtest.h>
@@ -313,6 +313,9 @@ char CHAIN_EVENTS[] = R"(<Zarvel>
 
 class RunSaveTest : public ::testing::Test {
 public:
+    ProfileWrites profileWrites;
+
+public:
     static void SetUpTestSuite() { time_init(); }
 
     void SetUp() override
@@ -334,8 +337,9 @@ public:
         clockMs = 1000.0;
         CFPS::SetClockSource(TestClock);
         CFPS::FPSControl.LastTime = clockMs;
-        pendingRunFlags.clear();
-        pendingProfileSaves = 0;
+        AchievementTracker::Tracker.gameFlags.clear();
+        ScoreKeeper::Keeper = ScoreKeeper();
+        profileWrites.Clear();
         logged.clear();
         SetLogSink(Collect);
 
@@ -609,13 +613,13 @@ TEST_F(RunSaveTest, LoadRebuildsTheRunAndDeletesTheFile)
                                      world->starMap.currentLoc) -
                            world->starMap.locations.begin());
     const size_t crew = ship->vCrewList.size();
-    const int profileSaves = pendingProfileSaves;
+    const int profileSaves = profileWrites.Count();
 
     const Bytes saved = Save();
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(IntAt(saved, 0), 11);
-    EXPECT_EQ(pendingProfileSaves, profileSaves + 1);
-    EXPECT_FALSE(pendingLastSaveFlag);
+    EXPECT_EQ(profileWrites.Count(), profileSaves + 1);
+    EXPECT_FALSE(ScoreKeeper::Keeper.bSavedScore);
     EXPECT_FALSE(gui->writeErrorDialog.bOpen);
 
     ASSERT_TRUE(world->LoadGame(path));
@@ -724,15 +728,21 @@ TEST_F(RunSaveTest, SavingDuringAJumpSavesTheDestination)
     gui->newLocation = next;
     // Saving commits the upgrades bought in an open upgrade window.
     gui->upgradeScreen.Open();
-    const int confirms = pendingUpgradeConfirms;
+    ASSERT_FALSE(gui->upgradeScreen.vUpgradeBoxes.empty());
+    UpgradeBox *column = gui->upgradeScreen.vUpgradeBoxes.front();
+    ASSERT_NE(column->system, nullptr);
+    const int systemId = column->GetSystemId();
+    const int level = column->system->powerState.second;
+    column->tempUpgrade = 1;
     const Bytes saved = Save();
     EXPECT_EQ(world->baseLocationEvent, next->event);
-    EXPECT_EQ(pendingUpgradeConfirms, confirms + 1);
+    EXPECT_EQ(column->tempUpgrade, 0);
     const int index = int(std::find(world->starMap.locations.begin(), world->starMap.locations.end(), next) -
                           world->starMap.locations.begin());
     ASSERT_TRUE(Load(saved));
     EXPECT_EQ(world->starMap.currentLoc, world->starMap.locations.at(index));
     EXPECT_EQ(world->newLocation, nullptr);
+    EXPECT_EQ(world->playerShip->shipManager->GetSystem(systemId)->powerState.second, level + 1);
 }
 
 /*------------------------------ The event chain ----------------------------*/
@@ -1020,14 +1030,14 @@ TEST_F(RunSaveTest, FailedWriteShowsTheErrorAndKeepsTheOldSave)
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 
     // A file that cannot be created at all: nothing written, no profile.
-    const int profileSaves = pendingProfileSaves;
+    const int profileSaves = profileWrites.Count();
     gui->ClearWriteError();
     {
         ResourceLimit noFiles(RLIMIT_NOFILE, 0);
         world->SaveGame();
     }
     EXPECT_TRUE(gui->writeErrorDialog.bOpen);
-    EXPECT_EQ(pendingProfileSaves, profileSaves);
+    EXPECT_EQ(profileWrites.Count(), profileSaves);
     EXPECT_EQ(ReadFile(path), old);
 
     // The next save that reaches the disk replaces it.

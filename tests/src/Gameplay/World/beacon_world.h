@@ -17,7 +17,11 @@
 #include "UserInterface/CommandGui.h"
 #include "Utilities/Log.h"
 #include "Utilities/Settings.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "pending_progress.h"
+#include "profile_writes.h"
 
 #include "../drone_kinds_world.h"
 
@@ -37,11 +41,11 @@ protected:
         DroneWorld::SetUp();
         Settings::settings.difficulty = 1;
         Settings::SetDlcEnabled(false);
-        pendingAchievements.clear();
-        pendingRunFlags.clear();
-        pendingUnlocks.clear();
-        pendingExplored = 0;
-        pendingDefeated = 0;
+        ResetAchievementLog();
+        AchievementTracker::Tracker.gameFlags.clear();
+        LockAllLayouts();
+        ScoreKeeper::Keeper.stats[STAT_EXPLORED].current = 0;
+        ScoreKeeper::Keeper.stats[STAT_DEFEATED].current = 0;
         logged.clear();
         SetLogSink(Collect);
         // The package's events: image lists, the boss's and the outcomes.

@@ -8,6 +8,8 @@
 
 #include "Gameplay/Drone.h"
 #include "Gameplay/World/Blueprint.h"
+#include "achievement_log.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 
 #include "systems_fixture.h"
@@ -42,8 +44,8 @@ protected:
     void SetUp() override
     {
         SystemsTest::SetUp();
-        pendingRunFlags.clear();
-        pendingAchievements.clear();
+        AchievementTracker::Tracker.gameFlags.clear();
+        ResetAchievementLog();
     }
 
     const DroneBlueprint *Blueprint(const std::string &name, int power, const std::string &typeName = "DEFENSE")
@@ -95,8 +97,8 @@ TEST_F(DroneBay, FirstPoweringLaunchesForAPart)
     EXPECT_EQ(s->drone_count, 0);
     EXPECT_EQ(s->GetPowerLevel(), 2);
     EXPECT_EQ(s->userPowered[0], true);
-    EXPECT_EQ(pendingRunFlags["used_drone"], 1);
-    EXPECT_EQ(pendingRunFlags.count("offensive_drone"), 0u);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags["used_drone"], 1);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("offensive_drone"), 0u);
 
     // Switched off it stays out, and powers again without a part.
     EXPECT_TRUE(s->DePowerDrone(d, true));
@@ -140,13 +142,13 @@ TEST_F(DroneBay, OffensiveKindsFlagTheRunOnThePlayersShipOnly)
         {"COMBAT", 1, false},
     };
     for (const Case &c : cases) {
-        pendingRunFlags.clear();
+        AchievementTracker::Tracker.gameFlags.clear();
         DroneSystem s(1, c.shipId, 2, 2);
         s.ModifyDroneCount(1);
         s.AddDrone(Make(c.shipId, 1, c.typeName), -1);
         ASSERT_TRUE(s.PowerDrone(s.drones[0], false, false)) << c.typeName;
-        EXPECT_EQ(pendingRunFlags.count("offensive_drone"), c.flagged ? 1u : 0u) << c.typeName << c.shipId;
-        EXPECT_EQ(pendingRunFlags.count("used_drone"), c.shipId == 0 ? 1u : 0u) << c.typeName << c.shipId;
+        EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("offensive_drone"), c.flagged ? 1u : 0u) << c.typeName << c.shipId;
+        EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("used_drone"), c.shipId == 0 ? 1u : 0u) << c.typeName << c.shipId;
     }
 }
 
@@ -256,12 +258,12 @@ TEST_F(DroneBay, ThreeDronesPoweredAtOnceOnThePlayersShip)
         bool granted;
     } cases[] = {{0, 2, false}, {0, 3, true}, {1, 3, false}};
     for (const Case &c : cases) {
-        pendingAchievements.clear();
+        ResetAchievementLog();
         auto s = Bay(3, {1, 1, 1}, c.shipId);
         for (int i = 0; i < c.powered; ++i) ASSERT_TRUE(s->PowerDrone(s->drones[i], false, false));
         s->OnLoop();
         const bool granted =
-            std::find(pendingAchievements.begin(), pendingAchievements.end(), "ACH_ROBOTIC") != pendingAchievements.end();
+            std::find(awardedAchievements.begin(), awardedAchievements.end(), "ACH_ROBOTIC") != awardedAchievements.end();
         EXPECT_EQ(granted, c.granted) << c.shipId << " " << c.powered;
     }
 }

@@ -3,6 +3,7 @@
 // power, the charge, super shields, and a hacking pulse.
 
 #include "Ship/ShipSystems/TeleportSystem.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 
 #include "systems_fixture.h"
@@ -16,7 +17,7 @@ protected:
     void SetUp() override
     {
         SystemsTest::SetUp();
-        pendingRunFlags.clear();
+        AchievementTracker::Tracker.gameFlags.clear();
         ours = std::make_unique<TeleportSystem>(SYSTEM_TELEPORTER, 1, 0, 3);
         theirs = std::make_unique<TeleportSystem>(SYSTEM_TELEPORTER, 1, 1, 3);
     }
@@ -99,10 +100,10 @@ TEST_F(Teleporter, CoolDownByPowerAndTheRunFlag)
         EXPECT_EQ(big.Charged(), c.lock == 0) << c.power;
         EXPECT_EQ(big.GetChargedPercent(), 0.0f);
     }
-    EXPECT_EQ(pendingRunFlags["teleported"], 4);  // one count per teleport
-    pendingRunFlags.clear();
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags["teleported"], 4);  // one count per teleport
+    AchievementTracker::Tracker.gameFlags.clear();
     theirs->InitiateTeleport();
-    EXPECT_TRUE(pendingRunFlags.empty());
+    EXPECT_TRUE(AchievementTracker::Tracker.gameFlags.empty());
     EXPECT_EQ(theirs->GetLockCount(), 2);
     theirs->ForceReady();
     EXPECT_EQ(theirs->GetLockCount(), 0);

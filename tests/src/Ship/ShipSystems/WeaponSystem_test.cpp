@@ -11,6 +11,7 @@
 #include "Gameplay/World/Blueprint.h"
 #include "Utilities/AnimationControl.h"
 #include "Utilities/EventSystem.h"
+#include "Gameplay/AchievementTracker.h"
 #include "pending_progress.h"
 
 #include "systems_fixture.h"
@@ -28,7 +29,7 @@ protected:
     {
         SystemsTest::SetUp();
         EventSystem::EventManager = EventSystem();
-        pendingRunFlags.clear();
+        AchievementTracker::Tracker.gameFlags.clear();
         AnimationDescriptor d{};
         d.numFrames = 12;
         d.frameWidth = 24;
@@ -288,14 +289,14 @@ TEST_F(WeaponBay, MissileWeaponRunsOnTheStore)
         while (Projectile *shot = s.GetPreparedProjectile()) released.emplace_back(shot);
     }
     ASSERT_EQ(released.size(), 1u);
-    EXPECT_EQ(pendingRunFlags["used_missile"], 1);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags["used_missile"], 1);
     s.OnLoop();
     EXPECT_FALSE(launcher->powered);
     EXPECT_EQ(s.GetPowerLevel(), 0);
     EXPECT_FALSE(s.PowerWeapon(launcher, true, false));
 
     // The enemy's missiles set no run flag.
-    pendingRunFlags.clear();
+    AchievementTracker::Tracker.gameFlags.clear();
     WeaponSystem enemy(1, 1, 2, 2);
     enemy.AddWeapon(Launcher("LAUNCHER"), -1);
     enemy.ModifyMissileCount(2);
@@ -304,7 +305,7 @@ TEST_F(WeaponBay, MissileWeaponRunsOnTheStore)
     enemy.weapons[0]->Fire({Pointf(100.0f, 100.0f)}, 0);
     for (int f = 0; f < 3; ++f) enemy.OnLoop();
     EXPECT_EQ(enemy.missile_count, 1);
-    EXPECT_EQ(pendingRunFlags.count("used_missile"), 0u);
+    EXPECT_EQ(AchievementTracker::Tracker.gameFlags.count("used_missile"), 0u);
 }
 
 TEST_F(WeaponBay, NoShotLeavesAnUnpoweredSystem)

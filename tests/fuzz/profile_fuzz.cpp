@@ -1,0 +1,72 @@
+// Loads arbitrary bytes as the profile vx_prof.sav, as start-up does: the
+// lists keep their sizes, a file that is not read whole is kept aside, and
+// the profile written back reads back to the same bytes.
+#include "Gameplay/ScoreKeeper.h"
+#include "Gameplay/AchievementTracker.h"
+#include "Utilities/Log.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "progress_world.h"
+
+namespace {
+
+void require(bool ok)
+{
+    if (!ok) std::abort();
+}
+
+void Open()
+{
+    static bool open = false;
+    if (open) return;
+#ifdef ZARVEL_DAT_PATH
+    setenv("ZARVEL_DAT", ZARVEL_DAT_PATH, 0);
+#endif
+    std::string error;
+    require(progress_world::Reset(&error));
+    open = true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Open();
+    progress_world::Clean();
+    SetLogSink([](const char *) {});
+    const std::vector<uint8_t> input(data, data + size);
+    progress_world::WriteFile(progress_world::UserFile("vx_prof.sav"), input);
+
+    ScoreKeeper &keeper = ScoreKeeper::Keeper;
+    keeper.OnInit();
+    require(!keeper.firstRun);
+    require(keeper.topScores.size() <= 5);
+    for (const auto &ship : keeper.shipScores)
+        for (const auto &list : ship) require(list.size() <= 4);
+    require(keeper.unlocked.size() == 12);
+
+    const std::vector<uint8_t> written = progress_world::ReadFile(progress_world::UserFile("vx_prof.sav"));
+    require(!written.empty());
+    if (std::filesystem::exists(progress_world::UserFile("vx_prof.bad.sav")))
+        require(progress_world::ReadFile(progress_world::UserFile("vx_prof.bad.sav")) == input);
+
+    // What was written is a whole current profile: it reads without damage,
+    // and once rewritten (ship 0's first layout always unlocked) it reads
+    // back to the same bytes.
+    std::vector<uint8_t> previous = written;
+    for (int pass = 0; pass < 2; pass++) {
+        progress_world::Clean();
+        progress_world::WriteFile(progress_world::UserFile("vx_prof.sav"), previous);
+        keeper.OnInit();
+        require(!std::filesystem::exists(progress_world::UserFile("vx_prof.bad.sav")));
+        const std::vector<uint8_t> again = progress_world::ReadFile(progress_world::UserFile("vx_prof.sav"));
+        if (pass == 1) require(again == previous);
+        previous = again;
+    }
+    return 0;
+}
