@@ -39,9 +39,12 @@ namespace {
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
 // Frames a fight may go on without a hit on the enemy's hull.
-constexpr int FIGHT_WITHOUT_HITS = 90 * 60;
+constexpr int FIGHT_WITHOUT_HITS = 45 * 60;
 // Frames the medical bay may go without making anyone in it better.
 constexpr int BAY_IDLE_FRAMES = 10 * 60;
+// Fuel below which a store is worth a detour of this many jumps.
+constexpr int LOW_FUEL = 8;
+constexpr int STORE_DETOUR = 2;
 double clockMs = 1000.0;
 double Clock() { return clockMs; }
 
@@ -194,26 +197,31 @@ Location *Autopilot::ChooseDestination()
     return route.size() < 2 ? nullptr : route[1];
 }
 
-// With the hull or the fuel low and scrap to pay for it, a store the map
-// shows is worth a detour, when the fuel left takes the ship there and on to
-// the exit.
+// A store the map shows is on the way when it lies on a shortest way to the
+// exit and there is scrap to spend; with the hull or the fuel low it is
+// worth a detour of a few jumps, when the fuel left takes the ship there and
+// on to the exit.
 Location *Autopilot::StoreOnTheWay(Location *exit)
 {
     StarMap &map = world.starMap;
     ShipManager &ship = *world.playerShip->shipManager;
     const std::pair<int, int> hull = ship.ship.hullIntegrity;
     const bool needsRepair = hull.first * 2 <= hull.second && ship.currentScrap >= 20;
-    const bool needsFuel = ship.fuel_count <= 5 && ship.currentScrap >= 15;
-    if (!exit || !(needsRepair || needsFuel)) return nullptr;
+    const bool needsFuel = ship.fuel_count <= LOW_FUEL && ship.currentScrap >= 15;
+    if (!exit || ship.currentScrap < 15) return nullptr;
+    const int direct = int(map.Dijkstra(map.currentLoc, exit, true).size());
+    const int detour = needsRepair || needsFuel ? STORE_DETOUR : 0;
     Location *best = nullptr;
     size_t bestLength = 0;
     for (Location *loc : map.locations) {
         if (loc == map.currentLoc || !loc->known || loc->dangerZone || !loc->event || !loc->event->store) continue;
+        // A store already used has little left to sell.
+        if (loc->visited) continue;
         const std::vector<Location *> there = map.Dijkstra(map.currentLoc, loc, true);
         const std::vector<Location *> on = map.Dijkstra(loc, exit, true);
         if (there.size() < 2 || (loc != exit && on.size() < 2)) continue;
         const size_t length = there.size() + on.size();
-        if (int(length) - 2 > ship.fuel_count) continue;
+        if (int(length) - 2 > ship.fuel_count || int(length) - 1 > direct + detour) continue;
         if (!best || length < bestLength) {
             best = loc;
             bestLength = length;
@@ -312,17 +320,13 @@ void Autopilot::Navigate()
 
 // Away from a fight the ship is losing: the hull at half with the enemy's
 // above a third, or at a quarter; a fight whose enemy hull has not moved for
-// a minute and a half; the pursuing fleet's beacons.
+// three quarters of a minute; the pursuing fleet's beacons.
 bool Autopilot::Flee(ShipManager &foe)
 {
     ShipManager &ship = *world.playerShip->shipManager;
     const std::pair<int, int> hull = ship.ship.hullIntegrity;
     const std::pair<int, int> foeHull = foe.ship.hullIntegrity;
-    if (&foe != watchedFoe || foeHull.first != watchedFoeHull) {
-        watchedFoe = &foe;
-        watchedFoeHull = foeHull.first;
-        foeHitAt = frames;
-    }
+    WatchFoe();
     std::string why;
     if (world.starMap.currentLoc && world.starMap.currentLoc->dangerZone) {
         why = "the fleet";
@@ -336,6 +340,20 @@ bool Autopilot::Flee(ShipManager &foe)
         Line("flee: " + why);
     }
     return !why.empty();
+}
+
+// The enemy's hull is watched from the fight's first frame on: the drive
+// may charge long after the last hit.
+void Autopilot::WatchFoe()
+{
+    CompleteShip *enemy = Enemy();
+    if (!enemy || !enemy->shipManager->GetHostile()) return;
+    const ShipManager &foe = *enemy->shipManager;
+    if (&foe != watchedFoe || foe.ship.hullIntegrity.first != watchedFoeHull) {
+        watchedFoe = &foe;
+        watchedFoeHull = foe.ship.hullIntegrity.first;
+        foeHitAt = frames;
+    }
 }
 
 // The arrival is the world's taking of what the interface handed over.
@@ -534,7 +552,16 @@ void Autopilot::Frame()
         std::ostringstream line;
         line << "hull " << ship.ship.hullIntegrity.first;
         if (CompleteShip *enemy = Enemy()) line << " enemy " << enemy->shipManager->ship.hullIntegrity.first;
-        line << " draws " << Globals::RNG.DrawCount();
+        // The drive's charge, and each of the fighting systems as power
+        // over level and health: why a fight is not left or not won.
+        line << " draws " << Globals::RNG.DrawCount() << " drive " << int(ship.jump_timer.first) << " missiles "
+             << ship.GetMissileCount();
+        for (int id : {SYSTEM_SHIELDS, SYSTEM_ENGINES, SYSTEM_PILOT, SYSTEM_WEAPONS}) {
+            if (const ShipSystem *system = ship.GetSystem(id)) {
+                line << " " << system->powerState.first << "/" << system->powerState.second << "h"
+                     << system->healthState.first;
+            }
+        }
         Line(line.str());
     }
 
@@ -551,6 +578,7 @@ void Autopilot::Frame()
         world.OnLoop();
         CFPS::FPSControl.OnLoopUnpaused();
         FireWeapons();
+        WatchFoe();
         if (frames % 30 == 0) TendShip();
     }
     gui.OnLoop();

@@ -10,10 +10,11 @@
 // takes the arrival.  It fires the player's weapons at the enemy's shields,
 // then its guns, then random rooms, fights on while it is winning (and jumps
 // away once the drive is charged when it is not), sends crew where they are
-// needed, spends scrap on system and reactor levels between fights, and at a
-// store buys hull repairs, then fuel and missiles when short.  In the last
-// sector it follows the boss.  What happens is written to a trace, line by
-// line, so two runs can be compared.
+// needed, clicks system and reactor levels in the upgrades window between
+// fights, and at a store buys hull repairs, then fuel and missiles when
+// short, then a gun for an empty mount and a hand for a short crew.  In the
+// last sector it follows the boss.  What happens is written to a trace, line
+// by line, so two runs can be compared.
 //
 // A Session is the program around one run: the built package with its
 // texts, blueprints, animations and events, drawing recorded, a frame clock
@@ -35,6 +36,7 @@ class GenericButton;
 class CompleteShip;
 class ShipManager;
 class Store;
+class Upgrades;
 class Location;
 class WorldManager;
 
@@ -139,6 +141,7 @@ private:
     Location *StoreOnTheWay(Location *exit);
     // Whether to jump away from a hostile `foe` once the drive is charged.
     bool Flee(ShipManager &foe);
+    void WatchFoe();
     // The map's button, in screen coordinates.
     Point OnMap(const GenericButton &button) const;
     void FollowMove();
@@ -148,12 +151,25 @@ private:
     // shields and engines powered, the best choice of a dialog.
     void SpendScrap();
     void BuyPlan();
+    // The upgrades window, opened by its hotkey; null when it cannot open.
+    Upgrades *OpenUpgrades();
+    void CloseUpgrades();
+    // Points at a button of the ship window and clicks it.
+    void ClickInShipWindow(const GenericButton &button);
+    // Levels and reactor bars with those bought but not yet applied.
+    int LevelOf(int id);
+    int ReactorSize();
+    int ReactorPrice();
+    int PowerWanted();
+    bool BuyLevel(int id);
+    bool BuyReactorBar();
     void PowerSystems();
     int PickChoice() const;
     // The store of the beacon (autopilot_store.cpp): opened once an arrival,
     // used, closed.
     void Shop();
     void ShopAt(Store &store);
+    void BuyGear(Store &store);
     // The enemy room a shot aims at.
     int AimRoom(ShipManager &target, int rooms);
     void Animate();

@@ -1,19 +1,23 @@
 // What a player does at a beacon with a store: opens it (it opens by itself
 // on arrival, or through its hotkey after a wait there), pays for the hull
 // first, then for fuel and missiles when short of them, through the offers'
-// own purchase path, and closes it again so that the jump can be chosen.
+// own purchase path, a gun for an empty mount and a hand for a short crew
+// when the scrap allows, and closes it again so that the jump can be chosen.
 #include "autopilot.h"
 
 #include "CompleteShip.h"
 #include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/World/Blueprint.h"
 #include "Gameplay/World/WorldManager.h"
+#include "Ship/CrewMember.h"
 #include "Ship/ShipManager.h"
+#include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/CommandGui.h"
 #include "UserInterface/Store.h"
 #include "UserInterface/Storebox.h"
 #include "Utilities/Settings.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace autopilot {
@@ -21,8 +25,8 @@ namespace autopilot {
 namespace {
 
 constexpr int KEY_ESCAPE = 27;
-// Enough for a sector's crossing with a detour or two.
-constexpr int FUEL_WANTED = 8;
+// Enough for two sectors' crossings: stores are few.
+constexpr int FUEL_WANTED = 12;
 constexpr int MISSILES_WANTED = 8;
 
 bool UsesMissiles(ShipManager &ship)
@@ -32,6 +36,20 @@ bool UsesMissiles(ShipManager &ship)
     }
     return false;
 }
+
+// Hull damage a minute through no shield, per reactor bar drawn; ion damage
+// counts half, as it only holds a system down.
+float Firepower(const WeaponBlueprint &bp)
+{
+    const float damage = float(bp.damage.iDamage) + 0.5f * float(bp.damage.iIonDamage);
+    const float shots = float(std::max(bp.shots, 1));
+    return damage * shots * 60.0f / std::max(bp.cooldown, 1.0f) / float(std::max(bp.power, 1));
+}
+
+// Scrap a purchase of gear must leave: a crossing's fuel and a few repairs.
+constexpr int GEAR_RESERVE = 35;
+// Hands enough for the stations, the repairs and a fire at once.
+constexpr int CREW_WANTED = 5;
 
 // The offer a click would buy now: shown active and paid for.
 bool Affordable(StoreBox *box, ShipManager &ship)
@@ -115,6 +133,46 @@ void Autopilot::ShopAt(Store &store)
         }
     }
     if (bought > 0) note("missiles " + std::to_string(bought));
+    BuyGear(store);
+}
+
+// A gun for an empty mount (the strongest on offer that needs no missiles),
+// then a crew member while the ship is short-handed, each only with the
+// scrap for the fuel and repairs of a crossing left over.
+void Autopilot::BuyGear(Store &store)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    WeaponStoreBox *gun = nullptr;
+    CrewStoreBox *hand = nullptr;
+    store.OnLoop();
+    for (StoreBox *box : store.vStoreBoxes) {
+        if (auto *weapon = dynamic_cast<WeaponStoreBox *>(box); weapon && weapon->blueprint) {
+            const WeaponBlueprint &bp = *weapon->blueprint;
+            if (bp.missiles > 0 || Firepower(bp) <= 0.0f) continue;
+            if (!gun || Firepower(bp) > Firepower(*gun->blueprint)) gun = weapon;
+        }
+        if (auto *crew = dynamic_cast<CrewStoreBox *>(box); crew && (!hand || crew->desc.cost < hand->desc.cost)) {
+            hand = crew;
+        }
+    }
+    const auto affordable = [&](StoreBox *box) {
+        return Affordable(box, ship) && box->CanHold() && ship.currentScrap - box->desc.cost >= GEAR_RESERVE;
+    };
+    if (gun && ship.HasSystem(SYSTEM_WEAPONS) && ship.GetWeaponTotal() < ship.myBlueprint.weaponSlots &&
+        affordable(gun)) {
+        const std::string name = gun->blueprint->name;
+        gun->Activate();
+        std::ostringstream line;
+        line << "store weapon " << name << " scrap " << ship.currentScrap;
+        Line(line.str());
+        store.OnLoop();
+    }
+    int alive = 0;
+    for (CrewMember *crew : ship.vCrewList) alive += crew && !crew->IsDead() && !crew->intruder ? 1 : 0;
+    if (hand && alive < CREW_WANTED && affordable(hand)) {
+        hand->Activate();
+        Line("store crew scrap " + std::to_string(ship.currentScrap));
+    }
 }
 
 }  // namespace autopilot
