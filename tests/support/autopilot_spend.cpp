@@ -166,12 +166,9 @@ bool Autopilot::BuyReactorBar()
     return window->reactorButton.tempUpgrade > before;
 }
 
-// The price of the next reactor bar.
-int Autopilot::ReactorPrice()
-{
-    const int n = ReactorSize();
-    return n <= 4 ? 30 : n / 5 * 5 + 15;
-}
+// The price of the next reactor bar, as the window's reactor panel shows it
+// (with the bars already clicked while the window is open).
+int Autopilot::ReactorPrice() { return world.commandGui->upgradeScreen.reactorButton.GetReactorCost(); }
 
 void Autopilot::PowerSystems()
 {
