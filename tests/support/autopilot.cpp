@@ -425,7 +425,7 @@ void Autopilot::NoteArrival()
 }
 
 // As a player would: idle crew go where intruders, fire, breaches or a
-// damaged system need them (in that order), the pilot stays at the helm, and
+// damaged system need them (in that order), the pilot stays at the helm in a fight, and
 // everyone goes back to their stations once the ship is sound.
 void Autopilot::TendShip()
 {
@@ -514,11 +514,15 @@ void Autopilot::TendShip()
         }
         return;
     }
-    // One crew member stays at the helm; others in its room are free.
+    // In a fight one crew member stays at the helm (others in its room are
+    // free); out of one the pilot lends a hand too, or a lone survivor
+    // would never mend the engines.
     const int helm = ship.GetSystemRoom(SYSTEM_PILOT);
+    CompleteShip *enemy = Enemy();
+    const bool fighting = enemy && enemy->shipManager->GetHostile();
     CrewMember *pilot = nullptr;
     for (CrewMember *crew : own) {
-        if (!pilot && crew->GetCurrentRoomId() == helm && !sentTo.count(crew)) pilot = crew;
+        if (fighting && !pilot && crew->GetCurrentRoomId() == helm && !sentTo.count(crew)) pilot = crew;
     }
     for (int room : needy) {
         // A fire, a breach or the air supply wants two hands: one alone

@@ -7,8 +7,8 @@
 // on the route to the exit (or the next-sector button and key 1 for the
 // first neighbouring sector, or the wait button when the fuel is gone or the
 // flagship is to be waited for); the interface starts the jump, the world
-// takes the arrival.  It fires the player's weapons at the enemy's shields,
-// then its guns, then random rooms, fights on while it is winning (and jumps
+// takes the arrival.  It fires the player's weapons at the enemy's guns,
+// then its shields, then random rooms, fights on while it is winning (and jumps
 // away once the drive is charged when it is not), sends crew where they are
 // needed, clicks system and reactor levels in the upgrades window between
 // fights, and at a store buys hull repairs, then fuel and missiles when

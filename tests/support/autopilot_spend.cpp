@@ -288,9 +288,9 @@ int Worth(const LocationEvent *event, ShipManager &ship)
 int Autopilot::AimRoom(ShipManager &target, int rooms)
 {
     const int drawn = int(picks() % unsigned(rooms));
-    // The shields first, so that later shots get through, then the guns
-    // that hurt the ship; a system already wrecked is not shot again.
-    for (int id : {SYSTEM_SHIELDS, SYSTEM_WEAPONS, SYSTEM_PILOT}) {
+    // The guns that hurt the ship first, then the shields so that later
+    // shots get through; a system already wrecked is not shot again.
+    for (int id : {SYSTEM_WEAPONS, SYSTEM_SHIELDS, SYSTEM_PILOT}) {
         const int room = target.GetSystemRoom(id);
         if (room >= 0 && room < rooms && target.GetSystemHealth(id) > 0) return room;
     }
