@@ -7,6 +7,7 @@
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/EventsParser.h"
+#include "Gameplay/World/StarMap.h"
 #include "Gameplay/World/WorldManager.h"
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ShipManager.h"
@@ -230,6 +231,9 @@ bool Game::Start(unsigned int seed, const std::string &blueprint)
         world.reset();
         ship_battle::RestartPlayState();
     }
+    // Every scripted run opens as the first run since launch: the opening
+    // dialog of a later one draws a tip, which would move the random source.
+    StarMap::runStartedSinceLaunch = false;
     ship_fixtures::SeedRandom(false, seed);
     world = std::make_unique<WorldManager>();
     world->OnInit();
