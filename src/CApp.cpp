@@ -8,6 +8,7 @@
 #include "Gameplay/World/EventsParser.h"
 #include "Gameplay/World/WorldManager.h"
 #include "UserInterface/CommandGui.h"
+#include "UserInterface/MenuCommands.h"
 #include "UserInterface/MouseControl.h"
 #include "Utilities/AnimationControl.h"
 #include "Utilities/CFPS.h"
@@ -473,7 +474,7 @@ void CApp::DeleteSaveIfOver()
 void CApp::ApplyCommand()
 {
     switch (gui->GetCommand()) {
-    case CommandGui::RESTART_EASY:
+    case RESTART_EASY:
         ScoreKeeper::Keeper.Save(true);
         TutorialManager::Tutorial.Stop();
         world->Restart();
@@ -482,19 +483,19 @@ void CApp::ApplyCommand()
         gui->Restart();
         SoundControl::Sounds.Restart();
         break;
-    case CommandGui::RESTART_TUTORIAL:
+    case RESTART_TUTORIAL:
         TutorialManager::Tutorial.Start();
         world->StartGame(menu.GetTutorialShip());
         DeleteSaveIfOver();
         gui->Restart();
         SoundControl::Sounds.Restart();
         break;
-    case CommandGui::QUIT:
+    case QUIT:
         ScoreKeeper::Keeper.Save(true);
         OnExit();
         DeleteSaveIfOver();
         break;
-    case CommandGui::MAIN_MENU:
+    case MAIN_MENU:
         world->bStartedGame = false;
         ScoreKeeper::Keeper.Save(gui->IsGameOver());
         if (!TutorialManager::Tutorial.Running() && !gui->IsGameOver()) world->SaveGame();
@@ -503,7 +504,7 @@ void CApp::ApplyCommand()
         menu.Open();
         DeleteSaveIfOver();
         break;
-    case CommandGui::HANGAR:
+    case HANGAR:
         TutorialManager::Tutorial.Stop();
         world->bStartedGame = false;
         ScoreKeeper::Keeper.Save(true);
@@ -513,7 +514,7 @@ void CApp::ApplyCommand()
         menu.OpenShipBuilder();
         DeleteSaveIfOver();
         break;
-    case CommandGui::SAVE_QUIT:
+    case SAVE_QUIT:
         if (!TutorialManager::Tutorial.Running() && !gui->IsGameOver()) world->SaveGame();
         OnExit();
         DeleteSaveIfOver();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CEvent.h"
-#include "UserInterface/LanguageChooser.h"
 #include "UserInterface/MainMenu.h"
+#include "UserInterface/OptionsScreen.h"
 #include "Utilities/DrawTypes.h"
 #include "Utilities/Point.h"
 

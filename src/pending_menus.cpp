@@ -1,11 +1,6 @@
-// The title screen and the language chooser until the menus exist: they
-// open and close, no choice is ever made, the opening message and the input
-// calls are kept.
-#include "UserInterface/GameOver.h"
-#include "UserInterface/LanguageChooser.h"
+// The title screen until it exists: it opens and closes, no choice is ever
+// made, the opening message and the input calls are kept.
 #include "UserInterface/MainMenu.h"
-#include "UserInterface/MenuScreen.h"
-#include "UserInterface/OptionsScreen.h"
 #include "pending_calls.h"
 
 #include <string>
@@ -40,64 +35,3 @@ void MainMenu::MouseRClick(int x, int y) { KeepPendingCall("MainMenu::MouseRClic
 void MainMenu::OnLoop() {}
 void MainMenu::OnRender() {}
 void MainMenu::OnLanguageChange() {}
-
-LanguageChooser::LanguageChooser() {}
-void LanguageChooser::OnInit() {}
-void LanguageChooser::Open() { bOpen = true; }
-void LanguageChooser::OnLoop() {}
-void LanguageChooser::OnRender() {}
-void LanguageChooser::MouseMove(int x, int y) { KeepPendingCall("LanguageChooser::MouseMove", {x, y}); }
-void LanguageChooser::MouseClick(int x, int y) { KeepPendingCall("LanguageChooser::MouseClick", {x, y}); }
-
-// The in-game menus: they open and close; no command is chosen unless a test
-// queued one in `command`; the game-over window keeps what it was given; keys
-// are kept and never used.
-void MenuScreen::Open() { bOpen = true; }
-bool MenuScreen::KeyDown(SDLKey key)
-{
-    KeepPendingCall("MenuScreen::KeyDown", {key});
-    return false;
-}
-int MenuScreen::GetCommand()
-{
-    const int chosen = command;
-    command = -1;
-    if (chosen != -1) Close();
-    return chosen;
-}
-void MenuScreen::SetSaveEnabled(bool enabled) { bSaveEnabled = enabled; }
-void MenuScreen::OnLanguageChange() {}
-
-void GameOver::SetVictory(bool victory, const std::string &name, const std::vector<std::string> &crew)
-{
-    bVictory = victory;
-    shipName = name;
-    crewNames = crew;
-}
-void GameOver::OpenText(const std::string &text)
-{
-    gameoverText = text;
-    Open();
-}
-void GameOver::OnLoop() {}
-bool GameOver::KeyDown(SDLKey key)
-{
-    KeepPendingCall("GameOver::KeyDown", {key});
-    return false;
-}
-int GameOver::GetCommand()
-{
-    const int chosen = command;
-    command = -1;
-    if (chosen != -1) Close();
-    return chosen;
-}
-
-void OptionsScreen::Open(bool mainMenu)
-{
-    bMainMenu = mainMenu;
-    Open();
-}
-void OptionsScreen::OnInit() {}
-void OptionsScreen::Close() { bOpen = false; }
-void OptionsScreen::OnLanguageChange() {}

@@ -121,6 +121,13 @@ public:
     GL_Primitive *lockOverlay = nullptr;
 };
 
+// An achievement placed on a screen, its icon's top-left at `position`.
+struct ShipAchievementInfo {
+    CAchievement *achievement = nullptr;  // the tracker's
+    Point position;
+    int dimension = 64;  // 64 or 32
+};
+
 // Every achievement of the game, the run's flags and the pop-up queue.
 class AchievementTracker {
 public:

@@ -2,15 +2,23 @@
 
 #include "Utilities/Point.h"
 
-// The tutorial's pointing hand.  Nothing sets it running yet.
+struct GL_Texture;
+
+// The pointing hand that moves from a start point to a finish point.  Nothing
+// sets it running yet, so it is never shown.
 class HandAnimation {
 public:
     HandAnimation();
 
+    // Loads the hand's image; the pause timer starts unset (-1).
     void OnInit();
     void OnUpdate();
     void Stop();
 
-    bool bRunning = false;
+    GL_Texture *image = nullptr;
+    Point start;
+    Point finish;
     Pointf location;
+    bool bRunning = false;
+    float pause = -1.0f;
 };

@@ -399,6 +399,7 @@ void ScoreKeeper::KeepDamagedProfile(const std::string &path, const std::string 
 
 void ScoreKeeper::OnInit()
 {
+    BuildScreen();
     WipeProfile(false);
 
     const std::string folder = FileHelper::getUserFolder();

@@ -1,10 +1,29 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "UserInterface/Button.h"
+#include "UserInterface/ShipSelect.h"
+#include "UserInterface/TextButton.h"
+#include "Utilities/Point.h"
+
+class CAchievement;
+class GenericButton;
 struct GL_Texture;
+
+// A part of the statistics screen inside the keeper.  The keeper is copied
+// to start over with a fresh profile; the built screen stays as it is (and a
+// copy starts unbuilt), since widgets own drawing resources and the screen
+// points into itself.
+template <typename T>
+struct KeptWidget : T {
+    KeptWidget() = default;
+    KeptWidget(const KeptWidget &) : T() {}
+    KeptWidget &operator=(const KeptWidget &) { return *this; }
+};
 
 // One crew member's record counters (repairs, kills, evasions, jumps,
 // masteries) with the name, species and sex the profile keeps with a record.
@@ -64,8 +83,8 @@ public:
 
     ScoreKeeper();
 
-    // Loads the profile (once, at start-up) and rewrites it in the current
-    // version.
+    // Builds the statistics screen, then loads the profile (once, at
+    // start-up) and rewrites it in the current version.
     void OnInit();
     // Records the finished run when asked (once per run), then writes the
     // profile.  Nothing happens while the tutorial runs.
@@ -135,7 +154,61 @@ public:
     // No profile was found at start-up: no run has been played yet.
     bool firstRun = false;
 
+    /*--------------------------- Statistics screen ---------------------------*/
+
+    // Prepares the screen each time it is shown; the flag changes nothing.
+    void Open(bool fromGameOver);
+    // From the game over window (lastPlaythrough) the statistics page shows
+    // the run just ended, else lifetime totals.
+    void OnRender(bool lastPlaythrough);
+    void MouseMove(int mX, int mY);
+    void MouseClick(int mX, int mY);
+    // Whether the key was used.
+    bool KeyDown(int sym);
+    // The ship best page for the selected ship's achievements and `layout`.
+    void SetupTopShip(int layout);
+    // The layout buttons' states and places for the selected ship and layout.
+    void CheckTypes();
+    // Draws one score list from `position`, marking entry `highscore`.
+    void RenderTopScores(const std::vector<TopScore> &topScoreList, Point position, int highscore);
+    // The previous (-1) or next (+1) ship having the selected layout, tried
+    // at most once round all ten; the selection stays when none has it.
+    void CycleShip(int step);
+
+    // Placed achievement icons, not owned.
+    std::vector<std::pair<CAchievement *, Point>> achievements;
+    std::vector<std::pair<CAchievement *, Point>> shipAchievements;
+    // Panels: right 0 statistics, 1 achievements; left 0 top scores, 1 ship best.
+    KeptWidget<std::array<GL_Texture *, 2>> rightBox{};
+    KeptWidget<std::array<GL_Texture *, 2>> leftBox{};
+    // The tab shown on each page, switching to the other page.
+    KeptWidget<Button> rightButtons[2];
+    KeptWidget<Button> leftButtons[2];
+    bool activatedRight = false;
+    bool activatedLeft = false;
+    KeptWidget<TextButton> closeButton;
+    KeptWidget<TextButton> typeA;
+    KeptWidget<TextButton> typeB;
+    KeptWidget<TextButton> typeC;
+    KeptWidget<Button> leftButton;
+    KeptWidget<Button> rightButton;
+    KeptWidget<TextButton> listButton;
+    // The six ship best controls, arrows and list first; not owned.
+    KeptWidget<std::vector<GenericButton *>> buttons;
+    int selectedShip = 0;
+    int selectedLayout = 0;
+    int selectedAch = -1;
+    int selectedShipAch = -1;
+    KeptWidget<ShipSelect> shipSelect;
+    // Set by the close button; the owner polls it and closes the screen.
+    bool gotCloseEvent = false;
+    Point shipListCenter{141, 157};
+    Point typeALoc{250, 155};
+    Point typeBLoc{295, 155};
+    Point typeCLoc{340, 155};
+
 private:
+    void BuildScreen();
     // Reads one score record of the given version's form.
     bool ReadScore(int fd, int version, TopScore &score);
     void WriteScore(int fd, const TopScore &score);

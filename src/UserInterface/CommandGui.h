@@ -11,6 +11,7 @@
 #include "UserInterface/Equipment.h"
 #include "UserInterface/GameOver.h"
 #include "UserInterface/InputBox.h"
+#include "UserInterface/MenuCommands.h"
 #include "UserInterface/MenuScreen.h"
 #include "UserInterface/OptionsScreen.h"
 #include "UserInterface/ShipStatus.h"
@@ -47,21 +48,6 @@ class WeaponBlueprint;
 // the one instance and keeps it for the program's life.
 class CommandGui {
 public:
-    // Application commands answered by GetCommand; -1 is none.
-    enum {
-        RESTART_EASY = 0,
-        RESTART_TUTORIAL = 1,
-        QUIT = 2,
-        OPTIONS = 3,
-        CONTINUE = 4,
-        MAIN_MENU = 5,
-        HANGAR = 6,
-        STATS = 7,
-        SAVE_QUIT = 8,
-        LOAD_GAME = 9,
-        CONTROLS = 10,
-    };
-
     // Why a touch paused the game; picks the pause banner.
     enum TouchPauseReason {
         TOUCH_PAUSE_CREW_SELECT = 0,

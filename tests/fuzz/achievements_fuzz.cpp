@@ -3,21 +3,12 @@
 // them as a profile would.  A document the parser rejects reaches the fatal
 // hook, which unwinds back here.
 #include "Gameplay/AchievementTracker.h"
-#include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 #include "Utilities/XmlDocument.h"
 
-#include <quarn/resource.h>
-#include <quarn/thread.h>
-#include <quarn/time.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
-#include "pkgwriter.h"
-#include "sysdep/sys-files.h"
-#include "xml_fuzz.h"
+#include "document_fuzz.h"
 
 using namespace xmlfuzz;
 
@@ -30,16 +21,9 @@ bool Quiet(const char *)
 
 void Start()
 {
-    time_init();
-    require(thread_init() && sys_file_init());
-    resource_init();
+    StartPackageLayers();
     AchievementTracker::storeSetAchievement = Quiet;
     AchievementTracker::storeClearAchievement = Quiet;
-    std::atexit([] {
-        ResourceControl::GlobalResources.OnCleanup();
-        resource_cleanup();
-        sys_file_cleanup();
-    });
 }
 
 }  // namespace
@@ -49,13 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static bool started = (Start(), true);
     (void)started;
     SetXmlFatalHook(reject);
-    ResourceControl &rc = ResourceControl::GlobalResources;
-    if (rc.package) rc.OnCleanup();
-    const std::string document(reinterpret_cast<const char *>(data), size);
-    require(testpkg::write_file("fuzz_pkg.dat", testpkg::build({testpkg::plain("data/achievements.xml", document)})));
-    rc.packageName = "host:fuzz_pkg.dat";
-    rc.OnInit(ResourceControl::SWAP_NONE);
-    require(rc.package != nullptr);
+    MountDocument("data/achievements.xml", data, size);
 
     AchievementTracker &tracker = AchievementTracker::Tracker;
     try {

@@ -30,7 +30,6 @@
 #include "achievement_log.h"
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
-#include "pending_progress.h"
 #include "profile_writes.h"
 #include <quarn/time.h>
 

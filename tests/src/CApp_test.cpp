@@ -16,7 +16,6 @@
 #include "Utilities/Log.h"
 #include "Utilities/Settings.h"
 #include "pending_calls.h"
-#include "pending_progress.h"
 #include "profile_writes.h"
 
 #include <gtest/gtest.h>
@@ -320,11 +319,10 @@ TEST_F(AppTest, EachInputReachesOnlyTheScreenThatHasIt)
         {RUN, [](CApp &a) { a.OnTextInput('x'); }, {}},
         {TITLE, [](CApp &a) { a.OnTextEvent(CEvent::TEXT_BACKSPACE); }, {"MainMenu::OnTextEvent 3"}},
         {RUN, [](CApp &a) { a.OnTextEvent(CEvent::TEXT_BACKSPACE); }, {}},
-        {CHOOSER, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); },
-         {"LanguageChooser::MouseMove 10 20"}},
+        {CHOOSER, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); }, {}},
         {TITLE, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); }, {}},
         {RUN, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); }, {}},
-        {CHOOSER, [](CApp &a) { a.OnLButtonDown(5, 6); }, {"LanguageChooser::MouseClick 5 6"}},
+        {CHOOSER, [](CApp &a) { a.OnLButtonDown(5, 6); }, {}},
         {TITLE, [](CApp &a) { a.OnLButtonDown(5, 6); }, {"MainMenu::MouseClick 5 6"}},
         {RUN, [](CApp &a) { a.OnLButtonDown(5, 6); }, {"Window::MouseClick 5 6"}},
         {CHOOSER, [](CApp &a) { a.OnLButtonUp(5, 6); }, {}},
@@ -396,6 +394,46 @@ TEST_F(AppTest, EachInputReachesOnlyTheScreenThatHasIt)
         app->OnKeyUp(autofire);
         EXPECT_FALSE(Settings::GetModifier()) << s;
     }
+}
+
+// The first start: the chooser alone takes the mouse, keys do nothing, and
+// its choice switches the texts, is recorded and opens the title screen.
+TEST_F(AppTest, FirstStartChooserPicksTheLanguageThenTheTitleOpens)
+{
+    StartRun();
+    Globals::Library.languageDictionaries["fr"]["language_name"] = "Francais";
+    app->langChooser.OnInit();
+    app->langChooser.Open();
+    const struct {
+        std::function<void(CApp &)> input;
+        bool chosen;
+    } steps[] = {
+        {[](CApp &a) { a.OnKeyDown(SDLK_ESCAPE); }, false},
+        {[](CApp &a) { a.OnKeyDown(SDLK_RETURN); }, false},
+        // Between the third and the fourth button.
+        {[](CApp &a) {
+             a.OnMouseMove(600, 297, 0, 0, false, false, false);
+             a.OnLButtonDown(600, 297);
+         },
+         false},
+        // The fourth button, French.
+        {[](CApp &a) {
+             a.OnMouseMove(600, 316, 0, 0, false, false, false);
+             a.OnLButtonDown(600, 316);
+         },
+         true},
+    };
+    for (const auto &step : steps) {
+        step.input(*app);
+        app->OnLoop();
+        EXPECT_EQ(app->langChooser.bOpen, !step.chosen);
+        EXPECT_EQ(app->menu.bOpen, step.chosen);
+        EXPECT_EQ(Settings::IsLanguageSet(), step.chosen);
+    }
+    EXPECT_EQ(Settings::GetLanguage(), "fr");
+    EXPECT_EQ(Globals::Library.GetLanguage(), "fr");
+    Globals::Library.SetLanguage("");
+    Globals::Library.languageDictionaries.clear();
 }
 
 /*------------------------------ Placement -------------------------------*/

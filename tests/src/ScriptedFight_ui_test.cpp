@@ -14,6 +14,8 @@
 #include "Ship/ShipSystems/WeaponSystem.h"
 #include "UserInterface/ArmamentBox.h"
 #include "UserInterface/CommandGui.h"
+#include "UserInterface/MenuScreen.h"
+#include "Utilities/DrawTypes.h"
 #include "Utilities/Settings.h"
 
 #include <gtest/gtest.h>
@@ -39,13 +41,25 @@ bool Near(const Rgba &a, const Rgba &b)
 }
 
 // The pixels of a 16 x 12 grid over the window, as last drawn.
+constexpr int GRID_X0 = 20, GRID_DX = 80, GRID_Y0 = 20, GRID_DY = 60, GRID_COLUMNS = 16;
+
 std::vector<Rgba> Grid(ui_game::Game &game)
 {
     std::vector<Rgba> pixels;
-    for (int y = 20; y < 720; y += 60) {
-        for (int x = 20; x < 1280; x += 80) pixels.push_back(game.Pixel(x, y));
+    for (int y = GRID_Y0; y < 720; y += GRID_DY) {
+        for (int x = GRID_X0; x < 1280; x += GRID_DX) pixels.push_back(game.Pixel(x, y));
     }
     return pixels;
+}
+
+// Whether grid point i lies on the pause menu or its status panel, which are
+// drawn over the dimmed scene.
+bool OnPauseMenu(const MenuScreen &menu, size_t i)
+{
+    const int x = GRID_X0 + GRID_DX * int(i % GRID_COLUMNS), y = GRID_Y0 + GRID_DY * int(i / GRID_COLUMNS);
+    const int height = menu.mainImage ? menu.mainImage->height_ : 0;
+    const int bottom = std::max(menu.position.y, menu.statusPosition.y) + height;
+    return x >= menu.position.x && x < menu.statusPosition.x + menu.achWidth && y >= menu.position.y && y < bottom;
 }
 
 // Answers every dialog left open with its first choice.
@@ -136,7 +150,7 @@ TEST(ScriptedFightUi, AClickAnswersTheDialogSpacePausesAShotFliesAndTheMenuDims)
     int compared = 0, bright = 0;
     for (size_t i = 0; i < paused.size(); ++i) {
         const Rgba &p = paused[i];
-        if (!Near(still[i], p)) continue;
+        if (!Near(still[i], p) || OnPauseMenu(gui.menuBox, i)) continue;
         ++compared;
         if (std::max({p.r, p.g, p.b}) >= 100) ++bright;
         const Rgba want{int(std::lround(p.r * 0.15)), int(std::lround(p.g * 0.15)), int(std::lround(p.b * 0.15))};

@@ -321,6 +321,14 @@ int graphics_read_pixels(int x, int y, int w, int h, int stride, void *buffer)
     return 1;
 }
 
+bool framebuffers = false;
+
+int recorder_framebuffer_supported(void)
+{
+    record("framebuffer_supported", std::make_tuple());
+    return framebuffers ? 1 : 0;
+}
+
 SysGraphicsBackend make_backend(void)
 {
     SysGraphicsBackend b = {
@@ -335,6 +343,7 @@ SysGraphicsBackend make_backend(void)
     b.texture_height = texture_height;
     b.texture_lock = texture_lock;
     b.texture_unlock = texture_unlock;
+    b.framebuffer_supported = recorder_framebuffer_supported;
     b.framebuffer_create = framebuffer_create;
     b.framebuffer_destroy = framebuffer_destroy;
     b.framebuffer_get_texture = framebuffer_get_texture;
@@ -363,6 +372,7 @@ void install(void)
 {
     log.clear();
     fail_next = false;
+    framebuffers = false;
     sys_graphics_set_backend_override(&recorder_backend);
 }
 
@@ -410,6 +420,11 @@ RecordedTexture *last_texture(void)
 void fail_next_create(void)
 {
     fail_next = true;
+}
+
+void set_framebuffer_supported(bool supported)
+{
+    framebuffers = supported;
 }
 
 }  // namespace graphics_recorder

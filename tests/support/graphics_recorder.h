@@ -41,5 +41,7 @@ RecordedTexture *texture(SysTexture *texture);
 RecordedTexture *last_texture(void);
 // Makes the next texture_create or framebuffer_create fail.
 void fail_next_create(void);
+// What framebuffer_supported answers; false after install.
+void set_framebuffer_supported(bool supported);
 
 }  // namespace graphics_recorder

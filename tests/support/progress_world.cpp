@@ -8,7 +8,7 @@
 #include "Utilities/Settings.h"
 #include "achievement_log.h"
 #include "layout_cards.h"
-#include "pending_progress.h"
+#include "Gameplay/TutorialManager.h"
 #include "real_package.h"
 
 #include <cstdlib>
@@ -44,7 +44,7 @@ bool Reset(std::string *error)
     }
     Settings::settings = SettingValues();
     Settings::settings.difficulty = 1;
-    pendingTutorialRunning = false;
+    TutorialManager::Tutorial.bRunning = false;
     layout_cards::ClearQueue();
     AchievementTracker::Tracker.LoadAchievementDescriptions();
     AchievementTracker::Tracker.gameFlags.clear();

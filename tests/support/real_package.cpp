@@ -20,8 +20,17 @@ namespace real_package {
 
 bool open(std::string *error)
 {
-    if (!thread_init() || !sys_file_init()) {
-        *error = "the thread or file layer did not start";
+    if (!thread_init()) {
+        *error = "the thread layer did not start";
+        return false;
+    }
+    return open_package(error);
+}
+
+bool open_package(std::string *error)
+{
+    if (!sys_file_init()) {
+        *error = "the file layer did not start";
         return false;
     }
     resource_init();
@@ -76,10 +85,15 @@ void forget_run_tables()
 
 void close()
 {
+    close_package();
+    thread_cleanup();
+}
+
+void close_package()
+{
     ResourceControl::GlobalResources.OnCleanup();
     resource_cleanup();
     sys_file_cleanup();
-    thread_cleanup();
 }
 
 }  // namespace real_package

@@ -11,6 +11,9 @@ namespace real_package {
 // Starts the thread, file and resource layers and opens the package; false
 // with the reason when it is missing or cannot be opened.
 bool open(std::string *error);
+// The same over a thread layer the caller started (an offscreen display
+// starts it): only the file and resource layers and the package.
+bool open_package(std::string *error);
 // Empties the blueprint manager and reads every blueprint document.
 void load_blueprints();
 // Empties the animation table and reads both animation documents.
@@ -25,5 +28,7 @@ void forget_game_tables();
 void forget_run_tables();
 // Closes the package and stops the layers `open` started.
 void close();
+// Closes what `open_package` opened, leaving the thread layer.
+void close_package();
 
 }  // namespace real_package

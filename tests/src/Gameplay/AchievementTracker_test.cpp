@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "layout_cards.h"
-#include "pending_progress.h"
+#include "Gameplay/TutorialManager.h"
 #include "pkgwriter.h"
 #include "profile_writes.h"
 
@@ -904,13 +904,13 @@ TEST_F(Achievements, SectorEightUnlocksLayoutCWhenFlyingLayoutB)
         LockAllLayouts();
         layout_cards::ClearQueue();
         Settings::SetDlcEnabled(r.advanced);
-        pendingTutorialRunning = r.tutorial;
+        TutorialManager::Tutorial.bRunning = r.tutorial;
         tracker.currentShip = r.flown;
         tracker.SetSectorEight();
         EXPECT_EQ(UnlockedLayouts(), r.unlocked) << r.flown << r.advanced << r.tutorial;
         // Shown with its card, and only once: the ninth sector adds nothing.
         tracker.SetSectorEight();
-        pendingTutorialRunning = false;
+        TutorialManager::Tutorial.bRunning = false;
         const std::vector<std::pair<int, int>> cards = layout_cards::Queued();
         const std::set<std::pair<int, int>> shown(cards.begin(), cards.end());
         EXPECT_EQ(shown, r.unlocked);

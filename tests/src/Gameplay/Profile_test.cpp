@@ -9,7 +9,7 @@
 #include "Utilities/FileHelper.h"
 #include "Utilities/Settings.h"
 #include "layout_cards.h"
-#include "pending_progress.h"
+#include "Gameplay/TutorialManager.h"
 #include "progress_world.h"
 #include "resource_limit.h"
 
@@ -328,7 +328,7 @@ TEST_F(ProfileTest, NoProfileIsAFirstRunAndWritesNothing)
 
 TEST_F(ProfileTest, TheTutorialWritesNothing)
 {
-    pendingTutorialRunning = true;
+    TutorialManager::Tutorial.bRunning = true;
     Keeper().Save(true);
     Keeper().WipeProfile(true);
     Keeper().UnlockShip(3, 0, true, true);

@@ -20,7 +20,6 @@
 #include "Utilities/Globals.h"
 #include "Utilities/Settings.h"
 #include "Gameplay/AchievementTracker.h"
-#include "pending_progress.h"
 #include "ship_fixtures.h"
 
 #include <cmath>

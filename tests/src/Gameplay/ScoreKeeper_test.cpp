@@ -9,7 +9,7 @@
 #include "Utilities/Settings.h"
 #include "achievement_log.h"
 #include "layout_cards.h"
-#include "pending_progress.h"
+#include "Gameplay/TutorialManager.h"
 #include "progress_world.h"
 
 #include <gtest/gtest.h>
@@ -187,7 +187,7 @@ TEST_F(ScoreKeeperTest, CountersFreezeInTheTutorialButTheirAwardsStillCount)
         SCOPED_TRACE(tutorial);
         progress_world::Clean();
         awardedAchievements.clear();
-        pendingTutorialRunning = tutorial;
+        TutorialManager::Tutorial.bRunning = tutorial;
         Keeper().stats[STAT_DEFEATED].total = 999 + (tutorial ? 1 : 0);
         Keeper().stats[STAT_SCRAP].total = 9990 + (tutorial ? 10 : 0);
         Keeper().Reset();
@@ -204,7 +204,7 @@ TEST_F(ScoreKeeperTest, CountersFreezeInTheTutorialButTheirAwardsStillCount)
         EXPECT_TRUE(Awarded("ACH_SHIPS"));
         EXPECT_EQ(Awarded("ACH_SCRAP"), tutorial);
     }
-    pendingTutorialRunning = false;
+    TutorialManager::Tutorial.bRunning = false;
 }
 
 TEST_F(ScoreKeeperTest, CrewRecordsTakeStrictlyHigherCountersWithTheirHolder)

@@ -19,7 +19,6 @@
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
 #include "Utilities/SoundControl.h"
-#include "pending_progress.h"
 #include <quarn/time.h>
 
 #include <gtest/gtest.h>

@@ -11,7 +11,6 @@
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Gameplay/AchievementTracker.h"
-#include "pending_progress.h"
 
 #include <gtest/gtest.h>
 

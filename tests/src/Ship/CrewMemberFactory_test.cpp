@@ -10,7 +10,6 @@
 #include "Ship/CrewMemberFactory.h"
 #include "achievement_log.h"
 #include "Gameplay/AchievementTracker.h"
-#include "pending_progress.h"
 
 #include <gtest/gtest.h>
 

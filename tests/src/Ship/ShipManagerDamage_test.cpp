@@ -33,7 +33,6 @@
 
 #include "achievement_log.h"
 #include "Gameplay/AchievementTracker.h"
-#include "pending_progress.h"
 #include "ship_fixtures.h"
 
 namespace {

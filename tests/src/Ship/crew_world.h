@@ -15,7 +15,6 @@
 #include "achievement_log.h"
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
-#include "pending_progress.h"
 #include "ship_fixtures.h"
 
 #include <memory>

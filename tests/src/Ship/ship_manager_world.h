@@ -37,7 +37,6 @@
 #include "Utilities/Settings.h"
 #include "achievement_log.h"
 #include "Gameplay/AchievementTracker.h"
-#include "pending_progress.h"
 #include "pkgwriter.h"
 #include "ship_fixtures.h"
 #include "sysdep/sys-files.h"

@@ -21,7 +21,6 @@
 #include "Utilities/Log.h"
 #include "achievement_log.h"
 #include "Gameplay/AchievementTracker.h"
-#include "pending_progress.h"
 
 #include <gtest/gtest.h>
 

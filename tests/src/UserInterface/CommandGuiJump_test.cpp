@@ -21,7 +21,7 @@
 #include "Utilities/FileHelper.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
-#include "pending_progress.h"
+#include "Gameplay/TutorialManager.h"
 #include "profile_writes.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +63,8 @@ public:
 
     void TearDown() override
     {
-        pendingTutorialRunning = false;
-        pendingTutorialQuit = false;
+        TutorialManager::Tutorial.bRunning = false;
+        TutorialManager::Tutorial.bQuitTutorial = false;
         Session::EndWorld(world);
     }
 
@@ -275,7 +275,7 @@ TEST_F(CommandGuiJumpTest, ALossNamesItsFirstReasonAndSavesTheProfile)
         profileWrites.Clear();
         ScoreKeeper::Keeper.bSavedScore = false;
         std::ofstream(FileHelper::getSaveFile()) << "run";
-        pendingTutorialRunning = row.tutorial;
+        TutorialManager::Tutorial.bRunning = row.tutorial;
 
         // The factory's count of the living crew.
         CrewMemberFactory::Factory.playerCrew = row.noCrew ? 0 : crew;
@@ -331,8 +331,12 @@ TEST_F(CommandGuiJumpTest, AVictoryNamesTheShipAndKeepsTheProfile)
     gui->Victory();
     EXPECT_TRUE(gui->gameOverScreen.bOpen);
     EXPECT_TRUE(gui->gameOverScreen.bVictory);
-    EXPECT_EQ(gui->gameOverScreen.shipName, ship->myBlueprint.name.GetText());
-    EXPECT_EQ(gui->gameOverScreen.crewNames.size(), ship->vCrewList.size());
+    EXPECT_EQ(gui->gameOverScreen.credits.shipName, ship->myBlueprint.name.GetText());
+    ASSERT_FALSE(ship->vCrewList.empty());
+    for (CrewMember *member : ship->vCrewList) {
+        EXPECT_NE(gui->gameOverScreen.credits.crewString.find(member->GetName()), std::string::npos)
+            << member->GetName() << " is thanked";
+    }
     EXPECT_EQ(gui->gameOverScreen.gameoverText, Globals::Library.GetText("gameover_win"));
     EXPECT_EQ(profileWrites.Count(), 0);
 }
@@ -353,20 +357,21 @@ TEST_F(CommandGuiJumpTest, CommandsReachTheApplication)
     };
     const Row rows[] = {
         {"none", false, -1, false, -1, -1, false},
-        {"the menu's", false, CommandGui::SAVE_QUIT, false, -1, CommandGui::SAVE_QUIT, false},
-        {"options stay here", false, CommandGui::OPTIONS, false, -1, -1, true},
-        {"the game-over screen's wins", false, CommandGui::QUIT, true, CommandGui::RESTART_EASY,
-         CommandGui::RESTART_EASY, false},
-        {"the tutorial's quit alone", true, -1, false, -1, CommandGui::MAIN_MENU, false},
-        {"the tutorial's quit over the menu's options", true, CommandGui::OPTIONS, false, -1, CommandGui::MAIN_MENU,
+        {"the menu's", false, SAVE_QUIT, false, -1, SAVE_QUIT, false},
+        {"options stay here", false, OPTIONS, false, -1, -1, true},
+        {"the game-over screen's wins", false, QUIT, true, RESTART_EASY,
+         RESTART_EASY, false},
+        {"the tutorial's quit alone", true, -1, false, -1, MAIN_MENU, false},
+        {"the tutorial's quit over the menu's options", true, OPTIONS, false, -1, MAIN_MENU,
          false},
-        {"the tutorial's quit over the game-over screen", true, CommandGui::QUIT, true, CommandGui::RESTART_EASY,
-         CommandGui::MAIN_MENU, false},
+        {"the tutorial's quit over the game-over screen", true, QUIT, true, RESTART_EASY,
+         MAIN_MENU, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         gui->optionsBox.Close();
-        pendingTutorialQuit = row.quitTutorial;
+        TutorialManager::Tutorial.bRunning = row.quitTutorial;
+        TutorialManager::Tutorial.bQuitTutorial = row.quitTutorial;
         gui->menuBox.command = row.menu;
         gui->gameOverScreen.bOpen = row.gameOverOpen;
         gui->gameOverScreen.command = row.gameOver;
@@ -443,8 +448,8 @@ TEST_F(CommandGuiJumpTest, AutosaveWaitsForAQuietMoment)
         bool saveable = true;
     };
     const Row rows[] = {
-        {"the tutorial running", [](CommandGuiJumpTest &) { pendingTutorialRunning = true; },
-         [](CommandGuiJumpTest &) { pendingTutorialRunning = false; }, false},
+        {"the tutorial running", [](CommandGuiJumpTest &) { TutorialManager::Tutorial.bRunning = true; },
+         [](CommandGuiJumpTest &) { TutorialManager::Tutorial.bRunning = false; }, false},
         {"jumping", [](CommandGuiJumpTest &t) { t.gui->StartJump(); },
          [](CommandGuiJumpTest &t) { t.PlayJump(600); }},
         {"a dialog open", [](CommandGuiJumpTest &t) { t.gui->choiceBox.SetChoices("Hello", {}); },

@@ -303,7 +303,7 @@ TEST_F(CommandGuiTest, EscapeClosesOneThingOrOpensTheMenu)
         {"then the store", {"store", "menu"}, false, false, {"menu"}, false},
         // The key then goes on to the first open window, which closes too.
         {"the store, then the ship window", {"store", "ship"}, false, false, {}, false},
-        {"then the map", {"map", "options"}, false, false, {"options"}, false},
+        {"then the map, and the options screen takes the key too", {"map", "options"}, false, false, {}, false},
         {"then the options", {"options", "menu"}, false, false, {"menu"}, false},
         {"then the ship window", {"ship", "menu"}, false, false, {"menu"}, false},
         {"after a loss nothing", {}, false, true, {}, false},
@@ -485,10 +485,10 @@ TEST_F(CommandGuiTest, TheCommandComesFromTheMenuOrTheGameOverScreen)
         bool optionsOpen;
     } rows[] = {
         {"none", -1, false, -1, -1, false},
-        {"the menu's", CommandGui::MAIN_MENU, false, -1, CommandGui::MAIN_MENU, false},
-        {"the options open here", CommandGui::OPTIONS, false, -1, -1, true},
-        {"the game-over screen's wins", CommandGui::CONTINUE, true, CommandGui::QUIT, CommandGui::QUIT, false},
-        {"the game-over screen without one", CommandGui::CONTINUE, true, -1, -1, false},
+        {"the menu's", MAIN_MENU, false, -1, MAIN_MENU, false},
+        {"the options open here", OPTIONS, false, -1, -1, true},
+        {"the game-over screen's wins", CONTINUE, true, QUIT, QUIT, false},
+        {"the game-over screen without one", CONTINUE, true, -1, -1, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);

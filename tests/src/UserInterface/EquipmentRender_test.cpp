@@ -44,8 +44,7 @@ class EquipmentRender : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { time_init(); }
 
-    // The display starts the thread layer; the package is opened over it
-    // (the package helper would start that layer a second time).
+    // The display starts the thread layer; the package is opened over it.
     void SetUp() override
     {
         ship_fixtures::ResetShipTables();
@@ -53,14 +52,8 @@ protected:
         Settings::settings = SettingValues();
         std::string error;
         ASSERT_TRUE(render_frame::open_display(W, H, &error)) << error;
-        ASSERT_TRUE(sys_file_init());
-        resource_init();
-        const char *package = std::getenv("ZARVEL_DAT");
-        ASSERT_NE(package, nullptr);
+        ASSERT_TRUE(real_package::open_package(&error)) << error;
         ResourceControl &rc = ResourceControl::GlobalResources;
-        rc.packageName = std::string("host:") + package;
-        rc.OnInit(ResourceControl::SWAP_NONE);
-        ASSERT_NE(rc.package, nullptr);
         rc.SetRenderParams(W, H, 0, 0);
         real_package::load_blueprints();
         ResourceControl::GlobalResources.LoadText();
@@ -82,9 +75,7 @@ protected:
         CrewMemberFactory::Factory.Restart();
         ship_fixtures::FreeAnimationQuads();
         real_package::forget_game_tables();
-        ResourceControl::GlobalResources.OnCleanup();
-        resource_cleanup();
-        sys_file_cleanup();
+        real_package::close_package();
         render_frame::close_display();
     }
 

@@ -15,7 +15,6 @@
 #include "Utilities/Settings.h"
 #include "achievement_log.h"
 #include "Gameplay/AchievementTracker.h"
-#include "pending_progress.h"
 #include "sysdep/sys-files.h"
 
 #include <gtest/gtest.h>

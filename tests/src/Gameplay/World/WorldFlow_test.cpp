@@ -31,7 +31,6 @@
 #include "Utilities/Settings.h"
 #include "achievement_log.h"
 #include "Gameplay/ScoreKeeper.h"
-#include "pending_progress.h"
 #include <quarn/time.h>
 
 #include <gtest/gtest.h>

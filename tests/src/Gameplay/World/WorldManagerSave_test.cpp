@@ -34,7 +34,6 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
-#include "pending_progress.h"
 #include "profile_writes.h"
 #include <quarn/time.h>
 

@@ -20,7 +20,6 @@
 #include "achievement_log.h"
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
-#include "pending_progress.h"
 #include "profile_writes.h"
 
 #include "../drone_kinds_world.h"

@@ -10,7 +10,6 @@
 #include "Gameplay/World/Blueprint.h"
 #include "achievement_log.h"
 #include "Gameplay/AchievementTracker.h"
-#include "pending_progress.h"
 
 #include "systems_fixture.h"
 

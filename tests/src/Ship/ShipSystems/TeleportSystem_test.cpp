@@ -4,7 +4,6 @@
 
 #include "Ship/ShipSystems/TeleportSystem.h"
 #include "Gameplay/AchievementTracker.h"
-#include "pending_progress.h"
 
 #include "systems_fixture.h"
 

@@ -12,7 +12,6 @@
 #include "Utilities/AnimationControl.h"
 #include "Utilities/EventSystem.h"
 #include "Gameplay/AchievementTracker.h"
-#include "pending_progress.h"
 
 #include "systems_fixture.h"
 
