@@ -45,6 +45,8 @@ constexpr int BAY_IDLE_FRAMES = 10 * 60;
 // Fuel below which a store is worth a detour of this many jumps.
 constexpr int LOW_FUEL = 8;
 constexpr int STORE_DETOUR = 2;
+// Rooms on fire at once that are more than the crew can put out.
+constexpr int VENT_AT = 3;
 double clockMs = 1000.0;
 double Clock() { return clockMs; }
 
@@ -312,7 +314,15 @@ void Autopilot::Navigate()
     }
     gui.KeyDown(Settings::GetHotkey("jump"), false);
     // With the engines or the helm out the map stays shut: later, then.
-    if (!map.bOpen) return;
+    if (!map.bOpen) {
+        if (shutNotedAt != arrivals) {
+            shutNotedAt = arrivals;
+            Line("the map stays shut: engines " + std::to_string(ship.SystemFunctions(SYSTEM_ENGINES)) + " helm " +
+                 std::to_string(ship.SystemFunctions(SYSTEM_PILOT)) + " button " +
+                 std::to_string(gui.zarvelButton.GetActive()));
+        }
+        return;
+    }
     Line(plan);
     move = Move::Choosing;
     mapFrames = 0;
@@ -456,6 +466,7 @@ void Autopilot::TendShip()
             own.push_back(crew);
     }
     const int medbay = ship.GetSystemRoom(SYSTEM_MEDBAY);
+    if (Vent(own, medbay)) return;
     // The medical bay heals if those in it got better lately: without air
     // it may only hold them where they are.
     float healthInBay = 0.0f;
@@ -512,6 +523,19 @@ void Autopilot::TendShip()
             ship.RestoreCrewPositions();
             backAtStations = true;
         }
+        // A helm left empty (its pilot lost, say) takes a hand who is not
+        // healing, and that is where the hand stays: no jump without it.
+        const int helm = ship.GetSystemRoom(SYSTEM_PILOT);
+        bool manned = helm < 0;
+        for (CrewMember *crew : own) manned = manned || crew->GetCurrentRoomId() == helm;
+        for (CrewMember *crew : own) {
+            if (manned) break;
+            if (sentTo.count(crew) || mustRest(crew, 0.5f)) continue;
+            ship.CommandCrewMoveRoom(crew, helm);
+            ship.SaveCrewPositions();
+            manned = true;
+            Line("a hand to the helm");
+        }
         return;
     }
     // In a fight one crew member stays at the helm (others in its room are
@@ -524,26 +548,74 @@ void Autopilot::TendShip()
     for (CrewMember *crew : own) {
         if (fighting && !pilot && crew->GetCurrentRoomId() == helm && !sentTo.count(crew)) pilot = crew;
     }
+    const auto boarded = [&](int room) { return room >= 0 && ship.CountCrewShipId(room, 1) > 0; };
+    const auto burning = [&](int room) { return room >= 0 && room < int(fires.size()) && fires[room] > 0; };
     for (int room : needy) {
         // A fire, a breach or the air supply wants two hands: one alone
-        // burns or chokes before the work is done.
-        const bool fire = room < static_cast<int>(fires.size()) && fires[room] > 0;
+        // burns or chokes before the work is done.  Boarders are met by
+        // one more than they are, taken from repairs if need be: crew who
+        // lose one by one lose the ship.
+        const bool fire = burning(room);
         const bool urgent = fire || ship.ship.ContainsHullBreach(room).second > 0 || room == ship.GetSystemRoom(SYSTEM_OXYGEN);
+        const int intruders = boarded(room) ? ship.CountCrewShipId(room, 1) : 0;
+        const int wanted = intruders > 0 ? intruders + 1 : urgent ? 2 : 1;
         int hands = 0;
         for (CrewMember *crew : own) {
             const auto order = sentTo.find(crew);
             if (crew->GetCurrentRoomId() == room || (order != sentTo.end() && order->second == room)) ++hands;
         }
         for (CrewMember *crew : own) {
-            if (hands >= (urgent ? 2 : 1)) break;
-            if (sentTo.count(crew) || crew == pilot) continue;
-            if (std::find(needy.begin(), needy.end(), crew->GetCurrentRoomId()) != needy.end()) continue;
+            if (hands >= wanted) break;
+            if (crew == pilot || crew->GetCurrentRoomId() == room) continue;
+            const auto order = sentTo.find(crew);
+            const int busyAt = order != sentTo.end() ? order->second : crew->GetCurrentRoomId();
+            const bool busy = order != sentTo.end() || std::find(needy.begin(), needy.end(), busyAt) != needy.end();
+            // Against boarders anyone not fighting boarders or a fire, and
+            // fit to fight, comes.
+            const bool free = intruders > 0 ? !boarded(busyAt) && !burning(busyAt) && !mustRest(crew, 0.5f) : !busy;
+            if (!free) continue;
             ship.CommandCrewMoveRoom(crew, room);
             sentTo[crew] = room;
             backAtStations = false;
             ++hands;
         }
     }
+}
+
+void Autopilot::CountScrap()
+{
+    const int scrap = world.playerShip->shipManager->currentScrap;
+    const size_t sector = size_t(std::max(world.starMap.worldLevel, 0));
+    if (scrapBySector.size() <= sector) scrapBySector.resize(sector + 1, 0);
+    if (lastScrap >= 0 && scrap > lastScrap) scrapBySector[sector] += scrap - lastScrap;
+    lastScrap = scrap;
+}
+
+bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    int burning = 0;
+    for (int count : ship.fireSpreader.roomCount) burning += count > 0;
+    if (!venting) {
+        if (burning < VENT_AT || medbay < 0 || !ship.DoorsFunction()) return false;
+        // Inner doors first; a second call opens the airlocks.
+        ship.ship.ManipulateAllDoors(true);
+        ship.ship.ManipulateAllDoors(true);
+        for (CrewMember *crew : own) {
+            if (crew->GetCurrentRoomId() != medbay) ship.CommandCrewMoveRoom(crew, medbay);
+            sentTo[crew] = medbay;
+        }
+        backAtStations = false;
+        venting = true;
+        Line("vent the ship: " + std::to_string(burning) + " rooms burning");
+    }
+    ship.ship.ManipulateDoors(medbay, false);
+    if (burning > 0 && ship.DoorsFunction()) return true;
+    ship.ship.ManipulateAllDoors(false);
+    venting = false;
+    sentTo.clear();
+    Line("doors shut");
+    return false;
 }
 
 void Autopilot::Frame()
@@ -560,7 +632,21 @@ void Autopilot::Frame()
         // over level and health: why a fight is not left or not won.
         line << " draws " << Globals::RNG.DrawCount() << " drive " << int(ship.jump_timer.first) << " missiles "
              << ship.GetMissileCount();
-        for (int id : {SYSTEM_SHIELDS, SYSTEM_ENGINES, SYSTEM_PILOT, SYSTEM_WEAPONS}) {
+        // The ship's own troubles: hands and their health, fires, breaches
+        // and air.
+        int hands = 0, health = 0, fires = 0, breaches = 0;
+        for (CrewMember *crew : ship.vCrewList) {
+            if (!crew || crew->IsDead() || crew->intruder) continue;
+            ++hands;
+            health += int(crew->GetHealth().first);
+        }
+        for (int count : ship.fireSpreader.roomCount) fires += count;
+        for (int room = 0; room < int(ship.ship.vRoomList.size()); ++room) {
+            breaches += ship.ship.ContainsHullBreach(room).second > 0;
+        }
+        line << " crew " << hands << "/" << health << " fires " << fires << " breaches " << breaches << " air "
+             << ship.GetOxygenPercentage();
+        for (int id : {SYSTEM_SHIELDS, SYSTEM_ENGINES, SYSTEM_PILOT, SYSTEM_WEAPONS, SYSTEM_OXYGEN}) {
             if (const ShipSystem *system = ship.GetSystem(id)) {
                 line << " " << system->powerState.first << "/" << system->powerState.second << "h"
                      << system->healthState.first;
@@ -595,6 +681,7 @@ void Autopilot::Frame()
         metBoss = true;
         Line("boss stage " + std::to_string(lastBossStage));
     }
+    CountScrap();
     ++frames;
     if (onFrame) onFrame();
 }

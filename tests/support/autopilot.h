@@ -10,7 +10,9 @@
 // takes the arrival.  It fires the player's weapons at the enemy's guns,
 // then its shields, then random rooms, fights on while it is winning (and jumps
 // away once the drive is charged when it is not), sends crew where they are
-// needed, clicks system and reactor levels in the upgrades window between
+// needed (one more hand than there are boarders), lets a ship on fire burn
+// out by opening its doors to space with the crew shut in the medical bay,
+// keeps the helm manned, clicks system and reactor levels in the upgrades window between
 // fights, and at a store buys hull repairs, then fuel and missiles when
 // short, then a gun for an empty mount and a hand for a short crew.  In the
 // last sector it follows the boss.  What happens is written to a trace, line
@@ -114,6 +116,8 @@ public:
     int upgradesBought = 0;
     // Hull points repaired at stores.
     int repairsBought = 0;
+    // Scrap taken in (never what was spent) in each sector, by sector level.
+    std::vector<int> scrapBySector;
     // Highest sector level reached (0 for the first sector).
     int sectorReached = 0;
     // The last sector was entered; the flagship was met at a beacon.
@@ -139,6 +143,7 @@ private:
     void PointAndClick(Point at, bool hovered);
     // A known store worth the detour on the way to `exit`, or null.
     Location *StoreOnTheWay(Location *exit);
+    void CountScrap();
     // Whether to jump away from a hostile `foe` once the drive is charged.
     bool Flee(ShipManager &foe);
     void WatchFoe();
@@ -147,6 +152,9 @@ private:
     void FollowMove();
     void FireWeapons();
     void TendShip();
+    // Lets a fire the crew cannot keep up with burn out for want of air,
+    // the crew sealed in the medical bay meanwhile; true while it does.
+    bool Vent(const std::vector<CrewMember *> &own, int medbay);
     // Scrap and choices (autopilot_spend.cpp): levels bought between fights,
     // shields and engines powered, the best choice of a dialog.
     void SpendScrap();
@@ -204,6 +212,11 @@ private:
     int bayHealedAt = 0;
     bool stationsSaved = false;
     bool backAtStations = true;
+    int lastScrap = -1;
+    // The doors stand open to let the air out of a ship on fire.
+    bool venting = false;
+    // The arrival at which the map was found shut.
+    int shutNotedAt = -1;
 };
 
 }  // namespace autopilot

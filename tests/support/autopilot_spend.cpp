@@ -44,10 +44,11 @@ constexpr Step PLAN[] = {
     {SYSTEM_ENGINES, 8}, {SYSTEM_SENSORS, 2},
 };
 
-// Systems whose every level is powered, in the order power is handed out;
+// Systems whose every level is powered, in the order power is handed out
+// (the air first: a crew without it is lost whatever else holds);
 // the weapons take theirs when they are armed, and the reactor is grown to
 // power every weapon carried before any level is bought.
-constexpr int POWERED_FULLY[] = {SYSTEM_SHIELDS, SYSTEM_ENGINES};
+constexpr int POWERED_FULLY[] = {SYSTEM_OXYGEN, SYSTEM_SHIELDS, SYSTEM_ENGINES};
 
 // Scrap kept back from levels while the hull is badly hurt, for the next
 // store's repairs.
@@ -188,14 +189,14 @@ void Autopilot::PowerSystems()
         badlyHurt = badlyHurt || health.first < health.second * 0.5f;
     }
     // Short of power, the medical bay gives way to the guns in a fight
-    // while nobody needs it, and the guns to it afterwards.
+    // unless someone is badly hurt, and the guns to it afterwards.
     ShipSystem *medbay = ship.GetSystem(SYSTEM_MEDBAY);
     if (!medbay) return;
     CompleteShip *enemy = Enemy();
     const bool fighting = enemy && enemy->shipManager->GetHostile();
     bool armed = true;
     for (ProjectileFactory *weapon : ship.GetWeaponList()) armed = armed && (!weapon || weapon->powered);
-    if (fighting && !hurt && !armed && medbay->powerState.first > 0) {
+    if (fighting && !badlyHurt && !armed && medbay->powerState.first > 0) {
         medbay->DecreasePower(true);
     } else if (fighting && badlyHurt && medbay->powerState.first == 0) {
         // A bar left over (the guns wrecked, say) heals the crew meanwhile.
