@@ -12,8 +12,8 @@
 // away once the drive is charged when it is not), sends crew where they are
 // needed (one more hand than there are boarders), lets a ship on fire burn
 // out by opening its doors to space with the crew shut in the medical bay,
-// keeps the helm manned, clicks system and reactor levels in the upgrades window between
-// fights, and at a store buys hull repairs, then fuel and missiles when
+// keeps the helm manned, clicks system and reactor levels in the upgrades
+// window between fights, and at a store buys hull repairs, then fuel and missiles when
 // short, then a gun for an empty mount and a hand for a short crew.  In the
 // last sector it follows the boss.  What happens is written to a trace, line
 // by line, so two runs can be compared.
