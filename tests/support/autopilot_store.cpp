@@ -1,6 +1,7 @@
 // What a player does at a beacon with a store: opens it (it opens by itself
-// on arrival, or through its hotkey after a wait there), pays for the hull
-// first, then for fuel and missiles when short of them, through the offers'
+// on arrival, or through its hotkey after a wait there), pays for a few
+// jumps of fuel when nearly out, then for the hull, then for more fuel and
+// missiles when short of them, through the offers'
 // own purchase path, a gun for an empty mount and a hand for a short crew
 // when the scrap allows, and closes it again so that the jump can be chosen.
 #include "autopilot.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr int KEY_ESCAPE = 27;
 // Enough for two sectors' crossings: stores are few.
 constexpr int FUEL_WANTED = 12;
+// Fuel bought even before repairs.
+constexpr int FUEL_FIRST = 5;
 constexpr int MISSILES_WANTED = 8;
 
 bool UsesMissiles(ShipManager &ship)
@@ -103,6 +106,16 @@ void Autopilot::ShopAt(Store &store)
              << " missiles " << ship.GetMissileCount() << " scrap " << ship.currentScrap;
         Line(line.str());
     };
+    int bought = 0;
+    const auto buyFuel = [&](int upTo) {
+        for (store.OnLoop(); ship.fuel_count < upTo && Affordable(fuel, ship); store.OnLoop()) {
+            fuel->Activate();
+            ++bought;
+        }
+    };
+    // A ship about to be stranded buys the jumps to the next stores before
+    // its hull: the fleet ends a stranded ship whatever its hull.
+    buyFuel(FUEL_FIRST);
     // The window's frame sets what each offer shows before every click.
     store.OnLoop();
     if (Affordable(repairAll, ship)) {
@@ -118,11 +131,7 @@ void Autopilot::ShopAt(Store &store)
         repairsBought += points;
         if (points > 0) note("repair " + std::to_string(points));
     }
-    int bought = 0;
-    for (store.OnLoop(); ship.fuel_count < FUEL_WANTED && Affordable(fuel, ship); store.OnLoop()) {
-        fuel->Activate();
-        ++bought;
-    }
+    buyFuel(FUEL_WANTED);
     if (bought > 0) note("fuel " + std::to_string(bought));
     bought = 0;
     if (UsesMissiles(ship)) {
