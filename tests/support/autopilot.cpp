@@ -7,6 +7,7 @@
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/EventsParser.h"
+#include "Gameplay/World/LocationEvent.h"
 #include "Gameplay/World/StarMap.h"
 #include "Gameplay/World/WorldManager.h"
 #include "Ship/CrewMember.h"
@@ -37,6 +38,15 @@ namespace autopilot {
 namespace {
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
+// Frames a fight may go on without a hit on the enemy's hull.
+constexpr int FIGHT_WITHOUT_HITS = 45 * 60;
+// Frames the medical bay may go without making anyone in it better.
+constexpr int BAY_IDLE_FRAMES = 10 * 60;
+// Fuel below which a store is worth a detour of this many jumps.
+constexpr int LOW_FUEL = 8;
+constexpr int STORE_DETOUR = 2;
+// Rooms on fire at once that are more than the crew can put out.
+constexpr int VENT_AT = 3;
 double clockMs = 1000.0;
 double Clock() { return clockMs; }
 
@@ -182,10 +192,44 @@ Location *Autopilot::ChooseDestination()
         for (Location *loc : map.locations) {
             if (loc->beacon) target = loc;
         }
+        if (Location *store = StoreOnTheWay(target)) target = store;
     }
     if (!target || target == map.currentLoc) return nullptr;
     std::vector<Location *> route = map.Dijkstra(map.currentLoc, target, true);
     return route.size() < 2 ? nullptr : route[1];
+}
+
+// A store the map shows is on the way when it lies on a shortest way to the
+// exit and there is scrap to spend; with the hull or the fuel low it is
+// worth a detour of a few jumps, when the fuel left takes the ship there and
+// on to the exit.
+Location *Autopilot::StoreOnTheWay(Location *exit)
+{
+    StarMap &map = world.starMap;
+    ShipManager &ship = *world.playerShip->shipManager;
+    const std::pair<int, int> hull = ship.ship.hullIntegrity;
+    const bool needsRepair = hull.first * 2 <= hull.second && ship.currentScrap >= 20;
+    const bool needsFuel = ship.fuel_count <= LOW_FUEL && ship.currentScrap >= 15;
+    if (!exit || ship.currentScrap < 15) return nullptr;
+    const int direct = int(map.Dijkstra(map.currentLoc, exit, true).size());
+    const int detour = needsRepair || needsFuel ? STORE_DETOUR : 0;
+    Location *best = nullptr;
+    size_t bestLength = 0;
+    for (Location *loc : map.locations) {
+        if (loc == map.currentLoc || !loc->known || loc->dangerZone || !loc->event || !loc->event->store) continue;
+        // A store already used has little left to sell.
+        if (loc->visited) continue;
+        const std::vector<Location *> there = map.Dijkstra(map.currentLoc, loc, true);
+        const std::vector<Location *> on = map.Dijkstra(loc, exit, true);
+        if (there.size() < 2 || (loc != exit && on.size() < 2)) continue;
+        const size_t length = there.size() + on.size();
+        if (int(length) - 2 > ship.fuel_count || int(length) - 1 > direct + detour) continue;
+        if (!best || length < bestLength) {
+            best = loc;
+            bestLength = length;
+        }
+    }
+    return best;
 }
 
 Point Autopilot::OnMap(const GenericButton &button) const
@@ -246,6 +290,8 @@ void Autopilot::Navigate()
     if (ship.jump_timer.first < ship.jump_timer.second) return;
     CompleteShip *enemy = Enemy();
     if (enemy && enemy->IsBoss() && enemy->shipManager->GetHostile()) return;
+    // A fight being won is fought out: its scrap pays for repairs and levels.
+    if (enemy && enemy->shipManager->GetHostile() && ship.fuel_count > 0 && !Flee(*enemy->shipManager)) return;
 
     target = nullptr;
     waitChosen = false;
@@ -268,10 +314,56 @@ void Autopilot::Navigate()
     }
     gui.KeyDown(Settings::GetHotkey("jump"), false);
     // With the engines or the helm out the map stays shut: later, then.
-    if (!map.bOpen) return;
+    if (!map.bOpen) {
+        if (shutNotedAt != arrivals) {
+            shutNotedAt = arrivals;
+            Line("the map stays shut: engines " + std::to_string(ship.SystemFunctions(SYSTEM_ENGINES)) + " helm " +
+                 std::to_string(ship.SystemFunctions(SYSTEM_PILOT)) + " button " +
+                 std::to_string(gui.zarvelButton.GetActive()));
+        }
+        return;
+    }
     Line(plan);
     move = Move::Choosing;
     mapFrames = 0;
+}
+
+// Away from a fight the ship is losing: the hull at half with the enemy's
+// above a third, or at a quarter; a fight whose enemy hull has not moved for
+// three quarters of a minute; the pursuing fleet's beacons.
+bool Autopilot::Flee(ShipManager &foe)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    const std::pair<int, int> hull = ship.ship.hullIntegrity;
+    const std::pair<int, int> foeHull = foe.ship.hullIntegrity;
+    WatchFoe();
+    std::string why;
+    if (world.starMap.currentLoc && world.starMap.currentLoc->dangerZone) {
+        why = "the fleet";
+    } else if (hull.first * 4 <= hull.second || (hull.first * 2 <= hull.second && foeHull.first * 3 > foeHull.second)) {
+        why = "hull " + std::to_string(hull.first) + " enemy " + std::to_string(foeHull.first);
+    } else if (frames - foeHitAt > FIGHT_WITHOUT_HITS) {
+        why = "no hits";
+    }
+    if (!why.empty() && fleeNoted != &foe) {
+        fleeNoted = &foe;
+        Line("flee: " + why);
+    }
+    return !why.empty();
+}
+
+// The enemy's hull is watched from the fight's first frame on: the drive
+// may charge long after the last hit.
+void Autopilot::WatchFoe()
+{
+    CompleteShip *enemy = Enemy();
+    if (!enemy || !enemy->shipManager->GetHostile()) return;
+    const ShipManager &foe = *enemy->shipManager;
+    if (&foe != watchedFoe || foe.ship.hullIntegrity.first != watchedFoeHull) {
+        watchedFoe = &foe;
+        watchedFoeHull = foe.ship.hullIntegrity.first;
+        foeHitAt = frames;
+    }
 }
 
 // The arrival is the world's taking of what the interface handed over.
@@ -343,7 +435,7 @@ void Autopilot::NoteArrival()
 }
 
 // As a player would: idle crew go where intruders, fire, breaches or a
-// damaged system need them (in that order), the pilot stays at the helm, and
+// damaged system need them (in that order), the pilot stays at the helm in a fight, and
 // everyone goes back to their stations once the ship is sound.
 void Autopilot::TendShip()
 {
@@ -373,23 +465,53 @@ void Autopilot::TendShip()
         if (crew && !crew->IsDead() && !crew->intruder && !crew->IsMindControlled() && crew->GetCurrentShip() == 0)
             own.push_back(crew);
     }
+    const int medbay = ship.GetSystemRoom(SYSTEM_MEDBAY);
+    if (Vent(own, medbay)) return;
+    // The medical bay heals if those in it got better lately: without air
+    // it may only hold them where they are.
+    float healthInBay = 0.0f;
+    bool anyInBay = false;
+    for (CrewMember *crew : own) {
+        if (crew->GetCurrentRoomId() != medbay) continue;
+        anyInBay = true;
+        healthInBay += crew->GetHealth().first;
+    }
+    if (!anyInBay || healthInBay > bayHealth + 1.0f) bayHealedAt = frames;
+    bayHealth = anyInBay ? healthInBay : 0.0f;
+    const bool bayHeals = frames - bayHealedAt < BAY_IDLE_FRAMES;
+    // A room in need with nobody in it or on the way: the wounded who can
+    // still stand leave the medical bay for it.
+    bool shortHanded = false;
+    for (int room : needy) {
+        bool covered = false;
+        for (CrewMember *crew : own) {
+            const auto order = sentTo.find(crew);
+            covered = covered || crew->GetCurrentRoomId() == room || (order != sentTo.end() && order->second == room);
+        }
+        shortHanded = shortHanded || (!covered && room != medbay);
+    }
+    const auto mustRest = [&](CrewMember *crew, float upTo) {
+        const std::pair<float, float> health = crew->GetHealth();
+        return health.first < health.second * (shortHanded ? 0.25f : upTo);
+    };
     // Orders whose crew is gone or whose room is sound again lapse.
     for (auto it = sentTo.begin(); it != sentTo.end();) {
         const bool present = std::find(own.begin(), own.end(), it->first) != own.end();
-        const bool healing = present && it->second == ship.GetSystemRoom(SYSTEM_MEDBAY) &&
-                             it->first->GetHealth().first < it->first->GetHealth().second;
+        // Healed to three quarters is enough to go back to work: with the
+        // air going, full health may never come.
+        const bool healing = present && it->second == medbay && bayHeals && mustRest(it->first, 0.75f);
         const bool stillNeeded = healing || std::find(needy.begin(), needy.end(), it->second) != needy.end();
         it = present && stillNeeded ? std::next(it) : sentTo.erase(it);
     }
     // The wounded heal in the medical bay while it works, then go back.
-    const int medbay = ship.GetSystemRoom(SYSTEM_MEDBAY);
     ShipSystem *medical = medbay >= 0 ? ship.GetSystemInRoom(medbay) : nullptr;
-    if (medical && medical->healthState.first > 0) {
+    if (medical && medical->healthState.first > 0 && medical->powerState.first > 0 && bayHeals) {
         for (CrewMember *crew : own) {
-            const std::pair<float, float> health = crew->GetHealth();
+            // A repair under way is finished first unless it would kill.
             const auto order = sentTo.find(crew);
-            if (health.first < health.second * 0.5f && crew->GetCurrentRoomId() != medbay &&
-                (order == sentTo.end() || order->second != medbay)) {
+            const bool dying = crew->GetHealth().first < crew->GetHealth().second * 0.2f;
+            if (mustRest(crew, 0.5f) && crew->GetCurrentRoomId() != medbay &&
+                (order == sentTo.end() || (order->second != medbay && dying))) {
                 ship.CommandCrewMoveRoom(crew, medbay);
                 sentTo[crew] = medbay;
                 backAtStations = false;
@@ -401,25 +523,99 @@ void Autopilot::TendShip()
             ship.RestoreCrewPositions();
             backAtStations = true;
         }
+        // A helm left empty (its pilot lost, say) takes a hand who is not
+        // healing, and that is where the hand stays: no jump without it.
+        const int helm = ship.GetSystemRoom(SYSTEM_PILOT);
+        bool manned = helm < 0;
+        for (CrewMember *crew : own) manned = manned || crew->GetCurrentRoomId() == helm;
+        for (CrewMember *crew : own) {
+            if (manned) break;
+            if (sentTo.count(crew) || mustRest(crew, 0.5f)) continue;
+            ship.CommandCrewMoveRoom(crew, helm);
+            ship.SaveCrewPositions();
+            manned = true;
+            Line("a hand to the helm");
+        }
         return;
     }
+    // In a fight one crew member stays at the helm (others in its room are
+    // free); out of one the pilot lends a hand too, or a lone survivor
+    // would never mend the engines.
     const int helm = ship.GetSystemRoom(SYSTEM_PILOT);
+    CompleteShip *enemy = Enemy();
+    const bool fighting = enemy && enemy->shipManager->GetHostile();
+    CrewMember *pilot = nullptr;
+    for (CrewMember *crew : own) {
+        if (fighting && !pilot && crew->GetCurrentRoomId() == helm && !sentTo.count(crew)) pilot = crew;
+    }
+    const auto boarded = [&](int room) { return room >= 0 && ship.CountCrewShipId(room, 1) > 0; };
+    const auto burning = [&](int room) { return room >= 0 && room < int(fires.size()) && fires[room] > 0; };
     for (int room : needy) {
-        bool covered = false;
+        // A fire, a breach or the air supply wants two hands: one alone
+        // burns or chokes before the work is done.  Boarders are met by
+        // one more than they are, taken from repairs if need be: crew who
+        // lose one by one lose the ship.
+        const bool fire = burning(room);
+        const bool urgent = fire || ship.ship.ContainsHullBreach(room).second > 0 || room == ship.GetSystemRoom(SYSTEM_OXYGEN);
+        const int intruders = boarded(room) ? ship.CountCrewShipId(room, 1) : 0;
+        const int wanted = intruders > 0 ? intruders + 1 : urgent ? 2 : 1;
+        int hands = 0;
         for (CrewMember *crew : own) {
             const auto order = sentTo.find(crew);
-            if (crew->GetCurrentRoomId() == room || (order != sentTo.end() && order->second == room)) covered = true;
+            if (crew->GetCurrentRoomId() == room || (order != sentTo.end() && order->second == room)) ++hands;
         }
-        if (covered) continue;
         for (CrewMember *crew : own) {
-            if (sentTo.count(crew) || crew->GetCurrentRoomId() == helm) continue;
-            if (std::find(needy.begin(), needy.end(), crew->GetCurrentRoomId()) != needy.end()) continue;
+            if (hands >= wanted) break;
+            if (crew == pilot || crew->GetCurrentRoomId() == room) continue;
+            const auto order = sentTo.find(crew);
+            const int busyAt = order != sentTo.end() ? order->second : crew->GetCurrentRoomId();
+            const bool busy = order != sentTo.end() || std::find(needy.begin(), needy.end(), busyAt) != needy.end();
+            // Against boarders anyone not fighting boarders or a fire, and
+            // fit to fight, comes.
+            const bool free = intruders > 0 ? !boarded(busyAt) && !burning(busyAt) && !mustRest(crew, 0.5f) : !busy;
+            if (!free) continue;
             ship.CommandCrewMoveRoom(crew, room);
             sentTo[crew] = room;
             backAtStations = false;
-            break;
+            ++hands;
         }
     }
+}
+
+void Autopilot::CountScrap()
+{
+    const int scrap = world.playerShip->shipManager->currentScrap;
+    const size_t sector = size_t(std::max(world.starMap.worldLevel, 0));
+    if (scrapBySector.size() <= sector) scrapBySector.resize(sector + 1, 0);
+    if (lastScrap >= 0 && scrap > lastScrap) scrapBySector[sector] += scrap - lastScrap;
+    lastScrap = scrap;
+}
+
+bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    int burning = 0;
+    for (int count : ship.fireSpreader.roomCount) burning += count > 0;
+    if (!venting) {
+        if (burning < VENT_AT || medbay < 0 || !ship.DoorsFunction()) return false;
+        // Inner doors first; a second call opens the airlocks.
+        ship.ship.ManipulateAllDoors(true);
+        ship.ship.ManipulateAllDoors(true);
+        for (CrewMember *crew : own) {
+            if (crew->GetCurrentRoomId() != medbay) ship.CommandCrewMoveRoom(crew, medbay);
+            sentTo[crew] = medbay;
+        }
+        backAtStations = false;
+        venting = true;
+        Line("vent the ship: " + std::to_string(burning) + " rooms burning");
+    }
+    ship.ship.ManipulateDoors(medbay, false);
+    if (burning > 0 && ship.DoorsFunction()) return true;
+    ship.ship.ManipulateAllDoors(false);
+    venting = false;
+    sentTo.clear();
+    Line("doors shut");
+    return false;
 }
 
 void Autopilot::Frame()
@@ -432,13 +628,37 @@ void Autopilot::Frame()
         std::ostringstream line;
         line << "hull " << ship.ship.hullIntegrity.first;
         if (CompleteShip *enemy = Enemy()) line << " enemy " << enemy->shipManager->ship.hullIntegrity.first;
-        line << " draws " << Globals::RNG.DrawCount();
+        // The drive's charge, and each of the fighting systems as power
+        // over level and health: why a fight is not left or not won.
+        line << " draws " << Globals::RNG.DrawCount() << " drive " << int(ship.jump_timer.first) << " missiles "
+             << ship.GetMissileCount();
+        // The ship's own troubles: hands and their health, fires, breaches
+        // and air.
+        int hands = 0, health = 0, fires = 0, breaches = 0;
+        for (CrewMember *crew : ship.vCrewList) {
+            if (!crew || crew->IsDead() || crew->intruder) continue;
+            ++hands;
+            health += int(crew->GetHealth().first);
+        }
+        for (int count : ship.fireSpreader.roomCount) fires += count;
+        for (int room = 0; room < int(ship.ship.vRoomList.size()); ++room) {
+            breaches += ship.ship.ContainsHullBreach(room).second > 0;
+        }
+        line << " crew " << hands << "/" << health << " fires " << fires << " breaches " << breaches << " air "
+             << ship.GetOxygenPercentage();
+        for (int id : {SYSTEM_SHIELDS, SYSTEM_ENGINES, SYSTEM_PILOT, SYSTEM_WEAPONS, SYSTEM_OXYGEN}) {
+            if (const ShipSystem *system = ship.GetSystem(id)) {
+                line << " " << system->powerState.first << "/" << system->powerState.second << "h"
+                     << system->healthState.first;
+            }
+        }
         Line(line.str());
     }
 
     // The player's input, then the frame as the application runs it.
     // The dialog takes no answer while the ship is still jumping.
     if (DialogPending() && !ship.GetIsJumping()) AnswerDialog();
+    Shop();
     Navigate();
     if (gui.IsPaused()) {
         world.PauseLoop();
@@ -448,6 +668,7 @@ void Autopilot::Frame()
         world.OnLoop();
         CFPS::FPSControl.OnLoopUnpaused();
         FireWeapons();
+        WatchFoe();
         if (frames % 30 == 0) TendShip();
     }
     gui.OnLoop();
@@ -460,6 +681,7 @@ void Autopilot::Frame()
         metBoss = true;
         Line("boss stage " + std::to_string(lastBossStage));
     }
+    CountScrap();
     ++frames;
     if (onFrame) onFrame();
 }

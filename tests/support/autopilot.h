@@ -7,11 +7,16 @@
 // on the route to the exit (or the next-sector button and key 1 for the
 // first neighbouring sector, or the wait button when the fuel is gone or the
 // flagship is to be waited for); the interface starts the jump, the world
-// takes the arrival.  It fires the player's weapons at the enemy's shields,
-// then its guns, then random rooms, sends crew where they are needed and
-// spends scrap on system and reactor levels between fights.  In the last
-// sector it follows the boss.  What happens is written to a trace, line by
-// line, so two runs can be compared.
+// takes the arrival.  It fires the player's weapons at the enemy's guns,
+// then its shields, then random rooms, fights on while it is winning (and jumps
+// away once the drive is charged when it is not), sends crew where they are
+// needed (one more hand than there are boarders), lets a ship on fire burn
+// out by opening its doors to space with the crew shut in the medical bay,
+// keeps the helm manned, clicks system and reactor levels in the upgrades
+// window between fights, and at a store buys hull repairs, then fuel and missiles when
+// short, then a gun for an empty mount and a hand for a short crew.  In the
+// last sector it follows the boss.  What happens is written to a trace, line
+// by line, so two runs can be compared.
 //
 // A Session is the program around one run: the built package with its
 // texts, blueprints, animations and events, drawing recorded, a frame clock
@@ -32,6 +37,8 @@ class CrewMember;
 class GenericButton;
 class CompleteShip;
 class ShipManager;
+class Store;
+class Upgrades;
 class Location;
 class WorldManager;
 
@@ -107,6 +114,10 @@ public:
     int shotsFired = 0;
     // System levels bought with scrap.
     int upgradesBought = 0;
+    // Hull points repaired at stores.
+    int repairsBought = 0;
+    // Scrap taken in (never what was spent) in each sector, by sector level.
+    std::vector<int> scrapBySector;
     // Highest sector level reached (0 for the first sector).
     int sectorReached = 0;
     // The last sector was entered; the flagship was met at a beacon.
@@ -130,17 +141,43 @@ private:
     void Navigate();
     // Points at a spot of the open map, or clicks it once hovered.
     void PointAndClick(Point at, bool hovered);
+    // A known store worth the detour on the way to `exit`, or null.
+    Location *StoreOnTheWay(Location *exit);
+    void CountScrap();
+    // Whether to jump away from a hostile `foe` once the drive is charged.
+    bool Flee(ShipManager &foe);
+    void WatchFoe();
     // The map's button, in screen coordinates.
     Point OnMap(const GenericButton &button) const;
     void FollowMove();
     void FireWeapons();
     void TendShip();
+    // Lets a fire the crew cannot keep up with burn out for want of air,
+    // the crew sealed in the medical bay meanwhile; true while it does.
+    bool Vent(const std::vector<CrewMember *> &own, int medbay);
     // Scrap and choices (autopilot_spend.cpp): levels bought between fights,
     // shields and engines powered, the best choice of a dialog.
     void SpendScrap();
     void BuyPlan();
+    // The upgrades window, opened by its hotkey; null when it cannot open.
+    Upgrades *OpenUpgrades();
+    void CloseUpgrades();
+    // Points at a button of the ship window and clicks it.
+    void ClickInShipWindow(const GenericButton &button);
+    // Levels and reactor bars with those bought but not yet applied.
+    int LevelOf(int id);
+    int ReactorSize();
+    int ReactorPrice();
+    int PowerWanted();
+    bool BuyLevel(int id);
+    bool BuyReactorBar();
     void PowerSystems();
     int PickChoice() const;
+    // The store of the beacon (autopilot_store.cpp): opened once an arrival,
+    // used, closed.
+    void Shop();
+    void ShopAt(Store &store);
+    void BuyGear(Store &store);
     // The enemy room a shot aims at.
     int AimRoom(ShipManager &target, int rooms);
     void Animate();
@@ -159,10 +196,27 @@ private:
     // Frames the map has been open for this choice.
     int mapFrames = 0;
     int lastBossStage = -1;
+    // The enemy whose hull is watched, its hull when it last changed, and
+    // that frame.
+    const ShipManager *watchedFoe = nullptr;
+    int watchedFoeHull = -1;
+    int foeHitAt = 0;
+    const ShipManager *fleeNoted = nullptr;
+    // The arrival whose store was last used.
+    int shoppedAt = -1;
     // Crew sent to a room that needs them, and the room.
     std::map<CrewMember *, int> sentTo;
+    // The health of the crew in the medical bay at the last look, and when
+    // it last rose.
+    float bayHealth = 0.0f;
+    int bayHealedAt = 0;
     bool stationsSaved = false;
     bool backAtStations = true;
+    int lastScrap = -1;
+    // The doors stand open to let the air out of a ship on fire.
+    bool venting = false;
+    // The arrival at which the map was found shut.
+    int shutNotedAt = -1;
 };
 
 }  // namespace autopilot

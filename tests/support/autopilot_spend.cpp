@@ -1,5 +1,6 @@
 // What a careful player does with the ship between jumps: scrap buys system
-// levels and reactor power at the upgrades window's prices, the levels bought
+// levels and reactor power in the upgrades window, clicked (some of it kept
+// for the hull's repair while the hull is low), the levels bought
 // get their power, and an event's choices are weighed by what they lead to,
 // with repairs, fuel and the crew's lives counting for more when the ship is
 // short of them.
@@ -16,6 +17,9 @@
 #include "Ship/ShipSystems/PowerManager.h"
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/CommandGui.h"
+#include "UserInterface/Storebox.h"
+#include "UserInterface/Upgrades.h"
+#include "Utilities/Settings.h"
 
 #include <algorithm>
 #include <sstream>
@@ -24,59 +28,108 @@ namespace autopilot {
 
 namespace {
 
-constexpr int REACTOR_ID = 17;
-constexpr int REACTOR_MAX = 25;
+constexpr int KEY_ESCAPE = 27;
 
 // The levels bought, in order: each step is bought whole before the next
-// is considered, so scrap is saved up for it.
+// is considered, so scrap is saved up for it.  Shields first: a second
+// layer stops most of what the early sectors fire.
 struct Step {
     int system;
     int level;
 };
 constexpr Step PLAN[] = {
-    {SYSTEM_ENGINES, 4}, {SYSTEM_SHIELDS, 4}, {SYSTEM_PILOT, 2},   {SYSTEM_ENGINES, 5}, {SYSTEM_WEAPONS, 4},
-    {SYSTEM_OXYGEN, 2},  {SYSTEM_MEDBAY, 2},  {SYSTEM_SHIELDS, 6}, {SYSTEM_ENGINES, 6}, {SYSTEM_PILOT, 3},
-    {SYSTEM_DOORS, 2},   {SYSTEM_WEAPONS, 6}, {SYSTEM_SHIELDS, 8}, {SYSTEM_MEDBAY, 3},  {SYSTEM_ENGINES, 8},
-    {SYSTEM_WEAPONS, 8}, {SYSTEM_SENSORS, 2},
+    {SYSTEM_SHIELDS, 4}, {SYSTEM_ENGINES, 4}, {SYSTEM_WEAPONS, 4}, {SYSTEM_PILOT, 2},  {SYSTEM_ENGINES, 5},
+    {SYSTEM_OXYGEN, 2},  {SYSTEM_MEDBAY, 2},  {SYSTEM_SHIELDS, 6}, {SYSTEM_WEAPONS, 6}, {SYSTEM_ENGINES, 6},
+    {SYSTEM_PILOT, 3},   {SYSTEM_DOORS, 2},   {SYSTEM_SHIELDS, 8}, {SYSTEM_MEDBAY, 3},  {SYSTEM_WEAPONS, 8},
+    {SYSTEM_ENGINES, 8}, {SYSTEM_SENSORS, 2},
 };
 
-// Systems whose every level is powered, in the order power is handed out;
+// Systems whose every level is powered, in the order power is handed out
+// (the air first: a crew without it is lost whatever else holds);
 // the weapons take theirs when they are armed, and the reactor is grown to
 // power every weapon carried before any level is bought.
-constexpr int POWERED_FULLY[] = {SYSTEM_SHIELDS, SYSTEM_ENGINES};
+constexpr int POWERED_FULLY[] = {SYSTEM_OXYGEN, SYSTEM_SHIELDS, SYSTEM_ENGINES};
 
-// The upgrades window's reactor price for reactor size `n`.
-int ReactorPrice(int n) { return n <= 4 ? 30 : n / 5 * 5 + 15; }
-
-// The next level's price, -1 when no level is sold.
-int LevelPrice(ShipManager &ship, int id)
+// Scrap kept back from levels while the hull is badly hurt, for the next
+// store's repairs.
+int RepairReserve(ShipManager &ship, int worldLevel)
 {
+    const std::pair<int, int> hull = ship.ship.hullIntegrity;
+    if (hull.first * 5 > hull.second * 3) return 0;
+    return std::min((hull.second - hull.first) * RepairStoreBox::PricePerPoint(worldLevel), 40);
+}
+
+}  // namespace
+
+Upgrades *Autopilot::OpenUpgrades()
+{
+    CommandGui &gui = *world.commandGui;
+    if (gui.upgradeScreen.bOpen) return &gui.upgradeScreen;
+    if (gui.FocusedWindow()) return nullptr;
+    gui.KeyDown(Settings::GetHotkey("ship_info"), false);
+    if (!gui.upgradeScreen.bOpen) return nullptr;
+    // The frame sets which columns take a click.
+    gui.upgradeScreen.OnLoop();
+    return &gui.upgradeScreen;
+}
+
+void Autopilot::CloseUpgrades()
+{
+    CommandGui &gui = *world.commandGui;
+    // Closing applies what was bought.
+    if (gui.upgradeScreen.bOpen) gui.KeyDown(KEY_ESCAPE, false);
+}
+
+void Autopilot::ClickInShipWindow(const GenericButton &button)
+{
+    CommandGui &gui = *world.commandGui;
+    const Globals::Rect box = button.GetHitBox();
+    const Point at(box.x + box.w / 2 + gui.shipScreens.move.x, box.y + box.h / 2 + gui.shipScreens.move.y);
+    gui.MouseMove(at.x, at.y);
+    gui.LButtonDown(at.x, at.y, false);
+    gui.LButtonUp(at.x, at.y, false);
+    gui.upgradeScreen.OnLoop();
+}
+
+int Autopilot::LevelOf(int id)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
     ShipSystem *system = ship.GetSystem(id);
-    if (!system) return -1;
-    const int level = system->powerState.second;
-    if (level >= system->GetMaxLevel()) return -1;
-    const SystemBlueprint *bp = BlueprintManager::Blueprints.GetSystemBlueprint(ShipSystem::SystemIdToName(id));
-    if (!bp || level < 1 || level - 1 >= int(bp->upgradeCosts.size())) return -1;
-    return bp->upgradeCosts[size_t(level - 1)];
+    if (!system) return 0;
+    const Upgrades &window = world.commandGui->upgradeScreen;
+    int pending = 0;
+    for (UpgradeBox *column : window.vUpgradeBoxes) {
+        if (window.bOpen && column->system == system) pending = column->tempUpgrade;
+    }
+    return system->powerState.second + pending;
+}
+
+int Autopilot::ReactorSize()
+{
+    CommandGui &gui = *world.commandGui;
+    ShipManager &ship = *world.playerShip->shipManager;
+    const int pending = gui.upgradeScreen.bOpen ? gui.upgradeScreen.reactorButton.tempUpgrade : 0;
+    return PowerManager::GetPowerManager(ship.iShipId)->currentPower.second + pending;
 }
 
 // The reactor bars the ship would draw with every system of POWERED_FULLY
 // at its level, the weapons powering what they carry, the rest as they are.
-int PowerWanted(ShipManager &ship)
+int Autopilot::PowerWanted()
 {
+    ShipManager &ship = *world.playerShip->shipManager;
     int wanted = 0;
     for (ShipSystem *system : ship.vSystemList) {
         if (!system || !system->GetNeedsPower()) continue;
         const int id = system->iSystemType;
         const bool full = std::find(std::begin(POWERED_FULLY), std::end(POWERED_FULLY), id) != std::end(POWERED_FULLY);
         if (full) {
-            wanted += system->powerState.second;
+            wanted += LevelOf(id);
         } else if (id == SYSTEM_WEAPONS) {
             int carried = 0;
             for (ProjectileFactory *weapon : ship.GetWeaponList()) {
                 if (weapon && weapon->blueprint) carried += weapon->blueprint->power;
             }
-            wanted += std::min(carried, system->powerState.second);
+            wanted += std::min(carried, LevelOf(id));
         } else {
             wanted += system->powerState.first;
         }
@@ -84,19 +137,39 @@ int PowerWanted(ShipManager &ship)
     return wanted;
 }
 
-int ReactorSize(ShipManager &ship) { return PowerManager::GetPowerManager(ship.iShipId)->currentPower.second; }
-
-// Buys one reactor bar; false when it is not sold or the scrap is short.
-bool BuyReactor(ShipManager &ship)
+// One level of system `id` clicked in the window; false when none is
+// sold, the scrap is short or the click was not taken.
+bool Autopilot::BuyLevel(int id)
 {
-    const int size = ReactorSize(ship);
-    if (size >= REACTOR_MAX || ship.currentScrap < ReactorPrice(size)) return false;
-    ship.ModifyScrapCount(-ReactorPrice(size), false);
-    ship.UpgradeSystem(REACTOR_ID, 1);
-    return true;
+    Upgrades *window = OpenUpgrades();
+    if (!window) return false;
+    for (UpgradeBox *column : window->vUpgradeBoxes) {
+        if (!column->system || column->GetSystemId() != id) continue;
+        const int price = column->NextPrice();
+        if (price < 0 || price > world.playerShip->shipManager->currentScrap) return false;
+        const int before = column->tempUpgrade;
+        ClickInShipWindow(*column->currentButton);
+        if (column->tempUpgrade == before) Line("upgrade click missed");
+        return column->tempUpgrade > before;
+    }
+    return false;
 }
 
-}  // namespace
+bool Autopilot::BuyReactorBar()
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    if (ReactorSize() >= ReactorButton::MAX_REACTOR || ReactorPrice() > ship.currentScrap) return false;
+    Upgrades *window = OpenUpgrades();
+    if (!window) return false;
+    const int before = window->reactorButton.tempUpgrade;
+    ClickInShipWindow(window->reactorButton);
+    if (window->reactorButton.tempUpgrade == before) Line("reactor click missed");
+    return window->reactorButton.tempUpgrade > before;
+}
+
+// The price of the next reactor bar, as the window's reactor panel shows it
+// (with the bars already clicked while the window is open).
+int Autopilot::ReactorPrice() { return world.commandGui->upgradeScreen.reactorButton.GetReactorCost(); }
 
 void Autopilot::PowerSystems()
 {
@@ -107,21 +180,27 @@ void Autopilot::PowerSystems()
         while (system->powerState.first < system->powerState.second && ship.IncreaseSystemPower(id)) {
         }
     }
+    bool hurt = false;
+    bool badlyHurt = false;
+    for (CrewMember *crew : ship.vCrewList) {
+        if (!crew || crew->IsDead() || crew->intruder) continue;
+        const std::pair<float, float> health = crew->GetHealth();
+        hurt = hurt || health.first < health.second;
+        badlyHurt = badlyHurt || health.first < health.second * 0.5f;
+    }
     // Short of power, the medical bay gives way to the guns in a fight
-    // while nobody needs it, and the guns to it afterwards.
+    // unless someone is badly hurt, and the guns to it afterwards.
     ShipSystem *medbay = ship.GetSystem(SYSTEM_MEDBAY);
     if (!medbay) return;
-    bool hurt = false;
-    for (CrewMember *crew : ship.vCrewList) {
-        if (crew && !crew->IsDead() && !crew->intruder && crew->GetHealth().first < crew->GetHealth().second)
-            hurt = true;
-    }
     CompleteShip *enemy = Enemy();
     const bool fighting = enemy && enemy->shipManager->GetHostile();
     bool armed = true;
     for (ProjectileFactory *weapon : ship.GetWeaponList()) armed = armed && (!weapon || weapon->powered);
-    if (fighting && !hurt && !armed && medbay->powerState.first > 0) {
+    if (fighting && !badlyHurt && !armed && medbay->powerState.first > 0) {
         medbay->DecreasePower(true);
+    } else if (fighting && badlyHurt && medbay->powerState.first == 0) {
+        // A bar left over (the guns wrecked, say) heals the crew meanwhile.
+        ship.IncreaseSystemPower(SYSTEM_MEDBAY);
     } else if (!fighting && medbay->powerState.first == 0) {
         if (!ship.IncreaseSystemPower(SYSTEM_MEDBAY) && hurt) {
             std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
@@ -138,14 +217,14 @@ void Autopilot::SpendScrap()
     ShipManager &ship = *world.playerShip->shipManager;
     if (ship.bDestroyed) return;
     CompleteShip *enemy = Enemy();
-    // The upgrades window opens only between fights and jumps.
-    if (!ship.GetIsJumping() && !(enemy && enemy->shipManager->GetHostile())) {
+    // Between fights and jumps, with no other window up.
+    if (!ship.GetIsJumping() && !(enemy && enemy->shipManager->GetHostile()) && !world.commandGui->FocusedWindow()) {
         // Power for every weapon carried comes before any level.
-        while (PowerWanted(ship) > ReactorSize(ship) && BuyReactor(ship)) {
-            Line("upgrade reactor to " + std::to_string(ReactorSize(ship)) + " scrap " +
-                 std::to_string(ship.currentScrap));
-        }
+        bool bars = false;
+        while (PowerWanted() > ReactorSize() && BuyReactorBar()) bars = true;
+        if (bars) Line("upgrade reactor to " + std::to_string(ReactorSize()) + " scrap " + std::to_string(ship.currentScrap));
         BuyPlan();
+        CloseUpgrades();
     }
     PowerSystems();
 }
@@ -156,22 +235,24 @@ void Autopilot::BuyPlan()
     for (const Step &step : PLAN) {
         ShipSystem *system = ship.GetSystem(step.system);
         if (!system) continue;
-        while (system->powerState.second < std::min(step.level, system->GetMaxLevel())) {
-            const int price = LevelPrice(ship, step.system);
-            if (price < 0) break;
+        while (LevelOf(step.system) < std::min(step.level, system->GetMaxLevel())) {
+            const int level = LevelOf(step.system);
+            const SystemBlueprint *bp =
+                BlueprintManager::Blueprints.GetSystemBlueprint(ShipSystem::SystemIdToName(step.system));
+            if (!bp || level < 1 || level - 1 >= int(bp->upgradeCosts.size())) break;
+            const int price = bp->upgradeCosts[size_t(level - 1)];
             // A powered level needs a reactor bar free to take.
             const bool needsBar = system->GetNeedsPower() && step.system != SYSTEM_WEAPONS &&
-                                  PowerWanted(ship) + 1 > ReactorSize(ship);
-            if (needsBar && ReactorSize(ship) >= REACTOR_MAX) break;
-            const int barPrice = needsBar ? ReactorPrice(ReactorSize(ship)) : 0;
+                                  PowerWanted() + 1 > ReactorSize();
+            if (needsBar && ReactorSize() >= ReactorButton::MAX_REACTOR) break;
+            const int barPrice = needsBar ? ReactorPrice() : 0;
             // Saved up for: nothing later in the plan is bought first.
-            if (ship.currentScrap < price + barPrice) return;
-            if (needsBar) BuyReactor(ship);
-            ship.ModifyScrapCount(-price, false);
-            ship.UpgradeSystem(step.system, 1);
+            if (ship.currentScrap - RepairReserve(ship, world.starMap.worldLevel) < price + barPrice) return;
+            if (needsBar && !BuyReactorBar()) return;
+            if (!BuyLevel(step.system)) return;
             ++upgradesBought;
             std::ostringstream line;
-            line << "upgrade " << ShipSystem::SystemIdToName(step.system) << " to " << system->powerState.second
+            line << "upgrade " << ShipSystem::SystemIdToName(step.system) << " to " << LevelOf(step.system)
                  << (needsBar ? " with a reactor bar" : "") << " scrap " << ship.currentScrap;
             Line(line.str());
         }
@@ -208,9 +289,9 @@ int Worth(const LocationEvent *event, ShipManager &ship)
 int Autopilot::AimRoom(ShipManager &target, int rooms)
 {
     const int drawn = int(picks() % unsigned(rooms));
-    // The shields first, so that later shots get through, then the guns
-    // that hurt the ship; a system already wrecked is not shot again.
-    for (int id : {SYSTEM_SHIELDS, SYSTEM_WEAPONS, SYSTEM_PILOT}) {
+    // The guns that hurt the ship first, then the shields so that later
+    // shots get through; a system already wrecked is not shot again.
+    for (int id : {SYSTEM_WEAPONS, SYSTEM_SHIELDS, SYSTEM_PILOT}) {
         const int room = target.GetSystemRoom(id);
         if (room >= 0 && room < rooms && target.GetSystemHealth(id) > 0) return room;
     }

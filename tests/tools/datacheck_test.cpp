@@ -409,6 +409,19 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
                   "img=\"l\"><systemList/><weaponSlots>6</weaponSlots></shipBlueprint>");
          }, "data/blueprints.xml:14", "ship PLAYER_SHIP_HARD: 6 weaponSlots, the bars hold at most 4"},
 
+        // A ship starts with guns, not the shots the game fires on its own account.
+        {"player_weapons", [](auto &p) {
+             add_player_ship(p, "PLAYER_SHIP_CRYSTAL");
+             edit(p, "data/blueprints.xml", "img=\"l\"><systemList/></shipBlueprint>",
+                  "img=\"l\"><systemList/>\n<weaponList><weapon name=\"CRYSTAL_1\"/></weaponList></shipBlueprint>");
+         }, "data/blueprints.xml:15", "ship PLAYER_SHIP_CRYSTAL: CRYSTAL_1 is no weapon a ship carries"},
+        {"player_weapons", [](auto &p) {
+             add_player_ship(p, "PLAYER_SHIP_HARD");
+             edit(p, "data/blueprints.xml", "img=\"l\"><systemList/></shipBlueprint>",
+                  "img=\"l\"><systemList/>\n<weaponList><weapon name=\"D_GUN\"/></weaponList></shipBlueprint>\n"
+                  "<droneBlueprint name=\"D\"><type>COMBAT</type><weaponBlueprint>D_GUN</weaponBlueprint></droneBlueprint>");
+         }, "data/blueprints.xml:15", "ship PLAYER_SHIP_HARD: D_GUN is no weapon a ship carries"},
+
         {"tutorial_ship", [](auto &p) { add_player_ship(p, "PLAYER_SHIP_TUTORIAL"); },
          "data/blueprints.xml:14", "the tutorial ship needs the system pilot"},
         // The boss's crew rooms, its room limit and its shields.

@@ -800,6 +800,29 @@ void rule_player_slots(const PackageModel &model, Problems *p)
     }
 }
 
+// The game fires some weapon blueprints only on its own account: the
+// augment's crystal shard, the planetary defence shot and the drones'
+// guns.  None of them is a weapon a ship can start with.
+void rule_player_weapons(const PackageModel &model, Problems *p)
+{
+    std::set<std::string> special{"CRYSTAL_1", "PDS_SHOT"};
+    for (const auto &[name, def] : defs_of(model, "droneBlueprint")) {
+        for (const Node *gun : children(def.node, "weaponBlueprint")) special.insert(node_value(gun));
+    }
+    for (const auto &[name, def] : defs_of(model, "shipBlueprint")) {
+        if (!is_player_ship(name)) continue;
+        for (const Node *list : children(def.node, "weaponList")) {
+            for (const Node *weapon : children(list, "weapon")) {
+                const std::string weaponName = attr(weapon, "name");
+                if (special.count(weaponName)) {
+                    p->push_back({def.document->where(weapon),
+                                  "ship " + name + ": " + weaponName + " is no weapon a ship carries"});
+                }
+            }
+        }
+    }
+}
+
 // The tutorial's script puts crew in room 1, sets room 9 on fire for the
 // player to vent through its airlock, and damages the engines and piloting.
 void rule_tutorial_ship(const PackageModel &model, Problems *p)
@@ -1614,6 +1637,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"armament_icons", rule_armament_icons},
         {"enemy_ships", rule_enemy_ships},
         {"player_slots", rule_player_slots},
+        {"player_weapons", rule_player_weapons},
     };
     return table;
 }

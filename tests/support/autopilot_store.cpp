@@ -1,0 +1,187 @@
+// What a player does at a beacon with a store: opens it (it opens by itself
+// on arrival, or through its hotkey after a wait there), pays for a few
+// jumps of fuel when nearly out, then for the hull, then for more fuel and
+// missiles when short of them, through the offers'
+// own purchase path, a gun for an empty mount and a hand for a short crew
+// when the scrap allows, and closes it again so that the jump can be chosen.
+#include "autopilot.h"
+
+#include "CompleteShip.h"
+#include "Gameplay/ProjectileFactory.h"
+#include "Gameplay/World/Blueprint.h"
+#include "Gameplay/World/WorldManager.h"
+#include "Ship/CrewMember.h"
+#include "Ship/ShipManager.h"
+#include "Ship/ShipSystems/ShipSystem.h"
+#include "UserInterface/CommandGui.h"
+#include "UserInterface/Store.h"
+#include "UserInterface/Storebox.h"
+#include "Utilities/Settings.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace autopilot {
+
+namespace {
+
+constexpr int KEY_ESCAPE = 27;
+// Enough for two sectors' crossings: stores are few.
+constexpr int FUEL_WANTED = 12;
+// Fuel bought even before repairs.
+constexpr int FUEL_FIRST = 5;
+constexpr int MISSILES_WANTED = 8;
+
+bool UsesMissiles(ShipManager &ship)
+{
+    for (ProjectileFactory *weapon : ship.GetWeaponList()) {
+        if (weapon && weapon->blueprint && weapon->blueprint->missiles > 0) return true;
+    }
+    return false;
+}
+
+// Hull damage a minute through no shield, per reactor bar drawn; ion damage
+// counts half, as it only holds a system down.
+float Firepower(const WeaponBlueprint &bp)
+{
+    const float damage = float(bp.damage.iDamage) + 0.5f * float(bp.damage.iIonDamage);
+    const float shots = float(std::max(bp.shots, 1));
+    return damage * shots * 60.0f / std::max(bp.cooldown, 1.0f) / float(std::max(bp.power, 1));
+}
+
+// Scrap a purchase of gear must leave: a crossing's fuel and a few repairs.
+constexpr int GEAR_RESERVE = 35;
+// Hands enough for the stations, the repairs and a fire at once.
+constexpr int CREW_WANTED = 5;
+
+// The offer a click would buy now: shown active and paid for.
+bool Affordable(StoreBox *box, ShipManager &ship)
+{
+    return box && box->button.GetActive() && box->count > 0 && box->desc.cost <= ship.currentScrap;
+}
+
+}  // namespace
+
+void Autopilot::Shop()
+{
+    CommandGui &gui = *world.commandGui;
+    ShipManager &ship = *world.playerShip->shipManager;
+    auto *store = static_cast<Store *>(gui.storeScreens.GetWindow(0));
+    if (!store || DialogPending() || move != Move::None || ship.GetIsJumping() || ship.bDestroyed) return;
+    if (!gui.storeScreens.bOpen) {
+        // Once an arrival: a wait at the beacon leaves the store shut.
+        if (shoppedAt == arrivals) return;
+        CompleteShip *enemy = Enemy();
+        if (enemy && enemy->shipManager->GetHostile()) return;
+        gui.KeyDown(Settings::GetHotkey("store"), false);
+        if (!gui.storeScreens.bOpen) shoppedAt = arrivals;
+        return;
+    }
+    // Another window stands above the store: it is answered first.
+    if (gui.FocusedWindow() != &gui.storeScreens) return;
+    if (shoppedAt != arrivals) {
+        shoppedAt = arrivals;
+        ShopAt(*store);
+    }
+    gui.KeyDown(KEY_ESCAPE, false);
+}
+
+void Autopilot::ShopAt(Store &store)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    RepairStoreBox *repairOne = nullptr;
+    RepairStoreBox *repairAll = nullptr;
+    ItemStoreBox *fuel = nullptr;
+    ItemStoreBox *missiles = nullptr;
+    for (StoreBox *box : store.vStoreBoxes) {
+        if (auto *repair = dynamic_cast<RepairStoreBox *>(box)) (repair->repairAll ? repairAll : repairOne) = repair;
+        if (auto *item = dynamic_cast<ItemStoreBox *>(box); item && item->blueprint) {
+            if (item->blueprint->name == "fuel") fuel = item;
+            if (item->blueprint->name == "missiles") missiles = item;
+        }
+    }
+    const auto note = [&](const std::string &what) {
+        std::ostringstream line;
+        line << "store " << what << " hull " << ship.ship.hullIntegrity.first << " fuel " << ship.fuel_count
+             << " missiles " << ship.GetMissileCount() << " scrap " << ship.currentScrap;
+        Line(line.str());
+    };
+    int bought = 0;
+    const auto buyFuel = [&](int upTo) {
+        for (store.OnLoop(); ship.fuel_count < upTo && Affordable(fuel, ship); store.OnLoop()) {
+            fuel->Activate();
+            ++bought;
+        }
+    };
+    // A ship about to be stranded buys the jumps to the next stores before
+    // its hull: the fleet ends a stranded ship whatever its hull.
+    buyFuel(FUEL_FIRST);
+    // The window's frame sets what each offer shows before every click.
+    store.OnLoop();
+    if (Affordable(repairAll, ship)) {
+        repairAll->Activate();
+        ++repairsBought;
+        note("repair all");
+    } else {
+        int points = 0;
+        for (store.OnLoop(); Affordable(repairOne, ship); store.OnLoop()) {
+            repairOne->Activate();
+            ++points;
+        }
+        repairsBought += points;
+        if (points > 0) note("repair " + std::to_string(points));
+    }
+    buyFuel(FUEL_WANTED);
+    if (bought > 0) note("fuel " + std::to_string(bought));
+    bought = 0;
+    if (UsesMissiles(ship)) {
+        for (store.OnLoop(); ship.GetMissileCount() < MISSILES_WANTED && Affordable(missiles, ship);
+             store.OnLoop()) {
+            missiles->Activate();
+            ++bought;
+        }
+    }
+    if (bought > 0) note("missiles " + std::to_string(bought));
+    BuyGear(store);
+}
+
+// A gun for an empty mount (the strongest on offer that needs no missiles),
+// then a crew member while the ship is short-handed, each only with the
+// scrap for the fuel and repairs of a crossing left over.
+void Autopilot::BuyGear(Store &store)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    WeaponStoreBox *gun = nullptr;
+    CrewStoreBox *hand = nullptr;
+    store.OnLoop();
+    for (StoreBox *box : store.vStoreBoxes) {
+        if (auto *weapon = dynamic_cast<WeaponStoreBox *>(box); weapon && weapon->blueprint) {
+            const WeaponBlueprint &bp = *weapon->blueprint;
+            if (bp.missiles > 0 || Firepower(bp) <= 0.0f) continue;
+            if (!gun || Firepower(bp) > Firepower(*gun->blueprint)) gun = weapon;
+        }
+        if (auto *crew = dynamic_cast<CrewStoreBox *>(box); crew && (!hand || crew->desc.cost < hand->desc.cost)) {
+            hand = crew;
+        }
+    }
+    const auto affordable = [&](StoreBox *box) {
+        return Affordable(box, ship) && box->CanHold() && ship.currentScrap - box->desc.cost >= GEAR_RESERVE;
+    };
+    if (gun && ship.HasSystem(SYSTEM_WEAPONS) && ship.GetWeaponTotal() < ship.myBlueprint.weaponSlots &&
+        affordable(gun)) {
+        const std::string name = gun->blueprint->name;
+        gun->Activate();
+        std::ostringstream line;
+        line << "store weapon " << name << " scrap " << ship.currentScrap;
+        Line(line.str());
+        store.OnLoop();
+    }
+    int alive = 0;
+    for (CrewMember *crew : ship.vCrewList) alive += crew && !crew->IsDead() && !crew->intruder ? 1 : 0;
+    if (hand && alive < CREW_WANTED && affordable(hand)) {
+        hand->Activate();
+        Line("store crew scrap " + std::to_string(ship.currentScrap));
+    }
+}
+
+}  // namespace autopilot
