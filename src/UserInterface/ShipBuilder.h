@@ -183,4 +183,6 @@ private:
 
     // The difficulty offset D of the last Open.
     int difficultyOffset = 0;
+    // The stretch S of the ship-choice frame.
+    int selectStretch = 0;
 };
