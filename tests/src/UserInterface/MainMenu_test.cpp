@@ -153,6 +153,14 @@ TEST_F(MainMenuTest, ButtonsEndAt1200WithTheLanguagesImagesAndShrunkHitBoxes)
     }
     // The banner keeps its own place.
     EXPECT_EQ(menu->pelmButton.GetLocation(), Point(0, 595));
+    // The confirmation's texts are ids, looked up in the language shown.
+    Globals::Library.languageDictionaries["zz"]["confirm_new_game"] = "Sure?";
+    EXPECT_EQ(menu->confirmNewGame.text.GetText(), "Sure?");
+    EXPECT_EQ(menu->confirmNewGame.yesText.GetText(), Globals::Library.GetText("button_confirm"));
+    EXPECT_EQ(menu->confirmNewGame.noText.GetText(), Globals::Library.GetText("button_cancel"));
+    EXPECT_EQ(menu->confirmNewGame.minWidth, 380);
+    EXPECT_TRUE(menu->confirmNewGame.autoCenter);
+    Globals::Library.languageDictionaries.erase("zz");
 
     for (const std::string &name : nothing) rc.images.erase(name);
     rc.images["img/nullResource.png"] = standIn;
@@ -391,6 +399,21 @@ TEST_F(MainMenuTest, AClickAnsweringTheMessageBoxEndsWithTheBox)
     // With the box gone the button acts again.
     menu->MouseClick(onQuit.x, onQuit.y);
     EXPECT_EQ(menu->Choice(), 2);
+}
+
+// Escape that the statistics screen used itself (closing its ship list)
+// leaves it open; the next one closes it.
+TEST_F(MainMenuTest, EscapeUsedByTheStatisticsScreenLeavesItOpen)
+{
+    menu->Open();
+    Click(menu->statButton);
+    ASSERT_TRUE(menu->bScoreScreen);
+    ScoreKeeper::Keeper.shipSelect.bOpen = true;
+    menu->OnKeyDown(ESCAPE, false);
+    EXPECT_TRUE(menu->bScoreScreen);
+    EXPECT_FALSE(ScoreKeeper::Keeper.shipSelect.bOpen);
+    menu->OnKeyDown(ESCAPE, false);
+    EXPECT_FALSE(menu->bScoreScreen);
 }
 
 TEST_F(MainMenuTest, CreditsEndByThemselvesAndTheStatisticsCloseOnTheirCloseEvent)
