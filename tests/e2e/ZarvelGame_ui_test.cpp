@@ -158,12 +158,19 @@ TEST(ZarvelGameUi, FirstStartPlaysFromTheChooserAndTheSecondContinues)
         // Start: the hangar closes into the run.
         window.Click(1158, 52);
         ASSERT_TRUE(window.WaitFor(kHangarX, kHangarY, kHangarClamp, false)) << "the run";
-        // A few frames of the run.
+        // The run opens on its first beacon's dialog: answered, so that the
+        // saved run holds none (a dialog opening after a load saves afresh).
         std::this_thread::sleep_for(std::chrono::seconds(5));
-        ASSERT_FALSE(fs::exists(save));
-        // A quit request (a signal, as a session's end sends it) saves the run.
+        window.Key("1");
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        // A quit request (a signal, as a session's end sends it) saves the
+        // run: a file written after the closing of the dialog saved it.
+        ASSERT_TRUE(fs::exists(save)) << "the dialog's closing saves";
+        const auto autosaved = fs::last_write_time(save);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(game.Stop(kExitTimeout), 0) << game.Err();
-        EXPECT_TRUE(fs::exists(save)) << game.Log();
+        ASSERT_TRUE(fs::exists(save)) << game.Log();
+        EXPECT_GT(fs::last_write_time(save), autosaved) << "written again at the quit";
     }
     {
         Process game = Process::Start(Program(), fs::current_path() / "second", {}, env);

@@ -25,7 +25,6 @@
 #include "UserInterface/ArmamentBox.h"
 #include "UserInterface/CommandGui.h"
 #include "UserInterface/MenuCommands.h"
-#include "UserInterface/MouseControl.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/FileHelper.h"
 #include "Utilities/Random.h"
@@ -35,13 +34,13 @@
 #include <quarn/random.h>
 #include <quarn/time.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "autopilot.h"
 #include "sysdep/sys-input.h"
 
 namespace {
@@ -194,14 +193,7 @@ private:
         ShipManager *enemy = Enemy();
         return enemy && enemy->GetHostile() ? enemy : nullptr;
     }
-    int BeaconIndex() { return autopilotIndex(Map().locations, Map().currentLoc); }
-    static int autopilotIndex(const std::vector<Location *> &list, const Location *item)
-    {
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (list[i] == item) return int(i);
-        }
-        return -1;
-    }
+    int BeaconIndex() { return autopilot::IndexOf(Map().locations, Map().currentLoc); }
 
     // A click as a hand makes it: the pointer comes from a pixel to the
     // left (some controls take their press from the move before it),
