@@ -3,9 +3,11 @@
 // front end as its platform layer: the window's own layer still runs, and at
 // each of its per-frame updates the driver looks at the game (`p_theApp`),
 // decides and sends keys, pointer moves and clicks as a window would.  It
-// also keeps the frame clock at exactly 1/60 s a frame and seeds the random
-// sources just before the hangar's start, so that one seed plays one run.
-// Beyond that it calls nothing of the game and sets nothing.
+// also keeps the frame clock at exactly 1/60 s a frame (the frame pacing's
+// sleep is the clock's step to the next frame) and seeds the random sources
+// just before the hangar's start, so that one seed plays one run.  Beyond
+// that it only reads the game's state: it calls no game operation and sets
+// no flag.
 //
 // ZARVEL_PLAYTHROUGH names the script: "new" (first start: language,
 // welcome, hangar, a run up to a fight, save and quit) or "continue" (the
