@@ -743,6 +743,75 @@ TEST_F(ShipBuilderTest, LaterAchievementsStandInAColumnRightOfTheFirstThree)
     EXPECT_EQ(hangar->selectedAch, -1);
 }
 
+TEST_F(ShipBuilderTest, DrawingLeavesTheCallersTintInPlace)
+{
+    // The list's dimming and the grey of a locked ship are both taken off
+    // again; a tint the caller pushed before stays on top.
+    Unlocks all;
+    for (int ship = 0; ship < 10; ++ship) all.emplace_back(ship, 2);
+    all.emplace_back(0, 0);
+    SetUnlocks(all);
+    Settings::settings.bDlcEnabled = false;
+    hangar->Open();
+    const GL_Color callers(0.9f, 0.8f, 0.7f, 1.0f);
+    struct Case {
+        const char *what;
+        int layout;
+        bool list;
+    };
+    const Case cases[] = {{"plain", 0, false}, {"greyed", 2, false}, {"list open", 0, true}, {"both", 2, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        hangar->SwapType(c.layout);
+        if (c.list) {
+            hangar->shipSelect.Open(0, 0);
+        } else {
+            hangar->shipSelect.Close();
+        }
+        CSurface::GL_SetColorTint(callers);
+        hangar->OnRender();
+        const GL_Color after = CSurface::GetColorTint();
+        EXPECT_FLOAT_EQ(after.r, callers.r);
+        EXPECT_FLOAT_EQ(after.g, callers.g);
+        EXPECT_FLOAT_EQ(after.b, callers.b);
+        CSurface::GL_RemoveColorTint();
+        EXPECT_FLOAT_EQ(CSurface::GetColorTint().r, 1.0f);
+    }
+}
+
+TEST_F(ShipBuilderTest, OneCrewPanelAtATimeAndSystemsDescribeThemselves)
+{
+    hangar->Open();
+    hangar->OnLoop();
+    ASSERT_EQ(hangar->vCrewBoxes.size(), 4u);
+    CrewCustomizeBox *first = hangar->vCrewBoxes[0];
+    CrewCustomizeBox *second = hangar->vCrewBoxes[1];
+    ASSERT_FALSE(first->IsEmpty());
+    ASSERT_FALSE(second->IsEmpty());
+    Click(first->customizeButton);
+    EXPECT_TRUE(first->bCustomizing);
+    EXPECT_EQ(first->customizeLocation, Point(100, 542));
+    hangar->OnLoop();
+    EXPECT_TRUE(hangar->bCustomizingCrew);
+    // The other slots are hidden behind the panel and open none of their own.
+    const Globals::Rect box = second->customizeButton.GetHitBox();
+    hangar->MouseClick(box.x + box.w / 2, box.y + box.h / 2);
+    EXPECT_FALSE(second->bCustomizing);
+
+    // A hovered system fills the info box, which moves to fit it at the
+    // right edge.
+    ASSERT_FALSE(hangar->sysBoxes.empty());
+    SystemCustomBox *system = hangar->sysBoxes[0];
+    const Globals::Rect hit = system->button.GetHitBox();
+    hangar->MouseMove(hit.x + hit.w / 2, hit.y + hit.h / 2);
+    ASSERT_TRUE(system->GetMouseHover());
+    EXPECT_FALSE(hangar->infoBox.IsEmpty());
+    EXPECT_EQ(hangar->infoBox.location,
+              Point(1282 - InfoBox::CalcWidthForSystem(system->pSystem->GetId(), system->pSystem->maxLevel), 30));
+    hangar->MouseMove(5, 700);
+    EXPECT_EQ(hangar->infoBox.location, Point(945, 30));
+}
+
 struct WalkCase {
     float speed;
     int frames;
