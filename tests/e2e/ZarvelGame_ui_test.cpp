@@ -42,7 +42,7 @@ constexpr Rgb kTitleCruiser = {0x2c, 0x40, 0x58};
 constexpr int kHangarX = 575, kHangarY = 17;
 constexpr Rgb kHangarClamp = {0x1c, 0x2b, 0x3c};
 // The continue button's border, top row: its on and its off colour.
-constexpr int kContinueX = 1070, kContinueY = 277;
+constexpr int kContinueX = 1070, kContinueY = 276;
 constexpr Rgb kContinueOn = {0x3f, 0x8c, 0xc0};
 constexpr Rgb kContinueOff = {0x2a, 0x34, 0x40};
 

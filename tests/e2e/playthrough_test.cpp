@@ -253,7 +253,7 @@ TEST(Playthrough, FirstStartPlaysToAFightThenTheSecondContinuesIt)
 
     // The continue button, active, in its plain look: its border's top row.
     const Grab title2(home / "second" / "grab_continue.ppm");
-    EXPECT_TRUE(title2.Near(1070, 277, {0x3f, 0x8c, 0xc0}));
+    EXPECT_TRUE(title2.Near(1070, 276, {0x3f, 0x8c, 0xc0}));
 }
 
 }  // namespace
