@@ -124,6 +124,19 @@ public:
         Xdotool("click 1");
     }
 
+    // Click, again while the pixel at (px, py) does not come to show
+    // `want` (or, with `is` false, to show anything else): a press that
+    // came before the game's frame saw the pointer there did nothing.
+    ::testing::AssertionResult ClickUntil(int x, int y, int px, int py, Rgb want, bool is) const
+    {
+        ::testing::AssertionResult shown = ::testing::AssertionFailure();
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            Click(x, y);
+            shown = WaitFor(px, py, want, is, kShowTimeout / 3);
+        }
+        return shown;
+    }
+
     void Key(const std::string &key) const { Xdotool("key " + key); }
 
 private:
@@ -145,19 +158,16 @@ TEST(ZarvelGameUi, FirstStartPlaysFromTheChooserAndTheSecondContinues)
         ASSERT_TRUE(window.Find(game.Pid())) << "no window of the game";
         ASSERT_TRUE(window.WaitFor(kRowX, kRowY, kRowEdge)) << "the language chooser";
         // English, the first row.
-        window.Click(641, 205);
-        ASSERT_TRUE(window.WaitFor(kRowX, kRowY, kRowEdge, false)) << "the chooser closes";
+        ASSERT_TRUE(window.ClickUntil(641, 205, kRowX, kRowY, kRowEdge, false)) << "the chooser closes";
         // The first start's welcome, answered with its one choice.
         window.Key("1");
         std::this_thread::sleep_for(std::chrono::seconds(3));
         ASSERT_TRUE(window.WaitFor(kTitleX, kTitleY, kTitleCruiser)) << "the title";
         EXPECT_TRUE(Near(window.Pixel(kContinueX, kContinueY), kContinueOff)) << "nothing to continue yet";
         // New game: no run is saved, so the hangar opens at once.
-        window.Click(1070, 358);
-        ASSERT_TRUE(window.WaitFor(kHangarX, kHangarY, kHangarClamp)) << "the hangar";
+        ASSERT_TRUE(window.ClickUntil(1070, 358, kHangarX, kHangarY, kHangarClamp, true)) << "the hangar";
         // Start: the hangar closes into the run.
-        window.Click(1158, 52);
-        ASSERT_TRUE(window.WaitFor(kHangarX, kHangarY, kHangarClamp, false)) << "the run";
+        ASSERT_TRUE(window.ClickUntil(1158, 52, kHangarX, kHangarY, kHangarClamp, false)) << "the run";
         // The run opens on its first beacon's dialog: answered, so that the
         // saved run holds none (a dialog opening after a load saves afresh).
         std::this_thread::sleep_for(std::chrono::seconds(5));
@@ -182,8 +192,8 @@ TEST(ZarvelGameUi, FirstStartPlaysFromTheChooserAndTheSecondContinues)
         window.MoveTo(300, 200);
         ASSERT_TRUE(window.WaitFor(kTitleX, kTitleY, kTitleCruiser)) << "the title, without chooser or welcome";
         EXPECT_TRUE(window.WaitFor(kContinueX, kContinueY, kContinueOn)) << "continue is active";
-        window.Click(kContinueX, 300);
-        ASSERT_TRUE(window.WaitFor(kTitleX, kTitleY, kTitleCruiser, false)) << "the title closes into the run";
+        ASSERT_TRUE(window.ClickUntil(kContinueX, 300, kTitleX, kTitleY, kTitleCruiser, false))
+            << "the title closes into the run";
         // Loading takes the save; the log has no refusal.
         EXPECT_FALSE(fs::exists(save));
         EXPECT_EQ(game.Log().find("Continue refused"), std::string::npos) << game.Log();
