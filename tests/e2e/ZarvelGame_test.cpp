@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "game_process.h"
 
 namespace fs = std::filesystem;
+using game_process::InOrder;
+using game_process::ReadFile;
 
 namespace {
 
@@ -32,117 +30,19 @@ fs::path program()
     return fs::read_symlink("/proc/self/exe").parent_path() / "ZarvelGame";
 }
 
-std::string read_file(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// The program with the time-outs of these tests.
+struct Game : game_process::Process {
+    Game(game_process::Process &&p) : game_process::Process(std::move(p)) {}
 
-struct Game {
-    pid_t pid = -1;
-    fs::path folder;
-
-    // Starts the program in `folder` with its output in out.txt and err.txt.
     static Game Start(const fs::path &exe, const fs::path &folder, const std::vector<std::string> &args,
                       const std::vector<std::pair<std::string, std::string>> &env = {})
     {
-        fs::create_directories(folder);
-        Game g;
-        g.folder = folder;
-        g.pid = fork();
-        if (g.pid == 0) {
-            if (chdir(folder.c_str()) != 0) _exit(127);
-            const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(err, 2);
-            // The game keeps its world to the end by design; leak reports of
-            // the program are not what these tests look at.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-            for (const auto &[name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-            std::vector<const char *> argv = {exe.c_str()};
-            for (const std::string &a : args) argv.push_back(a.c_str());
-            argv.push_back(nullptr);
-            execv(exe.c_str(), const_cast<char *const *>(argv.data()));
-            _exit(127);
-        }
-        return g;
+        return Game(game_process::Process::Start(exe, folder, args, env));
     }
-
-    std::string Log() const { return read_file(folder / "Zarvel.log"); }
-    std::string Err() const { return read_file(folder / "err.txt"); }
-
-    // True once the log holds the line, false when the program ended first
-    // or the time ran out.
-    bool WaitForLine(const std::string &line)
-    {
-        const auto end = std::chrono::steady_clock::now() + kStartTimeout;
-        while (std::chrono::steady_clock::now() < end) {
-            if (Log().find(line) != std::string::npos) return true;
-            if (!Alive()) return Log().find(line) != std::string::npos;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    // Running, not ended (the status is left to Wait).
-    bool Alive() const
-    {
-        if (pid <= 0) return false;
-        siginfo_t info{};
-        return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-    }
-
-    // The exit status, or -1 when the program did not end in time (it is
-    // then killed).
-    int Wait()
-    {
-        const auto end = std::chrono::steady_clock::now() + kExitTimeout;
-        int status = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            const pid_t r = waitpid(pid, &status, WNOHANG);
-            if (r == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return -1;
-    }
-
-    int Stop()
-    {
-        kill(pid, SIGTERM);
-        return Wait();
-    }
-
-    ~Game()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
+    bool WaitForLine(const std::string &line) { return WaitForLog(line, kStartTimeout); }
+    int Wait() { return game_process::Process::Wait(kExitTimeout); }
+    int Stop() { return game_process::Process::Stop(kExitTimeout); }
 };
-
-// Whether `lines` appear in `text` in this order, each as a whole line.
-::testing::AssertionResult InOrder(const std::string &text, const std::vector<std::string> &lines)
-{
-    std::istringstream in(text);
-    std::string line;
-    size_t next = 0;
-    while (next < lines.size() && std::getline(in, line)) {
-        if (line.rfind(lines[next], 0) == 0) next++;
-    }
-    if (next == lines.size()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "missing or out of order: \"" << lines[next] << "\" in\n" << text;
-}
 
 fs::path here()
 {
@@ -191,7 +91,7 @@ TEST(ZarvelGame, SecondInstanceIsRefusedAndTheFirstRunsOn)
     Game second = Game::Start(program(), here() / "second", {});
     EXPECT_EQ(second.Wait(), 1);
     EXPECT_NE(second.Err().find("There is another Zarvel instance running!"), std::string::npos) << second.Err();
-    EXPECT_FALSE(fs::exists(second.folder / "Zarvel.log"));
+    EXPECT_FALSE(fs::exists(second.Folder() / "Zarvel.log"));
 
     EXPECT_TRUE(first.Alive());
     EXPECT_EQ(first.Stop(), 0);
@@ -273,16 +173,16 @@ TEST_P(ZarvelGameStore, ReportsTheClientAndKeepsTheCredentialsToItself)
     if (initialised) {
         // Pumped once a pass of the main loop.
         const auto end = std::chrono::steady_clock::now() + kStartTimeout;
-        while (read_file(calls).find("ProcessData") == std::string::npos && std::chrono::steady_clock::now() < end) {
+        while (ReadFile(calls).find("ProcessData") == std::string::npos && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     EXPECT_EQ(game.Stop(), 0) << game.Err();
     if (initialised) {
-        EXPECT_TRUE(InOrder(read_file(calls), {"Init", "GetError", "SignIn 0 0", "ProcessData", "Shutdown"}));
+        EXPECT_TRUE(InOrder(ReadFile(calls), {"Init", "GetError", "SignIn 0 0", "ProcessData", "Shutdown"}));
     }
     for (const fs::path &written : {folder / "Zarvel.log", calls, folder / "out.txt", folder / "err.txt"}) {
-        const std::string text = read_file(written);
+        const std::string text = ReadFile(written);
         EXPECT_EQ(text.find(id), std::string::npos) << written;
         EXPECT_EQ(text.find(secret), std::string::npos) << written;
     }
@@ -349,15 +249,15 @@ TEST(ZarvelGame, AchievementFromTheProfileReachesTheStoreClient)
     ASSERT_TRUE(game.WaitForLine("Running Game!\n")) << game.Log() << game.Err();
     EXPECT_TRUE(game.WaitForLine("Pellix stats received")) << game.Log();
     const auto end = std::chrono::steady_clock::now() + kStartTimeout;
-    while (read_file(calls).find("SetAchievement ACH_SECTOR_5") == std::string::npos &&
+    while (ReadFile(calls).find("SetAchievement ACH_SECTOR_5") == std::string::npos &&
            std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(game.Stop(), 0) << game.Err();
-    EXPECT_TRUE(InOrder(read_file(calls), {"Init", "SignIn 0 0", "ProcessData", "SetAchievement ACH_SECTOR_5"}))
+    EXPECT_TRUE(InOrder(ReadFile(calls), {"Init", "SignIn 0 0", "ProcessData", "SetAchievement ACH_SECTOR_5"}))
         << game.Log();
     // The profile was read, not replaced by a fresh one.
-    EXPECT_NE(read_file(user / "vx_prof.sav").find("ACH_SECTOR_5"), std::string::npos);
+    EXPECT_NE(ReadFile(user / "vx_prof.sav").find("ACH_SECTOR_5"), std::string::npos);
 }
 
 }  // namespace
