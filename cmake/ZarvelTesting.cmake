@@ -6,6 +6,15 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 
 set(ZARVEL_ISOLATE ${PROJECT_SOURCE_DIR}/tests/support/isolate)
+# Without sanitizers (the long tests' release build) GL tests may use Mesa's fast rasteriser.
+if(ZARVEL_SANITIZE)
+  set(ZARVEL_ISOLATE_ARGS "")
+else()
+  set(ZARVEL_ISOLATE_ARGS --unsanitized)
+endif()
+
+# Every test program, and nothing the tests don't run: scripts/tsan builds only this.
+add_custom_target(zarvel_test_programs)
 
 # Reads the labels a source file declares.
 function(zarvel_source_labels src out_var)
@@ -64,11 +73,15 @@ function(zarvel_add_gtest src)
   if(kind STREQUAL "render" OR kind STREQUAL "ui")
     target_link_libraries(${name} PRIVATE zarvel_keep_modules)
   endif()
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ZARVEL_ISOLATE};${kind}")
+  add_dependencies(zarvel_test_programs ${name})
+  set(emulator ${ZARVEL_ISOLATE} ${ZARVEL_ISOLATE_ARGS} ${kind})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
   # Parameter values stay out of test names: some print raw bytes that differ per run.
+  # The cases are listed as each program is linked, in parallel with the build; listed
+  # before the tests instead, hundreds of sanitized programs would start one by one.
   gtest_discover_tests(${name}
     NO_PRETTY_VALUES
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE POST_BUILD
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
   # gtest_discover_tests splits list-valued properties, so the labels are set by a
@@ -110,7 +123,8 @@ function(zarvel_add_fuzz_target src)
       return()
     endif()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
-    add_test(NAME ${name}.corpus COMMAND ${ZARVEL_ISOLATE} unit $<TARGET_FILE:${name}> ${corpus})
+    add_dependencies(zarvel_test_programs ${name})
+    add_test(NAME ${name}.corpus COMMAND ${ZARVEL_ISOLATE} ${ZARVEL_ISOLATE_ARGS} unit $<TARGET_FILE:${name}> ${corpus})
     set_tests_properties(${name}.corpus PROPERTIES LABELS "unit;fuzz" TIMEOUT 300)
   endif()
 endfunction()
