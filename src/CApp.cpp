@@ -39,12 +39,6 @@ namespace {
 // One frame at 60 frames a second, in milliseconds.
 constexpr double kFramePeriod = 16.666667938232422;
 
-// Menu choices and their meaning.
-constexpr int CHOICE_NONE = -1;
-constexpr int CHOICE_TUTORIAL = 1;
-constexpr int CHOICE_QUIT = 2;
-constexpr int CHOICE_CONTINUE = 9;
-
 int engine_set_display_mode(int width, int height, bool window, GraphicsError *error)
 {
     graphics_set_display_attr("window", window ? 1 : 0);
@@ -448,20 +442,42 @@ void CApp::OnLoop()
 void CApp::ApplyMenuChoice()
 {
     const int choice = menu.Choice();
-    if (choice == CHOICE_NONE) return;
-    if (choice == CHOICE_QUIT) {
+    if (choice == MainMenu::CHOICE_NONE) return;
+    if (choice == MainMenu::CHOICE_QUIT) {
         OnExit();
-    } else if (choice == CHOICE_CONTINUE) {
+    } else if (choice == MainMenu::CHOICE_CONTINUE) {
         TutorialManager::Tutorial.Stop();
+        // Closing the title without a loaded run would leave an empty game:
+        // the title stays, its continue button off.
         const std::string save = FileHelper::getSaveFile();
-        // A save that cannot be loaded leaves the player at the main menu.
-        if (FileHelper::fileExists(save) && !world->LoadGame(save)) return;
-    } else if (choice == CHOICE_TUTORIAL) {
-        TutorialManager::Tutorial.Start();
-        world->StartGame(menu.GetShip());
+        const char *refusal = nullptr;
+        if (!FileHelper::fileExists(save)) {
+            refusal = "the saved game is gone";
+        } else if (!world->LoadGame(save)) {
+            refusal = "the saved game could not be loaded";
+        } else if (!world->playerShip) {
+            refusal = "the saved game holds no ship";
+        }
+        if (refusal) {
+            zarvel_log("Continue refused: %s.\n", refusal);
+            menu.RefuseChoice(true);
+            return;
+        }
     } else {
-        TutorialManager::Tutorial.Stop();
-        if (ShipManager *ship = menu.GetShip()) world->StartGame(ship);
+        const bool tutorial = choice == MainMenu::CHOICE_TUTORIAL;
+        if (tutorial) {
+            TutorialManager::Tutorial.Start();
+        } else {
+            TutorialManager::Tutorial.Stop();
+        }
+        ShipManager *ship = menu.GetShip();
+        if (!ship) {
+            if (tutorial) TutorialManager::Tutorial.Stop();
+            zarvel_log("Start refused: no ship to start with (choice %d).\n", choice);
+            menu.RefuseChoice(false);
+            return;
+        }
+        world->StartGame(ship);
     }
     menu.Close();
 }

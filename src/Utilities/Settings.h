@@ -56,6 +56,9 @@ struct SettingValues {
     bool bDlcEnabled;
     int openedList;
     bool beamTutorial;
+    // The web page the title screen's banner opens; empty opens nothing.
+    // Not kept in settings.ini.
+    std::string bannerAddress;
 };
 
 // The settings record and its file "settings.ini" in the user-data folder.

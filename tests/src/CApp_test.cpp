@@ -15,13 +15,13 @@
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
 #include "Utilities/Settings.h"
-#include "pending_calls.h"
 #include "profile_writes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -93,22 +93,33 @@ const CApp::DisplayOps kFakeOps = {
 
 std::vector<std::string> log_lines;
 
+// The calls the run's focus window received, one line each
+// ("Window::MouseClick 10 20").
+std::vector<std::string> window_calls;
+
+void Note(const std::string &call, std::initializer_list<int> args)
+{
+    std::string line = call;
+    for (int a : args) line += " " + std::to_string(a);
+    window_calls.push_back(line);
+}
+
 // A window open at the head of the interface's focus list: it takes the
 // run's keys and clicks and notes them.
 class NotingWindow : public FocusWindow {
 public:
     NotingWindow() { bOpen = true; }
-    void MouseClick(int x, int y) override { KeepPendingCall("Window::MouseClick", {x, y}); }
-    void MouseUp(int x, int y) override { KeepPendingCall("Window::MouseUp", {x, y}); }
-    void MouseRightClick(int x, int y) override { KeepPendingCall("Window::MouseRightClick", {x, y}); }
+    void MouseClick(int x, int y) override { Note("Window::MouseClick", {x, y}); }
+    void MouseUp(int x, int y) override { Note("Window::MouseUp", {x, y}); }
+    void MouseRightClick(int x, int y) override { Note("Window::MouseRightClick", {x, y}); }
     bool KeyDown(SDLKey key) override
     {
-        KeepPendingCall("Window::KeyDown", {key});
+        Note("Window::KeyDown", {key});
         return true;
     }
     bool KeyUp(SDLKey key) override
     {
-        KeepPendingCall("Window::KeyUp", {key});
+        Note("Window::KeyUp", {key});
         return true;
     }
 };
@@ -122,7 +133,7 @@ protected:
         Settings::settings = SettingValues();
         Settings::ResetHotkeys();
         Settings::settings.frameLimit = false;
-        PendingInputCalls().clear();
+        window_calls.clear();
         profileWrites.Clear();
         log_lines.clear();
         SetLogSink([](const char *m) { log_lines.push_back(m); });
@@ -150,8 +161,8 @@ protected:
 
     std::vector<std::string> Calls()
     {
-        std::vector<std::string> calls = PendingInputCalls();
-        PendingInputCalls().clear();
+        std::vector<std::string> calls = window_calls;
+        window_calls.clear();
         return calls;
     }
 
@@ -299,37 +310,55 @@ TEST_F(AppTest, EachInputReachesOnlyTheScreenThatHasIt)
     const int pause = Settings::GetHotkey("pause");
     ASSERT_NE(autofire, 0);
     ASSERT_NE(pause, 0);
+    // On the title the input reaches the menu: each row readies what shows
+    // it arrived (credits ended by a key, the hovered quit button clicked,
+    // a held volume marker let go) and nothing reaches the run.
+    const std::function<void(CApp &)> showCredits = [](CApp &a) { a.menu.bCreditScreen = true; };
+    const std::function<void(CApp &)> hoverQuit = [](CApp &a) { a.menu.quitButton.bHover = true; };
+    const std::function<void(CApp &)> holdVolume = [](CApp &a) {
+        a.menu.optionScreen.bOpen = true;
+        a.menu.optionScreen.soundVolume.holding = true;
+    };
+    const std::function<bool(CApp &)> creditsEnded = [](CApp &a) { return !a.menu.bCreditScreen; };
+    const std::function<bool(CApp &)> quitChosen = [](CApp &a) { return a.menu.Choice() == 2; };
+    const std::function<bool(CApp &)> volumeLetGo = [](CApp &a) {
+        return !a.menu.optionScreen.soundVolume.holding;
+    };
     const struct {
         Screen screen;
         std::function<void(CApp &)> input;
         std::vector<std::string> calls;
-        bool pauseFlips;
+        bool pauseFlips = false;
+        std::function<void(CApp &)> ready = {};
+        std::function<bool(CApp &)> menuTook = {};
     } cases[] = {
         {CHOOSER, [](CApp &a) { a.OnKeyDown(SDLK_a); }, {}},
-        {TITLE, [](CApp &a) { a.OnKeyDown(SDLK_a); }, {"MainMenu::OnKeyDown 97 1"}},
+        {TITLE, [](CApp &a) { a.OnKeyDown(SDLK_a); }, {}, false, showCredits, creditsEnded},
         {RUN, [](CApp &a) { a.OnKeyDown(SDLK_a); }, {"Window::KeyDown 97"}},
         {RUN, [&](CApp &a) { a.OnKeyDown(pause); },
          {"Window::KeyDown " + std::to_string(pause)}, true},
         {RUN, [](CApp &a) { a.OnKeyDown(0); }, {}},
         {CHOOSER, [](CApp &a) { a.OnKeyUp(SDLK_a); }, {}},
-        {TITLE, [](CApp &a) { a.OnKeyUp(SDLK_a); }, {}},
+        {TITLE, [](CApp &a) { a.OnKeyUp(SDLK_a); }, {}, false, showCredits,
+         [](CApp &a) { return a.menu.bCreditScreen; }},
         {RUN, [](CApp &a) { a.OnKeyUp(SDLK_a); }, {"Window::KeyUp 97"}},
         {CHOOSER, [](CApp &a) { a.OnTextInput('x'); }, {}},
-        {TITLE, [](CApp &a) { a.OnTextInput('x'); }, {"MainMenu::OnTextInput 120"}},
+        {TITLE, [](CApp &a) { a.OnTextInput('x'); }, {}},
         {RUN, [](CApp &a) { a.OnTextInput('x'); }, {}},
-        {TITLE, [](CApp &a) { a.OnTextEvent(CEvent::TEXT_BACKSPACE); }, {"MainMenu::OnTextEvent 3"}},
+        {TITLE, [](CApp &a) { a.OnTextEvent(CEvent::TEXT_BACKSPACE); }, {}},
         {RUN, [](CApp &a) { a.OnTextEvent(CEvent::TEXT_BACKSPACE); }, {}},
         {CHOOSER, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); }, {}},
         {TITLE, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); }, {}},
         {RUN, [](CApp &a) { a.OnMouseMove(10, 20, 0, 0, false, false, false); }, {}},
-        {CHOOSER, [](CApp &a) { a.OnLButtonDown(5, 6); }, {}},
-        {TITLE, [](CApp &a) { a.OnLButtonDown(5, 6); }, {"MainMenu::MouseClick 5 6"}},
+        {CHOOSER, [](CApp &a) { a.OnLButtonDown(5, 6); }, {}, false, hoverQuit,
+         [](CApp &a) { return a.menu.Choice() != 2; }},
+        {TITLE, [](CApp &a) { a.OnLButtonDown(5, 6); }, {}, false, hoverQuit, quitChosen},
         {RUN, [](CApp &a) { a.OnLButtonDown(5, 6); }, {"Window::MouseClick 5 6"}},
         {CHOOSER, [](CApp &a) { a.OnLButtonUp(5, 6); }, {}},
-        {TITLE, [](CApp &a) { a.OnLButtonUp(5, 6); }, {"MainMenu::MouseUp 5 6"}},
+        {TITLE, [](CApp &a) { a.OnLButtonUp(5, 6); }, {}, false, holdVolume, volumeLetGo},
         {RUN, [](CApp &a) { a.OnLButtonUp(5, 6); }, {"Window::MouseUp 5 6"}},
         {CHOOSER, [](CApp &a) { a.OnRButtonDown(5, 6); }, {}},
-        {TITLE, [](CApp &a) { a.OnRButtonDown(5, 6); }, {"MainMenu::MouseRClick 5 6"}},
+        {TITLE, [](CApp &a) { a.OnRButtonDown(5, 6); }, {}},
         {RUN, [](CApp &a) { a.OnRButtonDown(5, 6); }, {"Window::MouseRightClick 5 6"}},
         {CHOOSER, [](CApp &a) { a.OnRButtonUp(5, 6); }, {}},
         {TITLE, [](CApp &a) { a.OnRButtonUp(5, 6); }, {}},
@@ -342,13 +371,24 @@ TEST_F(AppTest, EachInputReachesOnlyTheScreenThatHasIt)
     for (const auto &c : cases) {
         app->langChooser.bOpen = c.screen == CHOOSER;
         app->menu.bOpen = c.screen == TITLE;
+        app->menu.bCreditScreen = false;
+        app->menu.quitButton.bHover = false;
+        app->menu.finalChoice = MainMenu::CHOICE_NONE;
+        app->menu.optionScreen.bOpen = false;
+        app->menu.optionScreen.soundVolume.holding = false;
+        if (c.ready) c.ready(*app);
         app->shift_held = true;
         const bool paused = app->gui->bPaused;
         c.input(*app);
         EXPECT_EQ(Calls(), c.calls) << "row " << row;
         EXPECT_EQ(app->gui->bPaused, paused != c.pauseFlips) << "row " << row;
+        if (c.menuTook) {
+            EXPECT_TRUE(c.menuTook(*app)) << "row " << row;
+        }
         row++;
     }
+    app->menu.optionScreen.bOpen = false;
+    app->menu.finalChoice = MainMenu::CHOICE_NONE;
 
     // In a run, text reaches the crew window's name field being edited.
     CrewBlueprint human;
@@ -626,7 +666,7 @@ TEST_F(AppTest, OpeningMessageTakesTheFirstCaseThatApplies)
         a.fboSupport = c.fbo;
         Settings::SetFBError(c.fbErrorBefore);
         a.SetOpeningMessage();
-        EXPECT_EQ(a.menu.openingError, c.text);
+        EXPECT_EQ(a.menu.error, c.text);
         EXPECT_EQ(Settings::GetFBError(), c.fbErrorAfter) << c.text;
     }
     Globals::Library.Clear();

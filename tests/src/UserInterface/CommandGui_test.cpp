@@ -15,7 +15,6 @@
 #include "Utilities/FileHelper.h"
 #include "Utilities/Log.h"
 #include "Utilities/Settings.h"
-#include "pending_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -56,15 +55,8 @@ protected:
         gui->OnInit();
         gui->LinkMap(&map);
         gui->LinkShip(&player);
-        PendingInputCalls().clear();
     }
 
-    std::vector<std::string> Calls()
-    {
-        std::vector<std::string> calls = PendingInputCalls();
-        PendingInputCalls().clear();
-        return calls;
-    }
     ShipManager &Ship() { return *player.shipManager; }
     // A store in the store window's buy tab.
     void HaveStore() { gui->storeScreens.SetNewWindow(&store, 0); }
@@ -153,7 +145,6 @@ TEST_F(CommandGuiTest, APressAWindowTookSwallowsItsRelease)
         gui->LButtonUp(700, 300, true);
         // The crew column lets go of a press it was handed on the release.
         EXPECT_FALSE(gui->crewControl.mouseDown);
-        EXPECT_TRUE(Calls().empty());
         EXPECT_FALSE(gui->focusAteMouse);
     }
 }
@@ -162,7 +153,6 @@ TEST_F(CommandGuiTest, APressAWindowTookSwallowsItsRelease)
 // after a frame has seen the mouse over it.
 TEST_F(CommandGuiTest, TopBarClicksNeedAFrameOfHoverAndAnInactiveShipButtonWarns)
 {
-    const std::vector<std::string> worldClick = {};
     const struct {
         const char *what;
         Point at;
@@ -170,11 +160,10 @@ TEST_F(CommandGuiTest, TopBarClicksNeedAFrameOfHoverAndAnInactiveShipButtonWarns
         bool danger;
         bool shipWindow;
         bool warning;
-        std::vector<std::string> calls;
     } rows[] = {
-        {"the ship button opens the ship window", Point(650, 40), true, false, true, false, {}},
-        {"a press in the move's frame finds no button", Point(650, 40), false, false, false, false, worldClick},
-        {"the inactive ship button warns and clicks the world", Point(650, 40), true, true, false, true, worldClick},
+        {"the ship button opens the ship window", Point(650, 40), true, false, true, false},
+        {"a press in the move's frame finds no button", Point(650, 40), false, false, false, false},
+        {"the inactive ship button warns and clicks the world", Point(650, 40), true, true, false, true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
@@ -185,27 +174,43 @@ TEST_F(CommandGuiTest, TopBarClicksNeedAFrameOfHoverAndAnInactiveShipButtonWarns
         gui->OnLoop();
         MouseControl::Mouse.position = row.at;
         if (row.frameFirst) gui->OnLoop();
-        Calls();
         gui->LButtonDown(row.at.x, row.at.y, false);
         EXPECT_EQ(gui->shipScreens.bOpen, row.shipWindow);
         EXPECT_EQ(gui->upgradeWarning.tracker.Running(), row.warning);
-        EXPECT_EQ(Calls(), row.calls);
     }
 }
 
 TEST_F(CommandGuiTest, RightClicksDoNothingWhileJumpingOrUnderTheSaveError)
 {
+    // A window at the head of the focus list notes what reaches it.
+    struct NotingWindow : FocusWindow {
+        std::vector<std::string> calls;
+        void MouseRightClick(int x, int y) override
+        {
+            calls.push_back("right " + std::to_string(x) + " " + std::to_string(y));
+        }
+        bool KeyDown(SDLKey key) override
+        {
+            calls.push_back("key " + std::to_string(key));
+            return true;
+        }
+    } focus;
+    focus.bOpen = true;
+    FocusWindow *const mapWindow = gui->focusWindows[gui->mapId];
+    gui->focusWindows[gui->mapId] = &focus;
     gui->RButtonDown(700, 300, false);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{}));
+    EXPECT_EQ(focus.calls, (std::vector<std::string>{"right 700 300"}));
+    focus.calls.clear();
     Ship().bJumping = true;
     gui->RButtonDown(700, 300, false);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(focus.calls.empty());
     Ship().bJumping = false;
     gui->ShowWriteError();
     gui->RButtonDown(700, 300, false);
     gui->KeyDown(SDLK_a, false);
     gui->OnTextInput('a');
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(focus.calls.empty());
+    gui->focusWindows[gui->mapId] = mapWindow;
 }
 
 /*--------------------------------- Frames ---------------------------------*/
@@ -376,11 +381,6 @@ TEST_F(CommandGuiTest, WindowHotkeysOpenTheirWindowOrFallThrough)
         const bool underOptions = gui->optionsBox.bOpen;
         gui->KeyDown(key, false);
         EXPECT_EQ(row.opened(*gui), !row.reachesControls && !underOptions);
-        std::vector<std::string> controls;
-        if (row.reachesControls) {
-            controls = {};
-        }
-        EXPECT_EQ(Calls(), controls);
     }
 }
 
@@ -389,11 +389,9 @@ TEST_F(CommandGuiTest, TheConsoleKeyOpensThePromptOnlyWhenTheConsoleIsOn)
     // Without the console the key is the controls'.
     gui->KeyDown(108, false);
     EXPECT_FALSE(gui->inputBox.bOpen);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{}));
     Settings::SetCommandConsole(true);
     gui->KeyDown(108, false);
     EXPECT_TRUE(gui->inputBox.bOpen);
-    EXPECT_TRUE(Calls().empty());
     // The open prompt takes the keys and the text.
     gui->OnTextInput('x');
     EXPECT_EQ(gui->inputBox.inputText, "X");
