@@ -15,11 +15,9 @@
 // control are placed by drawing) and during the jump (its animation runs as
 // it is drawn); the other waits run undrawn.
 #include "CApp.h"
-#include "CompleteShip.h"
 #include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/TutorialManager.h"
 #include "Gameplay/World/Blueprint.h"
-#include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/StarMap.h"
 #include "Gameplay/World/WorldManager.h"
 #include "Ship/CrewMember.h"
@@ -52,25 +50,6 @@ constexpr int kFireRoom = 9;
 // Undrawn frames a wait may take: a walk across the ship, a repair, the
 // drive's charge, a weapon's charge and flight.
 constexpr int kLongWait = 6000;
-
-const std::vector<std::string> kShippedOrder = {
-    "IPAD_TOOLTIPS", "POWER_SYSTEM_1", "POWER_SYSTEM_2", "DAMAGE_SYSTEM_1", "DAMAGE_SYSTEM_2", "DAMAGE_SYSTEM_3",
-    "DAMAGE_SYSTEM_4", "FIRE_PC_1",     "FIRE_END",      "DAMAGE_SYSTEM_6", "DAMAGE_SYSTEM_7", "STAR_MAP_1",
-    "COMBAT_0",      "COMBAT_1",       "COMBAT_2",       "COMBAT_4",        "COMBAT_4_6",      "COMBAT_5",
-    "UPGRADES_1",    "UPGRADES_1_2",   "INVENTORY_1",    "INVENTORY_2",     "UPGRADES_2",      "DONE_1",
-};
-
-// A new tutorial ship, built as the hangar builds its quick ships.
-ShipManager *TutorialShip()
-{
-    auto *ship = new ShipManager(0);
-    if (!ship->OnInit(BlueprintManager::Blueprints.GetShipBlueprint("PLAYER_SHIP_TUTORIAL", -1), 0)) {
-        delete ship;
-        return nullptr;
-    }
-    ship->SaveToBlueprint(true);
-    return ship;
-}
 
 Point Centre(const Globals::Rect &r) { return Point(r.x + r.w / 2, r.y + r.h / 2); }
 
@@ -241,6 +220,7 @@ struct Step {
     std::function<void(Player &)> play;
 };
 
+// The states in the shipped order, each with what the player does in it.
 const std::vector<Step> kSteps = {
     {"IPAD_TOOLTIPS", [](Player &p) { EXPECT_TRUE(p.Continue()); }},
     {"POWER_SYSTEM_1",
@@ -442,10 +422,11 @@ TEST(TutorialPlaythrough, TheShippedTutorialIsPlayedToItsEndByInputAlone)
     scripted_fight::Game game(scripted_fight::Display::Test, scripted_fight::Input::Scripted,
                               scripted_fight::WINDOW_FRAME_MS);
     ASSERT_TRUE(game.Ok()) << game.Error();
-    // As the application starts the tutorial.
+    // As the application starts the tutorial: the tutorial first, then a run
+    // of the new tutorial ship the title screen hands over.
     ASSERT_TRUE(game.Start(kSeed, [&]() -> ShipManager * {
         TutorialManager::Tutorial.Start();
-        ShipManager *ship = TutorialShip();
+        ShipManager *ship = game.App().menu.GetTutorialShip();
         if (!ship) game.Fail("the tutorial ship did not build");
         return ship;
     })) << game.Error();
@@ -467,6 +448,7 @@ TEST(TutorialPlaythrough, TheShippedTutorialIsPlayedToItsEndByInputAlone)
     const Point button = player.ContinueButton();
     player.Hover(button, false);
     game.Click(button.x, button.y);
+    // The click as the platform delivers it, before the frame's logic.
     input_update();
     EXPECT_EQ(game.Gui().GetCommand(), MAIN_MENU);
     player.Frame(true);
@@ -474,7 +456,10 @@ TEST(TutorialPlaythrough, TheShippedTutorialIsPlayedToItsEndByInputAlone)
     EXPECT_FALSE(TutorialManager::Tutorial.Running());
     EXPECT_FALSE(game.World().bStartedGame);
 
-    EXPECT_EQ(player.visited, kShippedOrder) << player.log.str();
+    // Every state of the shipped order was shown, none skipped.
+    std::vector<std::string> order;
+    for (const Step &step : kSteps) order.push_back(step.state);
+    EXPECT_EQ(player.visited, order) << player.log.str();
 }
 
 }  // namespace
