@@ -290,16 +290,14 @@ const std::vector<Step> kSteps = {
      }},
     {"DAMAGE_SYSTEM_6",
      [](Player &p) {
-         // Whoever the crew column selects sent to the piloting room.
+         // The starting pilot is at the helm already (the state waits for
+         // CONTINUE from its start); the last member, picked by its box, is
+         // sent there all the same.
+         CrewMember *sent = p.Gui().crewControl.crewBoxes.back()->GetCrew();
          p.Click(Centre(p.Gui().crewControl.crewBoxes.back()->box));
          p.RightClick(p.RoomOf(SYSTEM_PILOT));
          const int room = p.Ship().SystemRoom(SYSTEM_PILOT);
-         ASSERT_TRUE(p.Until([&] {
-             for (CrewMember *c : p.Ship().GetCrewList()) {
-                 if (c->iRoomId == room && c->AtFinalGoal()) return true;
-             }
-             return false;
-         })) << "someone pilots";
+         EXPECT_TRUE(p.Until([&] { return sent->iRoomId == room && sent->AtFinalGoal(); })) << "the member walks there";
          EXPECT_TRUE(p.Continue());
      }},
     {"DAMAGE_SYSTEM_7",
@@ -415,6 +413,18 @@ const std::vector<Step> kSteps = {
          p.Click(p.WeaponBox(p.Slot(BEAM)));
          EXPECT_TRUE(p.Passes("UPGRADES_2", 1));
      }},
+    {"DONE_1",
+     [](Player &p) {
+         // The last CONTINUE: from the click on, as the platform delivers
+         // it and before the frame's logic, the interface asks for the main
+         // menu; the frame takes the application there.
+         const Point button = p.ContinueButton();
+         p.Hover(button, false);
+         p.game.Click(button.x, button.y);
+         input_update();
+         EXPECT_EQ(p.Gui().GetCommand(), MAIN_MENU);
+         p.Frame(true);
+     }},
 };
 
 TEST(TutorialPlaythrough, TheShippedTutorialIsPlayedToItsEndByInputAlone)
@@ -442,16 +452,7 @@ TEST(TutorialPlaythrough, TheShippedTutorialIsPlayedToItsEndByInputAlone)
         ASSERT_FALSE(::testing::Test::HasFatalFailure()) << player.log.str();
     }
 
-    // The last CONTINUE: the interface asks for the main menu, and the
-    // application goes there, ending the tutorial.
-    ASSERT_EQ(player.State(), "DONE_1");
-    const Point button = player.ContinueButton();
-    player.Hover(button, false);
-    game.Click(button.x, button.y);
-    // The click as the platform delivers it, before the frame's logic.
-    input_update();
-    EXPECT_EQ(game.Gui().GetCommand(), MAIN_MENU);
-    player.Frame(true);
+    // Back at the title screen, the tutorial over.
     EXPECT_TRUE(game.App().menu.bOpen);
     EXPECT_FALSE(TutorialManager::Tutorial.Running());
     EXPECT_FALSE(game.World().bStartedGame);
