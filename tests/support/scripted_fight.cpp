@@ -223,6 +223,17 @@ Game::~Game()
 
 bool Game::Start(unsigned int seed, const std::string &blueprint)
 {
+    return Start(seed, [&]() -> ShipManager * {
+        auto *ship = new ShipManager(0);
+        if (ship->OnInit(BlueprintManager::Blueprints.GetShipBlueprint(blueprint), 0)) return ship;
+        delete ship;
+        error = "the ship " + blueprint + " did not build";
+        return nullptr;
+    });
+}
+
+bool Game::Start(unsigned int seed, const std::function<ShipManager *()> &makeShip)
+{
     if (!ok) return false;
     if (world) {
         app->world = nullptr;
@@ -241,12 +252,8 @@ bool Game::Start(unsigned int seed, const std::string &blueprint)
     app->gui = world->CreateCommandGui();
     app->OnLanguageChange();
     app->lastLanguage = Globals::Library.currentLanguage;
-    auto *ship = new ShipManager(0);
-    if (!ship->OnInit(BlueprintManager::Blueprints.GetShipBlueprint(blueprint), 0)) {
-        delete ship;
-        error = "the ship " + blueprint + " did not build";
-        return false;
-    }
+    ShipManager *ship = makeShip();
+    if (!ship) return false;
     world->StartGame(ship);
     frames = 0;
     return true;

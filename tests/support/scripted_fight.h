@@ -56,6 +56,12 @@ public:
     // starts one from the hangar: a new player ship handed to a new world
     // (the last run's world is cleaned up first).
     bool Start(unsigned int seed, const std::string &blueprint);
+    // The same with the ship `makeShip` builds once the random source is
+    // seeded (null fails the start, `makeShip` having set the reason through
+    // `Fail`): a caller starting its run as another screen does.
+    bool Start(unsigned int seed, const std::function<ShipManager *()> &makeShip);
+    // Records why a start failed.
+    void Fail(const std::string &reason) { error = reason; }
 
     // Input for the next frame, in the order given.  Keys are the engine's
     // KEY_ codes, pressed and released; while a prompt takes text, Enter,

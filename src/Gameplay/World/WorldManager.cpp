@@ -370,7 +370,14 @@ void WorldManager::CountCrews() { CrewMemberFactory::Factory.OnLoop(); }
 
 void WorldManager::OnCleanup()
 {
+    // Once the run was left, clearing the beacon forgets its enemy ships;
+    // they are freed here as a new run frees them.
+    std::vector<CompleteShip *> forgotten;
+    if (!bStartedGame) forgotten.swap(ships);
     ClearLocation();
+    for (CompleteShip *ship : forgotten) {
+        if (ship != bossShip) delete ship;
+    }
     ships.clear();
     space.Clear();
     starMap.DeleteMap();

@@ -632,6 +632,21 @@ TEST_F(WorldFlowTest, CleanupForgetsTheShipsItDeletes)
     EXPECT_EQ(world->playerShip, nullptr);
 }
 
+// A run left for the main menu (the application clears bStartedGame) keeps
+// its enemy until the clean-up, which frees it: the sanitised build's leak
+// check fails the program on a ship lost.
+TEST_F(WorldFlowTest, CleanupFreesTheEnemyOfARunAlreadyLeft)
+{
+    StartRun();
+    gui->loadEvent = "SHIPS_REBEL";
+    gui->loadSector = 2;
+    world->PauseLoop();
+    ASSERT_EQ(world->ships.size(), 1u);
+    world->bStartedGame = false;
+    world->OnCleanup();
+    EXPECT_TRUE(world->ships.empty());
+}
+
 TEST_F(WorldFlowTest, SubstituteEventLeadsOnToThePickedFollowUp)
 {
     StartRun();
