@@ -22,9 +22,7 @@
 #include "Utilities/Settings.h"
 #include "Utilities/TextLibrary.h"
 #include "Utilities/freetype.h"
-#include "utility/png.h"
 #include <quarn/graphics.h>
-#include <quarn/memory.h>
 #include <quarn/time.h>
 
 #include <gtest/gtest.h>
@@ -37,6 +35,7 @@
 #include <vector>
 
 #include "real_package.h"
+#include "package_png.h"
 #include "render_frame.h"
 #include "ship_fixtures.h"
 #include "toolkit_faces.h"
@@ -88,24 +87,6 @@ struct Frame {
         const uint8_t *a = At(x, y), *b = other.At(x, y);
         return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
     }
-};
-
-struct Png {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    bool Load(const std::string &name)
-    {
-        int size = 0;
-        char *data = ResourceControl::GlobalResources.LoadFromResourceFile(name, size, "");
-        if (!data) return false;
-        uint8_t *pixels = png_parse(data, uint32_t(size), 0, &w, &h);
-        delete[] data;
-        if (!pixels) return false;
-        rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
-        mem_free(pixels);
-        return true;
-    }
-    int Alpha(int x, int y) const { return rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3]; }
 };
 
 class ShipBuilderRender : public ::testing::Test {

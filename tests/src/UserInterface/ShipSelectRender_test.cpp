@@ -19,8 +19,6 @@
 #include "Utilities/Settings.h"
 #include "Utilities/freetype.h"
 #include "sysdep/sys-files.h"
-#include "utility/png.h"
-#include <quarn/memory.h>
 #include <quarn/resource.h>
 #include <quarn/time.h>
 
@@ -33,6 +31,7 @@
 #include <vector>
 
 #include "real_package.h"
+#include "package_png.h"
 #include "render_frame.h"
 
 namespace {
@@ -47,24 +46,6 @@ const Rgba ARROW_LOCKED{0x3a, 0x46, 0x53};
 const Rgba ARROW_FIRST{0xff, 0xd6, 0x5a};
 const Rgba LOCK_BODY{0x8a, 0xa4, 0xbc};
 const Rgba BLACK{0, 0, 0};
-
-struct Png {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    bool Load(const std::string &name)
-    {
-        int size = 0;
-        char *data = ResourceControl::GlobalResources.LoadFromResourceFile(name, size, "");
-        if (!data) return false;
-        uint8_t *pixels = png_parse(data, uint32_t(size), 0, &w, &h);
-        delete[] data;
-        if (!pixels) return false;
-        rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
-        mem_free(pixels);
-        return true;
-    }
-    int Alpha(int x, int y) const { return rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3]; }
-};
 
 bool Inside(const Globals::Rect &r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 
