@@ -93,7 +93,7 @@ void MainMenu::Open()
     bChangedScreen = false;
 
     SettingValues &s = Settings::settings;
-    const std::string errorTail = error.empty() ? "" : "\n\n" + error;
+    const std::string errorTail = ErrorTail();
     if (!changelog.bOpen) {
         if (s.fullscreen == 3 && s.lastFullscreen != 3) {
             changelog.SetChoices(ScreenChangedText() + errorTail,
@@ -155,6 +155,8 @@ void MainMenu::UpdateButtonLanguage(Button *button, const std::string &name)
     button->SetHitBox(Globals::Rect(box.x, box.y + 2, box.w, box.h - 4));
 }
 
+std::string MainMenu::ErrorTail() const { return error.empty() ? "" : "\n\n" + error; }
+
 std::string MainMenu::ScreenChangedText() const
 {
     const float t = KEEP_SCREEN_SECONDS - changelog.openTime;
@@ -186,7 +188,7 @@ void MainMenu::OnLoop()
             s.fullscreen = s.lastFullscreen;
             finalChoice = CHOICE_QUIT;
         } else {
-            changelog.UpdateMainText(ScreenChangedText() + (error.empty() ? "" : "\n\n" + error));
+            changelog.UpdateMainText(ScreenChangedText() + ErrorTail());
         }
     }
     const int choice = changelog.GetChoice();
@@ -391,8 +393,7 @@ void MainMenu::OnTextEvent(CEvent::TextEvent event)
 
 ShipManager *MainMenu::GetShip()
 {
-    if (finalChoice == CHOICE_TUTORIAL) return shipBuilder.QuickPlayShip(true);
-    return shipBuilder.GetShip();
+    return finalChoice == CHOICE_TUTORIAL ? GetTutorialShip() : shipBuilder.GetShip();
 }
 
 ShipManager *MainMenu::GetTutorialShip()

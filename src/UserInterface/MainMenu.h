@@ -111,6 +111,8 @@ public:
 private:
     // The version line, ending at x 1265.
     void RenderVersion();
+    // The opening error as it follows a message: empty, or after a blank line.
+    std::string ErrorTail() const;
     // The screen-mode question's text for the box's open time.
     std::string ScreenChangedText() const;
 };

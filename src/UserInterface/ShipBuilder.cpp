@@ -94,6 +94,11 @@ public:
     }
     // One column stretched.
     void Column(int width, int column) { Piece(width, float(column), float(column + 1)); }
+    // Columns [u0, u1) drawn `count` times at their own width.
+    void Repeat(int count, int u0, int u1)
+    {
+        for (int i = 0; i < count; ++i) Piece(u1 - u0, float(u0), float(u1));
+    }
     int End() const { return x; }
     GL_Primitive *Build() { return CSurface::GL_CreateMultiImagePrimitive(image, vertices, WHITE); }
 
@@ -336,7 +341,7 @@ void ShipBuilder::BuildFrames()
         shipAchPadding = ShipAchPadding(MeasuredWidth(13, Text("hangar_achievements_title"), 0));
         FrameBuilder frame(image, -1, 355);
         frame.Piece(120, 0.0f, 120.0f);
-        for (int i = 0; i < shipAchPadding / 10; ++i) frame.Piece(10, 120.0f, 130.0f);
+        frame.Repeat(shipAchPadding / 10, 120, 130);
         frame.Piece(I - 120, 120.0f, float(I));
         shipAchBox = frame.Build();
     }
@@ -370,7 +375,7 @@ void ShipBuilder::BuildFrames()
         const int I = WidthOf(image);
         FrameBuilder frame(image, 1249 - (difficultyOffset + 286), 0);
         frame.Piece(42, 0.0f, 42.0f);
-        for (int i = 0; i < difficultyOffset / 10; ++i) frame.Piece(10, 42.0f, 52.0f);
+        frame.Repeat(difficultyOffset / 10, 42, 52);
         frame.Piece(I - 42, 42.0f, float(I));
         startButtonBox = frame.Build();
     }
@@ -437,44 +442,35 @@ void ShipBuilder::SwitchShip(int shipId, int type)
     CheckTypes();
 }
 
-int ShipBuilder::GetNextShipId()
+void ShipBuilder::ReplaceShip(int shipId, int type)
+{
+    DeleteShip();
+    currentShipId = shipId;
+    SwitchShip(shipId, type);
+}
+
+int ShipBuilder::StepShipId(int direction) const
 {
     const int p = OrderPosition(currentShipId);
     for (int step = 1; step <= 10; ++step) {
-        const int ship = SHIP_BLUEPRINT_ORDER[(p + step) % 10];
+        const int ship = SHIP_BLUEPRINT_ORDER[(p + direction * step + 10) % 10];
         if (Unlocked(ship, currentType)) return ship;
     }
     return currentShipId;
 }
 
-int ShipBuilder::GetPrevShipId()
-{
-    const int p = OrderPosition(currentShipId);
-    for (int step = 1; step <= 10; ++step) {
-        const int ship = SHIP_BLUEPRINT_ORDER[(p - step + 10) % 10];
-        if (Unlocked(ship, currentType)) return ship;
-    }
-    return currentShipId;
-}
+int ShipBuilder::GetNextShipId() { return StepShipId(1); }
 
-void ShipBuilder::CycleShipNext()
-{
-    DeleteShip();
-    currentShipId = GetNextShipId();
-    SwitchShip(currentShipId, currentType);
-}
+int ShipBuilder::GetPrevShipId() { return StepShipId(-1); }
 
-void ShipBuilder::CycleShipPrevious()
-{
-    DeleteShip();
-    currentShipId = GetPrevShipId();
-    SwitchShip(currentShipId, currentType);
-}
+void ShipBuilder::CycleShipNext() { ReplaceShip(GetNextShipId(), currentType); }
 
-void ShipBuilder::CycleTypeNext()
+void ShipBuilder::CycleShipPrevious() { ReplaceShip(GetPrevShipId(), currentType); }
+
+void ShipBuilder::StepType(int direction)
 {
     for (int step = 1; step <= 2; ++step) {
-        const int type = (currentType + step) % 3;
+        const int type = (currentType + direction * step + 3) % 3;
         if (Unlocked(currentShipId, type)) {
             SwapType(type);
             return;
@@ -482,22 +478,11 @@ void ShipBuilder::CycleTypeNext()
     }
 }
 
-void ShipBuilder::CycleTypePrev()
-{
-    for (int step = 1; step <= 2; ++step) {
-        const int type = (currentType - step + 3) % 3;
-        if (Unlocked(currentShipId, type)) {
-            SwapType(type);
-            return;
-        }
-    }
-}
+void ShipBuilder::CycleTypeNext() { StepType(1); }
 
-void ShipBuilder::SwapType(int type)
-{
-    DeleteShip();
-    SwitchShip(currentShipId, type);
-}
+void ShipBuilder::CycleTypePrev() { StepType(-1); }
+
+void ShipBuilder::SwapType(int type) { ReplaceShip(currentShipId, type); }
 
 void ShipBuilder::RandomShip()
 {
@@ -510,9 +495,7 @@ void ShipBuilder::RandomShip()
     if (unlocked.empty()) return;
     const int r = Globals::RNG.Get();
     const int j = unlocked[size_t(r % int(unlocked.size()))];
-    currentShipId = j % 10;
-    DeleteShip();
-    SwitchShip(j % 10, j / 10);
+    ReplaceShip(j % 10, j / 10);
 }
 
 void ShipBuilder::CheckTypes()
@@ -540,20 +523,28 @@ void ShipBuilder::CheckTypes()
 
 /*------------------------------- Boxes --------------------------------*/
 
-void ShipBuilder::ClearBoxes()
+void ShipBuilder::ClearEquipmentBoxes()
 {
     for (EquipmentBox *box : vEquipmentBoxes) delete box;
     vEquipmentBoxes.clear();
     vCrewBoxes.clear();
+}
+
+void ShipBuilder::ClearSystemBoxes()
+{
     for (SystemCustomBox *box : sysBoxes) delete box;
     sysBoxes.clear();
 }
 
+void ShipBuilder::ClearBoxes()
+{
+    ClearEquipmentBoxes();
+    ClearSystemBoxes();
+}
+
 void ShipBuilder::CreateEquipmentBoxes()
 {
-    for (EquipmentBox *box : vEquipmentBoxes) delete box;
-    vEquipmentBoxes.clear();
-    vCrewBoxes.clear();
+    ClearEquipmentBoxes();
 
     const ShipBlueprint &bp = currentShip->myBlueprint;
     for (int i = 0; i < bp.weaponSlots; ++i) {
@@ -579,8 +570,7 @@ void ShipBuilder::CreateEquipmentBoxes()
 
 void ShipBuilder::CreateSystemBoxes()
 {
-    for (SystemCustomBox *box : sysBoxes) delete box;
-    sysBoxes.clear();
+    ClearSystemBoxes();
     int x = 360;
     for (int id = 0; id < 16; ++id) {
         if (!currentShip->HasSystem(id)) continue;
@@ -619,14 +609,15 @@ void ShipBuilder::SetupShipAchievements()
 
 /*------------------------------ Per frame -----------------------------*/
 
-bool ShipBuilder::TypingAnyName() const
+CrewCustomizeBox *ShipBuilder::TypingCrewBox() const
 {
-    if (bRenaming) return true;
     for (CrewCustomizeBox *box : vCrewBoxes) {
-        if (box->bQuickRenaming || box->bRenaming) return true;
+        if (box->bQuickRenaming || box->bRenaming) return box;
     }
-    return false;
+    return nullptr;
 }
+
+bool ShipBuilder::TypingAnyName() const { return bRenaming || TypingCrewBox(); }
 
 void ShipBuilder::OnLoop()
 {
@@ -896,9 +887,7 @@ void ShipBuilder::MouseClick(int x, int y)
         shipSelect.MouseClick();
         const int picked = shipSelect.GetSelection();
         if (picked != -1) {
-            currentShipId = picked;
-            DeleteShip();
-            SwitchShip(picked, shipSelect.currentType);
+            ReplaceShip(picked, shipSelect.currentType);
             shipSelect.Close();
         }
         return;
@@ -995,23 +984,13 @@ void ShipBuilder::OnKeyUp(int) {}
 void ShipBuilder::OnTextInput(int ch)
 {
     if (nameInput.GetActive()) nameInput.OnTextInput(ch);
-    for (CrewCustomizeBox *box : vCrewBoxes) {
-        if (box->bQuickRenaming || box->bRenaming) {
-            box->OnTextInput(ch);
-            break;
-        }
-    }
+    if (CrewCustomizeBox *box = TypingCrewBox()) box->OnTextInput(ch);
 }
 
 void ShipBuilder::OnTextEvent(CEvent::TextEvent event)
 {
     if (nameInput.GetActive()) nameInput.OnTextEvent(event);
-    for (CrewCustomizeBox *box : vCrewBoxes) {
-        if (box->bQuickRenaming || box->bRenaming) {
-            box->OnTextEvent(event);
-            break;
-        }
-    }
+    if (CrewCustomizeBox *box = TypingCrewBox()) box->OnTextEvent(event);
 }
 
 /*----------------------------- Hand-over ------------------------------*/

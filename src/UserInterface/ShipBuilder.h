@@ -169,6 +169,13 @@ public:
 
 private:
     void DeleteShip();
+    // Every replacement deletes the shown ship before the new one is built.
+    void ReplaceShip(int shipId, int type);
+    // direction 1: next, -1: previous.
+    int StepShipId(int direction) const;
+    void StepType(int direction);
+    void ClearEquipmentBoxes();
+    void ClearSystemBoxes();
     void ClearBoxes();
     void ReleaseFrames();
     void BuildWidgets();
@@ -180,6 +187,8 @@ private:
     void RandomShip();
     void UpdateSwitchDescription(int x, int y);
     bool TypingAnyName() const;
+    // The crew box whose name is being typed, if any.
+    CrewCustomizeBox *TypingCrewBox() const;
 
     // The difficulty offset D of the last Open.
     int difficultyOffset = 0;
