@@ -16,10 +16,12 @@
 #include <X11/Xutil.h>
 
 #include "game_process.h"
+#include "screen_marks.h"
 #include "xdotool.h"
 
 namespace fs = std::filesystem;
 using game_process::Process;
+using namespace screen_marks;
 
 namespace {
 
@@ -28,37 +30,9 @@ constexpr auto kExitTimeout = std::chrono::seconds(120);
 // How long a screen may take to show after the input that opens it.
 constexpr auto kShowTimeout = std::chrono::seconds(90);
 
-struct Rgb {
-    int r, g, b;
-};
-
-// The chooser's second row, its left edge.
-constexpr int kRowX = 497, kRowY = 240;
-constexpr Rgb kRowEdge = {0x3f, 0x8c, 0xc0};
-// The title background's cruiser, drawn opaque.
-constexpr int kTitleX = 680, kTitleY = 330;
-constexpr Rgb kTitleCruiser = {0x2c, 0x40, 0x58};
-// The hangar background's docking clamp above the bay, drawn opaque.
-constexpr int kHangarX = 575, kHangarY = 17;
-constexpr Rgb kHangarClamp = {0x1c, 0x2b, 0x3c};
-// The continue button's border, top row: its on and its off colour.
-constexpr int kContinueX = 1070, kContinueY = 276;
-constexpr Rgb kContinueOn = {0x3f, 0x8c, 0xc0};
-constexpr Rgb kContinueOff = {0x2a, 0x34, 0x40};
-
 fs::path Program()
 {
     return fs::read_symlink("/proc/self/exe").parent_path() / "ZarvelGame";
-}
-
-std::string Str(Rgb c)
-{
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-}
-
-bool Near(Rgb a, Rgb b)
-{
-    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
 }
 
 // The game's window on the display, read pixel by pixel.
@@ -91,11 +65,13 @@ public:
         return c;
     }
 
-    // Waits until the pixel shows `want` (or, with `is` false, anything else).
-    ::testing::AssertionResult WaitFor(int x, int y, Rgb want, bool is = true,
+    // Waits until the mark shows (or, with `is` false, until it is gone).
+    ::testing::AssertionResult WaitFor(const Mark &mark, bool is = true,
                                        std::chrono::seconds timeout = kShowTimeout) const
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
+        const int x = mark.x, y = mark.y;
+        const Rgb want = mark.colour;
         Rgb got = Pixel(x, y);
         while (Near(got, want) != is) {
             if (std::chrono::steady_clock::now() > end) {
@@ -124,15 +100,15 @@ public:
         Xdotool("click 1");
     }
 
-    // Click, again while the pixel at (px, py) does not come to show
-    // `want` (or, with `is` false, to show anything else): a press that
-    // came before the game's frame saw the pointer there did nothing.
-    ::testing::AssertionResult ClickUntil(int x, int y, int px, int py, Rgb want, bool is) const
+    // Click, again while the mark does not come to show (or, with `is`
+    // false, to go): a press that came before the game's frame saw the
+    // pointer there did nothing.
+    ::testing::AssertionResult ClickUntil(int x, int y, const Mark &mark, bool is) const
     {
         ::testing::AssertionResult shown = ::testing::AssertionFailure();
         for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
             Click(x, y);
-            shown = WaitFor(px, py, want, is, kShowTimeout / 3);
+            shown = WaitFor(mark, is, kShowTimeout / 3);
         }
         return shown;
     }
@@ -156,18 +132,18 @@ TEST(ZarvelGameUi, FirstStartPlaysFromTheChooserAndTheSecondContinues)
         ASSERT_TRUE(game.WaitForLog("Running Game!\n", kStartTimeout)) << game.Log() << game.Err();
         GameWindow window;
         ASSERT_TRUE(window.Find(game.Pid())) << "no window of the game";
-        ASSERT_TRUE(window.WaitFor(kRowX, kRowY, kRowEdge)) << "the language chooser";
+        ASSERT_TRUE(window.WaitFor(kChooserRow)) << "the language chooser";
         // English, the first row.
-        ASSERT_TRUE(window.ClickUntil(641, 205, kRowX, kRowY, kRowEdge, false)) << "the chooser closes";
+        ASSERT_TRUE(window.ClickUntil(641, 205, kChooserRow, false)) << "the chooser closes";
         // The first start's welcome, answered with its one choice.
         window.Key("1");
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        ASSERT_TRUE(window.WaitFor(kTitleX, kTitleY, kTitleCruiser)) << "the title";
-        EXPECT_TRUE(Near(window.Pixel(kContinueX, kContinueY), kContinueOff)) << "nothing to continue yet";
+        ASSERT_TRUE(window.WaitFor(kTitleCruiser)) << "the title";
+        EXPECT_TRUE(Near(window.Pixel(kContinueOff.x, kContinueOff.y), kContinueOff.colour)) << "nothing to continue yet";
         // New game: no run is saved, so the hangar opens at once.
-        ASSERT_TRUE(window.ClickUntil(1070, 358, kHangarX, kHangarY, kHangarClamp, true)) << "the hangar";
+        ASSERT_TRUE(window.ClickUntil(1070, 358, kHangarClamp, true)) << "the hangar";
         // Start: the hangar closes into the run.
-        ASSERT_TRUE(window.ClickUntil(1158, 52, kHangarX, kHangarY, kHangarClamp, false)) << "the run";
+        ASSERT_TRUE(window.ClickUntil(1158, 52, kHangarClamp, false)) << "the run";
         // The run opens on its first beacon's dialog: answered, so that the
         // saved run holds none (a dialog opening after a load saves afresh).
         std::this_thread::sleep_for(std::chrono::seconds(5));
@@ -190,9 +166,9 @@ TEST(ZarvelGameUi, FirstStartPlaysFromTheChooserAndTheSecondContinues)
         // Straight to the title, its continue button active (the pointer
         // elsewhere: the plain look).
         window.MoveTo(300, 200);
-        ASSERT_TRUE(window.WaitFor(kTitleX, kTitleY, kTitleCruiser)) << "the title, without chooser or welcome";
-        EXPECT_TRUE(window.WaitFor(kContinueX, kContinueY, kContinueOn)) << "continue is active";
-        ASSERT_TRUE(window.ClickUntil(kContinueX, 300, kTitleX, kTitleY, kTitleCruiser, false))
+        ASSERT_TRUE(window.WaitFor(kTitleCruiser)) << "the title, without chooser or welcome";
+        EXPECT_TRUE(window.WaitFor(kContinueOn)) << "continue is active";
+        ASSERT_TRUE(window.ClickUntil(kContinueOn.x, 300, kTitleCruiser, false))
             << "the title closes into the run";
         // Loading takes the save; the log has no refusal.
         EXPECT_FALSE(fs::exists(save));

@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "game_process.h"
+#include "screen_marks.h"
 
 namespace fs = std::filesystem;
 using game_process::InOrder;
 using game_process::Process;
 using game_process::ReadFile;
+using namespace screen_marks;
 
 namespace {
 
@@ -71,10 +73,6 @@ struct Notes {
     }
 };
 
-struct Rgb {
-    int r, g, b;
-};
-
 // A grab written by the driver: binary PPM, top row first.
 class Grab {
 public:
@@ -97,12 +95,11 @@ public:
     {
         if (x < 0 || y < 0 || x >= w || y >= h) return ::testing::AssertionFailure() << "no pixel (" << x << ", " << y << ")";
         const unsigned char *p = &pixels[(size_t(y) * w + x) * 3];
-        if (std::abs(p[0] - want.r) <= 2 && std::abs(p[1] - want.g) <= 2 && std::abs(p[2] - want.b) <= 2) {
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << int(p[0]) << "," << int(p[1]) << ","
-                                             << int(p[2]) << ", not " << want.r << "," << want.g << "," << want.b;
+        const Rgb got = {p[0], p[1], p[2]};
+        if (screen_marks::Near(got, want)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << Str(got) << ", not " << Str(want);
     }
+    ::testing::AssertionResult Near(const Mark &mark) const { return Near(mark.x, mark.y, mark.colour); }
 
 private:
     int w = 0, h = 0;
@@ -215,16 +212,13 @@ TEST(Playthrough, FirstStartPlaysToAFightThenTheSecondContinuesIt)
     EXPECT_EQ(profile.games, 1);
     EXPECT_TRUE(fs::exists(UserFolder(docs) / "continue.sav")) << "save and quit keeps the run";
 
-    // The chooser's rows: a middle row's left edge and its body beside it.
     const Grab chooser(home / "first" / "grab_chooser.ppm");
-    EXPECT_TRUE(chooser.Near(497, 240, {0x3f, 0x8c, 0xc0}));
-    EXPECT_TRUE(chooser.Near(503, 240, {0x0c, 0x1a, 0x28}));
-    // The title's background, drawn opaque: the cruiser's hull plate.
+    EXPECT_TRUE(chooser.Near(kChooserRow));
+    EXPECT_TRUE(chooser.Near(kChooserRowBody));
     const Grab title(home / "first" / "grab_title.ppm");
-    EXPECT_TRUE(title.Near(680, 330, {0x2c, 0x40, 0x58}));
-    // The hangar's background, drawn opaque: the docking clamp above the bay.
+    EXPECT_TRUE(title.Near(kTitleCruiser));
     const Grab hangar(home / "first" / "grab_hangar.ppm");
-    EXPECT_TRUE(hangar.Near(575, 17, {0x1c, 0x2b, 0x3c}));
+    EXPECT_TRUE(hangar.Near(kHangarClamp));
     // The pause menu's frame at the place the menu reports: a corner stud
     // and the body inside the outline.
     std::istringstream pauseAt(one["pause-position"]);
@@ -251,9 +245,9 @@ TEST(Playthrough, FirstStartPlaysToAFightThenTheSecondContinuesIt)
     EXPECT_EQ(second.Log().find("Failed to load settings file!"), std::string::npos);
     EXPECT_EQ(Profile(UserFolder(docs) / "vx_prof.sav").games, 1) << "continuing is not another game";
 
-    // The continue button, active, in its plain look: its border's top row.
+    // The continue button, active, in its plain look.
     const Grab title2(home / "second" / "grab_continue.ppm");
-    EXPECT_TRUE(title2.Near(1070, 276, {0x3f, 0x8c, 0xc0}));
+    EXPECT_TRUE(title2.Near(kContinueOn));
 }
 
 }  // namespace
