@@ -161,6 +161,9 @@ int CApp::OnExecute()
     const bool savedRun = FileHelper::fileExists(FileHelper::getSaveFile());
     if (!resources.PreloadResources(!savedRun)) {
         zarvel_log("Resource Loading Failure (or voluntary quit)!\n");
+        // The loads already started hold the engine's file reads: stopping
+        // them here lets the engine's own teardown finish.
+        resources.OnCleanup();
         return 0;
     }
 

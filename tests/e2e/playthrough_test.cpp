@@ -250,4 +250,19 @@ TEST(Playthrough, FirstStartPlaysToAFightThenTheSecondContinuesIt)
     EXPECT_TRUE(title2.Near(kContinueOn));
 }
 
+// A quit while most of the package's loads are in flight: the program frees
+// what it started and ends at once, instead of its engine's teardown
+// waiting for ever on reads nobody will collect.
+TEST(Playthrough, QuitLateInLoadingEndsTheProgram)
+{
+    const fs::path home = fs::current_path();
+    Process game = Process::Start(Program(), home / "game", {}, {{"ZARVEL_PLAYTHROUGH", "quit-loading"}});
+    const int status = game.Wait(std::chrono::seconds(120));
+    const Notes notes(home / "game" / "playthrough.txt");
+    EXPECT_EQ(status, 0) << game.Err() << notes.All();
+    EXPECT_NE(notes["quit-at"], "") << notes.All();
+    EXPECT_TRUE(InOrder(game.Log(), {"Starting up", "Resource Loading Failure (or voluntary quit)!"})) << game.Log();
+    EXPECT_EQ(game.Log().find("Running Game!"), std::string::npos);
+}
+
 }  // namespace

@@ -11,7 +11,9 @@
 //
 // ZARVEL_PLAYTHROUGH names the script: "new" (first start: language,
 // welcome, hangar, a run up to a fight, save and quit) or "continue" (the
-// saved run continued, then main menu and quit).  ZARVEL_PLAYTHROUGH_SEED is
+// saved run continued, then main menu and quit) or "quit-loading" (a quit
+// asked for late in the package loading, once most loads are under way).
+// ZARVEL_PLAYTHROUGH_SEED is
 // the seed.  What it sees goes to playthrough.txt in the working folder, one
 // "key value" line each; screen grabs go to grab_<name>.ppm.  A step that
 // does not come about within its frames ends the program through a quit
@@ -29,6 +31,7 @@
 #include "UserInterface/MenuCommands.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/FileHelper.h"
+#include "Utilities/ResourceControl.h"
 #include "Utilities/Random.h"
 
 #include <quarn/graphics.h>
@@ -154,11 +157,21 @@ public:
     {
         if (script == "new") NewGame();
         else if (script == "continue") Continue();
+        else if (script == "quit-loading") quitWhileLoading = true;
         else Note("failed", "no script " + script);
     }
 
     void Update()
     {
+        if (quitWhileLoading && !p_theApp && !quitRequested) {
+            // Loading starts every load first, then waits for each in turn:
+            // nine tenths into the starting, most reads are in flight.
+            const std::pair<int, int> &progress = ResourceControl::GlobalResources.preLoadProgress;
+            if (progress.second > 0 && progress.first * 10 >= progress.second * 9) {
+                Note("quit-at", std::to_string(progress.first) + " " + std::to_string(progress.second));
+                quitRequested = true;
+            }
+        }
         // Loading pumps input too; the script starts with the main loop.
         if (!p_theApp || next >= steps.size()) return;
         Step &step = steps[next];
@@ -451,6 +464,7 @@ private:
 
     unsigned seed;
     std::vector<Step> steps;
+    bool quitWhileLoading = false;
     size_t next = 0;
     int stepFrames = 0;
     int press = 0;
