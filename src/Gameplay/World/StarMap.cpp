@@ -395,6 +395,9 @@ Location *StarMap::GenerateMap(bool bTutorial, bool useOldSeed)
 {
     if (!useOldSeed) currentSectorSeed = Globals::RNG.Get();
     Globals::RNG.SetSeed(static_cast<unsigned int>(currentSectorSeed));
+    // A load draws the sector again with the crew as saved, not as it was
+    // when the sector began.
+    const CrewNamesSetAside names;
 
     bTutorialGenerated = bTutorial;
     hoverLoc = nullptr;
