@@ -106,15 +106,21 @@ std::unique_ptr<WorldManager> Session::NewWorld()
 
 std::unique_ptr<WorldManager> Session::StartRun(unsigned int seed, const std::string &blueprint)
 {
-    ship_fixtures::SeedRandom(false, seed);
     auto world = NewWorld();
+    if (!NewRun(*world, seed, blueprint)) return nullptr;
+    return world;
+}
+
+bool Session::NewRun(WorldManager &world, unsigned int seed, const std::string &blueprint)
+{
+    ship_fixtures::SeedRandom(false, seed);
     auto *ship = new ShipManager(0);
     if (!ship->OnInit(BlueprintManager::Blueprints.GetShipBlueprint(blueprint), 0)) {
         delete ship;
-        return nullptr;
+        return false;
     }
-    world->StartGame(ship);
-    return world;
+    world.StartGame(ship);
+    return true;
 }
 
 void Session::EndWorld(std::unique_ptr<WorldManager> &world)

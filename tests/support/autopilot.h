@@ -74,6 +74,10 @@ public:
     std::unique_ptr<WorldManager> NewWorld();
     // A world with a new run of `blueprint` started from `seed`.
     std::unique_ptr<WorldManager> StartRun(unsigned int seed, const std::string &blueprint = "PLAYER_SHIP_HARD");
+    // A new run of `blueprint` from `seed` in a world that may have played
+    // runs before, as the program starts one from the hangar: nothing is
+    // restarted but what the world's own set-up restarts.
+    static bool NewRun(WorldManager &world, unsigned int seed, const std::string &blueprint = "PLAYER_SHIP_HARD");
     // Frees what a world's run holds and then the world.
     static void EndWorld(std::unique_ptr<WorldManager> &world);
 
