@@ -376,7 +376,10 @@ Location *StarMap::NewGame(bool tutorial)
     bChoosingNewSector = false;
     reversedPath = false;
     bossStage = 0;
-    if (distressButton.state) distressButton.Toggle();
+    if (distressButton.state) {
+        distressButton.Toggle();
+        distressAnim.Stop(false);
+    }
 
     sectorMapSeed = Globals::RNG.Get();
     Globals::RNG.SetSeed(static_cast<unsigned int>(sectorMapSeed));
