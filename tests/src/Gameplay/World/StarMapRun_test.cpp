@@ -72,8 +72,8 @@ std::string EventName(const LocationEvent *event)
 
 // Everything of a map the save block promises to bring back, as text so that
 // a difference shows where it is.  Beacon events are rebuilt from the map's
-// seed, but their texts also depend on the text pools' order, which earlier
-// sectors of the program change, so only their fleet positions are compared here.
+// seed; of them only the fleet positions the block itself restores are
+// compared here.
 std::string Snapshot(const StarMap &map)
 {
     std::ostringstream out;
