@@ -186,6 +186,9 @@ void CrewMemberFactory::Restart()
 {
     for (CrewMember *member : crewMembers) delete member;
     crewMembers.clear();
+    // Nobody holds a name now: a new ship's crew must not be named around
+    // the crew of a run before it.
+    BlueprintManager::Blueprints.SetUsedCrewNames({});
 }
 
 void CrewMemberFactory::RemoveExcessCrew()

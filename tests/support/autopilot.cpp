@@ -106,15 +106,21 @@ std::unique_ptr<WorldManager> Session::NewWorld()
 
 std::unique_ptr<WorldManager> Session::StartRun(unsigned int seed, const std::string &blueprint)
 {
-    ship_fixtures::SeedRandom(false, seed);
     auto world = NewWorld();
+    if (!NewRun(*world, seed, blueprint)) return nullptr;
+    return world;
+}
+
+bool Session::NewRun(WorldManager &world, unsigned int seed, const std::string &blueprint)
+{
+    ship_fixtures::SeedRandom(false, seed);
     auto *ship = new ShipManager(0);
     if (!ship->OnInit(BlueprintManager::Blueprints.GetShipBlueprint(blueprint), 0)) {
         delete ship;
-        return nullptr;
+        return false;
     }
-    world->StartGame(ship);
-    return world;
+    world.StartGame(ship);
+    return true;
 }
 
 void Session::EndWorld(std::unique_ptr<WorldManager> &world)
@@ -390,9 +396,20 @@ void Autopilot::FireWeapons()
     const ShipGraph *graph = ShipGraph::GetShipInfo(target.iShipId);
     const int rooms = graph ? graph->RoomCount() : 0;
     if (rooms <= 0) return;
+    // The guns fire together, so that one volley brings the shields down
+    // and the rest gets through; missiles, which pass shields, fire when
+    // ready.
+    bool volleyReady = true;
     for (ProjectileFactory *weapon : ship.GetWeaponList()) {
         if (!weapon) continue;
         if (!weapon->powered) ship.PowerWeapon(weapon, true, false);
+        const bool missile = weapon->blueprint && weapon->blueprint->missiles > 0;
+        if (weapon->powered && !missile && !weapon->ReadyToFire() && weapon->targets.empty()) volleyReady = false;
+    }
+    for (ProjectileFactory *weapon : ship.GetWeaponList()) {
+        if (!weapon) continue;
+        const bool missile = weapon->blueprint && weapon->blueprint->missiles > 0;
+        if (!missile && !volleyReady) continue;
         if (!weapon->powered || !weapon->ReadyToFire() || !weapon->targets.empty()) continue;
         // A beam sweeps from its first point to its second.
         const bool beam = weapon->blueprint && weapon->blueprint->type == ProjectileFactory::FACTORY_BEAMS;
@@ -596,8 +613,18 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
     ShipManager &ship = *world.playerShip->shipManager;
     int burning = 0;
     for (int count : ship.fireSpreader.roomCount) burning += count > 0;
+    // Boarders the crew cannot beat hand to hand choke instead: as many of
+    // them as half the crew, or a crew worn below half its health.
+    int boarders = 0;
+    for (int room = 0; room < int(ship.ship.vRoomList.size()); ++room) boarders += ship.CountCrewShipId(room, 1);
+    float health = 0.0f, healthMax = 0.0f;
+    for (CrewMember *crew : own) {
+        health += crew->GetHealth().first;
+        healthMax += crew->GetHealth().second;
+    }
+    const bool overrun = boarders > 0 && (2 * boarders >= int(own.size()) || health * 2.0f < healthMax);
     if (!venting) {
-        if (burning < VENT_AT || medbay < 0 || !ship.DoorsFunction()) return false;
+        if ((burning < VENT_AT && !overrun) || medbay < 0 || !ship.DoorsFunction()) return false;
         // Inner doors first; a second call opens the airlocks.
         ship.ship.ManipulateAllDoors(true);
         ship.ship.ManipulateAllDoors(true);
@@ -607,10 +634,11 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
         }
         backAtStations = false;
         venting = true;
-        Line("vent the ship: " + std::to_string(burning) + " rooms burning");
+        Line("vent the ship: " + std::to_string(burning) + " rooms burning, " + std::to_string(boarders) +
+             " boarders");
     }
     ship.ship.ManipulateDoors(medbay, false);
-    if (burning > 0 && ship.DoorsFunction()) return true;
+    if ((burning > 0 || boarders > 0) && ship.DoorsFunction()) return true;
     ship.ship.ManipulateAllDoors(false);
     venting = false;
     sentTo.clear();

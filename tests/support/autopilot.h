@@ -7,11 +7,13 @@
 // on the route to the exit (or the next-sector button and key 1 for the
 // first neighbouring sector, or the wait button when the fuel is gone or the
 // flagship is to be waited for); the interface starts the jump, the world
-// takes the arrival.  It fires the player's weapons at the enemy's guns,
+// takes the arrival.  It fires the player's weapons in volleys (missiles
+// as soon as they are ready) at the enemy's guns,
 // then its shields, then random rooms, fights on while it is winning (and jumps
 // away once the drive is charged when it is not), sends crew where they are
 // needed (one more hand than there are boarders), lets a ship on fire burn
-// out by opening its doors to space with the crew shut in the medical bay,
+// out, or boarders the crew cannot beat choke, by opening its doors to space
+// with the crew shut in the medical bay,
 // keeps the helm manned, clicks system and reactor levels in the upgrades
 // window between fights, and at a store buys hull repairs, then fuel and missiles when
 // short, then a gun for an empty mount and a hand for a short crew.  In the
@@ -74,6 +76,10 @@ public:
     std::unique_ptr<WorldManager> NewWorld();
     // A world with a new run of `blueprint` started from `seed`.
     std::unique_ptr<WorldManager> StartRun(unsigned int seed, const std::string &blueprint = "PLAYER_SHIP_HARD");
+    // A new run of `blueprint` from `seed` in a world that may have played
+    // runs before, as the program starts one from the hangar: nothing is
+    // restarted but what the world's own set-up restarts.
+    static bool NewRun(WorldManager &world, unsigned int seed, const std::string &blueprint = "PLAYER_SHIP_HARD");
     // Frees what a world's run holds and then the world.
     static void EndWorld(std::unique_ptr<WorldManager> &world);
 

@@ -110,3 +110,27 @@ private:
     const Kind *ListLookup(const std::map<std::string, Kind> &blueprints, const std::string &name);
     void ProcessNameList(Node *node);
 };
+
+// While one lives, crew names are drawn as if nobody were aboard, avoiding
+// only the names drawn meanwhile: what is rebuilt from a stored seed (a
+// sector, a stranded-ship event) then names its crew alike whoever is aboard
+// when it is rebuilt.  The names in use before come back afterwards, joined
+// by those drawn.
+class CrewNamesSetAside {
+public:
+    CrewNamesSetAside() : inUse(BlueprintManager::Blueprints.currentNames)
+    {
+        BlueprintManager::Blueprints.SetUsedCrewNames({});
+    }
+    ~CrewNamesSetAside()
+    {
+        const std::vector<std::string> &drawn = BlueprintManager::Blueprints.currentNames;
+        inUse.insert(inUse.end(), drawn.begin(), drawn.end());
+        BlueprintManager::Blueprints.SetUsedCrewNames(inUse);
+    }
+    CrewNamesSetAside(const CrewNamesSetAside &) = delete;
+    CrewNamesSetAside &operator=(const CrewNamesSetAside &) = delete;
+
+private:
+    std::vector<std::string> inUse;
+};

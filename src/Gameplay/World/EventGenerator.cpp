@@ -186,6 +186,7 @@ LocationEvent *EventGenerator::CreateEventAt(std::string eventName, int worldLev
             // The last text of a list always stays.
             if (!ignoreUnique && texts.size() > 1) {
                 usedTextLists[listName].push_back(text);
+                usedTextSlots[listName].push_back(index);
                 texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(index));
             }
         }
@@ -390,11 +391,20 @@ std::string EventGenerator::GetImageFromList(const std::string &imageList)
 
 void EventGenerator::Clear()
 {
+    // Each text goes back where it was taken from, the last taken first, so
+    // every map draws from the pools in the order they were read: a sector
+    // drawn again (on loading) or a later run in the program reads the same
+    // texts from the same seed.
     for (auto &[name, used] : usedTextLists) {
         std::vector<EventText> &texts = textLists[name];
-        texts.insert(texts.begin(), used.begin(), used.end());
+        const std::vector<size_t> &slots = usedTextSlots[name];
+        for (size_t i = used.size(); i-- > 0;) {
+            const size_t slot = i < slots.size() ? std::min(slots[i], texts.size()) : 0;
+            texts.insert(texts.begin() + static_cast<std::ptrdiff_t>(slot), used[i]);
+        }
     }
     usedTextLists.clear();
+    usedTextSlots.clear();
     for (const auto &[name, event] : usedEvents) events[name] = event;
     usedEvents.clear();
     trashList.clear();
@@ -414,6 +424,7 @@ void EventGenerator::Cleanup()
     // not bring back templates the parser has freed.
     usedEvents.clear();
     usedTextLists.clear();
+    usedTextSlots.clear();
     textLists.clear();
     baseEvents.clear();
     eventLists.clear();

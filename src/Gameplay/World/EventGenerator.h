@@ -61,6 +61,8 @@ public:
     std::unordered_map<std::string, EventTemplate *> usedEvents;
     std::unordered_map<std::string, std::vector<EventText>> textLists;
     std::unordered_map<std::string, std::vector<EventText>> usedTextLists;
+    // Where each used text stood in its list when it was taken.
+    std::unordered_map<std::string, std::vector<size_t>> usedTextSlots;
     std::unordered_map<std::string, std::vector<std::string>> shipTemplateLists;
     std::unordered_map<std::string, ShipEvent> shipTemplates;
     std::unordered_map<std::string, std::vector<std::string>> imageLists;

@@ -365,6 +365,21 @@ Location *StarMap::NewGame(bool tutorial)
     waitedLast = false;
     bInfiniteMode = false;
     delayedQuests.clear();
+    // What the run before may have left: a stay in the hidden sector, the
+    // fleet held back or hurried, a wait's stranded-ship event, the flagship's
+    // path turned round, the distress signal on.
+    bSecretSector = false;
+    pursuitDelay = 0;
+    fuelEventSeed = -1;
+    lastEscapeEvent.clear();
+    outOfFuel = false;
+    bChoosingNewSector = false;
+    reversedPath = false;
+    bossStage = 0;
+    if (distressButton.state) {
+        distressButton.Toggle();
+        distressAnim.Stop(false);
+    }
 
     sectorMapSeed = Globals::RNG.Get();
     Globals::RNG.SetSeed(static_cast<unsigned int>(sectorMapSeed));
@@ -395,6 +410,9 @@ Location *StarMap::GenerateMap(bool bTutorial, bool useOldSeed)
 {
     if (!useOldSeed) currentSectorSeed = Globals::RNG.Get();
     Globals::RNG.SetSeed(static_cast<unsigned int>(currentSectorSeed));
+    // A load draws the sector again with the crew as saved, not as it was
+    // when the sector began.
+    const CrewNamesSetAside names;
 
     bTutorialGenerated = bTutorial;
     hoverLoc = nullptr;

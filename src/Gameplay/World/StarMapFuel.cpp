@@ -1,6 +1,7 @@
 // The out-of-fuel state of the map: the stranded-ship event put on the
 // current beacon when a wait ends without fuel, the two full-map messages and
 // the inset with the wait and distress buttons.
+#include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/StarMap.h"
 #include "Utilities/CSurface.h"
@@ -49,6 +50,8 @@ void StarMap::SetupNoFuel(int seed, const std::string &forceEscape)
     // Not restored: the run's later draws follow from this seed, as they
     // will after loading.
     Globals::RNG.SetSeed(unsigned(seed));
+    // A load rebuilds the event from the seed with the crew as saved.
+    const CrewNamesSetAside names;
 
     lastEscapeEvent.clear();
     if (!currentLoc) return;

@@ -4,11 +4,13 @@
 
 #include "BossShip.h"
 #include "CompleteShip.h"
+#include "Gameplay/BeamWeapon.h"
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/ShipGenerator.h"
+#include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ShipGraph.h"
 #include "Ship/ShipManager.h"
@@ -122,6 +124,20 @@ void WorldManager::CreateNewGame()
     for (CompleteShip *ship : forgotten) {
         if (ship != bossShip) delete ship;
     }
+
+    // A run left during a jump or a wait: what it was bound for lies in the
+    // map about to be drawn anew.
+    newLocation = nullptr;
+    commandGui->newLocation = nullptr;
+    commandGui->waitLocation = false;
+    commandGui->jumpComplete = true;
+    commandGui->secretSector = false;
+    starMap.readyToTravel = false;
+    starMap.boss_wait = false;
+    // Counters of the run before would steer this one: the order the dead
+    // are numbered (and cloned) in, the side the next beam comes from.
+    CrewMember::iDeathCount = 0;
+    BeamWeapon::sideCounter = 0;
 
     ScoreKeeper::Keeper.Reset();
     AchievementTracker::Tracker.ResetFlags();

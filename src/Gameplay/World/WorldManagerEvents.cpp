@@ -7,6 +7,7 @@
 #include "CompleteShip.h"
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
+#include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
@@ -74,6 +75,25 @@ std::string SystemWarning(ShipManager *ship, int systemId, bool &blocked)
     if (count == SYSTEM_SLOTS) return Text("new_system_last");
     if (count == SYSTEM_SLOTS - 1) return Text("new_system_penultimate");
     return Globals::Library.FormatText("new_system_update", SYSTEM_SLOTS - count);
+}
+
+// A sector names its events' crew without looking at the ship (a load draws
+// the sector again with the crew as saved): a name someone aboard holds by
+// the time the hand is shown or joins is replaced by one nobody holds.
+void RenameIfHeld(const ShipManager &ship, CrewBlueprint &crew)
+{
+    const std::string name = crew.crewNameLong.GetText();
+    std::vector<std::string> held;
+    for (CrewMember *member : ship.vCrewList) {
+        if (member && !member->IsDead() && member->iShipId == ship.iShipId) held.push_back(member->GetLongName());
+    }
+    if (std::find(held.begin(), held.end(), name) == held.end()) return;
+    BlueprintManager::Blueprints.SetUsedCrewNames(held);
+    bool male = crew.male;
+    const std::string fresh = BlueprintManager::Blueprints.GetUnusedCrewName(&male);
+    crew.male = male;
+    crew.crewNameLong = TextString(fresh, true);
+    crew.crewName = TextString(CrewBlueprint::ShortenName(fresh), true);
 }
 
 }  // namespace
@@ -176,6 +196,7 @@ void WorldManager::CreateChoiceBox(LocationEvent *event)
             if (stuff.crew > 0 && !choice.hiddenReward && (ship->IsCrewFull() || testingBlueprints)) {
                 crewWarning = Text("event_crew_full");
             }
+            if (stuff.crew > 0) RenameIfHeld(*ship, choice.event->stuff.crewBlue);
             if (!choice.hiddenReward) line.rewards = stuff;
         }
         line.text = choice.text.GetText() + crewWarning;
@@ -266,7 +287,9 @@ LocationEvent *WorldManager::ModifyResources(LocationEvent *event)
 
     for (int i = 0; i < stuff.crew; ++i) {
         ScoreKeeper::Keeper.AddCrew();
-        if (CrewMember *crew = playerShip->AddCrewMember(stuff.crewBlue, false)) crew->InitializeSkills();
+        CrewBlueprint joining = stuff.crewBlue;
+        RenameIfHeld(*ship, joining);
+        if (CrewMember *crew = playerShip->AddCrewMember(joining, false)) crew->InitializeSkills();
     }
 
     for (int i = 0; i < -stuff.crew; ++i) {

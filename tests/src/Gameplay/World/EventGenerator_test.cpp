@@ -160,7 +160,7 @@ TEST_F(EventGeneratorTest, OverrideListsOnlyWithAdvancedContent)
     EXPECT_EQ(Make("OVERRIDE_L")->eventName, "NEW_B");
 }
 
-TEST_F(EventGeneratorTest, TextPoolsAreUsedUpAndReturnedToTheFront)
+TEST_F(EventGeneratorTest, TextPoolsAreUsedUpAndReturnedInTheirOrder)
 {
     Add(R"(<textList name="T"><text planet="P0" back="B0">one</text><text>two</text><text>three</text></textList>
            <event name="E"><text load="T"/><img planet="PE" back="BE"/></event>)");
@@ -174,21 +174,23 @@ TEST_F(EventGeneratorTest, TextPoolsAreUsedUpAndReturnedToTheFront)
     // The last text stays in the list.
     ASSERT_EQ(generator.textLists["T"].size(), 1u);
 
+    // Each map draws from the pools as they were read, whatever the maps
+    // before it used.
     generator.Clear();
     std::vector<std::string> order;
     for (const EventText &t : generator.textLists["T"]) order.push_back(t.text.data);
-    EXPECT_EQ(order, (std::vector<std::string>{"three", "one", "two"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_TRUE(generator.usedTextLists.empty());
     EXPECT_TRUE(generator.trashList.empty());
 
     // A text's own images win over the event's.
-    Globals::RNG.QueueForTest({1});
+    Globals::RNG.QueueForTest({0});
     LocationEvent *event = Make("E");
     EXPECT_EQ(event->text.data, "one");
     EXPECT_EQ(event->planetImage, "P0");
     EXPECT_EQ(event->spaceImage, "B0");
     // Taken without using up.
-    Globals::RNG.QueueForTest({0});
+    Globals::RNG.QueueForTest({1});
     EXPECT_EQ(TextOf("E", true), "three");
     EXPECT_EQ(generator.textLists["T"].size(), 2u);
 }

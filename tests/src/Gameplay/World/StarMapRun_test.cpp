@@ -72,8 +72,8 @@ std::string EventName(const LocationEvent *event)
 
 // Everything of a map the save block promises to bring back, as text so that
 // a difference shows where it is.  Beacon events are rebuilt from the map's
-// seed, but their picks also depend on text pools and crew names used before
-// in the program, so only their fleet positions are compared here.
+// seed; of them only the fleet positions the block itself restores are
+// compared here.
 std::string Snapshot(const StarMap &map)
 {
     std::ostringstream out;
@@ -269,6 +269,64 @@ TEST_F(StarMapRunTest, TwoHundredSeedsRunToTheEnd)
         ASSERT_FALSE(HasFailure()) << "seed " << seed;
         ASSERT_EQ(map->arrivedAtBase, 4) << "seed " << seed;
     }
+}
+
+// The hands every beacon's events (and their follow-ups, a few choices deep)
+// would let join, by event.
+void DescribeCrew(const LocationEvent *event, int depth, std::ostringstream &out, std::vector<std::string> &names)
+{
+    if (!event || depth > 3) return;
+    out << " " << event->eventName;
+    if (event->stuff.crew > 0) {
+        const std::string name = event->stuff.crewBlue.crewNameLong.GetText();
+        out << " +" << event->stuff.crew << " " << name << " (" << event->stuff.crewBlue.crewName.GetText() << ")";
+        names.push_back(name);
+    }
+    for (const LocationEvent::Choice &choice : event->choices) DescribeCrew(choice.event, depth + 1, out, names);
+}
+
+std::string SectorCrew(const StarMap &map, std::vector<std::string> &names)
+{
+    std::ostringstream out;
+    for (const Location *l : map.locations) {
+        out << IndexOf(map.locations, l) << ":";
+        DescribeCrew(l->event, 0, out, names);
+        out << "\n";
+    }
+    return out.str();
+}
+
+// A sector is drawn again from its seed when a run is loaded, by then with
+// the crew aboard as saved: hands who joined since the sector began (or were
+// lost, or renamed) must not change the names its events draw, nor, through
+// the draws a taken name costs, anything else of it.
+TEST_F(StarMapRunTest, TheCrewAboardDoesNotChangeASectorDrawnAgain)
+{
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        Globals::RNG.SetSeed(seed);
+        BlueprintManager::Blueprints.SetUsedCrewNames({"Alder", "Brisk"});
+        map->NewGame(false);
+        Sector *next = map->currentSector->neighbors.front();
+        map->SelectNewSector(IndexOf(map->sectors, next));
+        map->AdvanceWorldLevel();
+        Jump(&map->dummyNewSector);
+        map->GenerateMap(false, false);
+        std::vector<std::string> names;
+        const std::string drawn = SectorCrew(*map, names);
+        const std::string beacons = Snapshot(*map);
+        if (names.empty()) continue;
+        ++checked;
+        // Each hand the sector offers has joined, and one of the crew
+        // there before is gone.
+        names.push_back("Alder");
+        BlueprintManager::Blueprints.SetUsedCrewNames(names);
+        map->GenerateMap(false, true);
+        std::vector<std::string> again;
+        EXPECT_EQ(SectorCrew(*map, again), drawn) << "seed " << seed;
+        EXPECT_EQ(Snapshot(*map), beacons) << "seed " << seed;
+    }
+    EXPECT_GT(checked, 0) << "no sector offered a hand";
 }
 
 // At every beacon: save, load into a fresh map, compare, and go on with the

@@ -725,6 +725,65 @@ TEST_F(WorldEventsTest, UpgradesSystemsAndRemovals)
     EXPECT_EQ(ship.GetSystem(SYSTEM_SHIELDS)->powerState.second, shields + 1);
 }
 
+// A sector names the hands its events offer without looking aboard (loading
+// draws the sector again with the crew as saved): a name someone aboard
+// holds by the time the hand is shown or joins gives way to one nobody holds,
+// and the hand joins under the name its summary showed.
+TEST_F(WorldEventsTest, HandsJoinUnderNamesNobodyAboardHolds)
+{
+    ShipManager &ship = Player();
+    const auto aboard = [&] {
+        std::vector<std::string> names;
+        for (CrewMember *crew : ship.vCrewList) {
+            if (crew && !crew->IsDead()) names.push_back(crew->GetLongName());
+        }
+        return names;
+    };
+    ASSERT_FALSE(aboard().empty());
+    const std::string held = aboard().front();
+    const auto named = [](LocationEvent *event, const std::string &name, int count) {
+        event->stuff.crew = count;
+        event->stuff.crewBlue = BlueprintManager::Blueprints.GetCrewBlueprint("engi");
+        event->stuff.crewBlue.crewNameLong = TextString(name, true);
+        event->stuff.crewBlue.crewName = TextString(CrewBlueprint::ShortenName(name), true);
+    };
+
+    // Offered by a choice: the summary shows the new name, and it joins so.
+    LocationEvent *recruit = Event();
+    named(recruit, held, 1);
+    LocationEvent *event = Event();
+    Offer(event, "join", recruit);
+    world->CreateChoiceBox(event);
+    ASSERT_EQ(gui->choiceBox.choices.size(), 1u);
+    const CrewBlueprint &shown = gui->choiceBox.choices[0].rewards.crewBlue;
+    const std::string fresh = shown.crewNameLong.GetText();
+    EXPECT_FALSE(fresh.empty());
+    EXPECT_NE(fresh, held);
+    EXPECT_EQ(shown.crewName.GetText(), CrewBlueprint::ShortenName(fresh));
+    world->ModifyResources(recruit);
+    EXPECT_EQ(aboard().back(), fresh);
+
+    // Two hands of one name held aboard, and a name nobody holds: every
+    // name aboard is its own, the free one kept as drawn.
+    struct Row {
+        const char *name;
+        int count;
+    };
+    const Row rows[] = {{held.c_str(), 2}, {"Quillon Vey", 1}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        LocationEvent *hire = Event();
+        named(hire, row.name, row.count);
+        const size_t before = aboard().size();
+        world->ModifyResources(hire);
+        std::vector<std::string> names = aboard();
+        ASSERT_EQ(names.size(), before + size_t(row.count));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+        if (row.name != held) EXPECT_EQ(aboard().back(), row.name);
+    }
+}
+
 // Crew gained join with their skills; crew lost die, or with a clone bay
 // and a cloneable loss come back in the bay, once, with the clone text.
 TEST_F(WorldEventsTest, CrewGainedAndLost)

@@ -3,7 +3,7 @@
 // autopilot from a seed: a run ends in victory, defeat or at a frame cap and
 // repeats frame for frame from the same seed; it never sits at one beacon
 // for good.  A run saved in the middle of a sector (during a fight, during
-// an event) continues, once loaded, through the same beacons, events, ship
+// an event, after a crew change) continues, once loaded, through the same beacons, events, ship
 // seeds and fleet as the run that was not saved, and two loads of one file
 // play alike, in this process or in a second one.
 //
@@ -59,6 +59,8 @@ constexpr int SEARCH_CAP = 3 * MINUTE;
 constexpr int STALL_LIMIT = 6 * MINUTE;
 // How long the repeated loads of a save play on.
 constexpr int REPLAY_FRAMES = 600;
+// A seed whose crew changes in the middle of a sector early on.
+constexpr unsigned int CREW_SEED = 5;
 
 bool LongSims()
 {
@@ -176,6 +178,50 @@ TEST(WorldRun, ASeedPlaysToAnEndTheSameWayTwice)
     EXPECT_EQ(second.ending, first.ending);
     EXPECT_EQ(second.frames, first.frames);
     EXPECT_EQ(second.trace, first.trace);
+}
+
+// A run the program starts after another one, in the same world (as the
+// hangar starts it), plays as the same seed's first run did, whatever the
+// run before left: a jump under way, a stay in the hidden sector, the fleet
+// held back, its crew's names in use.
+TEST(WorldRun, ANewRunAfterAnotherPlaysAsTheFirst)
+{
+    constexpr unsigned int SEED = 3;
+    constexpr int FRAMES = 40 * 60;
+    struct Leftover {
+        const char *name;
+        std::function<void(WorldManager &)> leave;
+    };
+    const Leftover leftovers[] = {
+        {"a jump under way", [](WorldManager &) {}},
+        {"the hidden sector", [](WorldManager &world) { world.starMap.bSecretSector = true; }},
+        {"the fleet held back", [](WorldManager &world) { world.starMap.ModifyPursuit(4); }},
+    };
+    Session session;
+    ASSERT_TRUE(session.Ok()) << session.Error();
+    std::unique_ptr<WorldManager> world = session.NewWorld();
+    ASSERT_TRUE(Session::NewRun(*world, SEED));
+    Autopilot first(*world, SEED);
+    first.Run(FRAMES);
+    for (const Leftover &leftover : leftovers) {
+        SCOPED_TRACE(leftover.name);
+        // The run before is left as a player leaves it for the hangar: in
+        // the middle of things, here with the ship jumping.
+        {
+            Autopilot before(*world, SEED + 1);
+            while (before.frames < 3 * FRAMES && !(before.Busy() && world->playerShip->shipManager->GetIsJumping()) &&
+                   before.Over() == Ending::None) {
+                before.Frame();
+            }
+            ASSERT_TRUE(world->playerShip->shipManager->GetIsJumping()) << before.trace;
+            leftover.leave(*world);
+        }
+        ASSERT_TRUE(Session::NewRun(*world, SEED));
+        Autopilot again(*world, SEED);
+        again.Run(FRAMES);
+        EXPECT_EQ(again.trace, first.trace);
+    }
+    Session::EndWorld(world);
 }
 
 // Every seed's run ends in victory or defeat before the cap, none sits at a
@@ -340,12 +386,14 @@ TEST_F(WorldRunSave, SecondProcessPlaysTheSaveGiven)
     std::ofstream(out) << LoadAndPlay(file, REPLAY_FRAMES).trace;
 }
 
-// When to save: in a fight with no dialog open, or at a dialog that follows
-// a choice already taken.
+// When to save: in a fight with no dialog open, at a dialog that follows a
+// choice already taken, or at rest once the crew is no longer the one the
+// sector began with (a hand hired or lost since).
 struct Moment {
     const char *name;
     unsigned int seed;
     std::function<bool(WorldManager &, int &)> ready;
+    bool crewChanged = false;
 };
 
 std::vector<std::string> CrewNames(const WorldManager &world)
@@ -381,6 +429,7 @@ const Moment kMoments[] = {
          return frames >= 240 && halfHull;
      }},
     {"event", 3, [](WorldManager &world, int &) { return DialogOpen(world) && !world.choiceHistory.empty(); }},
+    {"crew", CREW_SEED, [](WorldManager &, int &) { return true; }, true},
 };
 
 class WorldRunSaveAt : public WorldRunSave, public ::testing::WithParamInterface<int> {};
@@ -391,11 +440,7 @@ TEST_P(WorldRunSaveAt, LoadsContinueTheSectorAndPlayAlike)
     const std::string file = std::string(moment.name) + ".sav";
     int counter = 0;
     std::string dialog;
-    // Loading draws the sector's map again, and the names of the crew on
-    // board steer the names drawn for its events' crew (a name in use is
-    // drawn again): a hand who joined or died since the sector began makes
-    // the map drawn on loading differ from the one played.  So the save
-    // is made with the crew the sector began with.
+    // The crew as the sector began, for the moment that waits for a change.
     int sector = -1;
     std::vector<std::string> crewAtStart;
     const std::vector<std::string> expected = SaveAndPlayOn(
@@ -406,7 +451,7 @@ TEST_P(WorldRunSaveAt, LoadsContinueTheSectorAndPlayAlike)
                 sector = world.starMap.worldLevel;
                 crewAtStart = crew;
             }
-            return moment.ready(world, counter) && crew == crewAtStart;
+            return moment.ready(world, counter) && (!moment.crewChanged || crew != crewAtStart);
         },
         file, &dialog);
     ASSERT_FALSE(HasFailure());
@@ -426,7 +471,7 @@ TEST_P(WorldRunSaveAt, LoadsContinueTheSectorAndPlayAlike)
     EXPECT_EQ(LoadInAnotherProcess(file), start);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, WorldRunSaveAt, ::testing::Range(0, 2),
+INSTANTIATE_TEST_SUITE_P(Moments, WorldRunSaveAt, ::testing::Range(0, int(std::size(kMoments))),
                          [](const ::testing::TestParamInfo<int> &info) { return kMoments[info.param].name; });
 
 }  // namespace
