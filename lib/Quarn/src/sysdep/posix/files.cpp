@@ -450,7 +450,7 @@ int sys_file_wait_async(int request)
     free_slot(&slot);
     sys_mutex_unlock(async_info_mutex);
 
-    if (aborted || (result < 0 && error == ECANCELED)) {
+    if (aborted || (result < 0 && error == IOQ_ERROR_ABORTED)) {
         posix_set_error(SYSERR_FILE_ASYNC_ABORTED, 0);
         return -1;
     }
