@@ -79,13 +79,14 @@ uintptr_t context_pc(const void *context)
 
 void format_frame(uintptr_t pc, bool exact)
 {
-    const unsigned long shown = pc;
+    // Addresses are printed whole (at least 8 digits): `long` holds only 32 bits on Windows.
+    const unsigned long long shown = pc;
     // A return address may lie just past the calling function (after a call
     // that never returns), so the name is looked up one byte earlier.
     const uintptr_t lookup = exact ? pc : pc - 1;
     Dl_info info;
     if (dladdr(reinterpret_cast<void *>(lookup), &info) && info.dli_sname) {
-        strformat(frame_line, sizeof(frame_line), "0x%08lx %s", shown, info.dli_sname);
+        strformat(frame_line, sizeof(frame_line), "0x%08llx %s", shown, info.dli_sname);
         return;
     }
     // The map-file table holds 32-bit addresses; a wider one is not in it.
@@ -93,9 +94,9 @@ void format_frame(uintptr_t pc, bool exact)
                            ? DebugHelper::GetDebugHelper()->FindFunctionName(static_cast<uint32_t>(pc))
                            : "";
     if (name[0]) {
-        strformat(frame_line, 64, "0x%08lx %s", shown, name);
+        strformat(frame_line, 64, "0x%08llx %s", shown, name);
     } else {
-        strformat(frame_line, 64, "0x%08lx", shown);
+        strformat(frame_line, 64, "0x%08llx", shown);
     }
 }
 
@@ -135,8 +136,8 @@ int append_module(dl_phdr_info *info, size_t, void *data)
         if (start + segment.p_memsz > high) high = start + segment.p_memsz;
     }
     if (low < high) {
-        strformat(module_range, sizeof(module_range), "0x%08lx-0x%08lx  ",
-                  static_cast<unsigned long>(low), static_cast<unsigned long>(high));
+        strformat(module_range, sizeof(module_range), "0x%08llx-0x%08llx  ",
+                  static_cast<unsigned long long>(low), static_cast<unsigned long long>(high));
         append("%s", module_range);
         // The program itself comes first, without a name of its own.
         const char *path = info->dlpi_name;
