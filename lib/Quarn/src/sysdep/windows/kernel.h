@@ -25,3 +25,9 @@ void windows_condvar_force_fallback(int force);
 // (TIME_ZONE_ID_*) and its record; any unknown answer counts as UTC.
 int windows_time_zone_offset(DWORD zone_id, const TIME_ZONE_INFORMATION *info);
 
+
+// The mutex record, shared with the condition variables that wait on it.
+// Critical sections are always recursive.
+struct SysMutex {
+    CRITICAL_SECTION section;
+};
