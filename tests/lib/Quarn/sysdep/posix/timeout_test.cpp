@@ -1,4 +1,4 @@
-// labels: unit
+// labels: unit posix
 #include "sysdep/posix/timeout.h"
 
 #include <gtest/gtest.h>
