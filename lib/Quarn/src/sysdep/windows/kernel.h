@@ -31,3 +31,8 @@ int windows_time_zone_offset(DWORD zone_id, const TIME_ZONE_INFORMATION *info);
 struct SysMutex {
     CRITICAL_SECTION section;
 };
+
+// Stores the folder of the executable at path (UTF-8, backslashes) for
+// windows_executable_dir(): everything before the last backslash, "." when
+// there is none or only one at the start.
+void windows_set_executable_dir(const char *path);

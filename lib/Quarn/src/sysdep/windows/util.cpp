@@ -9,6 +9,7 @@
 
 #include <quarn/memory.h>
 
+#include "sysdep/windows/kernel.h"
 #include "sysdep/windows/utf8-wrappers.h"
 #include "utility/utf16.h"
 
@@ -104,4 +105,35 @@ int windows_version(void)
                                             reinterpret_cast<void *>(GetProcAddress(kernel32, "GetVersion")))
                                       : nullptr;
     return get_version ? static_cast<int>(get_version()) : 0x0500;
+}
+
+namespace {
+
+char executable_dir[4096] = ".";
+
+}  // namespace
+
+const char *windows_executable_dir(void)
+{
+    return executable_dir;
+}
+
+void windows_set_executable_dir(const char *path)
+{
+    std::memcpy(executable_dir, ".", 2);
+    if (!path) {
+        return;
+    }
+    const size_t len = std::strlen(path);
+    if (len < 1 || len >= sizeof(executable_dir)) {
+        return;
+    }
+    // A path without a backslash, or with its only one at the start, leaves ".".
+    for (size_t i = len - 1; i > 0; i--) {
+        if (path[i] == '\\') {
+            std::memcpy(executable_dir, path, i);
+            executable_dir[i] = '\0';
+            return;
+        }
+    }
 }
