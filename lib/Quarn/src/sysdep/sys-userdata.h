@@ -75,6 +75,20 @@ char *sys_userdata_get_data_path(const char *program_name);
 // Runs one operation; nonzero on success.
 int sys_userdata_perform(SysUserDataParams *params);
 
+// The statistics file's contents for params' values, in registration order:
+// a new mem_alloc() block of *size_ret bytes (at least 1 allocated), or null
+// when memory runs out.
+uint8_t *sys_userdata_encode_stats(const SysUserDataParams *params, uint32_t *size_ret);
+
+// Marks in params' scan buffer the save file a listed file name stands for:
+// "save-", digits (none counts as 0), ".bin", within the range scanned.
+void sys_userdata_scan_mark(SysUserDataParams *params, const char *name);
+
+// The picture beside a save file: path with the extension of its last
+// component (after the last of the separators) replaced by ".png".  False
+// when that does not fit in bufsize bytes.
+bool sys_userdata_picture_path(const char *path, char *buf, int bufsize, const char *separators);
+
 // Sets values[0 ... count-1] from the contents of a statistics file, read in
 // order with the encoding of each entry's type.  Entries the data do not
 // reach, and flags stored as neither 0 nor 1, become 0 (such a flag still

@@ -268,17 +268,6 @@ int delete_file(const char *path)
     return error;
 }
 
-// The picture beside a save file: the extension (from the last "." of the
-// last path component) replaced by ".png".
-bool picture_path(const char *path, char *buf, int bufsize)
-{
-    const char *name = std::strrchr(path, '/');
-    name = name ? name + 1 : path;
-    const char *dot = std::strrchr(name, '.');
-    const int stem = dot ? int(dot - path) : int(std::strlen(path));
-    return strformat_check(buf, bufsize, "%.*s.png", stem, path);
-}
-
 // PNG bytes of an RGBA picture, alpha dropped; null on failure.
 void *encode_picture(const void *pixels, int width, int height, uint32_t *size_ret)
 {
@@ -295,7 +284,7 @@ bool do_save(SysUserDataParams *params, const char *path, const void *data, uint
     }
     // The picture is an extra: nothing about it fails the save file.
     char png_path[PATH_BUFSIZE];
-    if (!picture_path(path, png_path, sizeof(png_path))) {
+    if (!sys_userdata_picture_path(path, png_path, sizeof(png_path), "/")) {
         return true;
     }
     if (params->save_image) {
@@ -328,7 +317,7 @@ bool do_load(SysUserDataParams *params, const char *path, int *error_ret)
         void *png = nullptr;
         uint32_t png_size = 0;
         int png_error;
-        if (picture_path(path, png_path, sizeof(png_path))
+        if (sys_userdata_picture_path(path, png_path, sizeof(png_path), "/")
             && read_file(png_path, &png, &png_size, &png_error)) {
             int width = 0, height = 0;
             params->load_image = png_parse(png, png_size, 0, &width, &height);
@@ -354,22 +343,11 @@ bool do_scan(SysUserDataParams *params, const char *path)
         struct stat st;
         return stat(path, &st) != 0 && is_missing_error(errno);
     }
-    const int64_t first = params->savefile_num;
-    const int64_t limit = first + params->scan_count;
     const char *name;
     int is_subdir;
     while ((name = sys_dir_read(dir, &is_subdir)) != nullptr) {
-        if (is_subdir || std::strncmp(name, "save-", 5) != 0) {
-            continue;
-        }
-        const char *s = name + 5;
-        int64_t n = 0;
-        for (; *s >= '0' && *s <= '9'; s++) {
-            // Saturates well above any number a scan can ask for.
-            n = n > (int64_t(1) << 40) ? n : n * 10 + (*s - '0');
-        }
-        if (std::strcmp(s, ".bin") == 0 && n >= first && n < limit) {
-            params->scan_buffer[n - first] = 1;
+        if (!is_subdir) {
+            sys_userdata_scan_mark(params, name);
         }
     }
     sys_dir_close(dir);
@@ -387,21 +365,6 @@ bool do_screenshot(SysUserDataParams *params, const char *path)
     const bool ok = do_save(params, path, png, png_size);
     mem_free(png);
     return ok;
-}
-
-int stat_bytes(UserStatType type)
-{
-    switch (type) {
-    case USERDATA_STAT_FLAG:
-        return 1;
-    case USERDATA_STAT_UINT32:
-    case USERDATA_STAT_UINT32_MAX:
-        return 4;
-    case USERDATA_STAT_DOUBLE:
-    case USERDATA_STAT_DOUBLE_MAX:
-        return 8;
-    }
-    return 0;
 }
 
 bool do_load_stats(SysUserDataParams *params, const char *path)
@@ -423,40 +386,13 @@ bool do_load_stats(SysUserDataParams *params, const char *path)
 
 bool do_save_stats(SysUserDataParams *params, const char *path)
 {
-    int64_t size = 0;
-    for (int i = 0; i < params->stat_count; i++) {
-        size += stat_bytes(params->stat_info[i].type);
-    }
-    uint8_t *data = static_cast<uint8_t *>(mem_alloc(size ? size : 1, 0, MEM_ALLOC_TEMP));
+    uint32_t size = 0;
+    uint8_t *data = sys_userdata_encode_stats(params, &size);
     if (!data) {
         posix_set_error(SYSERR_OUT_OF_MEMORY, 0);
         return false;
     }
-    uint8_t *out = data;
-    for (int i = 0; i < params->stat_count; i++) {
-        const double value = params->stat_values[i];
-        uint64_t bits;
-        switch (params->stat_info[i].type) {
-        case USERDATA_STAT_FLAG:
-            *out++ = value != 0 ? 1 : 0;
-            continue;
-        case USERDATA_STAT_UINT32:
-        case USERDATA_STAT_UINT32_MAX:
-            bits = !(value > 0) ? 0 : value > 4294967295.0 ? 4294967295u : uint32_t(value);
-            for (int shift = 24; shift >= 0; shift -= 8) {
-                *out++ = uint8_t(bits >> shift);
-            }
-            continue;
-        case USERDATA_STAT_DOUBLE:
-        case USERDATA_STAT_DOUBLE_MAX:
-            std::memcpy(&bits, &value, 8);
-            for (int shift = 56; shift >= 0; shift -= 8) {
-                *out++ = uint8_t(bits >> shift);
-            }
-            continue;
-        }
-    }
-    const bool ok = do_save(params, path, data, uint32_t(size));
+    const bool ok = do_save(params, path, data, size);
     mem_free(data);
     return ok;
 }
@@ -619,7 +555,7 @@ int sys_userdata_perform(SysUserDataParams *params)
         ok = error == 0 || is_missing_error(error);
         if (ok && params->operation == SYS_USERDATA_DELETE_SAVEFILE) {
             char png_path[PATH_BUFSIZE];
-            if (picture_path(path, png_path, sizeof(png_path))) {
+            if (sys_userdata_picture_path(path, png_path, sizeof(png_path), "/")) {
                 delete_file(png_path);
             }
         }
@@ -641,40 +577,6 @@ int sys_userdata_perform(SysUserDataParams *params)
         break;
     }
     return ok ? 1 : 0;
-}
-
-void sys_userdata_decode_stats(const void *data, uint32_t size, const UserStatInfo *info,
-                               double *values, int count)
-{
-    const uint8_t *bytes = static_cast<const uint8_t *>(data);
-    uint32_t pos = 0;
-    for (int i = 0; i < count; i++) {
-        values[i] = 0;
-    }
-    for (int i = 0; i < count; i++) {
-        const int need = stat_bytes(info[i].type);
-        if (need == 0 || size - pos < uint32_t(need)) {
-            return;
-        }
-        uint64_t raw = 0;
-        for (int k = 0; k < need; k++) {
-            raw = raw << 8 | bytes[pos + k];
-        }
-        pos += uint32_t(need);
-        switch (info[i].type) {
-        case USERDATA_STAT_FLAG:
-            values[i] = raw == 1 ? 1 : 0;
-            break;
-        case USERDATA_STAT_UINT32:
-        case USERDATA_STAT_UINT32_MAX:
-            values[i] = double(raw);
-            break;
-        case USERDATA_STAT_DOUBLE:
-        case USERDATA_STAT_DOUBLE_MAX:
-            std::memcpy(&values[i], &raw, 8);
-            break;
-        }
-    }
 }
 
 void sys_userdata_test_set_rename_hook(void (*hook)(const char *temp_path, const char *path))
