@@ -1,6 +1,9 @@
 # The Windows build (preset `windows`, cmake/mingw-w64-x86_64.cmake): the package
 # from a host build, and the manifest every program embeds.
 
+# M_PI and its kin, which glibc's headers declare in every C++ build.
+add_compile_definitions(_USE_MATH_DEFINES)
+
 # The generators run on the host, so zarvel.dat comes from a Linux build of the tree.
 set(ZARVEL_HOST_BUILD ${PROJECT_SOURCE_DIR}/build/debug CACHE PATH
   "A host build of this tree whose bin/zarvel.dat the Windows build copies")

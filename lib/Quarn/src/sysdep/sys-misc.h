@@ -95,18 +95,8 @@ char *windows_getenv(const char *name);
 // separator; "." until the entry has found it, or when it cannot be found.
 const char *windows_executable_dir(void);
 
-// UTF-16 strings, as the wide system functions take them.  A null string
-// compares below any other.
-int strcmp_16(const uint16_t *a, const uint16_t *b);
-// Copies from mem_alloc; null for null or out of memory.
-uint16_t *strdup_16(const uint16_t *s);
-// buffer holds at least 3 bytes per unit plus 1.  A lone surrogate becomes
-// U+FFFD.
-void convert_16to8(const uint16_t *s16, char *buffer);
-char *strdup_16to8(const uint16_t *s16);
-// Invalid bytes are dropped; surrogate code points and those above U+10FFFF
-// become U+FFFD.
-uint16_t *strdup_8to16(const char *s8);
+// The UTF-16 conversions the wide system functions need are in
+// "utility/utf16.h".
 
 // version is (major << 8) | minor.
 int windows_version_is_at_least(int version);

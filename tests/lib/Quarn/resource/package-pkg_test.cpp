@@ -297,7 +297,7 @@ TEST_F(PackageTest, EqualHashesAreToldApartByName)
     const auto [first, second] = hash_collision();
     ASSERT_FALSE(first.empty());
     ASSERT_EQ(pkg_hash(first.c_str()), pkg_hash(second.c_str()));
-    ASSERT_NE(stricmp(first.c_str(), second.c_str()), 0);
+    ASSERT_NE(quarn::stricmp(first.c_str(), second.c_str()), 0);
 
     // Many neighbours, so the search has to walk to the colliding pair.
     std::vector<TestEntry> entries;
