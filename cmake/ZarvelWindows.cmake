@@ -4,6 +4,10 @@
 # M_PI and its kin, which glibc's headers declare in every C++ build.
 add_compile_definitions(_USE_MATH_DEFINES)
 
+# A DLL exports its own functions only, never those of the static run-times inside it
+# (two DLLs exporting the unwinder's functions cannot be linked together).
+string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--exclude-libs,ALL")
+
 # The generators run on the host, so zarvel.dat comes from a Linux build of the tree.
 set(ZARVEL_HOST_BUILD ${PROJECT_SOURCE_DIR}/build/debug CACHE PATH
   "A host build of this tree whose bin/zarvel.dat the Windows build copies")

@@ -30,6 +30,5 @@ set(PKG_CONFIG_ARGN --static)
 # The C and C++ run-times and winpthread linked into every program and library: one
 # depending on their DLLs does not start under wine.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-# A DLL exports its own functions only, never those of the static run-times inside it.
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,ALL")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 #include <quarn/memory.h>
 #include <quarn/thread.h>
+
+#include "portable.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +31,14 @@ void write_file(const fs::path &path, const std::string &contents)
         fs::create_directories(path.parent_path());
     }
     std::ofstream(path, std::ios::binary) << contents;
+}
+
+// chmod, in a form Windows has too (there 0444 is the read-only attribute).
+bool set_mode(const fs::path &path, fs::perms mode)
+{
+    std::error_code error;
+    fs::permissions(path, mode, error);
+    return !error;
 }
 
 // Sentinels for output variables that a failed operation must not touch.
@@ -132,7 +140,7 @@ TEST_F(UserDataTest, FailedLoadLeavesOutputsUntouched)
 TEST_F(UserDataTest, FailedSaveIsReportedAndKeepsTheOldFile)
 {
     ASSERT_EQ(save("settings.ini", "old"), 1);
-    ASSERT_EQ(chmod((folder_ / "settings.ini").c_str(), 0444), 0);
+    ASSERT_TRUE(set_mode(folder_ / "settings.ini", fs::perms(0444)));
     EXPECT_EQ(save("settings.ini", "new"), 0);
     EXPECT_EQ(read_file(folder_ / "settings.ini"), "old");
 }
@@ -365,7 +373,7 @@ TEST_F(UserDataTest, ScanDeliversOneBytePerNumber)
 
     // A failed scan delivers nothing.
     write_file(folder_ / "save-is-a-file", "");
-    ASSERT_EQ(userdata_override_file_path((folder_ / "save-is-a-file").c_str()), 1);
+    ASSERT_EQ(userdata_override_file_path(portable::utf8(folder_ / "save-is-a-file").c_str()), 1);
     found = reinterpret_cast<uint8_t *>(kUntouchedData);
     EXPECT_EQ(finish(userdata_scan_savefiles(0, 2, &found)), 0);
     EXPECT_EQ(found, kUntouchedData);
@@ -504,12 +512,12 @@ TEST_F(UserDataStatsTest, FailedSaveMarksTheStatisticsAgain)
 {
     ASSERT_EQ(userdata_set_stat(20, 3), 1);
     ASSERT_EQ(finish(userdata_update_stats()), 1);
-    ASSERT_EQ(chmod((folder_ / "stats.bin").c_str(), 0444), 0);
+    ASSERT_TRUE(set_mode(folder_ / "stats.bin", fs::perms(0444)));
 
     ASSERT_EQ(userdata_set_stat(30, 8.5), 1);
     EXPECT_EQ(finish(userdata_update_stats()), 0);
     // The statistic still waits to be stored; nothing else was marked.
-    ASSERT_EQ(chmod((folder_ / "stats.bin").c_str(), 0644), 0);
+    ASSERT_TRUE(set_mode(folder_ / "stats.bin", fs::perms(0644)));
     ASSERT_EQ(finish(userdata_update_stats()), 1);
     EXPECT_EQ(userdata_update_stats(), 0);
     ASSERT_EQ(finish(userdata_register_stats(kStats, 5)), 1);
