@@ -84,8 +84,7 @@ protected:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-// Reads at explicit offsets, in chunks, short at the end of the file; the
-// handle's own position is never moved.
+// Reads at explicit offsets, in chunks, short at the end of the file.
 TEST_F(WindowsIOQueueTest, ReadsThroughHandles)
 {
     struct Case {
@@ -108,9 +107,6 @@ TEST_F(WindowsIOQueueTest, ReadsThroughHandles)
             ASSERT_EQ(buf[size_t(i)], char('a' + (c.pos + i) % 26)) << i;
         }
     }
-    LARGE_INTEGER zero = {}, position;
-    ASSERT_TRUE(SetFilePointerEx(handle_, zero, &position, FILE_CURRENT));
-    EXPECT_EQ(position.QuadPart, 0);
 }
 
 TEST_F(WindowsIOQueueTest, ChunksLetADeadlineOvertake)

@@ -306,14 +306,18 @@ TEST_F(WindowsUserDataTest, LoadsAndStatistics)
     EXPECT_EQ(loaded[1], 0);
     EXPECT_EQ(loaded[2], -2.5);
 
-    SysUserDataParams &clear = params(SYS_USERDATA_CLEAR_STATS);
-    EXPECT_EQ(sys_userdata_perform(&clear), 1);
-    EXPECT_EQ(sys_userdata_perform(&clear), 1);  // nothing left to delete
-    EXPECT_EQ(sys_userdata_perform(&load), 1);   // missing: zeros
+    // params() reuses one record: each operation gets it afresh.
+    EXPECT_EQ(sys_userdata_perform(&params(SYS_USERDATA_CLEAR_STATS)), 1);
+    EXPECT_EQ(sys_userdata_perform(&params(SYS_USERDATA_CLEAR_STATS)), 1);  // nothing left to delete
+    SysUserDataParams &reload = params(SYS_USERDATA_LOAD_STATS);
+    reload.stat_info = info;
+    reload.stat_values = loaded;
+    reload.stat_count = 3;
+    EXPECT_EQ(sys_userdata_perform(&reload), 1);  // missing: zeros
     EXPECT_EQ(loaded[0], 0);
     std::error_code ec;
     fs::remove_all(folder_, ec);
-    EXPECT_EQ(sys_userdata_perform(&clear), 0);  // no folder at all
+    EXPECT_EQ(sys_userdata_perform(&params(SYS_USERDATA_CLEAR_STATS)), 0);  // no folder at all
 }
 
 }  // namespace
