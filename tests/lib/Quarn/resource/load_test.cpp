@@ -380,6 +380,9 @@ TEST_F(ResourceLoadTest, FreeingStopsARunningBackgroundJob)
     EXPECT_EQ(decompress_inits, 2);
 }
 
+#ifndef _WIN32
+// The error hook is a seam of the POSIX layer.
+
 // Stands for another thread recording a failure of its own just after a
 // read was refused for a full table.
 std::atomic<int> full_table_refusals{0};
@@ -411,6 +414,7 @@ TEST_F(ResourceLoadTest, BackgroundJobRetriesOnItsOwnRefusalWhateverTheSharedErr
     posix_test_set_error_hook(nullptr);
     EXPECT_EQ(data_of(mgr_, id), big);
 }
+#endif
 
 TEST_F(ResourceLoadTest, DestroyingAManagerAbandonsEveryKindOfLoad)
 {

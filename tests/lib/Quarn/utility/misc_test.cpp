@@ -155,6 +155,8 @@ TEST(GetSystemLanguage, FailsForAnUnknownLanguageOrIndex)
     EXPECT_STREQ(dialect, "unchanged");
 }
 
+#ifndef _WIN32
+// Linux's language setting is a file; Windows answers from its user settings.
 TEST(GetSystemLanguage, ReadsTheSystemLanguageFromTheLocaleFile)
 {
     {
@@ -170,6 +172,7 @@ TEST(GetSystemLanguage, ReadsTheSystemLanguageFromTheLocaleFile)
     EXPECT_STREQ(lang, "fr");
     EXPECT_STREQ(dialect, "CA");
 }
+#endif
 
 /*------------------------------- Others ---------------------------------*/
 
