@@ -140,19 +140,27 @@ function(zarvel_add_gtest src)
   endif()
   set(emulator ${ZARVEL_ISOLATE} ${isolate_args} ${kind})
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
+  # Under wine each process start costs a good part of a second, more than most cases:
+  # a Windows test program runs as one test, all its cases in one process.
+  if(WIN32)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    if(ZARVEL_DAT)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "ZARVEL_DAT=${ZARVEL_DAT}")
+    endif()
+    # Every test shares the prefix's profile: tests using its AppData or Documents
+    # (label wine_profile) run one at a time, and isolate-wine empties those folders.
+    if("wine_profile" IN_LIST labels)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_profile)
+    endif()
+    return()
+  endif()
   # Parameter values stay out of test names: some print raw bytes that differ per run.
   # The cases are listed as each program is linked, in parallel with the build; listed
   # before the tests instead, hundreds of sanitized programs would start one by one.
-  # Under wine the cases are listed when ctest starts, inside the tier's wine set-up:
-  # the build needs no wine.
-  if(WIN32)
-    set(discovery PRE_TEST)
-  else()
-    set(discovery POST_BUILD)
-  endif()
   gtest_discover_tests(${name}
     NO_PRETTY_VALUES
-    DISCOVERY_MODE ${discovery}
+    DISCOVERY_MODE POST_BUILD
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
   # gtest_discover_tests splits list-valued properties, so the labels are set by a
@@ -162,11 +170,6 @@ function(zarvel_add_gtest src)
   set(test_properties "LABELS \"${labels}\"")
   if(ZARVEL_DAT)
     string(APPEND test_properties " ENVIRONMENT \"ZARVEL_DAT=${ZARVEL_DAT}\"")
-  endif()
-  # Under wine every test shares one profile: tests using its AppData or Documents
-  # (label wine_profile) run one at a time, and isolate-wine empties those folders.
-  if("wine_profile" IN_LIST labels)
-    string(APPEND test_properties " RESOURCE_LOCK wine_profile")
   endif()
   # Whole flows played under the sanitizers take minutes, not seconds. A high cost
   # makes ctest start them first, so on a few cores they don't form the tail of a run.

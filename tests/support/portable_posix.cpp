@@ -19,6 +19,23 @@ std::filesystem::path executable_path()
     return std::filesystem::read_symlink("/proc/self/exe");
 }
 
+void record_program_folder() {}
+
+std::filesystem::path user_data_home()
+{
+    const char *home = getenv("XDG_DATA_HOME");
+    return home ? std::filesystem::path(home) : std::filesystem::path();
+}
+
+int open_handles()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        count++;
+    }
+    return count;
+}
+
 int usable_cores()
 {
     cpu_set_t set;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "sysdep/windows/kernel.h"
+
 namespace portable {
 
 void set_env(const char *name, const char *value)
@@ -22,6 +24,23 @@ std::filesystem::path executable_path()
         if (length < buffer.size()) return std::filesystem::path(std::wstring(buffer.data(), length));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+void record_program_folder()
+{
+    windows_set_executable_dir(utf8(executable_path()).c_str());
+}
+
+std::filesystem::path user_data_home()
+{
+    const wchar_t *roaming = _wgetenv(L"APPDATA");
+    return roaming ? std::filesystem::path(roaming) : std::filesystem::path();
+}
+
+int open_handles()
+{
+    DWORD count = 0;
+    return GetProcessHandleCount(GetCurrentProcess(), &count) ? static_cast<int>(count) : -1;
 }
 
 int usable_cores()

@@ -265,6 +265,9 @@ TEST_F(TimeZoneTest, UtcFieldsMatchTheSystemClock)
     time_get_utc(nullptr);
 }
 
+#ifndef _WIN32
+// TZ sets the zone on Linux; Windows takes its zone from the system (the Windows
+// layer's tests check its bias rules through a seam).
 TEST_F(TimeZoneTest, LocalTimeUsesTheZoneOffset)
 {
     struct Zone {
@@ -300,6 +303,7 @@ TEST_F(TimeZoneTest, LocalTimeUsesTheZoneOffset)
     }
     EXPECT_EQ(time_get_local(nullptr), 0);
 }
+#endif
 
 DateTime utc_seconds_from_now(int seconds)
 {

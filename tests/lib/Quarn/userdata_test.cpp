@@ -1,4 +1,4 @@
-// labels: unit threads
+// labels: unit threads wine_profile
 #include <quarn/userdata.h>
 
 #include <cstdlib>
@@ -53,7 +53,14 @@ protected:
         ASSERT_EQ(userdata_init(), 1);
         userdata_set_program_name("Velorith");
         userdata_set_program_title("Zarvel: Velorith");
-        folder_ = fs::path(std::getenv("XDG_DATA_HOME")) / "Velorith";
+        folder_ = portable::user_data_home() / "Velorith";
+        // Under wine the cases of this program share one profile; files a case
+        // left read-only would stay (Windows deletes no read-only file).
+        std::error_code ignored;
+        for (fs::recursive_directory_iterator it(folder_, ignored), end; !ignored && it != end; it.increment(ignored)) {
+            fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        }
+        fs::remove_all(folder_, ignored);
     }
     void TearDown() override
     {
@@ -95,10 +102,10 @@ protected:
 TEST_F(UserDataTest, DataFolderIsNamedAfterTheProgram)
 {
     ASSERT_NE(userdata_get_data_path(), nullptr);
-    EXPECT_EQ(std::string(userdata_get_data_path()), folder_.string() + "/");
+    EXPECT_EQ(std::string(userdata_get_data_path()), folder_.generic_string() + "/");
 
     userdata_set_program_name(nullptr);  // ignored
-    EXPECT_EQ(std::string(userdata_get_data_path()), folder_.string() + "/");
+    EXPECT_EQ(std::string(userdata_get_data_path()), folder_.generic_string() + "/");
     userdata_set_program_name("Other");
     EXPECT_EQ(fs::path(userdata_get_data_path()), folder_.parent_path() / "Other/");
     EXPECT_EQ(save("note.txt", "n"), 1);

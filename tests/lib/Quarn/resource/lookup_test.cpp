@@ -46,7 +46,7 @@ protected:
         return {names.begin(), names.end()};
     }
 
-    static std::string cwd() { return std::filesystem::current_path().string(); }
+    static std::string cwd() { return portable::engine_path(std::filesystem::current_path()); }
 };
 
 /*------------------------------ Registration -----------------------------*/
@@ -145,6 +145,7 @@ TEST_F(ResourceLookupTest, WithoutPackagesNamesComeFromTheDisk)
     EXPECT_EQ(resource_exists("host:img/missing.png"), 0);
     EXPECT_EQ(resource_exists(nullptr), 0);
     // Relative names lie below the executable's folder, not the working one.
+    portable::record_program_folder();
     EXPECT_EQ(resource_exists("img/a.png"), 0);
     const std::filesystem::path exe = portable::executable_path();
     EXPECT_EQ(resource_exists(portable::utf8(exe.filename()).c_str()), 1);
@@ -152,6 +153,7 @@ TEST_F(ResourceLookupTest, WithoutPackagesNamesComeFromTheDisk)
 
 TEST_F(ResourceLookupTest, BasePathIsTheExecutablesFolder)
 {
+    portable::record_program_folder();
     const std::filesystem::path exe = portable::executable_path();
     EXPECT_EQ(std::string(resource_get_base_path()), portable::utf8(exe.parent_path()) + "/");
 }

@@ -336,7 +336,10 @@ DWORD GetModuleFileNameU(HMODULE module, char *buffer, DWORD size)
         SetLastError(error);
         return 0;
     }
-    if (len16 >= size) {
+    // A path the system cut short stays cut short: it answers size, however
+    // few bytes its UTF-8 form takes.
+    const bool cut = len16 >= size;
+    if (cut) {
         path16[size - 1] = 0;
     }
     const DWORD error = GetLastError();
@@ -348,12 +351,12 @@ DWORD GetModuleFileNameU(HMODULE module, char *buffer, DWORD size)
     }
     const size_t len8 = std::strlen(path8);
     DWORD answer;
-    if (len8 < size) {
+    if (!cut && len8 < size) {
         std::memcpy(buffer, path8, len8 + 1);
         answer = static_cast<DWORD>(len8);
     } else {
-        std::memcpy(buffer, path8, size - 1);
-        buffer[size - 1] = 0;
+        // Whole characters only.
+        strformat(buffer, static_cast<int>(size > 0x7FFFFFFF ? 0x7FFFFFFF : size), "%s", path8);
         answer = size;
     }
     mem_free(path8);
