@@ -124,6 +124,14 @@ SysFile *sys_file_open(const char *path)
         mem_free(fh);
         return nullptr;
     }
+    // Only files on a disk can be read by position: a pipe or a device
+    // would block or never end.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        windows_set_error(SYSERR_FILE_WRONG_TYPE, 0);
+        CloseHandle(handle);
+        mem_free(fh);
+        return nullptr;
+    }
     // The whole 64-bit size: a 32-bit query would wrap for files of 4 GiB
     // and more and report a size that is plainly wrong.
     LARGE_INTEGER size;
