@@ -191,33 +191,9 @@ int64_t sys_file_size(SysFile *fh)
 
 int sys_file_seek(SysFile *fh, int64_t pos, int how)
 {
-    if (!fh) {
+    if (!fh || !file_seek_target(fh->filepos, fh->filesize, pos, how, &fh->filepos)) {
         windows_set_error(SYSERR_INVALID_PARAMETER, 0);
         return 0;
-    }
-    int64_t base;
-    switch (how) {
-    case FILE_SEEK_SET:
-        base = 0;
-        break;
-    case FILE_SEEK_CUR:
-        base = fh->filepos;
-        break;
-    case FILE_SEEK_END:
-        base = fh->filesize;
-        break;
-    default:
-        windows_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return 0;
-    }
-    // base lies in 0 ... filesize, so an offset beyond that range in either
-    // direction clamps without computing an overflowing sum.
-    if (pos < -base) {
-        fh->filepos = 0;
-    } else if (pos > fh->filesize - base) {
-        fh->filepos = fh->filesize;
-    } else {
-        fh->filepos = base + pos;
     }
     return 1;
 }
