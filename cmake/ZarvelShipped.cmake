@@ -1,6 +1,10 @@
 # Binaries that ship together in build/<preset>/bin/ and find each other there
 # through RUNPATH $ORIGIN, whatever folder the package is copied to.
+# Windows looks for a program's DLLs beside it anyway.
 function(zarvel_runpath_origin target)
+  if(WIN32)
+    return()
+  endif()
   set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
   target_link_options(${target} PRIVATE -Wl,--enable-new-dtags)
 endfunction()

@@ -2,16 +2,68 @@
 # tests/fuzz/*_fuzz.cpp one fuzz target. A test source names its ctest labels in a
 # line "// labels: unit threads" near its top (default: unit). Each test case runs
 # through tests/support/isolate, which gives it its own working folder and HOME.
+#
+# A Windows build runs its tests under wine through tests/support/isolate-wine, each
+# test program as one ctest test (a wine start costs more than most cases). It builds
+# the engine's tests unless labelled `posix` (fork and wait, resource limits, the Linux
+# and SDL layers), the game's tests labelled `windows` or named *_win32_test.cpp, and
+# the Windows layer's own tests; no tools' tests, no fuzz replays, and no `render` or
+# `ui` test until the Windows window layer exists.
 include(GoogleTest)
-find_package(GTest REQUIRED)
+if(WIN32)
+  # Debian's googletest sources, built by the cross compiler.
+  set(ZARVEL_GTEST_SOURCE /usr/src/googletest CACHE PATH "googletest sources to build for Windows")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(${ZARVEL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  foreach(lib gtest gtest_main gmock gmock_main)
+    if(NOT TARGET GTest::${lib})
+      add_library(GTest::${lib} ALIAS ${lib})
+    endif()
+  endforeach()
+else()
+  find_package(GTest REQUIRED)
+endif()
 
-set(ZARVEL_ISOLATE ${PROJECT_SOURCE_DIR}/tests/support/isolate)
-# Without sanitizers (the long tests' release build) GL tests may use Mesa's fast rasteriser.
-if(ZARVEL_SANITIZE)
+if(WIN32)
+  set(ZARVEL_ISOLATE ${PROJECT_SOURCE_DIR}/tests/support/isolate-wine)
   set(ZARVEL_ISOLATE_ARGS "")
 else()
-  set(ZARVEL_ISOLATE_ARGS --unsanitized)
+  set(ZARVEL_ISOLATE ${PROJECT_SOURCE_DIR}/tests/support/isolate)
+  # Without sanitizers (the long tests' release build) GL tests may use Mesa's fast rasteriser.
+  if(ZARVEL_SANITIZE)
+    set(ZARVEL_ISOLATE_ARGS "")
+  else()
+    set(ZARVEL_ISOLATE_ARGS --unsanitized)
+  endif()
 endif()
+
+# Whether a test source belongs to this build's system (see the top of this file).
+function(zarvel_test_for_system src labels out_var)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${src})
+  set(windows_only OFF)
+  if(rel MATCHES "^lib/Quarn/sysdep/windows/" OR rel MATCHES "_win32_test\\.cpp$")
+    set(windows_only ON)
+  endif()
+  if(NOT WIN32)
+    if(windows_only)
+      set(${out_var} OFF PARENT_SCOPE)
+    else()
+      set(${out_var} ON PARENT_SCOPE)
+    endif()
+    return()
+  endif()
+  set(keep ON)
+  if("posix" IN_LIST labels OR "render" IN_LIST labels OR "ui" IN_LIST labels OR rel MATCHES "^tools/")
+    set(keep OFF)
+  elseif(NOT rel MATCHES "^lib/" AND NOT "windows" IN_LIST labels)
+    set(keep OFF)
+  endif()
+  if(windows_only)
+    set(keep ON)
+  endif()
+  set(${out_var} ${keep} PARENT_SCOPE)
+endfunction()
 
 # Every test program, and nothing the tests don't run: scripts/tsan builds only this.
 add_custom_target(zarvel_test_programs)
@@ -65,6 +117,10 @@ function(zarvel_add_gtest src)
   if(ZARVEL_TEST_LABEL_FILTER AND NOT ZARVEL_TEST_LABEL_FILTER IN_LIST labels)
     return()
   endif()
+  zarvel_test_for_system(${src} "${labels}" for_system)
+  if(NOT for_system)
+    return()
+  endif()
   zarvel_test_name(${src} "" name)
   zarvel_display_label("${labels}" kind)
   add_executable(${name} ${src})
@@ -74,8 +130,32 @@ function(zarvel_add_gtest src)
     target_link_libraries(${name} PRIVATE zarvel_keep_modules)
   endif()
   add_dependencies(zarvel_test_programs ${name})
-  set(emulator ${ZARVEL_ISOLATE} ${ZARVEL_ISOLATE_ARGS} ${kind})
+  set(isolate_args ${ZARVEL_ISOLATE_ARGS})
+  if(WIN32)
+    if("wine_profile" IN_LIST labels)
+      list(APPEND isolate_args --profile)
+    endif()
+    if("nosound" IN_LIST labels)
+      list(APPEND isolate_args --nosound)
+    endif()
+  endif()
+  set(emulator ${ZARVEL_ISOLATE} ${isolate_args} ${kind})
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
+  # Under wine each process start costs a good part of a second, more than most cases:
+  # a Windows test program runs as one test, all its cases in one process.
+  if(WIN32)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    if(ZARVEL_DAT)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "ZARVEL_DAT=${ZARVEL_DAT}")
+    endif()
+    # Every test shares the prefix's profile: tests using its AppData or Documents
+    # (label wine_profile) run one at a time, and isolate-wine empties those folders.
+    if("wine_profile" IN_LIST labels)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_profile)
+    endif()
+    return()
+  endif()
   # Parameter values stay out of test names: some print raw bytes that differ per run.
   # The cases are listed as each program is linked, in parallel with the build; listed
   # before the tests instead, hundreds of sanitized programs would start one by one.
@@ -105,6 +185,10 @@ endfunction()
 # Under gcc a fuzz target is a plain program that replays its seed corpus, so every
 # test run feeds the corpus through the reader under the sanitizers.
 function(zarvel_add_fuzz_target src)
+  # Replays of the corpora stay on Linux.
+  if(WIN32)
+    return()
+  endif()
   zarvel_test_name(${src} "" name)
   string(REGEX REPLACE "_fuzz$" "" corpus_name "${name}")
   string(REGEX REPLACE "^fuzz_" "" corpus_name "${corpus_name}")

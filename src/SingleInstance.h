@@ -1,16 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-// The one-copy-per-user lock: an exclusive lock on a file in the user's
-// runtime folder (else the data folder), held while the game runs and
-// released by closing the file or by the system when the process ends.
+// The one-copy lock, held while the game runs and released by Release() or
+// by the system when the process ends.  On POSIX an exclusive lock on a file
+// in the user's runtime folder (else the data folder), one per user; on
+// Windows a named mutex, one per machine.
 class SingleInstance {
 public:
     enum Result {
         ACQUIRED,
         HELD_ELSEWHERE,
-        // The lock file could not be opened: the game starts without it.
+        // The lock could not be made: the game starts without it.
         UNAVAILABLE,
     };
 
@@ -22,9 +24,11 @@ public:
     Result Acquire();
     void Release();
 
-    // Where the lock file lives for the current environment.
+    // The lock's name: where the lock file lives for the current environment,
+    // or the mutex's name.
     static std::string LockPath();
 
 private:
-    int fd = -1;
+    // The lock file's descriptor, or the mutex's handle; -1 while none is held.
+    intptr_t lock = -1;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-// The platform half of the crash report: installing the crash handlers,
-// and walking the stack, listing the modules and writing the file while
-// the process is dying.
+// The crash report: installing the crash handlers, and walking the stack,
+// listing the modules and writing the file while the process is dying (one
+// half per platform, CrashReport_posix.cpp and CrashReport_win32.cpp).
 
 #include <cstdint>
 
@@ -10,9 +10,10 @@
 void crash_report_install();
 
 // Builds the report for the crash whose machine state is context (a
-// ucontext_t), or without one for the stack from the return address caller
-// on, and writes it to "crashlogs/crash.MM.DD.HH.MM.txt".  A file that
-// cannot be written is silently left out.
+// ucontext_t on POSIX, the EXCEPTION_POINTERS on Windows), or without one
+// for the stack from the return address caller on, and writes it to
+// "crashlogs/crash.MM.DD.HH.MM.txt".  A file that cannot be written is
+// silently left out.
 void crash_report_write(const void *context, const void *caller);
 
 // The report's file name for unix_time in a zone utc_offset seconds east of

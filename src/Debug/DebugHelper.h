@@ -24,8 +24,9 @@ public:
     static void DebugInit();
 
     // Writes the report for a crash whose machine state is context (the
-    // ucontext_t a signal handler receives; null reports the caller's own
-    // stack) and answers 1: the process is to end.
+    // ucontext_t a signal handler receives, or the exception pointers of an
+    // exception filter; null reports the caller's own stack) and answers 1:
+    // the process is to end.
     static int CrashCatcher(void *context);
 
     void SetPlayerBlueprint(const std::string &blueprint);

@@ -1,5 +1,7 @@
 #include "Utilities/FileHelper.h"
 
+#include "Utilities/FileHelper_platform.h"
+
 #include "Utilities/Log.h"
 
 #include <quarn/memory.h>
@@ -13,12 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -50,19 +48,17 @@ bool sync_file(std::FILE *f, const std::string &path)
 {
     record_step("sync file " + path);
     if (closeRecorder && closeRecorder->failFileSync) return false;
-    return ::fsync(fileno(f)) == 0;
+    return platform::sync_file(f);
 }
 
 // Makes the rename itself durable.
 void sync_folder(const std::string &path)
 {
-    std::string folder = fs::path(path).parent_path().string();
+    const std::u8string parent = platform::to_path(path).parent_path().u8string();
+    std::string folder(reinterpret_cast<const char *>(parent.data()), parent.size());
     if (folder.empty()) folder = ".";
     record_step("sync folder " + folder);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir < 0) return;
-    ::fsync(dir);
-    ::close(dir);
+    platform::sync_folder(folder);
 }
 
 std::vector<uint8_t> saveFileData;
@@ -184,38 +180,6 @@ int read_word(int file)
     return bLittleEndian ? value : swapInteger(value);
 }
 
-std::string documents_folder()
-{
-    if (const char *docs = std::getenv("XDG_DOCUMENTS_DIR"); docs && *docs) return docs;
-    const char *home = std::getenv("HOME");
-    if (!home || !*home) return "";
-
-    std::string config;
-    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-        config = xdg;
-    } else {
-        config = std::string(home) + "/.config";
-    }
-    std::ifstream dirs(config + "/user-dirs.dirs");
-    std::string line;
-    while (std::getline(dirs, line)) {
-        const size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line.compare(start, 18, "XDG_DOCUMENTS_DIR=") != 0) continue;
-        std::string value = line.substr(start + 18);
-        while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t'))
-            value.pop_back();
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        if (value.compare(0, 5, "$HOME") == 0) value = std::string(home) + value.substr(5);
-        if (!value.empty() && value.front() == '/') return value;
-    }
-
-    const std::string docs = std::string(home) + "/Documents";
-    std::error_code ec;
-    fs::create_directory(docs, ec);
-    return docs;
-}
-
 void close_disk_file()
 {
     if (currentFile) std::fclose(currentFile);
@@ -286,27 +250,20 @@ int encodeFloat(float value)
 
 std::string getUserFolder()
 {
-    std::string docs = documents_folder();
-    if (docs.empty()) return "user/";
-    while (docs.size() > 1 && docs.back() == '/') docs.pop_back();
-    const std::string games = docs + "/My Games/";
-    std::error_code ec;
-    fs::create_directory(games, ec);
-    if (ec && !fs::is_directory(games)) return "user/";
-    return games + "Velorith/";
+    return platform::user_folder();
 }
 
 void initFileHelper()
 {
     bLittleEndian = true;
     std::error_code ec;
-    fs::create_directory(getUserFolder(), ec);
+    fs::create_directory(platform::to_path(getUserFolder()), ec);
 }
 
 std::string getSaveFile()
 {
     std::error_code ec;
-    if (fs::exists("user/continue.sav", ec)) return "user/continue.sav";
+    if (fs::exists(platform::to_path("user/continue.sav"), ec)) return "user/continue.sav";
     return getUserFolder() + "continue.sav";
 }
 
@@ -321,19 +278,19 @@ std::string getResourceFile(const std::string &name)
 bool fileExists(const std::string &path)
 {
     std::error_code ec;
-    return fs::exists(path, ec);
+    return fs::exists(platform::to_path(path), ec);
 }
 
 void deleteFile(const std::string &path)
 {
     std::error_code ec;
-    fs::remove(path, ec);
+    fs::remove(platform::to_path(path), ec);
 }
 
 bool renameFile(const std::string &source, const std::string &target)
 {
     std::error_code ec;
-    fs::rename(source, target, ec);
+    fs::rename(platform::to_path(source), platform::to_path(target), ec);
     return !ec;
 }
 
@@ -351,11 +308,10 @@ int createBinaryFile(const std::string &path)
     // The new contents go to a file beside the old one, which is replaced
     // only when they are complete.
     const std::string temp = path + ".tmp";
-    std::FILE *f = std::fopen(temp.c_str(), "wb");
+    std::FILE *f = platform::open_file(temp, "wb");
     if (!f) {
-        const int err = errno;
-        const char *text = std::strerror(err);
-        zarvel_log("Failed to create %s: %d: %s", path.c_str(), err, text ? text : "Unknown error");
+        const int err = platform::last_error();
+        zarvel_log("Failed to create %s: %d: %s", path.c_str(), err, platform::error_text(err).c_str());
         return -1;
     }
     currentFile = f;
@@ -376,14 +332,13 @@ int readBinaryFile(const std::string &path)
     }
     std::error_code ec;
     std::FILE *f = nullptr;
-    int err = EISDIR;
-    if (!fs::is_directory(path, ec)) {
-        f = std::fopen(path.c_str(), "rb");
-        err = errno;
+    int err = platform::directory_error();
+    if (!fs::is_directory(platform::to_path(path), ec)) {
+        f = platform::open_file(path, "rb");
+        if (!f) err = platform::last_error();
     }
     if (!f) {
-        const char *text = std::strerror(err);
-        zarvel_log("Failed to open %s: %d: %s", path.c_str(), err, text ? text : "Unknown error");
+        zarvel_log("Failed to open %s: %d: %s", path.c_str(), err, platform::error_text(err).c_str());
         return -1;
     }
     int64_t size = 0;
@@ -431,13 +386,13 @@ bool closeBinaryFile(int file)
     std::error_code ec;
     if (ok) {
         record_step("rename " + currentTemp + " " + currentPath);
-        fs::rename(currentTemp, currentPath, ec);
+        fs::rename(platform::to_path(currentTemp), platform::to_path(currentPath), ec);
         if (ec) ok = false;
         else sync_folder(currentPath);
     }
     if (!ok) {
         zarvel_log("Failed to write %s, the earlier file is kept\n", currentPath.c_str());
-        fs::remove(currentTemp, ec);
+        fs::remove(platform::to_path(currentTemp), ec);
     }
     close_disk_file();
     return ok;

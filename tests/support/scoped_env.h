@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "portable.h"
+
 // Sets or unsets an environment variable for one scope, restoring it afterwards.
 class ScopedEnv {
   public:
@@ -13,19 +15,11 @@ class ScopedEnv {
         if (old) {
             old_ = old;
         }
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
+        portable::set_env(name, value);
     }
     ~ScopedEnv()
     {
-        if (had_old_) {
-            setenv(name_.c_str(), old_.c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
+        portable::set_env(name_.c_str(), had_old_ ? old_.c_str() : nullptr);
     }
     ScopedEnv(const ScopedEnv &) = delete;
     ScopedEnv &operator=(const ScopedEnv &) = delete;

@@ -154,7 +154,7 @@ bool write_all(std::FILE *f, const void *data, size_t size)
 bool stored_uncompressed(std::string_view name)
 {
     return name.size() >= MUSIC_DIR.size()
-           && strnicmp(name.data(), MUSIC_DIR.data(), MUSIC_DIR.size()) == 0;
+           && quarn::strnicmp(name.data(), MUSIC_DIR.data(), MUSIC_DIR.size()) == 0;
 }
 
 bool collect_tree(const fs::path &dir, std::vector<PackInput> *inputs, std::string *error)
@@ -189,7 +189,7 @@ bool pack_files(const fs::path &out, std::vector<PackInput> inputs, const PackOp
         return pkg_compare_keys(a.hash, a.input.name.c_str(), b.hash, b.input.name.c_str()) < 0;
     });
     for (size_t i = 1; i < items.size(); i++) {
-        if (stricmp(items[i - 1].input.name.c_str(), items[i].input.name.c_str()) == 0) {
+        if (quarn::stricmp(items[i - 1].input.name.c_str(), items[i].input.name.c_str()) == 0) {
             return fail(error, "names differ only in letter case: " + in_quotes(items[i - 1].input.name)
                                    + " and " + in_quotes(items[i].input.name));
         }

@@ -5,10 +5,12 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <sched.h>
 #include <thread>
+
+#include "portable.h"
 
 namespace {
 
@@ -257,13 +259,7 @@ uint64_t all_cores(int n)
 
 TEST_F(ThreadTest, AffinityIsLimitedToTheUsableCores)
 {
-    cpu_set_t set;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
-    int usable = 0;
-    for (int cpu = 0; cpu < 64; cpu++) {
-        usable += CPU_ISSET(cpu, &set) ? 1 : 0;
-    }
-    EXPECT_EQ(thread_get_num_cores(), usable > 0 ? usable : 1);
+    EXPECT_EQ(thread_get_num_cores(), std::min(portable::usable_cores(), 64));
 
     // On a thread of its own, so the main thread keeps its mask.
     const int id = thread_create(

@@ -13,6 +13,8 @@
 #include "sysdep/sys-time.h"
 #include "time-internal.h"
 
+#include "portable.h"
+
 namespace {
 
 std::vector<int64_t> recorded_delays;
@@ -219,17 +221,13 @@ protected:
     }
     void TearDown() override
     {
-        if (had_tz_) {
-            setenv("TZ", saved_tz_.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
+        portable::set_env("TZ", had_tz_ ? saved_tz_.c_str() : nullptr);
         tzset();
         TimeTest::TearDown();
     }
     static void use_zone(const char *tz)
     {
-        setenv("TZ", tz, 1);
+        portable::set_env("TZ", tz);
         tzset();
     }
 
@@ -247,8 +245,8 @@ TEST_F(TimeZoneTest, UtcFieldsMatchTheSystemClock)
 
     struct tm tm_before;
     struct tm tm_after;
-    gmtime_r(&before, &tm_before);
-    gmtime_r(&after, &tm_after);
+    portable::utc_fields(before, &tm_before);
+    portable::utc_fields(after, &tm_after);
     struct tm fields{};
     fields.tm_year = t.year - 1900;
     fields.tm_mon = t.month - 1;
@@ -256,7 +254,7 @@ TEST_F(TimeZoneTest, UtcFieldsMatchTheSystemClock)
     fields.tm_hour = t.hour;
     fields.tm_min = t.minute;
     fields.tm_sec = t.second;
-    const std::time_t seconds = timegm(&fields);
+    const std::time_t seconds = portable::utc_seconds(&fields);
     EXPECT_GE(seconds, before);
     EXPECT_LE(seconds, after);
     EXPECT_EQ(t.weekday, fields.tm_wday);
@@ -267,6 +265,9 @@ TEST_F(TimeZoneTest, UtcFieldsMatchTheSystemClock)
     time_get_utc(nullptr);
 }
 
+#ifndef _WIN32
+// TZ sets the zone on Linux; Windows takes its zone from the system (the Windows
+// layer's tests check its bias rules through a seam).
 TEST_F(TimeZoneTest, LocalTimeUsesTheZoneOffset)
 {
     struct Zone {
@@ -302,6 +303,7 @@ TEST_F(TimeZoneTest, LocalTimeUsesTheZoneOffset)
     }
     EXPECT_EQ(time_get_local(nullptr), 0);
 }
+#endif
 
 DateTime utc_seconds_from_now(int seconds)
 {
@@ -314,8 +316,8 @@ DateTime utc_seconds_from_now(int seconds)
     fields.tm_hour = now.hour;
     fields.tm_min = now.minute;
     fields.tm_sec = now.second;
-    const std::time_t shifted = timegm(&fields) + seconds;
-    gmtime_r(&shifted, &fields);
+    const std::time_t shifted = portable::utc_seconds(&fields) + seconds;
+    portable::utc_fields(shifted, &fields);
     DateTime t = make_date(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_wday,
                            fields.tm_hour, fields.tm_min);
     t.second = static_cast<int8_t>(fields.tm_sec);

@@ -1,4 +1,4 @@
-// labels: unit threads
+// labels: unit threads wine_profile
 #include <quarn/userdata.h>
 
 #include <cstdlib>
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 #include <quarn/memory.h>
 #include <quarn/thread.h>
+
+#include "portable.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +33,14 @@ void write_file(const fs::path &path, const std::string &contents)
     std::ofstream(path, std::ios::binary) << contents;
 }
 
+// chmod, in a form Windows has too (there 0444 is the read-only attribute).
+bool set_mode(const fs::path &path, fs::perms mode)
+{
+    std::error_code error;
+    fs::permissions(path, mode, error);
+    return !error;
+}
+
 // Sentinels for output variables that a failed operation must not touch.
 void *const kUntouchedData = reinterpret_cast<void *>(uintptr_t(0x1234));
 constexpr uint32_t kUntouchedSize = 0xDEAD;
@@ -45,7 +53,14 @@ protected:
         ASSERT_EQ(userdata_init(), 1);
         userdata_set_program_name("Velorith");
         userdata_set_program_title("Zarvel: Velorith");
-        folder_ = fs::path(std::getenv("XDG_DATA_HOME")) / "Velorith";
+        folder_ = portable::user_data_home() / "Velorith";
+        // Under wine the cases of this program share one profile; files a case
+        // left read-only would stay (Windows deletes no read-only file).
+        std::error_code ignored;
+        for (fs::recursive_directory_iterator it(folder_, ignored), end; !ignored && it != end; it.increment(ignored)) {
+            fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        }
+        fs::remove_all(folder_, ignored);
     }
     void TearDown() override
     {
@@ -87,10 +102,10 @@ protected:
 TEST_F(UserDataTest, DataFolderIsNamedAfterTheProgram)
 {
     ASSERT_NE(userdata_get_data_path(), nullptr);
-    EXPECT_EQ(std::string(userdata_get_data_path()), folder_.string() + "/");
+    EXPECT_EQ(std::string(userdata_get_data_path()), folder_.generic_string() + "/");
 
     userdata_set_program_name(nullptr);  // ignored
-    EXPECT_EQ(std::string(userdata_get_data_path()), folder_.string() + "/");
+    EXPECT_EQ(std::string(userdata_get_data_path()), folder_.generic_string() + "/");
     userdata_set_program_name("Other");
     EXPECT_EQ(fs::path(userdata_get_data_path()), folder_.parent_path() / "Other/");
     EXPECT_EQ(save("note.txt", "n"), 1);
@@ -132,7 +147,7 @@ TEST_F(UserDataTest, FailedLoadLeavesOutputsUntouched)
 TEST_F(UserDataTest, FailedSaveIsReportedAndKeepsTheOldFile)
 {
     ASSERT_EQ(save("settings.ini", "old"), 1);
-    ASSERT_EQ(chmod((folder_ / "settings.ini").c_str(), 0444), 0);
+    ASSERT_TRUE(set_mode(folder_ / "settings.ini", fs::perms(0444)));
     EXPECT_EQ(save("settings.ini", "new"), 0);
     EXPECT_EQ(read_file(folder_ / "settings.ini"), "old");
 }
@@ -365,7 +380,7 @@ TEST_F(UserDataTest, ScanDeliversOneBytePerNumber)
 
     // A failed scan delivers nothing.
     write_file(folder_ / "save-is-a-file", "");
-    ASSERT_EQ(userdata_override_file_path((folder_ / "save-is-a-file").c_str()), 1);
+    ASSERT_EQ(userdata_override_file_path(portable::utf8(folder_ / "save-is-a-file").c_str()), 1);
     found = reinterpret_cast<uint8_t *>(kUntouchedData);
     EXPECT_EQ(finish(userdata_scan_savefiles(0, 2, &found)), 0);
     EXPECT_EQ(found, kUntouchedData);
@@ -504,12 +519,12 @@ TEST_F(UserDataStatsTest, FailedSaveMarksTheStatisticsAgain)
 {
     ASSERT_EQ(userdata_set_stat(20, 3), 1);
     ASSERT_EQ(finish(userdata_update_stats()), 1);
-    ASSERT_EQ(chmod((folder_ / "stats.bin").c_str(), 0444), 0);
+    ASSERT_TRUE(set_mode(folder_ / "stats.bin", fs::perms(0444)));
 
     ASSERT_EQ(userdata_set_stat(30, 8.5), 1);
     EXPECT_EQ(finish(userdata_update_stats()), 0);
     // The statistic still waits to be stored; nothing else was marked.
-    ASSERT_EQ(chmod((folder_ / "stats.bin").c_str(), 0644), 0);
+    ASSERT_TRUE(set_mode(folder_ / "stats.bin", fs::perms(0644)));
     ASSERT_EQ(finish(userdata_update_stats()), 1);
     EXPECT_EQ(userdata_update_stats(), 0);
     ASSERT_EQ(finish(userdata_register_stats(kStats, 5)), 1);

@@ -1,4 +1,4 @@
-// labels: unit
+// labels: unit posix
 // The built game, store wrapper and store client as they ship side by side:
 // the wrapper's interface, how the three find each other, and no key-like
 // text inside any of them.

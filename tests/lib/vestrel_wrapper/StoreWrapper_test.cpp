@@ -1,4 +1,4 @@
-// labels: unit
+// labels: unit posix
 // The store wrapper over our store client, in-process: each row runs a script
 // of exports against a scenario in a child process of its own (the wrapper's
 // queues live as long as the library) and compares one trace, the client's

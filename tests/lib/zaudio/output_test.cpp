@@ -1,4 +1,4 @@
-// labels: unit threads
+// labels: unit threads posix
 // The audio library on a real output device: SDL's dummy driver (the mix is
 // pulled by SDL's audio thread) and its disk driver (the output lands in a
 // file), and the game's audio manager when no device opens.

@@ -40,7 +40,7 @@ PackageModuleInfo *packages = nullptr;
 
 bool prefix_matches(const PackageModuleInfo *module, const char *name)
 {
-    return strnicmp(name, module->prefix, module->prefixlen) == 0;
+    return quarn::strnicmp(name, module->prefix, module->prefixlen) == 0;
 }
 
 // The disk path for a name that no package serves: "host:" names and
@@ -76,7 +76,7 @@ ResourceInfo *file_entry(ResourceManager *resmgr, int id)
 // Whether a package entry lies below dir (any entry when dir is empty).
 bool entry_below(const char *name, const char *dir, size_t dir_len)
 {
-    return dir_len == 0 || (strnicmp(name, dir, dir_len) == 0 && name[dir_len] == '/');
+    return dir_len == 0 || (quarn::strnicmp(name, dir, dir_len) == 0 && name[dir_len] == '/');
 }
 
 // The directory part of a package listing: what follows the prefix.
@@ -140,7 +140,7 @@ ResourceFileListHandle *start_listing(const char *dir, int recursive)
         const unsigned prefixlen = module->prefixlen;
         const bool is_prefix_dir = prefixlen > 0 && module->prefix[prefixlen - 1] == '/'
                                    && len == prefixlen - 1
-                                   && strnicmp(handle->path, module->prefix, len) == 0;
+                                   && quarn::strnicmp(handle->path, module->prefix, len) == 0;
         if (!prefix_matches(module, handle->path) && !is_prefix_dir) {
             continue;
         }

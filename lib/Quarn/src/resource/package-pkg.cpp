@@ -84,7 +84,7 @@ int pkg_compare_keys(uint32_t hash1, const char *name1, uint32_t hash2, const ch
     if (hash1 != hash2) {
         return hash1 < hash2 ? -1 : 1;
     }
-    return stricmp(name1, name2);
+    return quarn::stricmp(name1, name2);
 }
 
 int package_pkg_init(PackageModuleInfo *module)
@@ -200,7 +200,7 @@ int package_pkg_file_info(PackageModuleInfo *module, const char *path, SysFile *
     int probe = pf->nfiles / 2;
     while (low <= high) {
         const PKGIndexEntry &entry = pf->index[probe];
-        const int cmp = stricmp(path, entry_name(pf, entry));
+        const int cmp = quarn::stricmp(path, entry_name(pf, entry));
         if (cmp == 0) {
             const uint32_t room = static_cast<uint32_t>(pf->package_size) - entry.offset;
             *file_ret = pf->fh;

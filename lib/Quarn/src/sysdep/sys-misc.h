@@ -1,7 +1,8 @@
 #pragma once
 
 // Platform half of the assorted services of <quarn/misc.h>, the engine error
-// state, the log-file layer, and POSIX helpers shared by the platform units.
+// state, the log-file layer, and the POSIX and Windows helpers shared by each
+// layer's units.
 
 #include <cstdarg>
 #include <cstdint>
@@ -71,3 +72,36 @@ const char *posix_executable_dir(void);
 // Where sys_get_language(1) reads the system's LANG= setting; null restores
 // the default, /etc/default/locale.  For tests.
 void posix_set_system_locale_file(const char *path);
+
+/*---------------------------- Windows helpers ---------------------------*/
+
+#ifdef _WIN32
+
+// Records a failure.  A non-zero code is stored as it stands; with code 0
+// the Windows error (GetLastError() when windows_code is 0) is kept for
+// sys_last_errstr() and mapped to an engine code.
+void windows_set_error(int code, uint32_t windows_code);
+
+// "%08X: message" with the system's English text for code, its line break
+// removed ("%08X" alone when the system has none), in a static buffer
+// overwritten by the next call.  The thread's last error is preserved.
+const char *windows_strerror(uint32_t code);
+
+// A new mem_alloc (MEM_ALLOC_TEMP) UTF-8 copy of the environment variable,
+// "" when it is set but empty, null when unset, for a null name or on
+// failure.  The caller frees it with mem_free().
+char *windows_getenv(const char *name);
+
+// The folder of the running executable in UTF-8, without a trailing
+// separator; "." until the entry has found it, or when it cannot be found.
+const char *windows_executable_dir(void);
+
+// The UTF-16 conversions the wide system functions need are in
+// "utility/utf16.h".
+
+// version is (major << 8) | minor.
+int windows_version_is_at_least(int version);
+// 0x0A00 on Windows 10 and later, down to 0x0500.
+int windows_version(void);
+
+#endif  // _WIN32

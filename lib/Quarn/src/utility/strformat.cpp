@@ -222,14 +222,31 @@ void integer_digits(NumText &t, uint64_t value, bool upper = false)
     while (n > 0) t.add(tmp[--n]);
 }
 
-// Exact for the exponents that matter most; pow() for the rest.
+// Every power of ten a double holds, each the nearest double as the compiler
+// reads its literal: the C library's pow() may miss by a unit in the last place
+// (the Windows one does near 1e308, which turned 1.5e308 into "1e+308").
+#define QUARN_POW10(n) 1e##n
+#define QUARN_POW10_ROW(d)                                                                     \
+    QUARN_POW10(d##0), QUARN_POW10(d##1), QUARN_POW10(d##2), QUARN_POW10(d##3), QUARN_POW10(d##4), \
+        QUARN_POW10(d##5), QUARN_POW10(d##6), QUARN_POW10(d##7), QUARN_POW10(d##8), QUARN_POW10(d##9)
+constexpr double kPow10[] = {
+    QUARN_POW10_ROW(0),  QUARN_POW10_ROW(1),  QUARN_POW10_ROW(2),  QUARN_POW10_ROW(3),  QUARN_POW10_ROW(4),
+    QUARN_POW10_ROW(5),  QUARN_POW10_ROW(6),  QUARN_POW10_ROW(7),  QUARN_POW10_ROW(8),  QUARN_POW10_ROW(9),
+    QUARN_POW10_ROW(10), QUARN_POW10_ROW(11), QUARN_POW10_ROW(12), QUARN_POW10_ROW(13), QUARN_POW10_ROW(14),
+    QUARN_POW10_ROW(15), QUARN_POW10_ROW(16), QUARN_POW10_ROW(17), QUARN_POW10_ROW(18), QUARN_POW10_ROW(19),
+    QUARN_POW10_ROW(20), QUARN_POW10_ROW(21), QUARN_POW10_ROW(22), QUARN_POW10_ROW(23), QUARN_POW10_ROW(24),
+    QUARN_POW10_ROW(25), QUARN_POW10_ROW(26), QUARN_POW10_ROW(27), QUARN_POW10_ROW(28), QUARN_POW10_ROW(29),
+    1e300, 1e301, 1e302, 1e303, 1e304, 1e305, 1e306, 1e307, 1e308,
+};
+#undef QUARN_POW10_ROW
+#undef QUARN_POW10
+static_assert(sizeof(kPow10) / sizeof(kPow10[0]) == 309);
+
+// 10^x: exact where a double holds it, nearest from the table up to 1e308;
+// pow() for negative exponents.
 double pow10i(int x)
 {
-    static constexpr double kExact[] = {
-        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
-    };
-    if (x >= 0 && x <= 22) return kExact[x];
+    if (x >= 0 && x <= 308) return kPow10[x];
     return std::pow(10.0, x);
 }
 

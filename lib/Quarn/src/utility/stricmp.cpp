@@ -17,6 +17,8 @@ constexpr FoldTable stricmp_tolower;
 
 }  // namespace
 
+namespace quarn {
+
 int stricmp(const char *s1, const char *s2)
 {
     const auto *a = reinterpret_cast<const unsigned char *>(s1);
@@ -43,3 +45,5 @@ int strnicmp(const char *s1, const char *s2, size_t n)
     }
     return 0;
 }
+
+}  // namespace quarn

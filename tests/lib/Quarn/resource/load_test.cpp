@@ -18,6 +18,7 @@
 #include "resource_test_util.h"
 #include "sysdep/sys-files.h"
 #include "sysdep/sys-misc.h"
+#include "portable.h"
 
 namespace {
 
@@ -42,15 +43,6 @@ std::string data_of(ResourceManager *mgr, int id)
     int size = 0;
     const void *data = resource_get_data(mgr, id, &size);
     return data ? std::string(static_cast<const char *>(data), size) : std::string("<none>");
-}
-
-int open_fds()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        count++;
-    }
-    return count;
 }
 
 class ResourceLoadTest : public restest::ResourceEnv {
@@ -228,15 +220,17 @@ TEST_F(ResourceLoadTest, DiskLoadsCloseTheirFile)
 {
     const std::string bytes = random_bytes(20000, 1);
     write_file("loose.bin", bytes);
-    const int before = open_fds();
+    const int before = portable::open_handles();
     const int id = resource_load_data(mgr_, "host:loose.bin", 64, 0);
     ASSERT_NE(id, 0);
     resource_wait(mgr_, resource_mark(mgr_));
     EXPECT_EQ(data_of(mgr_, id), bytes);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(resource_get_data(mgr_, id, nullptr)) % 64, 0u);
-    EXPECT_EQ(open_fds(), before);
+    EXPECT_EQ(portable::open_handles(), before);
 }
 
+#ifndef _WIN32
+// Windows refuses to shorten a file that another handle holds open.
 TEST_F(ResourceLoadTest, AShortReadFinishesWithNoObject)
 {
     write_file("shrinking.bin", std::string(100, 's'));
@@ -253,6 +247,7 @@ TEST_F(ResourceLoadTest, AShortReadFinishesWithNoObject)
     EXPECT_EQ(resource_strdup(mgr_, "x", 0), id + 1);
     resource_free(mgr_, id);
 }
+#endif
 
 /*------------------------------ Decompression ----------------------------*/
 
@@ -380,6 +375,9 @@ TEST_F(ResourceLoadTest, FreeingStopsARunningBackgroundJob)
     EXPECT_EQ(decompress_inits, 2);
 }
 
+#ifndef _WIN32
+// The error hook is a seam of the POSIX layer.
+
 // Stands for another thread recording a failure of its own just after a
 // read was refused for a full table.
 std::atomic<int> full_table_refusals{0};
@@ -411,6 +409,7 @@ TEST_F(ResourceLoadTest, BackgroundJobRetriesOnItsOwnRefusalWhateverTheSharedErr
     posix_test_set_error_hook(nullptr);
     EXPECT_EQ(data_of(mgr_, id), big);
 }
+#endif
 
 TEST_F(ResourceLoadTest, DestroyingAManagerAbandonsEveryKindOfLoad)
 {

@@ -14,6 +14,7 @@
 #include "resource/resource-internal.h"
 #include "resource_test_util.h"
 #include "sysdep/sys-files.h"
+#include "portable.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
         return {names.begin(), names.end()};
     }
 
-    static std::string cwd() { return std::filesystem::current_path().string(); }
+    static std::string cwd() { return portable::engine_path(std::filesystem::current_path()); }
 };
 
 /*------------------------------ Registration -----------------------------*/
@@ -144,15 +145,17 @@ TEST_F(ResourceLookupTest, WithoutPackagesNamesComeFromTheDisk)
     EXPECT_EQ(resource_exists("host:img/missing.png"), 0);
     EXPECT_EQ(resource_exists(nullptr), 0);
     // Relative names lie below the executable's folder, not the working one.
+    portable::record_program_folder();
     EXPECT_EQ(resource_exists("img/a.png"), 0);
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-    EXPECT_EQ(resource_exists(exe.filename().c_str()), 1);
+    const std::filesystem::path exe = portable::executable_path();
+    EXPECT_EQ(resource_exists(portable::utf8(exe.filename()).c_str()), 1);
 }
 
 TEST_F(ResourceLookupTest, BasePathIsTheExecutablesFolder)
 {
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-    EXPECT_EQ(std::string(resource_get_base_path()), exe.parent_path().string() + "/");
+    portable::record_program_folder();
+    const std::filesystem::path exe = portable::executable_path();
+    EXPECT_EQ(std::string(resource_get_base_path()), portable::utf8(exe.parent_path()) + "/");
 }
 
 TEST_F(ResourceLookupTest, EmptyPrefixPackageAnswersEveryName)

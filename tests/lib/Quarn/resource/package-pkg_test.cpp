@@ -20,6 +20,7 @@
 
 #include "resource/package-format.h"
 #include "sysdep/sys-files.h"
+#include "portable.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ std::string write_file(const std::string &name, const Bytes &bytes)
     const std::filesystem::path path = std::filesystem::absolute(name);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path.string();
+    return portable::engine_path(path);
 }
 
 // A package record on a file of the test's folder, opened by absolute path.
@@ -124,9 +125,12 @@ protected:
     }
 
     // Writes the image and initialises a record on it; null when init refuses.
-    PackageModuleInfo *open(const Bytes &image, const std::string &file = "test.dat")
+    // Each image gets a file of its own: Windows refuses to rewrite a file that
+    // an earlier record still holds open.
+    PackageModuleInfo *open(const Bytes &image, const std::string &file = "")
     {
-        PackageModuleInfo *m = pkg_create_instance(write_file(file, image).c_str(), "");
+        const std::string name = file.empty() ? "test" + std::to_string(modules_.size()) + ".dat" : file;
+        PackageModuleInfo *m = pkg_create_instance(write_file(name, image).c_str(), "");
         EXPECT_NE(m, nullptr);
         const bool ok = m && m->init(m);
         modules_.push_back({m, ok});
@@ -297,7 +301,7 @@ TEST_F(PackageTest, EqualHashesAreToldApartByName)
     const auto [first, second] = hash_collision();
     ASSERT_FALSE(first.empty());
     ASSERT_EQ(pkg_hash(first.c_str()), pkg_hash(second.c_str()));
-    ASSERT_NE(stricmp(first.c_str(), second.c_str()), 0);
+    ASSERT_NE(quarn::stricmp(first.c_str(), second.c_str()), 0);
 
     // Many neighbours, so the search has to walk to the colliding pair.
     std::vector<TestEntry> entries;

@@ -1,4 +1,4 @@
-// labels: unit threads
+// labels: unit threads posix
 // The sound front end: sound objects and format detection, and channels on
 // an output device (SDL's dummy driver, which pulls the mixer in real time).
 

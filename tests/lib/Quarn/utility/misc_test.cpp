@@ -125,6 +125,9 @@ TEST(DefaultDialect, TakesTheFirstTwoCharacters)
     EXPECT_STREQ(default_dialect_for_language(nullptr), "");
 }
 
+#ifndef _WIN32
+// Linux's language comes from the environment and the locale file; Windows answers
+// from its user settings (the Windows layer's tests give it identifiers).
 TEST(GetSystemLanguage, AnswersStaticStringsForTheUserLanguage)
 {
     ScopedEnv language("LANGUAGE", nullptr);
@@ -170,6 +173,7 @@ TEST(GetSystemLanguage, ReadsTheSystemLanguageFromTheLocaleFile)
     EXPECT_STREQ(lang, "fr");
     EXPECT_STREQ(dialect, "CA");
 }
+#endif
 
 /*------------------------------- Others ---------------------------------*/
 
@@ -203,6 +207,9 @@ TEST(ConsolePrintf, WritesTheFormattedBytesUnchanged)
     EXPECT_EQ(out, "42-x\xC3\xA9|\n" + long_text);
 }
 
+#ifndef _WIN32
+// Without a display Linux writes the bare message; Windows writes it under CI, after
+// the caption (the Windows layer's tests).
 TEST(DisplayError, WithoutADisplayTheMessageGoesToStandardError)
 {
     ScopedEnv display("DISPLAY", nullptr);
@@ -215,6 +222,7 @@ TEST(DisplayError, WithoutADisplayTheMessageGoesToStandardError)
     // The message is cut to fit the 1000-byte buffer.
     EXPECT_EQ(err, "failed: disk (5)\n" + std::string(999, 'z') + "\n");
 }
+#endif
 
 TEST(Hooks, LogToFileAndInternalTestsDoNothing)
 {

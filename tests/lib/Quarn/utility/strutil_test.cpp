@@ -37,8 +37,8 @@ TEST(Stricmp, FoldsAsciiLettersOnly)
         {"\xC0", "\xE0", 0xC0 - 0xE0},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(stricmp(c.a, c.b), c.expected) << c.a << " vs " << c.b;
-        EXPECT_EQ(sign(stricmp(c.b, c.a)), -sign(c.expected)) << c.b << " vs " << c.a;
+        EXPECT_EQ(quarn::stricmp(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(sign(quarn::stricmp(c.b, c.a)), -sign(c.expected)) << c.b << " vs " << c.a;
     }
 }
 
@@ -58,7 +58,7 @@ TEST(Stricmp, NLimitsTheComparison)
         {"\xC3\x84", "\xC3\xA4", 2, 0x84 - 0xA4},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(strnicmp(c.a, c.b, c.n), c.expected) << c.a << " vs " << c.b << " n " << c.n;
+        EXPECT_EQ(quarn::strnicmp(c.a, c.b, c.n), c.expected) << c.a << " vs " << c.b << " n " << c.n;
     }
 }
 

@@ -8,9 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <quarn/memory.h>
 
 #include "sysdep/sys-thread.h"
@@ -42,7 +39,7 @@ struct IORequest {
     char *path;
     int flags;
     // IOQ_READ
-    int fd;
+    IOQHandle fd;
     char *buf;
     int64_t count;  // bytes still to read
     int64_t pos;    // offset of the next byte
@@ -187,29 +184,6 @@ void mark_complete(int index)
     sys_condvar_signal(requests[index].completion_event, 1);
 }
 
-// Reads up to len bytes at pos, resuming after signals and short reads.
-// Answers the count read; *error_ret gets errno for a failure, else 0.
-int64_t read_chunk(int fd, char *buf, int64_t len, int64_t pos, int *error_ret)
-{
-    int64_t done = 0;
-    *error_ret = 0;
-    while (done < len) {
-        const ssize_t n = pread(fd, buf + done, size_t(len - done), off_t(pos + done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            *error_ret = errno;
-            break;
-        }
-        if (n == 0) {
-            break;  // end of file
-        }
-        done += n;
-    }
-    return done;
-}
-
 // Carries out one step of the request at index: an open, or one chunk of a
 // read.  Called and returns with the lock held; releases it around the file
 // access, working on a copy because the table may move meanwhile.
@@ -231,16 +205,14 @@ void serve_step(int index)
     }
     bool finished = true;
     if (work.type == IOQ_OPEN) {
-        int fd;
-        do {
-            fd = open(work.path, O_RDONLY | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
+        int error;
+        const IOQHandle fd = ioq_sys_open(work.path, &error);
         work.result = fd;
-        work.error = fd < 0 ? errno : 0;
+        work.error = fd < 0 ? error : 0;
     } else {
         const int64_t chunk = std::min(work.count, limit);
         int error;
-        const int64_t got = read_chunk(work.fd, work.buf, chunk, work.pos, &error);
+        const int64_t got = ioq_sys_read(work.fd, work.buf, chunk, work.pos, &error);
         work.result += got;
         if (error) {
             work.error = error;
@@ -259,9 +231,10 @@ void serve_step(int index)
     IORequest &r = requests[index];
     if (r.cancelled) {
         // A cancellation that came in during the access stands: the caller
-        // gets -1 and ECANCELED, and a handle opened meanwhile is not leaked.
+        // gets -1 and the abort code, and a handle opened meanwhile is not
+        // leaked.
         if (work.type == IOQ_OPEN && work.result >= 0) {
-            close(int(work.result));
+            ioq_sys_close(IOQHandle(work.result));
         }
     } else {
         r.result = work.result;
@@ -397,10 +370,10 @@ void cancel_entry(IORequest &r)
     if (!r.complete) {
         r.cancelled = 1;
     } else if (r.type == IOQ_OPEN && r.result >= 0) {
-        close(int(r.result));
+        ioq_sys_close(IOQHandle(r.result));
     }
     r.result = -1;
-    r.error = ECANCELED;
+    r.error = IOQ_ERROR_ABORTED;
 }
 
 // Frees the entry and, when it was the highest one handed out, shrinks the
@@ -484,7 +457,7 @@ int ioq_open(const char *path, int flags, double deadline)
     return id;
 }
 
-int ioq_read(int fd, void *buf, int64_t count, int64_t pos, double deadline)
+int ioq_read(IOQHandle fd, void *buf, int64_t count, int64_t pos, double deadline)
 {
     if (fd < 0 || !buf || count < 0 || pos < 0) {
         errno = EINVAL;
@@ -569,7 +542,7 @@ void ioq_cancel(int request)
     sys_mutex_unlock(requests_mutex);
 }
 
-void ioq_cancel_fd(int fd)
+void ioq_cancel_fd(IOQHandle fd)
 {
     if (!requests_mutex) {
         return;
@@ -607,7 +580,7 @@ void ioq_reset(void)
         if (r.in_use && r.type == IOQ_OPEN) {
             mem_free(r.path);
             if (r.complete && r.result >= 0) {
-                close(int(r.result));
+                ioq_sys_close(IOQHandle(r.result));
             }
         }
     }

@@ -36,6 +36,10 @@ inline constexpr unsigned OPENGL_FORMAT_PVRTC = 0x8;
 inline constexpr unsigned OPENGL_FORMAT_RG = 0x10;
 inline constexpr unsigned OPENGL_FORMAT_S3TC = 0x20;
 
+// Whether the open display has an OpenGL context; provided by the window
+// layer.  Until it has one, renderer operations answer as failures.
+bool opengl_display_has_context(void);
+
 // Counts context lifetimes; objects of another generation are inert.
 extern unsigned int opengl_device_generation;
 extern int opengl_window_width, opengl_window_height;

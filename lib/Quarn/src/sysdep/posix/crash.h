@@ -7,6 +7,8 @@
 
 #include <csignal>
 
+#include "sysdep/misc/fpu.h"
+
 // The game's crash report, installed first of all by the entry.
 void DebugHelper_DebugInit();
 
@@ -36,9 +38,6 @@ void posix_crash_install_handlers(void);
 // only if SIGABRT is blocked or ignored.
 void posix_crash_failed_start(void);
 
-// Rounding to nearest, denormals read as zero, results flushed to zero, all
-// six floating-point exceptions masked.  The x87 control word is left alone.
-void fpu_configure(void);
 
 // Everything the entry does after installing the game's crash report:
 // engine handlers, the executable's folder, the floating-point unit, then

@@ -1,5 +1,4 @@
-// Read-only files, background reads through the I/O queue, and directory
-// listings on POSIX.
+// Read-only files and directory listings on POSIX.
 
 #include <cerrno>
 #include <cstring>
@@ -12,10 +11,9 @@
 #include <quarn/memory.h>
 #include <quarn/syserr.h>
 
-#include "sysdep/misc/ioqueue.h"
+#include "sysdep/misc/file-async.h"
 #include "sysdep/sys-files.h"
 #include "sysdep/sys-misc.h"
-#include "sysdep/sys-thread.h"
 
 struct SysFile {
     int fd;
@@ -30,18 +28,6 @@ struct SysDir {
 namespace {
 
 constexpr int PATH_BUFSIZE = 4096;
-constexpr int MAX_ASYNC_READS = 100;
-
-// One outstanding background read.  A slot is free while fh is null and
-// stays taken, even once aborted, until its owner waits on it.
-struct AsyncInfo {
-    SysFile *fh;
-    int ioqueue_request;
-    uint8_t aborted;
-};
-
-AsyncInfo async_info[MAX_ASYNC_READS];
-SysMutexID async_info_mutex;
 
 // Copies path into buf with every run of "/" reduced to one.  Answers false
 // when the result would not fit in bufsize bytes with its terminator.
@@ -106,54 +92,7 @@ int read_at(SysFile *fh, void *buf, int len, int64_t pos)
     return done;
 }
 
-// The slot of a request identifier that is in range and taken, or null.
-// Call with async_info_mutex held.
-AsyncInfo *lookup_slot(int request)
-{
-    if (request < 1 || request > MAX_ASYNC_READS) {
-        return nullptr;
-    }
-    AsyncInfo *slot = &async_info[request - 1];
-    return slot->fh ? slot : nullptr;
-}
-
-void free_slot(AsyncInfo *slot)
-{
-    slot->fh = nullptr;
-    slot->ioqueue_request = 0;
-    slot->aborted = 0;
-}
-
 }  // namespace
-
-/*------------------------------- Set-up --------------------------------*/
-
-int sys_file_init(void)
-{
-    async_info_mutex = sys_mutex_create(0, 0);
-    if (!async_info_mutex) {
-        return 0;
-    }
-    if (!ioq_init()) {
-        sys_mutex_destroy(async_info_mutex);
-        async_info_mutex = nullptr;
-        return 0;
-    }
-    return 1;
-}
-
-void sys_file_cleanup(void)
-{
-    ioq_reset();
-    // The queue has just dropped every request these slots refer to.
-    for (AsyncInfo &slot : async_info) {
-        free_slot(&slot);
-    }
-    if (async_info_mutex) {
-        sys_mutex_destroy(async_info_mutex);
-        async_info_mutex = nullptr;
-    }
-}
 
 /*-------------------------------- Files --------------------------------*/
 
@@ -247,16 +186,7 @@ void sys_file_close(SysFile *fh)
     if (!fh) {
         return;
     }
-    if (async_info_mutex) {
-        sys_mutex_lock(async_info_mutex, -1);
-        for (AsyncInfo &slot : async_info) {
-            if (slot.fh == fh) {
-                ioq_cancel(slot.ioqueue_request);
-                slot.aborted = 1;
-            }
-        }
-        sys_mutex_unlock(async_info_mutex);
-    }
+    file_async_abort_all(fh);
     close(fh->fd);
     mem_free(fh);
 }
@@ -272,36 +202,10 @@ int64_t sys_file_size(SysFile *fh)
 
 int sys_file_seek(SysFile *fh, int64_t pos, int how)
 {
-    if (!fh) {
+    if (!fh || !file_seek_target(fh->filepos, fh->filesize, pos, how, &fh->filepos)) {
         posix_set_error(SYSERR_INVALID_PARAMETER, 0);
         return 0;
     }
-    int64_t base;
-    switch (how) {
-    case FILE_SEEK_SET:
-        base = 0;
-        break;
-    case FILE_SEEK_CUR:
-        base = fh->filepos;
-        break;
-    case FILE_SEEK_END:
-        base = fh->filesize;
-        break;
-    default:
-        posix_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return 0;
-    }
-    // base lies in 0 ... filesize, so an offset beyond that range in either
-    // direction clamps without computing an overflowing sum.
-    int64_t newpos;
-    if (pos < -base) {
-        newpos = 0;
-    } else if (pos > fh->filesize - base) {
-        newpos = fh->filesize;
-    } else {
-        newpos = base + pos;
-    }
-    fh->filepos = newpos;
     return 1;
 }
 
@@ -342,146 +246,16 @@ int sys_file_read_at(SysFile *fh, void *buf, int len, int64_t filepos)
     return read_at(fh, buf, len, filepos);
 }
 
-/*--------------------------- Background reads ---------------------------*/
+/*----------------------- For the background reads -----------------------*/
 
-int sys_file_read_async(SysFile *fh, void *buf, int len, int64_t filepos, float deadline)
+IOQHandle sys_file_ioq_handle(const SysFile *fh)
 {
-    int error;
-    return sys_file_read_async_status(fh, buf, len, filepos, deadline, &error);
+    return fh->fd;
 }
 
-int sys_file_read_async_status(SysFile *fh, void *buf, int len, int64_t filepos, float deadline,
-                               int *error_ret)
+void sys_file_set_error(int code, int system_error)
 {
-    if (!fh || !buf || len < 0 || filepos < 0 || !async_info_mutex) {
-        *error_ret = SYSERR_INVALID_PARAMETER;
-        posix_set_error(*error_ret, 0);
-        return 0;
-    }
-    // Part of the time allowed goes to the read itself, reckoned at
-    // 10,000,000 bytes per second.
-    double queue_deadline = -1;
-    if (deadline >= 0) {
-        queue_deadline = double(deadline) - double(len) / 10000000.0;
-        if (queue_deadline < 0) {
-            queue_deadline = 0;
-        }
-    }
-
-    sys_mutex_lock(async_info_mutex, -1);
-    int index = -1;
-    for (int i = 0; i < MAX_ASYNC_READS; i++) {
-        if (!async_info[i].fh) {
-            index = i;
-            break;
-        }
-    }
-    if (index < 0) {
-        sys_mutex_unlock(async_info_mutex);
-        *error_ret = SYSERR_FILE_ASYNC_FULL;
-        posix_set_error(*error_ret, 0);
-        return 0;
-    }
-    AsyncInfo &slot = async_info[index];
-    slot.fh = fh;
-    slot.ioqueue_request = 0;
-    slot.aborted = 0;
-    sys_mutex_unlock(async_info_mutex);
-
-    errno = 0;
-    const int request = ioq_read(fh->fd, buf, len, filepos, queue_deadline);
-    const int error = errno;
-
-    sys_mutex_lock(async_info_mutex, -1);
-    if (request) {
-        slot.ioqueue_request = request;
-    } else {
-        free_slot(&slot);
-    }
-    sys_mutex_unlock(async_info_mutex);
-
-    if (!request) {
-        *error_ret = error == EAGAIN ? SYSERR_TRANSIENT_FAILURE : SYSERR_UNKNOWN_ERROR;
-        posix_set_error(*error_ret, 0);
-        return 0;
-    }
-    *error_ret = 0;
-    return index + 1;
-}
-
-int sys_file_poll_async(int request)
-{
-    int ioqueue_request = 0;
-    if (async_info_mutex) {
-        sys_mutex_lock(async_info_mutex, -1);
-        if (const AsyncInfo *slot = lookup_slot(request)) {
-            ioqueue_request = slot->ioqueue_request;
-        }
-        sys_mutex_unlock(async_info_mutex);
-    }
-    if (!ioqueue_request) {
-        posix_set_error(SYSERR_FILE_ASYNC_INVALID, 0);
-        return 1;
-    }
-    return ioq_poll(ioqueue_request);
-}
-
-int sys_file_wait_async(int request)
-{
-    int ioqueue_request = 0;
-    if (async_info_mutex) {
-        sys_mutex_lock(async_info_mutex, -1);
-        if (const AsyncInfo *slot = lookup_slot(request)) {
-            ioqueue_request = slot->ioqueue_request;
-        }
-        sys_mutex_unlock(async_info_mutex);
-    }
-    if (!ioqueue_request) {
-        posix_set_error(SYSERR_FILE_ASYNC_INVALID, 0);
-        return -1;
-    }
-
-    int error = 0;
-    const int64_t result = ioq_wait(ioqueue_request, &error);
-
-    sys_mutex_lock(async_info_mutex, -1);
-    AsyncInfo &slot = async_info[request - 1];
-    const bool aborted = slot.aborted;
-    free_slot(&slot);
-    sys_mutex_unlock(async_info_mutex);
-
-    if (aborted || (result < 0 && error == ECANCELED)) {
-        posix_set_error(SYSERR_FILE_ASYNC_ABORTED, 0);
-        return -1;
-    }
-    if (result < 0) {
-        if (error) {
-            posix_set_error(0, error);
-        } else {
-            posix_set_error(SYSERR_UNKNOWN_ERROR, 0);
-        }
-        return -1;
-    }
-    return int(result);
-}
-
-int sys_file_abort_async(int request)
-{
-    AsyncInfo *slot = nullptr;
-    if (async_info_mutex) {
-        sys_mutex_lock(async_info_mutex, -1);
-        slot = lookup_slot(request);
-        if (slot) {
-            ioq_cancel(slot->ioqueue_request);
-            slot->aborted = 1;
-        }
-        sys_mutex_unlock(async_info_mutex);
-    }
-    if (!slot) {
-        posix_set_error(SYSERR_FILE_ASYNC_INVALID, 0);
-        return 0;
-    }
-    return 1;
+    posix_set_error(code, system_error);
 }
 
 /*----------------------------- Directories -----------------------------*/

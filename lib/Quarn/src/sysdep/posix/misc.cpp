@@ -19,6 +19,8 @@
 #include <quarn/memory.h>
 #include <quarn/strformat.h>
 
+#include "sysdep/misc/language-table.h"
+#include "sysdep/misc/syserr-text.h"
 #include "sysdep/posix/write-all.h"
 #include "sysdep/sdl/error-box.h"
 
@@ -91,19 +93,8 @@ int sys_last_error(void)
 
 const char *sys_last_errstr(void)
 {
-    switch (sys_last_error()) {
-    case SYSERR_FILE_NOT_FOUND:
-        return "File not found";
-    case SYSERR_FILE_ACCESS_DENIED:
-        return "Access denied";
-    case SYSERR_FILE_ASYNC_ABORTED:
-        return "Asynchronous read aborted";
-    case SYSERR_FILE_ASYNC_INVALID:
-        return "Invalid asynchronous read ID";
-    case SYSERR_FILE_ASYNC_FULL:
-        return "Asynchronous read table full";
-    default:
-        break;
+    if (const char *text = syserr_fixed_text(sys_last_error())) {
+        return text;
     }
     const int value = last_errno_value.load(std::memory_order_relaxed);
     return value ? posix_strerror(value) : "Unknown error";
@@ -145,75 +136,6 @@ void sys_display_error(const char *message, va_list args)
 
 namespace {
 
-struct LanguageRow {
-    uint16_t id;
-    char language[3];
-    char dialect[3];
-};
-
-// Windows language identifiers with their two-letter codes.  Rows naming a
-// sublanguage come first, then primary languages (identifier below 0x400);
-// "??" marks a language without a two-letter code.  Linux locale names are
-// matched against the codes.
-const LanguageRow language_table[] = {
-    {0x0000, "en", "US"}, {0x007F, "en", "US"}, {0x1401, "ar", "DZ"}, {0x3C01, "ar", "BH"},
-    {0x0C01, "ar", "EG"}, {0x0801, "ar", "IQ"}, {0x2C01, "ar", "JO"}, {0x3401, "ar", "KW"},
-    {0x3001, "ar", "LB"}, {0x1001, "ar", "LY"}, {0x1801, "ar", "MA"}, {0x2001, "ar", "OM"},
-    {0x4001, "ar", "QA"}, {0x0401, "ar", "SA"}, {0x2801, "ar", "SY"}, {0x1C01, "ar", "TN"},
-    {0x3801, "ar", "AE"}, {0x2401, "ar", "YE"}, {0x0845, "bn", "BD"}, {0x0445, "bn", "IN"},
-    {0x0C04, "zh", "HK"}, {0x1404, "zh", "MO"}, {0x0804, "zh", "CN"}, {0x1004, "zh", "SG"},
-    {0x0404, "zh", "TW"}, {0x0413, "nl", "NL"}, {0x0813, "nl", "BE"}, {0x0C09, "en", "AU"},
-    {0x2809, "en", "BZ"}, {0x1009, "en", "CA"}, {0x2409, "en", ""}, {0x1809, "en", "IE"},
-    {0x4009, "en", "IN"}, {0x2009, "en", "JM"}, {0x4409, "en", "MY"}, {0x1409, "en", "NZ"},
-    {0x3409, "en", "PH"}, {0x4809, "en", "SG"}, {0x1C09, "en", "ZA"}, {0x2C09, "en", "TT"},
-    {0x0809, "en", "GB"}, {0x0409, "en", "US"}, {0x3009, "en", "ZW"}, {0x040C, "fr", "FR"},
-    {0x080C, "fr", "BE"}, {0x0C0C, "fr", "CA"}, {0x140C, "fr", "LU"}, {0x180C, "fr", "MC"},
-    {0x100C, "fr", "CH"}, {0x0407, "de", "DE"}, {0x0C07, "de", "AT"}, {0x1407, "de", "LI"},
-    {0x1007, "de", "LU"}, {0x0807, "de", "CH"}, {0x0410, "it", "IT"}, {0x0810, "it", "CH"},
-    {0x083E, "ms", "BN"}, {0x043E, "ms", "MY"}, {0x0450, "mn", "MN"}, {0x0850, "mn", "ZH"},
-    {0x0414, "nb", "NO"}, {0x0814, "nn", "NO"}, {0x0816, "pt", "PT"}, {0x0416, "pt", "BR"},
-    {0x046B, "qu", "BO"}, {0x086B, "qu", "EC"}, {0x0C6B, "qu", "PE"}, {0x243B, "se", "FI"},
-    {0x103B, "se", "NO"}, {0x143B, "se", "SE"}, {0x0C3B, "se", "FI"}, {0x043B, "se", "NO"},
-    {0x083B, "se", "SE"}, {0x203B, "se", "FI"}, {0x183B, "se", "NO"}, {0x1C3B, "se", "SE"},
-    {0x1C1A, "sr", "BA"}, {0x181A, "sr", "BA"}, {0x0C1A, "sr", "RS"}, {0x081A, "sr", "RS"},
-    {0x040A, "es", "ES"}, {0x2C0A, "es", "AR"}, {0x400A, "es", "BO"}, {0x340A, "es", "CL"},
-    {0x240A, "es", "CO"}, {0x140A, "es", "CR"}, {0x1C0A, "es", "DO"}, {0x300A, "es", "EC"},
-    {0x440A, "es", "SV"}, {0x100A, "es", "GT"}, {0x480A, "es", "HN"}, {0x080A, "es", "MX"},
-    {0x4C0A, "es", "NI"}, {0x180A, "es", "PA"}, {0x3C0A, "es", "PY"}, {0x280A, "es", "PE"},
-    {0x500A, "es", "PR"}, {0x380A, "es", "UY"}, {0x540A, "es", "US"}, {0x200A, "es", "VE"},
-    {0x041D, "sv", "SE"}, {0x081D, "sv", "FI"}, {0x0420, "ur", "PK"}, {0x0820, "ur", "IN"},
-    {0x0036, "af", ""}, {0x001C, "sq", ""}, {0x0084, "??", ""}, {0x005E, "am", ""},
-    {0x0001, "ar", ""}, {0x002B, "hy", ""}, {0x004D, "as", ""}, {0x002C, "az", ""},
-    {0x006D, "ba", ""}, {0x002D, "eu", ""}, {0x0023, "be", ""}, {0x0045, "bn", ""},
-    {0x007E, "br", ""}, {0x0002, "bg", ""}, {0x0003, "ca", ""}, {0x0004, "zh", ""},
-    {0x0083, "co", ""}, {0x001A, "hr", ""}, {0x0005, "cs", ""}, {0x0006, "da", ""},
-    {0x008C, "??", ""}, {0x0065, "dv", ""}, {0x0013, "nl", ""}, {0x0009, "en", ""},
-    {0x0025, "et", ""}, {0x0038, "fo", ""}, {0x0029, "fa", ""}, {0x0064, "??", ""},
-    {0x000B, "fi", ""}, {0x000C, "fr", ""}, {0x0062, "fy", ""}, {0x0056, "gl", ""},
-    {0x0037, "ka", ""}, {0x0007, "de", ""}, {0x0008, "el", ""}, {0x006F, "kl", ""},
-    {0x0047, "gu", ""}, {0x0068, "ha", ""}, {0x000D, "he", ""}, {0x0039, "hi", ""},
-    {0x000E, "hu", ""}, {0x000F, "is", ""}, {0x0070, "ig", ""}, {0x0021, "id", ""},
-    {0x005D, "iu", ""}, {0x003C, "ga", ""}, {0x0010, "it", ""}, {0x0011, "ja", ""},
-    {0x004B, "kn", ""}, {0x0060, "ks", ""}, {0x003F, "kk", ""}, {0x0053, "km", ""},
-    {0x0086, "??", ""}, {0x0087, "rw", ""}, {0x0057, "??", ""}, {0x0012, "ko", ""},
-    {0x0040, "ky", ""}, {0x0054, "lo", ""}, {0x0026, "lv", ""}, {0x0027, "lt", ""},
-    {0x002E, "??", ""}, {0x006E, "lb", ""}, {0x002F, "mk", ""}, {0x003E, "ms", ""},
-    {0x004C, "ml", ""}, {0x003A, "mt", ""}, {0x0058, "??", ""}, {0x0081, "mi", ""},
-    {0x007A, "am", ""}, {0x004E, "mr", ""}, {0x007C, "??", ""}, {0x0050, "mn", ""},
-    {0x0061, "ne", ""}, {0x0014, "nb", ""}, {0x0082, "oc", ""}, {0x0048, "or", ""},
-    {0x0063, "ps", ""}, {0x0015, "pl", ""}, {0x0016, "pt", ""}, {0x0046, "pa", ""},
-    {0x006B, "qu", ""}, {0x0018, "ro", ""}, {0x0019, "ru", ""}, {0x003B, "se", ""},
-    {0x004F, "sa", ""}, {0x001A, "sr", ""}, {0x0059, "sd", ""}, {0x005B, "si", ""},
-    {0x001B, "sk", ""}, {0x0024, "sl", ""}, {0x006C, "st", ""}, {0x000A, "es", ""},
-    {0x0041, "sw", ""}, {0x001D, "sv", ""}, {0x005A, "??", ""}, {0x005F, "??", ""},
-    {0x0049, "ta", ""}, {0x0044, "tt", ""}, {0x004A, "te", ""}, {0x001E, "th", ""},
-    {0x0051, "bo", ""}, {0x0073, "ti", ""}, {0x0032, "tn", ""}, {0x001F, "tr", ""},
-    {0x0080, "ug", ""}, {0x0022, "uk", ""}, {0x002E, "??", ""}, {0x0020, "ur", ""},
-    {0x0043, "uz", ""}, {0x002A, "vi", ""}, {0x0052, "dy", ""}, {0x0088, "wo", ""},
-    {0x0034, "xh", ""}, {0x0085, "??", ""}, {0x0078, "??", ""}, {0x006A, "yo", ""},
-    {0x0035, "zu", ""},
-};
-
 const char default_locale_file[] = "/etc/default/locale";
 std::atomic<const char *> locale_file{default_locale_file};
 
@@ -241,7 +163,8 @@ int language_from_locale(const char *locale, char *language_ret, char *dialect_r
         return 0;
     }
     if (name_len == 5 && locale[2] == '_') {
-        for (const LanguageRow &row : language_table) {
+        for (int i = 0; i < language_table_size; i++) {
+            const LanguageRow &row = language_table[i];
             if (std::strncmp(row.language, locale, 2) == 0 && std::strncmp(row.dialect, locale + 3, 2) == 0
                 && row.dialect[0]) {
                 answer_row(row, true, language_ret, dialect_ret);
@@ -249,7 +172,8 @@ int language_from_locale(const char *locale, char *language_ret, char *dialect_r
             }
         }
     }
-    for (const LanguageRow &row : language_table) {
+    for (int i = 0; i < language_table_size; i++) {
+        const LanguageRow &row = language_table[i];
         if (row.id < 0x400 && std::strncmp(row.language, locale, 2) == 0) {
             answer_row(row, false, language_ret, dialect_ret);
             return 1;

@@ -1,7 +1,6 @@
 #include "sysdep/sys-thread.h"
 
 #include <atomic>
-#include <bit>
 #include <climits>
 #include <new>
 #include <pthread.h>
@@ -10,7 +9,7 @@
 
 #include <quarn/memory.h>
 
-#include "sysdep/posix/affinity.h"
+#include "sysdep/misc/affinity.h"
 #include "sysdep/posix/crash.h"
 #include "sysdep/sys-graphics.h"
 
@@ -28,16 +27,6 @@ struct SysThread {
 namespace {
 
 thread_local SysThread *current_thread = nullptr;
-
-// Priorities follow the Windows levels: idle (-15) and time-critical (15)
-// stand as they are, anything else lies between lowest (-2) and highest (2).
-int clamp_priority(int priority)
-{
-    if (priority == -15 || priority == 15) {
-        return priority;
-    }
-    return priority < -2 ? -2 : priority > 2 ? 2 : priority;
-}
 
 // The process's affinity as it stood when first asked. Linux keeps a mask
 // per thread only, so the main thread's (pid = its tid) stands for the
@@ -101,43 +90,6 @@ void *thread_runner(void *arg)
 
 }  // namespace
 
-uint64_t posix_affinity_to_system(uint64_t engine, uint64_t process_mask)
-{
-    if (!process_mask) {
-        process_mask = 1;
-    }
-    uint64_t system = 0;
-    for (int k = 0; process_mask && k < 64; k++) {
-        const uint64_t cpu_bit = process_mask & (~process_mask + 1);
-        process_mask &= process_mask - 1;
-        if (engine & (uint64_t(1) << k)) {
-            system |= cpu_bit;
-        }
-    }
-    return system;
-}
-
-uint64_t posix_affinity_from_system(uint64_t system, uint64_t process_mask)
-{
-    if (!process_mask) {
-        return ~uint64_t(0);
-    }
-    uint64_t engine = 0;
-    for (int k = 0; process_mask; k++) {
-        const uint64_t cpu_bit = process_mask & (~process_mask + 1);
-        process_mask &= process_mask - 1;
-        if (system & cpu_bit) {
-            engine |= uint64_t(1) << k;
-        }
-    }
-    return engine;
-}
-
-int posix_affinity_num_cores(uint64_t process_mask)
-{
-    return process_mask ? std::popcount(process_mask) : 1;
-}
-
 SysThreadID sys_thread_create(const ThreadAttributes *attr, ThreadFunction *function,
                               void *param)
 {
@@ -151,9 +103,9 @@ SysThreadID sys_thread_create(const ThreadAttributes *attr, ThreadFunction *func
     SysThread *thread = new (block) SysThread;
     thread->function = function;
     thread->param = param;
-    thread->priority = clamp_priority(attr->priority);
+    thread->priority = thread_clamp_priority(attr->priority);
     thread->system_affinity =
-        attr->affinity ? posix_affinity_to_system(attr->affinity, process_mask()) : 0;
+        attr->affinity ? affinity_to_system(attr->affinity, process_mask()) : 0;
     thread->exit_code = 0;
     thread->finished.store(0, std::memory_order_relaxed);
 
@@ -205,7 +157,7 @@ int sys_thread_get_priority(void)
 
 int sys_thread_set_affinity(uint64_t affinity)
 {
-    const uint64_t bits = posix_affinity_to_system(affinity, process_mask());
+    const uint64_t bits = affinity_to_system(affinity, process_mask());
     return bits && apply_system_affinity(pthread_self(), bits);
 }
 
@@ -223,12 +175,12 @@ uint64_t sys_thread_get_affinity(void)
             bits |= uint64_t(1) << cpu;
         }
     }
-    return posix_affinity_from_system(bits, process);
+    return affinity_from_system(bits, process);
 }
 
 int sys_thread_get_num_cores(void)
 {
-    return posix_affinity_num_cores(process_mask());
+    return affinity_num_cores(process_mask());
 }
 
 int sys_thread_is_running(SysThreadID thread)

@@ -1,16 +1,11 @@
 #pragma once
 
-// Conversion of the engine's float-second timeouts for the POSIX waits.
+// Clock helpers for the POSIX waits, beside the shared timeout conversion.
 
 #include <cstdint>
 #include <ctime>
 
-// No time limit.
-inline constexpr uint32_t TIMEOUT_INFINITE = 0xFFFFFFFFu;
-
-// Negative -> TIMEOUT_INFINITE; otherwise timeout x 1000 rounded up to whole
-// milliseconds (never more than TIMEOUT_INFINITE - 1; NaN counts as 0).
-uint32_t timeout_to_ms(float timeout);
+#include "sysdep/misc/timeout.h"
 
 // Milliseconds on the monotonic clock, for polling loops.
 uint64_t timeout_now_ms(void);

@@ -16,10 +16,8 @@
 #include <quarn/syserr.h>
 
 #include "sysdep/posix/write-all.h"
-#include "sysdep/sys-files.h"
 #include "sysdep/sys-misc.h"
 #include "sysdep/sys-userdata.h"
-#include "utility/png.h"
 
 namespace {
 
@@ -30,12 +28,6 @@ constexpr int PATH_BUFSIZE = 780;
 constexpr int64_t MAX_LOAD_SIZE = int64_t(1) << 32;
 
 void (*rename_hook)(const char *temp_path, const char *path);
-
-bool is_datafile_op(SysUserDataOp op)
-{
-    return op == SYS_USERDATA_SAVE_DATA || op == SYS_USERDATA_LOAD_DATA
-           || op == SYS_USERDATA_DELETE_DATA;
-}
 
 // Errors meaning the file, or a folder on its way, does not exist.
 bool is_missing_error(int error)
@@ -257,288 +249,6 @@ bool read_file(const char *path, void **data_ret, uint32_t *size_ret, int *error
     return true;
 }
 
-// Deletes a file; answers the errno value, 0 when it was deleted.
-int delete_file(const char *path)
-{
-    if (unlink(path) == 0) {
-        return 0;
-    }
-    const int error = errno;
-    posix_set_error(0, error);
-    return error;
-}
-
-// The picture beside a save file: the extension (from the last "." of the
-// last path component) replaced by ".png".
-bool picture_path(const char *path, char *buf, int bufsize)
-{
-    const char *name = std::strrchr(path, '/');
-    name = name ? name + 1 : path;
-    const char *dot = std::strrchr(name, '.');
-    const int stem = dot ? int(dot - path) : int(std::strlen(path));
-    return strformat_check(buf, bufsize, "%.*s.png", stem, path);
-}
-
-// PNG bytes of an RGBA picture, alpha dropped; null on failure.
-void *encode_picture(const void *pixels, int width, int height, uint32_t *size_ret)
-{
-    return png_create(pixels, width, height, 0, -1, 0, MEM_ALLOC_TEMP, size_ret);
-}
-
-bool do_save(SysUserDataParams *params, const char *path, const void *data, uint32_t size)
-{
-    if (!write_file(path, data, size)) {
-        return false;
-    }
-    if (params->operation != SYS_USERDATA_SAVE_SAVEFILE) {
-        return true;
-    }
-    // The picture is an extra: nothing about it fails the save file.
-    char png_path[PATH_BUFSIZE];
-    if (!picture_path(path, png_path, sizeof(png_path))) {
-        return true;
-    }
-    if (params->save_image) {
-        uint32_t png_size = 0;
-        void *png = encode_picture(params->save_image, params->save_image_width,
-                                   params->save_image_height, &png_size);
-        if (png) {
-            write_file(png_path, png, png_size);
-            mem_free(png);
-        }
-    } else {
-        // An old picture must not pass for the new save's.
-        delete_file(png_path);
-    }
-    return true;
-}
-
-bool do_load(SysUserDataParams *params, const char *path, int *error_ret)
-{
-    void *data = nullptr;
-    uint32_t size = 0;
-    if (!read_file(path, &data, &size, error_ret)) {
-        return false;
-    }
-    if (params->operation == SYS_USERDATA_LOAD_SAVEFILE) {
-        params->load_image = nullptr;
-        params->load_image_width = 0;
-        params->load_image_height = 0;
-        char png_path[PATH_BUFSIZE];
-        void *png = nullptr;
-        uint32_t png_size = 0;
-        int png_error;
-        if (picture_path(path, png_path, sizeof(png_path))
-            && read_file(png_path, &png, &png_size, &png_error)) {
-            int width = 0, height = 0;
-            params->load_image = png_parse(png, png_size, 0, &width, &height);
-            if (params->load_image) {
-                params->load_image_width = width;
-                params->load_image_height = height;
-            }
-            mem_free(png);
-        }
-    }
-    params->load_data = data;
-    params->load_size = size;
-    return true;
-}
-
-bool do_scan(SysUserDataParams *params, const char *path)
-{
-    std::memset(params->scan_buffer, 0, size_t(params->scan_count));
-    SysDir *dir = sys_dir_open(path);
-    if (!dir) {
-        // Classified from our own look at the path: the recorded error code
-        // is shared by every thread.
-        struct stat st;
-        return stat(path, &st) != 0 && is_missing_error(errno);
-    }
-    const int64_t first = params->savefile_num;
-    const int64_t limit = first + params->scan_count;
-    const char *name;
-    int is_subdir;
-    while ((name = sys_dir_read(dir, &is_subdir)) != nullptr) {
-        if (is_subdir || std::strncmp(name, "save-", 5) != 0) {
-            continue;
-        }
-        const char *s = name + 5;
-        int64_t n = 0;
-        for (; *s >= '0' && *s <= '9'; s++) {
-            // Saturates well above any number a scan can ask for.
-            n = n > (int64_t(1) << 40) ? n : n * 10 + (*s - '0');
-        }
-        if (std::strcmp(s, ".bin") == 0 && n >= first && n < limit) {
-            params->scan_buffer[n - first] = 1;
-        }
-    }
-    sys_dir_close(dir);
-    return true;
-}
-
-bool do_screenshot(SysUserDataParams *params, const char *path)
-{
-    uint32_t png_size = 0;
-    void *png = encode_picture(params->save_image, params->save_image_width,
-                               params->save_image_height, &png_size);
-    if (!png) {
-        return false;
-    }
-    const bool ok = do_save(params, path, png, png_size);
-    mem_free(png);
-    return ok;
-}
-
-int stat_bytes(UserStatType type)
-{
-    switch (type) {
-    case USERDATA_STAT_FLAG:
-        return 1;
-    case USERDATA_STAT_UINT32:
-    case USERDATA_STAT_UINT32_MAX:
-        return 4;
-    case USERDATA_STAT_DOUBLE:
-    case USERDATA_STAT_DOUBLE_MAX:
-        return 8;
-    }
-    return 0;
-}
-
-bool do_load_stats(SysUserDataParams *params, const char *path)
-{
-    for (int i = 0; i < params->stat_count; i++) {
-        params->stat_values[i] = 0;
-    }
-    void *data = nullptr;
-    uint32_t size = 0;
-    int error;
-    if (!read_file(path, &data, &size, &error)) {
-        return is_missing_error(error);
-    }
-    sys_userdata_decode_stats(data, size, params->stat_info, params->stat_values,
-                              params->stat_count);
-    mem_free(data);
-    return true;
-}
-
-bool do_save_stats(SysUserDataParams *params, const char *path)
-{
-    int64_t size = 0;
-    for (int i = 0; i < params->stat_count; i++) {
-        size += stat_bytes(params->stat_info[i].type);
-    }
-    uint8_t *data = static_cast<uint8_t *>(mem_alloc(size ? size : 1, 0, MEM_ALLOC_TEMP));
-    if (!data) {
-        posix_set_error(SYSERR_OUT_OF_MEMORY, 0);
-        return false;
-    }
-    uint8_t *out = data;
-    for (int i = 0; i < params->stat_count; i++) {
-        const double value = params->stat_values[i];
-        uint64_t bits;
-        switch (params->stat_info[i].type) {
-        case USERDATA_STAT_FLAG:
-            *out++ = value != 0 ? 1 : 0;
-            continue;
-        case USERDATA_STAT_UINT32:
-        case USERDATA_STAT_UINT32_MAX:
-            bits = !(value > 0) ? 0 : value > 4294967295.0 ? 4294967295u : uint32_t(value);
-            for (int shift = 24; shift >= 0; shift -= 8) {
-                *out++ = uint8_t(bits >> shift);
-            }
-            continue;
-        case USERDATA_STAT_DOUBLE:
-        case USERDATA_STAT_DOUBLE_MAX:
-            std::memcpy(&bits, &value, 8);
-            for (int shift = 56; shift >= 0; shift -= 8) {
-                *out++ = uint8_t(bits >> shift);
-            }
-            continue;
-        }
-    }
-    const bool ok = do_save(params, path, data, uint32_t(size));
-    mem_free(data);
-    return ok;
-}
-
-bool do_clear_stats(const char *path)
-{
-    const int error = delete_file(path);
-    if (error == 0) {
-        return true;
-    }
-    if (error != ENOENT) {
-        return false;
-    }
-    // Only the file may be missing: without its folder the clear fails.
-    char folder[PATH_BUFSIZE];
-    folder_of(path, folder, sizeof(folder));
-    struct stat st;
-    return stat(folder, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The next free "screenN.png" in the screenshot folder, from 0 up.
-bool next_screenshot_path(const char *folder, char *buf, int bufsize)
-{
-    for (int n = 0; n >= 0; n++) {
-        if (!strformat_check(buf, bufsize, "%sscreenshots/screen%d.png", folder, n)) {
-            posix_set_error(SYSERR_BUFFER_OVERFLOW, 0);
-            return false;
-        }
-        struct stat st;
-        if (lstat(buf, &st) != 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The file of an operation inside the data folder.
-bool operation_path(const SysUserDataParams *params, char *buf, int bufsize)
-{
-    char *folder = sys_userdata_get_data_path(params->program_name);
-    if (!folder) {
-        posix_set_error(SYSERR_FILE_NOT_FOUND, 0);
-        return false;
-    }
-    bool ok = false;
-    switch (params->operation) {
-    case SYS_USERDATA_SAVE_SAVEFILE:
-    case SYS_USERDATA_LOAD_SAVEFILE:
-    case SYS_USERDATA_DELETE_SAVEFILE:
-        ok = strformat_check(buf, bufsize, "%ssave/save-%04d.bin", folder,
-                             params->savefile_num);
-        break;
-    case SYS_USERDATA_SCAN_SAVEFILES:
-        ok = strformat_check(buf, bufsize, "%ssave", folder);
-        break;
-    case SYS_USERDATA_SAVE_SETTINGS:
-    case SYS_USERDATA_LOAD_SETTINGS:
-        ok = strformat_check(buf, bufsize, "%ssettings.bin", folder);
-        break;
-    case SYS_USERDATA_SAVE_SCREENSHOT: {
-        const bool found = next_screenshot_path(folder, buf, bufsize);
-        mem_free(folder);
-        return found;
-    }
-    case SYS_USERDATA_SAVE_DATA:
-    case SYS_USERDATA_LOAD_DATA:
-    case SYS_USERDATA_DELETE_DATA:
-        ok = strformat_check(buf, bufsize, "%s%s", folder, params->datafile_path);
-        break;
-    case SYS_USERDATA_LOAD_STATS:
-    case SYS_USERDATA_SAVE_STATS:
-    case SYS_USERDATA_CLEAR_STATS:
-        ok = strformat_check(buf, bufsize, "%sstats.bin", folder);
-        break;
-    }
-    mem_free(folder);
-    if (!ok) {
-        posix_set_error(SYSERR_BUFFER_OVERFLOW, 0);
-    }
-    return ok;
-}
-
 }  // namespace
 
 int sys_userdata_init(void)
@@ -579,102 +289,59 @@ char *sys_userdata_get_data_path(const char *program_name)
     return path;
 }
 
-int sys_userdata_perform(SysUserDataParams *params)
+void sys_userdata_native_path(char *)
 {
-    if (!params || params->operation < SYS_USERDATA_SAVE_SAVEFILE
-        || params->operation > SYS_USERDATA_CLEAR_STATS) {
-        posix_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return 0;
-    }
-    if (is_datafile_op(params->operation) && !params->datafile_path) {
-        posix_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return 0;
-    }
-    char path[PATH_BUFSIZE];
-    if (params->override_path) {
-        if (!strformat_check(path, sizeof(path), "%s", params->override_path)) {
-            posix_set_error(SYSERR_BUFFER_OVERFLOW, 0);
-            return 0;
-        }
-    } else if (!operation_path(params, path, sizeof(path))) {
-        return 0;
-    }
-
-    int error;
-    bool ok = false;
-    switch (params->operation) {
-    case SYS_USERDATA_SAVE_SAVEFILE:
-    case SYS_USERDATA_SAVE_SETTINGS:
-    case SYS_USERDATA_SAVE_DATA:
-        ok = do_save(params, path, params->save_data, params->save_size);
-        break;
-    case SYS_USERDATA_LOAD_SAVEFILE:
-    case SYS_USERDATA_LOAD_SETTINGS:
-    case SYS_USERDATA_LOAD_DATA:
-        ok = do_load(params, path, &error);
-        break;
-    case SYS_USERDATA_DELETE_SAVEFILE:
-    case SYS_USERDATA_DELETE_DATA:
-        error = delete_file(path);
-        ok = error == 0 || is_missing_error(error);
-        if (ok && params->operation == SYS_USERDATA_DELETE_SAVEFILE) {
-            char png_path[PATH_BUFSIZE];
-            if (picture_path(path, png_path, sizeof(png_path))) {
-                delete_file(png_path);
-            }
-        }
-        break;
-    case SYS_USERDATA_SCAN_SAVEFILES:
-        ok = do_scan(params, path);
-        break;
-    case SYS_USERDATA_SAVE_SCREENSHOT:
-        ok = do_screenshot(params, path);
-        break;
-    case SYS_USERDATA_LOAD_STATS:
-        ok = do_load_stats(params, path);
-        break;
-    case SYS_USERDATA_SAVE_STATS:
-        ok = do_save_stats(params, path);
-        break;
-    case SYS_USERDATA_CLEAR_STATS:
-        ok = do_clear_stats(path);
-        break;
-    }
-    return ok ? 1 : 0;
 }
 
-void sys_userdata_decode_stats(const void *data, uint32_t size, const UserStatInfo *info,
-                               double *values, int count)
+void sys_userdata_set_error(int code)
 {
-    const uint8_t *bytes = static_cast<const uint8_t *>(data);
-    uint32_t pos = 0;
-    for (int i = 0; i < count; i++) {
-        values[i] = 0;
+    posix_set_error(code, 0);
+}
+
+bool sys_userdata_write_file(const char *path, const void *data, uint32_t size)
+{
+    return write_file(path, data, size);
+}
+
+bool sys_userdata_read_file(const char *path, void **data_ret, uint32_t *size_ret,
+                            bool *missing_ret)
+{
+    int error;
+    const bool ok = read_file(path, data_ret, size_ret, &error);
+    *missing_ret = !ok && is_missing_error(error);
+    return ok;
+}
+
+SysUserDataDeleted sys_userdata_delete_file(const char *path)
+{
+    if (unlink(path) == 0) {
+        return SYS_USERDATA_DELETED;
     }
-    for (int i = 0; i < count; i++) {
-        const int need = stat_bytes(info[i].type);
-        if (need == 0 || size - pos < uint32_t(need)) {
-            return;
-        }
-        uint64_t raw = 0;
-        for (int k = 0; k < need; k++) {
-            raw = raw << 8 | bytes[pos + k];
-        }
-        pos += uint32_t(need);
-        switch (info[i].type) {
-        case USERDATA_STAT_FLAG:
-            values[i] = raw == 1 ? 1 : 0;
-            break;
-        case USERDATA_STAT_UINT32:
-        case USERDATA_STAT_UINT32_MAX:
-            values[i] = double(raw);
-            break;
-        case USERDATA_STAT_DOUBLE:
-        case USERDATA_STAT_DOUBLE_MAX:
-            std::memcpy(&values[i], &raw, 8);
-            break;
-        }
+    const int error = errno;
+    posix_set_error(0, error);
+    if (error == ENOTDIR) {
+        return SYS_USERDATA_NO_FOLDER;
     }
+    if (error != ENOENT) {
+        return SYS_USERDATA_DELETE_FAILED;
+    }
+    char folder[PATH_BUFSIZE];
+    folder_of(path, folder, sizeof(folder));
+    struct stat st;
+    return stat(folder, &st) == 0 && S_ISDIR(st.st_mode) ? SYS_USERDATA_NO_FILE
+                                                          : SYS_USERDATA_NO_FOLDER;
+}
+
+bool sys_userdata_exists(const char *path)
+{
+    struct stat st;
+    return lstat(path, &st) == 0;
+}
+
+bool sys_userdata_is_missing(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) != 0 && is_missing_error(errno);
 }
 
 void sys_userdata_test_set_rename_hook(void (*hook)(const char *temp_path, const char *path))

@@ -804,7 +804,7 @@ SDL_Window *sdl_window(void)
     return current_window;
 }
 
-bool sdl_has_gl_context(void)
+bool opengl_display_has_context(void)
 {
     return gl_context != nullptr;
 }

@@ -11,9 +11,6 @@ void sdl_update_window(void);
 // The open window, or null.
 SDL_Window *sdl_window(void);
 
-// Whether the display has an OpenGL context.
-bool sdl_has_gl_context(void);
-
 // The stored window title, or null.
 const char *sdl_window_title(void);
 

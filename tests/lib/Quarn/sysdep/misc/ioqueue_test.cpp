@@ -1,4 +1,4 @@
-// labels: unit threads
+// labels: unit threads posix
 #include "sysdep/misc/ioqueue.h"
 
 #include <cerrno>

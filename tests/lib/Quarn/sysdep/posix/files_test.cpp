@@ -1,4 +1,4 @@
-// labels: unit threads
+// labels: unit threads posix
 #include "sysdep/sys-files.h"
 
 #include <climits>

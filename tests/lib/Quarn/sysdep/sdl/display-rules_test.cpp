@@ -1,4 +1,4 @@
-// labels: unit
+// labels: unit posix
 // The display layer's pure rules: full-screen mode choice over mode lists
 // of the test's own, resize limits and the minimise-on-focus-loss rule.
 

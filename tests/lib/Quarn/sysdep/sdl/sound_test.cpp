@@ -1,4 +1,4 @@
-// labels: unit threads
+// labels: unit threads posix
 // The SDL audio output, run on SDL's disk driver, which writes every buffer
 // it is given to a file.
 

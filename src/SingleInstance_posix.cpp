@@ -1,3 +1,4 @@
+// The one-copy lock on POSIX: an exclusive lock on a file.
 #include "SingleInstance.h"
 
 #include <cerrno>
@@ -47,17 +48,19 @@ SingleInstance::Result SingleInstance::Acquire()
     Release();
     const std::string path = LockPath();
     make_folders(path.substr(0, path.rfind('/') + 1));
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return UNAVAILABLE;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return ACQUIRED;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        lock = fd;
+        return ACQUIRED;
+    }
     const int error = errno;
     close(fd);
-    fd = -1;
     return error == EWOULDBLOCK ? HELD_ELSEWHERE : UNAVAILABLE;
 }
 
 void SingleInstance::Release()
 {
-    if (fd >= 0) close(fd);
-    fd = -1;
+    if (lock >= 0) close(static_cast<int>(lock));
+    lock = -1;
 }

@@ -7,7 +7,6 @@
 #include <quarn/memory.h>
 
 #include "sysdep/opengl/opengl.h"
-#include "sysdep/sdl/window.h"
 #include "sysdep/sys-graphics.h"
 
 namespace {
@@ -74,7 +73,7 @@ const SysGraphicsBackend &backend(void)
     if (backend_override) {
         return *backend_override;
     }
-    return sdl_has_gl_context() ? opengl_backend : no_display_backend;
+    return opengl_display_has_context() ? opengl_backend : no_display_backend;
 }
 
 }  // namespace

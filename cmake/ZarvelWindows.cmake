@@ -1,0 +1,48 @@
+# The Windows build (preset `windows`, cmake/mingw-w64-x86_64.cmake): the package
+# from a host build, and the manifest every program embeds.
+
+# M_PI and its kin, which glibc's headers declare in every C++ build.
+add_compile_definitions(_USE_MATH_DEFINES)
+
+# A DLL exports its own functions only, never those of the static run-times inside it
+# (two DLLs exporting the unwinder's functions cannot be linked together).
+string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,--exclude-libs,ALL")
+
+# The generators run on the host, so zarvel.dat comes from a Linux build of the tree.
+set(ZARVEL_HOST_BUILD ${PROJECT_SOURCE_DIR}/build/debug CACHE PATH
+  "A host build of this tree whose bin/zarvel.dat the Windows build copies")
+set(_zarvel_host_dat ${ZARVEL_HOST_BUILD}/bin/zarvel.dat)
+if(NOT EXISTS ${_zarvel_host_dat})
+  message(FATAL_ERROR "The Windows build copies zarvel.dat from a host build, and "
+    "${_zarvel_host_dat} does not exist: build the debug preset first "
+    "(cmake --preset debug && cmake --build --preset debug --target zarvel_dat), "
+    "or name another host build with -DZARVEL_HOST_BUILD=FOLDER.")
+endif()
+set(ZARVEL_DAT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/zarvel.dat)
+add_custom_command(OUTPUT ${ZARVEL_DAT}
+  COMMAND ${CMAKE_COMMAND} -E copy ${_zarvel_host_dat} ${ZARVEL_DAT}
+  DEPENDS ${_zarvel_host_dat}
+  COMMENT "Copying zarvel.dat from ${ZARVEL_HOST_BUILD}" VERBATIM)
+add_custom_target(zarvel_dat ALL DEPENDS ${ZARVEL_DAT})
+# The same header a host build writes, naming the package as Windows programs see it
+# under wine (the root of the file system is drive Z:).
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/zarvel_dat_path.h
+  CONTENT "#pragma once\n// Where the build writes the game's package.\n#define ZARVEL_DAT \"Z:${ZARVEL_DAT}\"\n")
+
+# Every program carries the manifest: without it Windows answers version queries as
+# Windows 8. The resource is compiled once here and given to every link of a program.
+set(_zarvel_manifest_dir ${PROJECT_SOURCE_DIR}/cmake/windows)
+set(_zarvel_manifest_obj ${CMAKE_BINARY_DIR}/manifest/manifest.res.o)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/manifest)
+separate_arguments(_zarvel_rc_flags UNIX_COMMAND "${CMAKE_RC_FLAGS}")
+execute_process(
+  COMMAND ${CMAKE_RC_COMPILER} ${_zarvel_rc_flags} --input-format=rc --output-format=coff
+    -I ${_zarvel_manifest_dir} ${_zarvel_manifest_dir}/manifest.rc ${_zarvel_manifest_obj}
+  RESULT_VARIABLE _zarvel_rc_status
+  ERROR_VARIABLE _zarvel_rc_error)
+if(NOT _zarvel_rc_status EQUAL 0)
+  message(FATAL_ERROR "windres could not compile the manifest: ${_zarvel_rc_error}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${_zarvel_manifest_dir}/manifest.rc ${_zarvel_manifest_dir}/zarvel.manifest)
+string(APPEND CMAKE_EXE_LINKER_FLAGS " ${_zarvel_manifest_obj}")
