@@ -91,6 +91,9 @@ TEST_F(BeaconSetUp, EventDamageHitsTheHullThenTheRoomItNames)
         bool fire;
         bool breach;
     };
+    // The system's damage label takes a draw for its offset before the
+    // random effect is chosen.
+    const int kLabel = 10;
     const Case cases[] = {
         {"repair larger than the damage taken", 1, {-1, -3, EventDamage::TYPE_NONE}, {}, -1, -1, false, false, false},
         {"hull only", 0, {-1, 2, EventDamage::TYPE_NONE}, {}, 2, -1, false, false, false},
@@ -103,8 +106,8 @@ TEST_F(BeaconSetUp, EventDamageHitsTheHullThenTheRoomItNames)
         {"fire", 0, {SYSTEM_OXYGEN, 1, EventDamage::TYPE_FIRE}, {}, 1, oxygenRoom, true, true, false},
         {"breach", 0, {SYSTEM_OXYGEN, 1, EventDamage::TYPE_BREACH}, {}, 1, oxygenRoom, true, false, true},
         {"both", 0, {SYSTEM_OXYGEN, 1, EventDamage::TYPE_BOTH}, {}, 1, oxygenRoom, true, true, true},
-        {"random, odd draw", 0, {SYSTEM_OXYGEN, 1, EventDamage::TYPE_RANDOM}, {7}, 1, oxygenRoom, true, true, false},
-        {"random, even draw", 0, {SYSTEM_OXYGEN, 1, EventDamage::TYPE_RANDOM}, {8}, 1, oxygenRoom, true, false, true},
+        {"random, odd draw", 0, {SYSTEM_OXYGEN, 1, EventDamage::TYPE_RANDOM}, {kLabel, 7}, 1, oxygenRoom, true, true, false},
+        {"random, even draw", 0, {SYSTEM_OXYGEN, 1, EventDamage::TYPE_RANDOM}, {kLabel, 8}, 1, oxygenRoom, true, false, true},
         {"random system", 0, {18, 1, EventDamage::TYPE_NONE}, {systems * 5 + 2}, 1, thirdSystemRoom, true, false, false},
         {"random room", 0, {19, 0, EventDamage::TYPE_FIRE}, {rooms * 3 + 3}, 0, 3, false, true, false},
     };
