@@ -153,6 +153,10 @@ function(zarvel_add_gtest src)
     if("wine_profile" IN_LIST labels)
       set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_profile)
     endif()
+    # Focus, the pointer and full screen belong to the one display: one test at a time.
+    if("wine_display" IN_LIST labels)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_display)
+    endif()
     return()
   endif()
   # Parameter values stay out of test names: some print raw bytes that differ per run.
