@@ -1,12 +1,9 @@
-// The Windows display, input and audio output, until the window layer
+// The Windows display and audio output, until the window layer
 // exists: everything answers as on a machine without a display or sound
 // device, so the engine links and a start fails cleanly at graphics_init.
 
-#include <quarn/input.h>
-
 #include "sysdep/opengl/opengl.h"
 #include "sysdep/sys-graphics.h"
-#include "sysdep/sys-input.h"
 #include "sysdep/sys-sound.h"
 #include "sysdep/windows/window-layer.h"
 
@@ -122,71 +119,18 @@ void windows_show_mouse_pointer(int)
 {
 }
 
-void windows_init_input_message_lock(void)
-{
-}
+/*----------------------- What the input layer asks ----------------------*/
 
-/*-------------------------------- Input ---------------------------------*/
-
-// No devices: a receiver is accepted, and nothing ever reaches it.
-int sys_input_init(InputEventCallback *receiver)
-{
-    return receiver ? 1 : 0;
-}
-
-void sys_input_cleanup(void)
-{
-}
-
-void sys_input_update(void)
-{
-}
-
-void sys_input_info(SysInputInfo *info_ret)
-{
-    *info_ret = SysInputInfo{};
-}
-
-void sys_input_grab(int)
-{
-}
-
-int sys_input_is_suspend_requested(void)
-{
-    return 0;
-}
-
-void sys_input_acknowledge_suspend_request(void)
-{
-}
-
-void sys_input_enable_unfocused_joystick(int)
-{
-}
-
-char *sys_input_joystick_copy_name(int)
+HWND windows_window(void)
 {
     return nullptr;
 }
 
-int sys_input_joystick_button_mapping(int, int)
-{
-    return -1;
-}
-
-void sys_input_joystick_rumble(int, float, float, float)
+void windows_update_window(void)
 {
 }
 
-void sys_input_mouse_set_position(float, float)
-{
-}
-
-void sys_input_text_set_state(int, const char *, const char *)
-{
-}
-
-void windows_set_touch_to_mouse(int)
+void windows_set_mouse_grab(int)
 {
 }
 
