@@ -16,6 +16,7 @@
 #include "sysdep/sys-input.h"
 #include "sysdep/windows/input.h"
 #include "sysdep/windows/window-layer.h"
+#include "time-internal.h"
 
 namespace input_fakes {
 
@@ -349,6 +350,14 @@ inline WindowsInputCalls all_calls()
     return c;
 }
 
+// A clock for time_set_clock_hook: the test moves it.
+inline double scripted_now;
+
+inline double scripted_clock(void)
+{
+    return scripted_now;
+}
+
 /*----------------------------- The window --------------------------------*/
 
 inline std::vector<InputEvent> events;
@@ -414,6 +423,9 @@ protected:
     void SetUp() override
     {
         init_message_lock_once();
+        // Events carry this time; 0 would read as "no stick change pending".
+        scripted_now = 1.0;
+        time_set_clock_hook(scripted_clock);
         world = &world_;
         calls_ = all_calls();
         take_events();
@@ -428,6 +440,7 @@ protected:
             sys_input_cleanup();
         }
         windows_input_set_calls(nullptr);
+        time_set_clock_hook(nullptr);
         world = nullptr;
     }
 

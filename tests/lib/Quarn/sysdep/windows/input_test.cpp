@@ -6,7 +6,6 @@
 #include <quarn/memory.h>
 
 #include "input_fakes.h"
-#include "time-internal.h"
 #include "scoped_env.h"
 
 using namespace input_fakes;
@@ -549,19 +548,11 @@ TEST_F(WindowsXInput, AFailedReadDisconnectsAndANewPadTakesTheFreeNumber)
     EXPECT_EQ(info.joysticks[0].connected, 1);
 }
 
-double scripted_now;
-
-double scripted_clock(void)
-{
-    return scripted_now;
-}
-
 TEST_F(WindowsXInput, RumbleRunsUntilItsTimeIsUp)
 {
     world_.pads[3].present = true;
     world_.pads[3].caps = full_pad();
     scripted_now = 10.0;
-    time_set_clock_hook(scripted_clock);
     start();
 
     const struct {
@@ -603,7 +594,6 @@ TEST_F(WindowsXInput, RumbleRunsUntilItsTimeIsUp)
             EXPECT_EQ(world_.vibrations[0].wRightMotorSpeed, step.right_speed) << step.what;
         }
     }
-    time_set_clock_hook(nullptr);
 }
 
 TEST_F(WindowsXInput, SwitchesAndMissingEntriesLeaveNoJoysticks)
