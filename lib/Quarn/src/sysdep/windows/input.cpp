@@ -17,6 +17,7 @@
 #include "sysdep/windows/input-internal.h"
 #include "sysdep/windows/utf8-wrappers.h"
 #include "sysdep/windows/window-layer.h"
+#include "sysdep/windows/window.h"
 
 namespace windows_input {
 

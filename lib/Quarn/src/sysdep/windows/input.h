@@ -18,11 +18,6 @@
 // itself; nonzero means the message was consumed (answer 0 for it).
 int windows_handle_input_message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Provided by the window layer.
-HWND windows_window(void);
-void windows_update_window(void);
-void windows_set_mouse_grab(int grab);
-
 struct WindowsInputCalls {
     // hid.dll; every one present, or HID joysticks are off.
     BOOLEAN(WINAPI *HidD_GetProductString)(HANDLE, PVOID, ULONG);
