@@ -1,13 +1,12 @@
-// The Windows display, input and audio output, until the window layer
-// exists: everything answers as on a machine without a display or sound
-// device, so the engine links and a start fails cleanly at graphics_init.
+// The Windows display and input, until the window layer exists: everything
+// answers as on a machine without a display, so the engine links and a start
+// fails cleanly at graphics_init.
 
 #include <quarn/input.h>
 
 #include "sysdep/opengl/opengl.h"
 #include "sysdep/sys-graphics.h"
 #include "sysdep/sys-input.h"
-#include "sysdep/sys-sound.h"
 #include "sysdep/windows/window-layer.h"
 
 /*------------------------------- Display --------------------------------*/
@@ -187,39 +186,5 @@ void sys_input_text_set_state(int, const char *, const char *)
 }
 
 void windows_set_touch_to_mouse(int)
-{
-}
-
-/*---------------------------- Audio output ------------------------------*/
-
-int sys_sound_init(const char *)
-{
-    return 0;
-}
-
-int sys_sound_playback_rate(void)
-{
-    return 0;
-}
-
-float sys_sound_set_latency(float)
-{
-    return 0.0f;
-}
-
-void sys_sound_enable_headphone_disconnect_check(int)
-{
-}
-
-int sys_sound_check_headphone_disconnect(void)
-{
-    return 0;
-}
-
-void sys_sound_acknowledge_headphone_disconnect(void)
-{
-}
-
-void sys_sound_cleanup(void)
 {
 }
