@@ -1,0 +1,831 @@
+// labels: unit
+#include "sysdep/windows/sound.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <objbase.h>
+#include <mmdeviceapi.h>
+#include <audioclient.h>
+#include <mmreg.h>
+#include <propidl.h>
+
+#include <quarn/thread.h>
+
+namespace {
+
+/*----------------------- Scripted endpoints and clients -----------------*/
+
+// Reference counts are kept to check that what the back end takes it gives
+// back; the objects themselves belong to the test.
+template <class Interface>
+class Counted : public Interface {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override
+    {
+        if (IsEqualIID(iid, __uuidof(IUnknown)) || IsEqualIID(iid, __uuidof(Interface))) {
+            *object = static_cast<Interface *>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef(void) override
+    {
+        return static_cast<ULONG>(InterlockedIncrement(&refs));
+    }
+    ULONG STDMETHODCALLTYPE Release(void) override
+    {
+        return static_cast<ULONG>(InterlockedDecrement(&refs));
+    }
+    LONG refs = 1;
+};
+
+const GUID PCM_SUBFORMAT = {WAVE_FORMAT_PCM, 0x0000, 0x0010,
+                            {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+const GUID FLOAT_SUBFORMAT = {WAVE_FORMAT_IEEE_FLOAT, 0x0000, 0x0010,
+                              {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+const GUID OTHER_SUBFORMAT = {0x1234, 0x0000, 0x0010,
+                              {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
+struct MixFormat {
+    WORD tag;  // WAVE_FORMAT_EXTENSIBLE uses sub
+    GUID sub;
+    int channels;
+    int bits;
+    int rate;
+};
+
+constexpr MixFormat FLOAT_STEREO_48K = {WAVE_FORMAT_IEEE_FLOAT, GUID{}, 2, 32, 48000};
+
+class FakeRenderClient : public Counted<IAudioRenderClient> {
+public:
+    HRESULT STDMETHODCALLTYPE GetBuffer(UINT32 frames, BYTE **data) override
+    {
+        if (get_buffer_error) {
+            return get_buffer_error;
+        }
+        asked_frames = frames;
+        storage.assign(frames * frame_bytes, 0x7F);  // garbage the back end must overwrite
+        *data = storage.data();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ReleaseBuffer(UINT32 frames, DWORD flags) override
+    {
+        released_frames = frames;
+        released_flags = flags;
+        releases++;
+        return S_OK;
+    }
+    HRESULT get_buffer_error = S_OK;
+    size_t frame_bytes = 0;
+    UINT32 asked_frames = 0;
+    std::vector<BYTE> storage;
+    UINT32 released_frames = 0;
+    DWORD released_flags = ~0u;
+    int releases = 0;
+};
+
+class FakeClient : public Counted<IAudioClient> {
+public:
+    HRESULT STDMETHODCALLTYPE Initialize(AUDCLNT_SHAREMODE mode, DWORD flags, REFERENCE_TIME duration,
+                                         REFERENCE_TIME periodicity, const WAVEFORMATEX *format,
+                                         LPCGUID) override
+    {
+        init_mode = mode;
+        init_flags = flags;
+        init_duration = duration;
+        init_periodicity = periodicity;
+        init_rate = static_cast<int>(format->nSamplesPerSec);
+        init_byte_rate = static_cast<int>(format->nAvgBytesPerSec);
+        initialized++;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetBufferSize(UINT32 *frames) override
+    {
+        *frames = buffer_frames;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetStreamLatency(REFERENCE_TIME *) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetCurrentPadding(UINT32 *queued) override
+    {
+        padding_reads++;
+        if (padding_errors > 0) {
+            padding_errors--;
+            return padding_error;
+        }
+        *queued = padding;
+        if (drain_on_read) {
+            // The device plays what was queued and says so.
+            padding = 0;
+            drain_on_read = false;
+            SetEvent(event);
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE IsFormatSupported(AUDCLNT_SHAREMODE, const WAVEFORMATEX *,
+                                                WAVEFORMATEX **) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetMixFormat(WAVEFORMATEX **format_ret) override
+    {
+        auto *f = static_cast<WAVEFORMATEXTENSIBLE *>(CoTaskMemAlloc(sizeof(WAVEFORMATEXTENSIBLE)));
+        std::memset(f, 0, sizeof(*f));
+        f->Format.wFormatTag = mix.tag;
+        f->Format.nChannels = static_cast<WORD>(mix.channels);
+        f->Format.nSamplesPerSec = static_cast<DWORD>(mix.rate);
+        f->Format.wBitsPerSample = static_cast<WORD>(mix.bits);
+        f->Format.nBlockAlign = static_cast<WORD>(mix.channels * mix.bits / 8);
+        f->Format.nAvgBytesPerSec = f->Format.nBlockAlign * f->Format.nSamplesPerSec;
+        if (mix.tag == WAVE_FORMAT_EXTENSIBLE) {
+            f->Format.cbSize = 22;
+            f->Samples.wValidBitsPerSample = static_cast<WORD>(mix.bits);
+            f->SubFormat = mix.sub;
+        }
+        *format_ret = &f->Format;
+        render.frame_bytes = f->Format.nBlockAlign;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDevicePeriod(REFERENCE_TIME *default_period,
+                                              REFERENCE_TIME *minimum) override
+    {
+        if (default_period) {
+            *default_period = period * 2;
+        }
+        if (minimum) {
+            *minimum = period;
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Start(void) override
+    {
+        started = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Stop(void) override
+    {
+        started = false;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reset(void) override
+    {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetEventHandle(HANDLE handle) override
+    {
+        event = handle;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetService(REFIID iid, void **object) override
+    {
+        if (IsEqualIID(iid, __uuidof(IAudioRenderClient))) {
+            render.AddRef();
+            *object = static_cast<IAudioRenderClient *>(&render);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+
+    MixFormat mix = FLOAT_STEREO_48K;
+    REFERENCE_TIME period = 100000;
+    UINT32 buffer_frames = 8;  // a mixer buffer of four frames
+    UINT32 padding = 0;
+    bool drain_on_read = false;
+    int padding_errors = 0;
+    HRESULT padding_error = S_OK;
+    int padding_reads = 0;
+    HANDLE event = nullptr;
+    bool started = false;
+    int initialized = 0;
+    AUDCLNT_SHAREMODE init_mode = AUDCLNT_SHAREMODE_EXCLUSIVE;
+    DWORD init_flags = 0;
+    REFERENCE_TIME init_duration = 0, init_periodicity = -1;
+    int init_rate = 0, init_byte_rate = 0;
+    FakeRenderClient render;
+};
+
+class FakePropertyStore : public Counted<IPropertyStore> {
+public:
+    HRESULT STDMETHODCALLTYPE GetCount(DWORD *count) override
+    {
+        *count = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetAt(DWORD, PROPERTYKEY *) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetValue(REFPROPERTYKEY, PROPVARIANT *value) override
+    {
+        PropVariantInit(value);
+        if (!name.empty()) {
+            const size_t bytes = (name.size() + 1) * sizeof(wchar_t);
+            value->vt = VT_LPWSTR;
+            value->pwszVal = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+            std::memcpy(value->pwszVal, name.c_str(), bytes);
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetValue(REFPROPERTYKEY, REFPROPVARIANT) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(void) override
+    {
+        return E_NOTIMPL;
+    }
+    std::wstring name;
+};
+
+class FakeEndpointFlow : public Counted<IMMEndpoint> {
+public:
+    HRESULT STDMETHODCALLTYPE GetDataFlow(EDataFlow *flow_ret) override
+    {
+        *flow_ret = flow;
+        return S_OK;
+    }
+    EDataFlow flow = eRender;
+};
+
+class FakeDevice : public Counted<IMMDevice> {
+public:
+    FakeDevice(const wchar_t *id_, const wchar_t *name) : id(id_)
+    {
+        store.name = name;
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override
+    {
+        if (IsEqualIID(iid, __uuidof(IMMEndpoint))) {
+            endpoint.AddRef();
+            *object = static_cast<IMMEndpoint *>(&endpoint);
+            return S_OK;
+        }
+        return Counted<IMMDevice>::QueryInterface(iid, object);
+    }
+    HRESULT STDMETHODCALLTYPE Activate(REFIID iid, DWORD, PROPVARIANT *, void **object) override
+    {
+        activations++;
+        if (activate_fails || !IsEqualIID(iid, __uuidof(IAudioClient))) {
+            *object = nullptr;
+            return E_FAIL;
+        }
+        client.AddRef();
+        *object = static_cast<IAudioClient *>(&client);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OpenPropertyStore(DWORD, IPropertyStore **store_ret) override
+    {
+        store.AddRef();
+        *store_ret = &store;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetId(LPWSTR *id_ret) override
+    {
+        const size_t bytes = (id.size() + 1) * sizeof(wchar_t);
+        *id_ret = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+        std::memcpy(*id_ret, id.c_str(), bytes);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetState(DWORD *state) override
+    {
+        *state = DEVICE_STATE_ACTIVE;
+        return S_OK;
+    }
+    std::wstring id;
+    bool activate_fails = false;
+    int activations = 0;
+    FakeClient client;
+    FakePropertyStore store;
+    FakeEndpointFlow endpoint;
+};
+
+class FakeCollection : public Counted<IMMDeviceCollection> {
+public:
+    HRESULT STDMETHODCALLTYPE GetCount(UINT *count) override
+    {
+        *count = static_cast<UINT>(devices.size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Item(UINT index, IMMDevice **device) override
+    {
+        if (index >= devices.size()) {
+            return E_INVALIDARG;
+        }
+        devices[index]->AddRef();
+        *device = devices[index];
+        return S_OK;
+    }
+    std::vector<FakeDevice *> devices;
+};
+
+class FakeEnumerator : public Counted<IMMDeviceEnumerator> {
+public:
+    HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow flow, DWORD mask,
+                                                 IMMDeviceCollection **ret) override
+    {
+        EXPECT_EQ(flow, eRender);
+        EXPECT_EQ(mask, static_cast<DWORD>(DEVICE_STATE_ACTIVE));
+        collection.devices = active;
+        collection.AddRef();
+        *ret = &collection;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDefaultAudioEndpoint(EDataFlow flow, ERole role,
+                                                      IMMDevice **ret) override
+    {
+        EXPECT_EQ(flow, eRender);
+        EXPECT_EQ(role, eConsole);
+        return GetDevice(default_id.c_str(), ret);
+    }
+    HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR id, IMMDevice **ret) override
+    {
+        auto it = all.find(id);
+        if (it == all.end()) {
+            *ret = nullptr;
+            return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+        }
+        it->second->AddRef();
+        *ret = it->second;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RegisterEndpointNotificationCallback(IMMNotificationClient *c) override
+    {
+        registered = c;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE UnregisterEndpointNotificationCallback(IMMNotificationClient *c) override
+    {
+        EXPECT_EQ(c, registered);
+        registered = nullptr;
+        return S_OK;
+    }
+
+    FakeDevice *add(const wchar_t *id, const wchar_t *name, bool active_device = true)
+    {
+        devices.push_back(std::make_unique<FakeDevice>(id, name));
+        FakeDevice *device = devices.back().get();
+        all[id] = device;
+        if (active_device) {
+            active.push_back(device);
+        }
+        return device;
+    }
+
+    std::vector<std::unique_ptr<FakeDevice>> devices;
+    std::map<std::wstring, FakeDevice *> all;
+    std::vector<FakeDevice *> active;
+    std::wstring default_id;
+    FakeCollection collection;
+    IMMNotificationClient *registered = nullptr;
+};
+
+FakeEnumerator *world;
+
+HRESULT fake_enumerator_source(IMMDeviceEnumerator **ret)
+{
+    world->AddRef();
+    *ret = world;
+    return S_OK;
+}
+
+const AudioDriver &wasapi = windows_wasapi_driver;
+
+class WindowsWasapi : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        thread_init();
+    }
+
+    void SetUp() override
+    {
+        world = &enumerator;
+        windows_wasapi_set_enumerator_source(fake_enumerator_source);
+    }
+
+    void TearDown() override
+    {
+        wasapi.close();
+        windows_wasapi_shutdown();
+        windows_wasapi_set_enumerator_source(nullptr);
+        EXPECT_EQ(enumerator.refs, 1) << "enumerator references left";
+        EXPECT_EQ(enumerator.registered, nullptr) << "notifications still registered";
+        for (const auto &device : enumerator.devices) {
+            EXPECT_EQ(device->refs, 1) << "device references left";
+            EXPECT_EQ(device->client.refs, 1) << "client references left";
+            EXPECT_EQ(device->client.render.refs, 1) << "render client references left";
+            EXPECT_EQ(device->store.refs, 1) << "property store references left";
+        }
+        world = nullptr;
+    }
+
+    int open(const char *name)
+    {
+        if (!windows_wasapi_init()) {
+            return 0;
+        }
+        return wasapi.open(name);
+    }
+
+    // One buffer through the back end: the mixer's stereo frames in, the
+    // device's bytes out.
+    static bool play(const std::vector<int16_t> &stereo, float timeout = 0.5f)
+    {
+        int16_t *buffer = nullptr;
+        int size = 0;
+        if (wasapi.get_buffer(timeout, &buffer, &size) != 1) {
+            return false;
+        }
+        EXPECT_EQ(static_cast<size_t>(size) * 2, stereo.size());
+        std::memcpy(buffer, stereo.data(), stereo.size() * sizeof(int16_t));
+        wasapi.submit_buffer();
+        return true;
+    }
+
+    FakeEnumerator enumerator;
+};
+
+const std::vector<int16_t> SAMPLES = {1000, -3001, 32767, 32767, -32768, -32768, -1, 0};
+
+/*------------------------------ Conversions -----------------------------*/
+
+TEST_F(WindowsWasapi, MixedSamplesAreConvertedToTheDeviceFormat)
+{
+    const struct {
+        const char *what;
+        MixFormat mix;
+        std::vector<int32_t> s_expected;  // integer formats
+        std::vector<float> f_expected;    // float formats
+    } cases[] = {
+        {"16-bit stereo", {WAVE_FORMAT_PCM, GUID{}, 2, 16, 48000}, {1000, -3001, 32767, 32767, -32768, -32768, -1, 0}, {}},
+        // (L + R) / 2, toward zero.
+        {"16-bit mono", {WAVE_FORMAT_PCM, GUID{}, 1, 16, 48000}, {-1000, 32767, -32768, 0}, {}},
+        {"16-bit six channels",
+         {WAVE_FORMAT_EXTENSIBLE, PCM_SUBFORMAT, 6, 16, 48000},
+         {1000, -3001, 0, 0, 0, 0, 32767, 32767, 0, 0, 0, 0,
+          -32768, -32768, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0},
+         {}},
+        {"32-bit stereo",
+         {WAVE_FORMAT_PCM, GUID{}, 2, 32, 48000},
+         {65536000, -196673536, 2147418112, 2147418112, INT32_MIN, INT32_MIN, -65536, 0},
+         {}},
+        // (L + R) x 32768.
+        {"32-bit mono",
+         {WAVE_FORMAT_EXTENSIBLE, PCM_SUBFORMAT, 1, 32, 48000},
+         {-65568768, 2147418112, INT32_MIN, -32768},
+         {}},
+        {"float stereo",
+         {WAVE_FORMAT_IEEE_FLOAT, GUID{}, 2, 32, 48000},
+         {},
+         {0.030517578125f, -0.091583251953125f, 0.999969482421875f, 0.999969482421875f, -1.0f,
+          -1.0f, -0.000030517578125f, 0.0f}},
+        // (L + R) / 65536.
+        {"float mono",
+         {WAVE_FORMAT_EXTENSIBLE, FLOAT_SUBFORMAT, 1, 32, 48000},
+         {},
+         {-0.0305328369140625f, 0.999969482421875f, -1.0f, -0.0000152587890625f}},
+        {"float four channels",
+         {WAVE_FORMAT_EXTENSIBLE, FLOAT_SUBFORMAT, 4, 32, 48000},
+         {},
+         {0.030517578125f, -0.091583251953125f, 0, 0, 0.999969482421875f, 0.999969482421875f, 0, 0,
+          -1.0f, -1.0f, 0, 0, -0.000030517578125f, 0.0f, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeEnumerator fresh;
+        world = &fresh;
+        FakeDevice *device = fresh.add(L"{speakers}", L"Speakers");
+        fresh.default_id = L"{speakers}";
+        device->client.mix = c.mix;
+        ASSERT_EQ(open(""), 48000);
+        ASSERT_TRUE(play(SAMPLES));
+        const FakeRenderClient &render = device->client.render;
+        EXPECT_EQ(render.asked_frames, 4u);
+        EXPECT_EQ(render.released_frames, 4u);
+        EXPECT_EQ(render.released_flags, 0u);
+        if (!c.s_expected.empty()) {
+            ASSERT_EQ(render.storage.size(), c.s_expected.size() * c.mix.bits / 8);
+            for (size_t i = 0; i < c.s_expected.size(); i++) {
+                int32_t got;
+                if (c.mix.bits == 16) {
+                    int16_t v;
+                    std::memcpy(&v, &render.storage[i * 2], 2);
+                    got = v;
+                } else {
+                    std::memcpy(&got, &render.storage[i * 4], 4);
+                }
+                EXPECT_EQ(got, c.s_expected[i]) << "sample " << i;
+            }
+        } else {
+            ASSERT_EQ(render.storage.size(), c.f_expected.size() * 4);
+            for (size_t i = 0; i < c.f_expected.size(); i++) {
+                float got;
+                std::memcpy(&got, &render.storage[i * 4], 4);
+                EXPECT_EQ(got, c.f_expected[i]) << "sample " << i;
+            }
+        }
+        wasapi.close();
+        EXPECT_EQ(device->client.refs, 1);
+        EXPECT_EQ(device->client.render.refs, 1);
+        EXPECT_EQ(fresh.refs, 1);
+        world = &enumerator;
+    }
+}
+
+TEST_F(WindowsWasapi, FormatsWithoutAConversionFailToOpen)
+{
+    const MixFormat cases[] = {
+        {WAVE_FORMAT_PCM, GUID{}, 2, 24, 48000},
+        {WAVE_FORMAT_PCM, GUID{}, 2, 8, 48000},
+        {WAVE_FORMAT_IEEE_FLOAT, GUID{}, 2, 64, 48000},
+        {WAVE_FORMAT_EXTENSIBLE, OTHER_SUBFORMAT, 2, 16, 48000},
+        {WAVE_FORMAT_ALAW, GUID{}, 2, 16, 48000},
+    };
+    for (const auto &mix : cases) {
+        SCOPED_TRACE(testing::Message() << "tag " << mix.tag << ", " << mix.bits << " bits");
+        FakeDevice *device = enumerator.add(L"{speakers}", L"Speakers");
+        enumerator.default_id = L"{speakers}";
+        device->client.mix = mix;
+        EXPECT_EQ(open(""), 0);
+        EXPECT_EQ(device->client.initialized, 0);
+        EXPECT_EQ(device->client.refs, 1);
+        EXPECT_EQ(enumerator.registered, nullptr);
+        windows_wasapi_shutdown();
+        enumerator.devices.clear();
+        enumerator.all.clear();
+        enumerator.active.clear();
+    }
+}
+
+/*--------------------------- Choosing a device --------------------------*/
+
+TEST_F(WindowsWasapi, ANamedDeviceIsOpenedAndAnyOtherNameGetsTheDefault)
+{
+    const struct {
+        const char *name;
+        const wchar_t *opened;
+    } cases[] = {
+        {"", L"{speakers}"},
+        {"Headphones", L"{headphones}"},
+        {"Casque \xC3\xA9tanche", L"{casque}"},
+        {"Headphone", L"{speakers}"},
+        {"No such device", L"{speakers}"},
+    };
+    enumerator.add(L"{speakers}", L"Speakers");
+    enumerator.add(L"{headphones}", L"Headphones");
+    enumerator.add(L"{casque}", L"Casque \u00E9tanche");
+    enumerator.add(L"{hdmi}", L"");
+    enumerator.default_id = L"{speakers}";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(open(c.name), 48000);
+        for (const auto &device : enumerator.devices) {
+            EXPECT_EQ(device->client.initialized, device->id == c.opened ? 1 : 0);
+            device->client.initialized = 0;
+        }
+        wasapi.close();
+    }
+}
+
+TEST_F(WindowsWasapi, ADefaultDeviceThatIsNotActiveFailsTheOpen)
+{
+    enumerator.add(L"{speakers}", L"Speakers");
+    enumerator.add(L"{unplugged}", L"Unplugged", false);
+    enumerator.default_id = L"{unplugged}";
+    EXPECT_EQ(open(""), 0);
+    EXPECT_EQ(enumerator.registered, nullptr);
+    // A name still reaches an active device.
+    EXPECT_EQ(wasapi.open("Speakers"), 48000);
+}
+
+/*------------------------ Latency and buffer sizes ----------------------*/
+
+TEST_F(WindowsWasapi, LatencyIsHalfTheBufferPlusTheDevicePeriod)
+{
+    const struct {
+        REFERENCE_TIME period;
+        UINT32 frames;
+        REFERENCE_TIME duration;
+        float latency;
+    } cases[] = {
+        {100000, 960, 200000, 480.0f / 48000 + 0.01f},   // at least 20 ms is asked for
+        {300000, 1440, 300000, 720.0f / 48000 + 0.03f},
+        {30000, 9, 200000, 4.0f / 48000 + 0.003f},
+    };
+    enumerator.add(L"{speakers}", L"Speakers");
+    enumerator.default_id = L"{speakers}";
+    FakeClient &client = enumerator.devices[0]->client;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.period);
+        client.period = c.period;
+        client.buffer_frames = c.frames;
+        ASSERT_EQ(open(""), 48000);
+        EXPECT_EQ(client.init_mode, AUDCLNT_SHAREMODE_SHARED);
+        EXPECT_EQ(client.init_flags, static_cast<DWORD>(AUDCLNT_STREAMFLAGS_EVENTCALLBACK));
+        EXPECT_EQ(client.init_duration, c.duration);
+        EXPECT_TRUE(client.started);
+        EXPECT_NE(client.event, nullptr);
+        EXPECT_FLOAT_EQ(wasapi.get_latency(), c.latency);
+        wasapi.set_latency(1.0f);
+        EXPECT_FLOAT_EQ(wasapi.get_latency(), c.latency) << "the buffer cannot change";
+        wasapi.close();
+        EXPECT_FALSE(client.started);
+    }
+}
+
+TEST_F(WindowsWasapi, ABufferIsHandedOutOnlyWhenHalfTheDeviceBufferIsFree)
+{
+    enumerator.add(L"{speakers}", L"Speakers");
+    enumerator.default_id = L"{speakers}";
+    FakeClient &client = enumerator.devices[0]->client;
+    ASSERT_EQ(open(""), 48000);
+
+    // Five of eight frames queued: four do not fit; nothing wakes the wait.
+    client.padding = 5;
+    int16_t *buffer;
+    int size;
+    EXPECT_EQ(wasapi.get_buffer(0.02f, &buffer, &size), 0);
+    EXPECT_EQ(client.render.releases, 0);
+
+    // The device drains and signals: the wait ends with a buffer.
+    client.drain_on_read = true;
+    client.padding_reads = 0;
+    EXPECT_EQ(wasapi.get_buffer(5.0f, &buffer, &size), 1);
+    EXPECT_EQ(client.padding_reads, 2);
+    EXPECT_EQ(size, 4);
+    wasapi.submit_buffer();
+
+    // Exactly four queued leaves room.
+    client.padding = 4;
+    EXPECT_EQ(wasapi.get_buffer(0.0f, &buffer, &size), 1);
+    wasapi.submit_buffer();
+
+    client.padding_errors = 1;
+    client.padding_error = E_FAIL;
+    EXPECT_EQ(wasapi.get_buffer(0.1f, &buffer, &size), -1);
+}
+
+/*----------------------- Following the system's changes -----------------*/
+
+TEST_F(WindowsWasapi, AnUnnamedOutputFollowsTheDefaultDeviceAtTheSameRate)
+{
+    FakeDevice *speakers = enumerator.add(L"{speakers}", L"Speakers");
+    FakeDevice *usb = enumerator.add(L"{usb}", L"USB headset");
+    FakeDevice *mic = enumerator.add(L"{mic}", L"Microphone");
+    mic->endpoint.flow = eCapture;
+    enumerator.default_id = L"{speakers}";
+    usb->client.mix = {WAVE_FORMAT_PCM, GUID{}, 2, 16, 44100};
+    ASSERT_EQ(open(""), 48000);
+    IMMNotificationClient *notify = enumerator.registered;
+    ASSERT_NE(notify, nullptr);
+
+    // Changes for another role or flow, or to a device that cannot be
+    // fetched, are not followed.
+    const struct {
+        EDataFlow flow;
+        ERole role;
+        const wchar_t *id;
+    } ignored[] = {
+        {eRender, eMultimedia, L"{usb}"},
+        {eRender, eCommunications, L"{usb}"},
+        {eCapture, eConsole, L"{usb}"},
+        {eRender, eConsole, L"{gone}"},
+        {eRender, eConsole, L"{speakers}"},  // no change
+    };
+    for (const auto &c : ignored) {
+        EXPECT_EQ(notify->OnDefaultDeviceChanged(c.flow, c.role, c.id), S_OK);
+        EXPECT_TRUE(play(SAMPLES));
+        EXPECT_EQ(usb->activations, 0);
+    }
+    EXPECT_EQ(speakers->client.render.releases, 5);
+
+    EXPECT_EQ(notify->OnDefaultDeviceChanged(eAll, eConsole, L"{usb}"), S_OK);
+    ASSERT_TRUE(play(SAMPLES));
+    EXPECT_EQ(speakers->client.refs, 1) << "the old client is released";
+    EXPECT_FALSE(speakers->client.started);
+    EXPECT_EQ(usb->activations, 1);
+    EXPECT_FLOAT_EQ(wasapi.get_latency(), 4.0f / 48000 + 0.01f);
+    // The rate stays 48 kHz: the new device converts from it.
+    EXPECT_EQ(usb->client.init_rate, 48000);
+    EXPECT_EQ(usb->client.init_byte_rate, 48000 * 4);
+    EXPECT_EQ(usb->client.init_flags,
+              static_cast<DWORD>(AUDCLNT_STREAMFLAGS_EVENTCALLBACK | AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM
+                                 | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY));
+    int16_t first;
+    std::memcpy(&first, usb->client.render.storage.data(), 2);
+    EXPECT_EQ(first, 1000);
+
+    // The other notifications change nothing and succeed.
+    EXPECT_EQ(notify->OnDeviceAdded(L"{new}"), S_OK);
+    EXPECT_EQ(notify->OnDeviceRemoved(L"{usb}"), S_OK);
+    EXPECT_EQ(notify->OnPropertyValueChanged(L"{usb}", PROPERTYKEY{}), S_OK);
+    EXPECT_EQ(notify->OnDeviceStateChanged(L"{mic}", DEVICE_STATE_UNPLUGGED), S_OK);
+    EXPECT_EQ(notify->OnDeviceStateChanged(L"{gone}", DEVICE_STATE_ACTIVE), S_OK);
+    EXPECT_TRUE(play(SAMPLES));
+}
+
+TEST_F(WindowsWasapi, ANamedOutputStaysOnItsDevice)
+{
+    FakeDevice *speakers = enumerator.add(L"{speakers}", L"Speakers");
+    FakeDevice *usb = enumerator.add(L"{usb}", L"USB headset");
+    enumerator.default_id = L"{speakers}";
+    ASSERT_EQ(open("USB headset"), 48000);
+    EXPECT_EQ(enumerator.registered->OnDefaultDeviceChanged(eRender, eConsole, L"{usb}"), S_OK);
+    EXPECT_EQ(enumerator.registered->OnDefaultDeviceChanged(eRender, eConsole, L"{speakers}"), S_OK);
+    EXPECT_TRUE(play(SAMPLES));
+    EXPECT_EQ(usb->activations, 1);
+    EXPECT_EQ(speakers->activations, 0);
+
+    // Invalidated, it reopens that device, not the default.
+    usb->client.padding_errors = 1;
+    usb->client.padding_error = AUDCLNT_E_DEVICE_INVALIDATED;
+    EXPECT_TRUE(play(SAMPLES));
+    EXPECT_EQ(usb->activations, 2);
+    EXPECT_EQ(speakers->activations, 0);
+}
+
+TEST_F(WindowsWasapi, AnInvalidatedDeviceIsReopenedOrLeftSilentUntilTheDefaultChanges)
+{
+    FakeDevice *speakers = enumerator.add(L"{speakers}", L"Speakers");
+    FakeDevice *usb = enumerator.add(L"{usb}", L"USB headset");
+    enumerator.default_id = L"{speakers}";
+    ASSERT_EQ(open(""), 48000);
+
+    // Lost while reading the queue, then while getting the buffer: each time
+    // the request is retried on the reopened device.
+    speakers->client.padding_errors = 1;
+    speakers->client.padding_error = AUDCLNT_E_DEVICE_INVALIDATED;
+    EXPECT_TRUE(play(SAMPLES));
+    EXPECT_EQ(speakers->activations, 2);
+    EXPECT_EQ(speakers->client.render.releases, 1);
+    speakers->client.render.get_buffer_error = AUDCLNT_E_DEVICE_INVALIDATED;
+    int16_t *buffer;
+    int size;
+    // The fake keeps failing GetBuffer: each retry reopens until the time is up
+    // or a reopen fails.
+    speakers->activate_fails = true;
+    EXPECT_EQ(wasapi.get_buffer(0.1f, &buffer, &size), -1);
+    speakers->client.render.get_buffer_error = S_OK;
+
+    // Closed now: no buffers, until the default device changes.
+    EXPECT_EQ(wasapi.get_buffer(0.1f, &buffer, &size), -1);
+    EXPECT_EQ(speakers->client.refs, 1);
+    EXPECT_EQ(enumerator.registered->OnDefaultDeviceChanged(eRender, eConsole, L"{usb}"), S_OK);
+    EXPECT_TRUE(play(SAMPLES));
+    EXPECT_EQ(usb->activations, 1);
+}
+
+TEST_F(WindowsWasapi, TheNotificationObjectCountsItsReferences)
+{
+    enumerator.add(L"{speakers}", L"Speakers");
+    enumerator.default_id = L"{speakers}";
+    ASSERT_EQ(open(""), 48000);
+    IMMNotificationClient *notify = enumerator.registered;
+    void *object = nullptr;
+    EXPECT_EQ(notify->QueryInterface(__uuidof(IUnknown), &object), S_OK);
+    EXPECT_EQ(object, static_cast<void *>(notify));
+    EXPECT_EQ(notify->QueryInterface(__uuidof(IMMNotificationClient), &object), S_OK);
+    EXPECT_EQ(notify->QueryInterface(__uuidof(IAudioClient), &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(notify->Release(), 1u);
+    EXPECT_EQ(notify->Release(), 0u);
+    EXPECT_EQ(notify->Release(), 0u) << "never below zero";
+    EXPECT_EQ(notify->AddRef(), 1u);
+    EXPECT_EQ(notify->Release(), 0u);
+}
+
+/*------------------------------ The real one ----------------------------*/
+
+TEST(WindowsWasapiLive, TheSystemDefaultDeviceTakesBuffers)
+{
+    thread_init();
+    ASSERT_TRUE(windows_wasapi_init());
+    ASSERT_EQ(windows_wasapi_driver.open("No such device"), 48000);
+    EXPECT_GT(windows_wasapi_driver.get_latency(), 0.0f);
+    for (int i = 0; i < 3; i++) {
+        int16_t *buffer;
+        int size;
+        ASSERT_EQ(windows_wasapi_driver.get_buffer(1.0f, &buffer, &size), 1);
+        ASSERT_GT(size, 0);
+        std::fill(buffer, buffer + 2 * size, int16_t{0});
+        windows_wasapi_driver.submit_buffer();
+    }
+    windows_wasapi_driver.close();
+    // Closing gave the enumerator back: a new start works.
+    ASSERT_TRUE(windows_wasapi_init());
+    EXPECT_EQ(windows_wasapi_driver.open(""), 48000);
+    windows_wasapi_driver.close();
+}
+
+}  // namespace
