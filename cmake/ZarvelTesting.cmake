@@ -3,7 +3,8 @@
 # line "// labels: unit threads" near its top (default: unit). Each test case runs
 # through tests/support/isolate, which gives it its own working folder and HOME.
 #
-# A Windows build runs its tests under wine through tests/support/isolate-wine. It builds
+# A Windows build runs its tests under wine through tests/support/isolate-wine, each
+# test program as one ctest test (a wine start costs more than most cases). It builds
 # the engine's tests unless labelled `posix` (fork and wait, resource limits, the Linux
 # and SDL layers), the game's tests labelled `windows` or named *_win32_test.cpp, and
 # the Windows layer's own tests; no tools' tests, no fuzz replays, and no `render` or

@@ -27,6 +27,8 @@ constexpr int kMaxModules = 1024;
 constexpr DWORD kMaxSymbolName = 254;
 
 DWORD64 frames[kMaxWalkedFrames];
+// The names of the reported frames, empty when unknown.
+char frame_names[kCrashReportFrames][kMaxSymbolName + 1];
 HMODULE modules[kMaxModules];
 // SYMBOL_INFO with room for the name after it.
 alignas(SYMBOL_INFO) char symbol_buffer[sizeof(SYMBOL_INFO) + kMaxSymbolName + 1];
@@ -34,14 +36,28 @@ wchar_t module_path_wide[MAX_PATH];
 char module_path[999];
 char file_name[256];
 
+// The walk runs on a thread of its own: dbghelp reads every module's debug
+// information, and a reader that crashes on it must not take the report
+// down.  A crash on that thread ends the thread alone.
+CONTEXT walk_start;
+int walked_frames;
+DWORD symbol_thread_id;
+
 LONG WINAPI exception_filter(EXCEPTION_POINTERS *exception)
 {
+    if (symbol_thread_id && GetCurrentThreadId() == symbol_thread_id) ExitThread(1);
     return DebugHelper::CrashCatcher(exception);
 }
 
-int walk_stack(HANDLE process, const CONTEXT &start)
+DWORD WINAPI symbol_thread(void *)
 {
-    CONTEXT context = start;
+    const HANDLE process = GetCurrentProcess();
+    // A module's debug information is read when a frame lies in it, not for
+    // every module loaded.
+    SymSetOptions(SymGetOptions() | SYMOPT_DEFERRED_LOADS);
+    if (!SymInitialize(process, nullptr, TRUE)) zarvel_log("Couldn't initialize symbols\n");
+
+    CONTEXT context = walk_start;
     STACKFRAME64 frame = {};
     frame.AddrPC.Offset = context.Rip;
     frame.AddrPC.Mode = AddrModeFlat;
@@ -56,18 +72,118 @@ int walk_stack(HANDLE process, const CONTEXT &start)
         if (frame.AddrPC.Offset == 0) break;
         frames[count++] = frame.AddrPC.Offset;
     }
+
+    SYMBOL_INFO *symbol = reinterpret_cast<SYMBOL_INFO *>(symbol_buffer);
+    for (int i = 0; i < count && i < kCrashReportFrames; i++) {
+        ZeroMemory(symbol_buffer, sizeof(symbol_buffer));
+        symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
+        symbol->MaxNameLen = kMaxSymbolName;
+        DWORD64 displacement = 0;
+        if (SymFromAddr(process, frames[i], &displacement, symbol)) {
+            strformat(frame_names[i], sizeof(frame_names[i]), "%s", symbol->Name);
+        }
+    }
+    SymCleanup(process);
+    walked_frames = count;
+    return 0;
+}
+
+/*------------- Without dbghelp: the system's unwinder, COFF names -------------*/
+
+// The walk by the unwind tables every 64-bit image carries.
+int walk_by_unwind_tables(const CONTEXT &start)
+{
+    CONTEXT context = start;
+    int count = 0;
+    while (count < kMaxWalkedFrames && context.Rip) {
+        frames[count++] = context.Rip;
+        DWORD64 image_base = 0;
+        RUNTIME_FUNCTION *function = RtlLookupFunctionEntry(context.Rip, &image_base, nullptr);
+        if (function) {
+            void *handler_data = nullptr;
+            DWORD64 establisher = 0;
+            RtlVirtualUnwind(UNW_FLAG_NHANDLER, image_base, context.Rip, function, &context, &handler_data,
+                             &establisher, nullptr);
+        } else {
+            // A leaf function: the return address is on top of the stack.
+            context.Rip = *reinterpret_cast<DWORD64 *>(context.Rsp);
+            context.Rsp += 8;
+        }
+    }
     return count;
 }
 
-const char *symbol_of(HANDLE process, DWORD64 pc)
+// The name of the function around pc from its module's COFF symbol table
+// (kept in programs that are not stripped), into name; false when none.
+bool coff_name(DWORD64 pc, char *name, int size)
 {
-    SYMBOL_INFO *symbol = reinterpret_cast<SYMBOL_INFO *>(symbol_buffer);
-    ZeroMemory(symbol_buffer, sizeof(symbol_buffer));
-    symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
-    symbol->MaxNameLen = kMaxSymbolName;
-    DWORD64 displacement = 0;
-    if (!SymFromAddr(process, pc, &displacement, symbol)) return nullptr;
-    return symbol->Name;
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(pc), &module)) {
+        return false;
+    }
+    const char *image = reinterpret_cast<const char *>(module);
+    const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(image);
+    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(image + dos->e_lfanew);
+    const IMAGE_SECTION_HEADER *sections = IMAGE_FIRST_SECTION(nt);
+    const DWORD section_count = nt->FileHeader.NumberOfSections;
+    const DWORD symbol_offset = nt->FileHeader.PointerToSymbolTable;
+    const DWORD symbol_count = nt->FileHeader.NumberOfSymbols;
+    if (!symbol_offset || !symbol_count) return false;
+
+    if (!GetModuleFileNameW(module, module_path_wide, MAX_PATH)) return false;
+    const HANDLE file = CreateFileW(module_path_wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    const char *view = mapping ? static_cast<const char *>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) : nullptr;
+    LARGE_INTEGER file_size = {};
+    GetFileSizeEx(file, &file_size);
+    bool found = false;
+    constexpr DWORD kSymbolSize = 18;
+    const uint64_t strings_offset = uint64_t(symbol_offset) + uint64_t(symbol_count) * kSymbolSize;
+    if (view && strings_offset + 4 <= uint64_t(file_size.QuadPart)) {
+        const char *strings = view + strings_offset;
+        DWORD strings_size;
+        CopyMemory(&strings_size, strings, 4);
+        if (strings_offset + strings_size > uint64_t(file_size.QuadPart)) strings_size = 4;
+        DWORD64 best = 0;
+        for (DWORD i = 0; i < symbol_count; i++) {
+            const char *entry = view + symbol_offset + uint64_t(i) * kSymbolSize;
+            DWORD value;
+            SHORT section;
+            WORD type;
+            CopyMemory(&value, entry + 8, 4);
+            CopyMemory(&section, entry + 12, 2);
+            CopyMemory(&type, entry + 14, 2);
+            const BYTE storage = BYTE(entry[16]);
+            const BYTE aux = BYTE(entry[17]);
+            if (type == 0x20 && section > 0 && DWORD(section) <= section_count &&
+                (storage == IMAGE_SYM_CLASS_EXTERNAL || storage == IMAGE_SYM_CLASS_STATIC)) {
+                const DWORD64 address =
+                    reinterpret_cast<DWORD64>(image) + sections[section - 1].VirtualAddress + value;
+                if (address <= pc && address > best) {
+                    DWORD zeros, offset;
+                    CopyMemory(&zeros, entry, 4);
+                    CopyMemory(&offset, entry + 4, 4);
+                    if (zeros) {
+                        strformat(name, size, "%.8s", entry);
+                    } else if (offset < strings_size) {
+                        strformat(name, size, "%.*s", int(strings_size - offset), strings + offset);
+                    } else {
+                        continue;
+                    }
+                    best = address;
+                    found = true;
+                }
+            }
+            i += aux;
+        }
+    }
+    if (view) UnmapViewOfFile(view);
+    if (mapping) CloseHandle(mapping);
+    CloseHandle(file);
+    return found;
 }
 
 void append_modules(HANDLE process)
@@ -120,22 +236,37 @@ void crash_report_install()
 
 void crash_report_write(const void *context, const void *)
 {
-    const HANDLE process = GetCurrentProcess();
     crash_report_begin();
-    if (!SymInitialize(process, nullptr, TRUE)) zarvel_log("Couldn't initialize symbols\n");
-
-    CONTEXT start;
     if (context) {
-        start = *static_cast<const EXCEPTION_POINTERS *>(context)->ContextRecord;
+        walk_start = *static_cast<const EXCEPTION_POINTERS *>(context)->ContextRecord;
     } else {
-        RtlCaptureContext(&start);
+        RtlCaptureContext(&walk_start);
     }
-    const int count = walk_stack(process, start);
+    ZeroMemory(frame_names, sizeof(frame_names));
+    walked_frames = -1;
+    DWORD thread_id = 0;
+    const HANDLE thread = CreateThread(nullptr, 0, symbol_thread, nullptr, CREATE_SUSPENDED, &thread_id);
+    if (thread) {
+        symbol_thread_id = thread_id;
+        ResumeThread(thread);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        symbol_thread_id = 0;
+    }
+    int count = walked_frames;
+    if (count <= 0) {
+        // dbghelp failed: the frames by the system's unwinder, named from
+        // the program's own symbol table.
+        ZeroMemory(frame_names, sizeof(frame_names));
+        count = walk_by_unwind_tables(walk_start);
+        for (int i = 0; i < count && i < kCrashReportFrames; i++) {
+            coff_name(frames[i], frame_names[i], sizeof(frame_names[i]));
+        }
+    }
     for (int i = 0; i < count && i < kCrashReportFrames; i++) {
-        crash_report_frame(i + 1, uintptr_t(frames[i]), symbol_of(process, frames[i]));
+        crash_report_frame(i + 1, uintptr_t(frames[i]), frame_names[i][0] ? frame_names[i] : nullptr);
     }
-    SymCleanup(process);
 
-    append_modules(process);
+    append_modules(GetCurrentProcess());
     write_report();
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "sysdep/misc/crlf.h"
 #include "sysdep/posix/write-all.h"
 #include "sysdep/sys-misc.h"
 
@@ -36,22 +37,12 @@ void sys_log_write(void *handle, const char *message, int len)
     if (!message || len <= 0) {
         return;
     }
-    const int fd = handle ? handle_fd(handle) : STDERR_FILENO;
-
-    // Gather into a local buffer so a message goes out in few writes.
-    char buffer[1024];
-    size_t used = 0;
-    for (int i = 0; i < len; i++) {
-        if (used + 2 > sizeof(buffer)) {
-            posix_write_all(fd, buffer, used);
-            used = 0;
-        }
-        if (message[i] == '\n') {
-            buffer[used++] = '\r';
-        }
-        buffer[used++] = message[i];
-    }
-    posix_write_all(fd, buffer, used);
+    int fd = handle ? handle_fd(handle) : STDERR_FILENO;
+    crlf_write(message, len,
+               [](void *context, const char *data, size_t size) {
+                   posix_write_all(*static_cast<int *>(context), data, size);
+               },
+               &fd);
 }
 
 void sys_log_close(void *handle)

@@ -20,6 +20,7 @@
 #include <quarn/strformat.h>
 
 #include "sysdep/misc/language-table.h"
+#include "sysdep/misc/syserr-text.h"
 #include "sysdep/posix/write-all.h"
 #include "sysdep/sdl/error-box.h"
 
@@ -92,19 +93,8 @@ int sys_last_error(void)
 
 const char *sys_last_errstr(void)
 {
-    switch (sys_last_error()) {
-    case SYSERR_FILE_NOT_FOUND:
-        return "File not found";
-    case SYSERR_FILE_ACCESS_DENIED:
-        return "Access denied";
-    case SYSERR_FILE_ASYNC_ABORTED:
-        return "Asynchronous read aborted";
-    case SYSERR_FILE_ASYNC_INVALID:
-        return "Invalid asynchronous read ID";
-    case SYSERR_FILE_ASYNC_FULL:
-        return "Asynchronous read table full";
-    default:
-        break;
+    if (const char *text = syserr_fixed_text(sys_last_error())) {
+        return text;
     }
     const int value = last_errno_value.load(std::memory_order_relaxed);
     return value ? posix_strerror(value) : "Unknown error";

@@ -4,6 +4,7 @@
 // reach directly, so that rules depending on the machine (time zone, cores,
 // system functions) can be checked with chosen inputs.
 
+#include <cstddef>
 #include <cstdint>
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -25,6 +26,10 @@ void windows_condvar_force_fallback(int force);
 // (TIME_ZONE_ID_*) and its record; any unknown answer counts as UTC.
 int windows_time_zone_offset(DWORD zone_id, const TIME_ZONE_INFORMATION *info);
 
+
+// Writes all of data to handle, as far as the system lets it; false on a
+// failed write.
+bool windows_write_all(HANDLE handle, const void *data, size_t size);
 
 // The mutex record, shared with the condition variables that wait on it.
 // Critical sections are always recursive.

@@ -4,23 +4,9 @@
 
 #include <cstring>
 
+#include "sysdep/misc/crlf.h"
+#include "sysdep/windows/kernel.h"
 #include "sysdep/windows/utf8-wrappers.h"
-
-namespace {
-
-void write_all(HANDLE handle, const char *data, DWORD size)
-{
-    while (size > 0) {
-        DWORD written = 0;
-        if (!WriteFile(handle, data, size, &written, nullptr) || written == 0) {
-            return;
-        }
-        data += written;
-        size -= written;
-    }
-}
-
-}  // namespace
 
 void *sys_log_open(const char *name)
 {
@@ -41,21 +27,11 @@ void sys_log_write(void *handle, const char *message, int len)
     if (!out || out == INVALID_HANDLE_VALUE) {
         return;
     }
-
-    // Gather into a local buffer so a message goes out in few writes.
-    char buffer[1024];
-    DWORD used = 0;
-    for (int i = 0; i < len; i++) {
-        if (used + 2 > sizeof(buffer)) {
-            write_all(out, buffer, used);
-            used = 0;
-        }
-        if (message[i] == '\n') {
-            buffer[used++] = '\r';
-        }
-        buffer[used++] = message[i];
-    }
-    write_all(out, buffer, used);
+    crlf_write(message, len,
+               [](void *context, const char *data, size_t size) {
+                   windows_write_all(static_cast<HANDLE>(context), data, size);
+               },
+               out);
 }
 
 void sys_log_close(void *handle)

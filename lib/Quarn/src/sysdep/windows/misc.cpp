@@ -9,6 +9,7 @@
 #include <quarn/strformat.h>
 
 #include "sysdep/misc/language-table.h"
+#include "sysdep/misc/syserr-text.h"
 #include "sysdep/windows/kernel.h"
 #include "sysdep/windows/utf8-wrappers.h"
 // After windows.h, which it needs.
@@ -73,19 +74,8 @@ int sys_last_error(void)
 
 const char *sys_last_errstr(void)
 {
-    switch (sys_last_error()) {
-    case SYSERR_FILE_NOT_FOUND:
-        return "File not found";
-    case SYSERR_FILE_ACCESS_DENIED:
-        return "Access denied";
-    case SYSERR_FILE_ASYNC_ABORTED:
-        return "Asynchronous read aborted";
-    case SYSERR_FILE_ASYNC_INVALID:
-        return "Invalid asynchronous read ID";
-    case SYSERR_FILE_ASYNC_FULL:
-        return "Asynchronous read table full";
-    default:
-        break;
+    if (const char *text = syserr_fixed_text(sys_last_error())) {
+        return text;
     }
     const DWORD value = last_windows_error_code.load(std::memory_order_relaxed);
     return value ? windows_strerror(value) : "Unknown error";
@@ -98,17 +88,8 @@ namespace {
 void write_handle(DWORD which, const char *text, size_t len)
 {
     HANDLE handle = GetStdHandle(which);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    while (len > 0) {
-        DWORD written = 0;
-        const DWORD chunk = len > 0x40000000 ? 0x40000000 : static_cast<DWORD>(len);
-        if (!WriteFile(handle, text, chunk, &written, nullptr) || written == 0) {
-            return;
-        }
-        text += written;
-        len -= written;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+        windows_write_all(handle, text, len);
     }
 }
 
