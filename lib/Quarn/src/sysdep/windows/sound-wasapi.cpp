@@ -718,3 +718,17 @@ void windows_wasapi_set_enumerator_source(HRESULT (*create)(IMMDeviceEnumerator 
 {
     enumerator_source = create ? create : create_system_enumerator;
 }
+
+int windows_wasapi_count_devices(const char *name)
+{
+    if (!device_list_mutex) {
+        return 0;
+    }
+    int count = 0;
+    mutex_lock(device_list_mutex);
+    for (DeviceInfo *info = device_list; info; info = info->next) {
+        count += !name || std::strcmp(info->name, name) == 0;
+    }
+    mutex_unlock(device_list_mutex);
+    return count;
+}

@@ -49,6 +49,10 @@ void windows_wasapi_set_enumerator_source(HRESULT (*create)(IMMDeviceEnumerator 
 // so a test can start again with another enumerator source.
 void windows_wasapi_shutdown(void);
 
+// The number of listed render devices with that friendly name, or of all
+// listed devices for a null name; 0 while WASAPI is closed.
+int windows_wasapi_count_devices(const char *name);
+
 // The waveOut calls the back end makes.
 struct WinmmFunctions {
     UINT (WINAPI *GetNumDevs)(void);

@@ -786,6 +786,47 @@ TEST_F(WindowsWasapi, AnInvalidatedDeviceIsReopenedOrLeftSilentUntilTheDefaultCh
     EXPECT_EQ(usb->activations, 1);
 }
 
+TEST_F(WindowsWasapi, TheDeviceListFollowsRenderDevicesComingAndGoing)
+{
+    enumerator.add(L"{speakers}", L"Speakers");
+    enumerator.add(L"{usb}", L"USB headset");
+    enumerator.add(L"{hdmi}", L"");
+    enumerator.add(L"{dock}", L"Dock", false);
+    FakeDevice *mic = enumerator.add(L"{mic}", L"Microphone", false);
+    mic->endpoint.flow = eCapture;
+    enumerator.default_id = L"{speakers}";
+    ASSERT_EQ(open(""), 48000);
+    EXPECT_EQ(windows_wasapi_count_devices(nullptr), 3);
+    EXPECT_EQ(windows_wasapi_count_devices(""), 1) << "a device without a name is listed as \"\"";
+    IMMNotificationClient *notify = enumerator.registered;
+
+    const struct {
+        const wchar_t *id;
+        DWORD state;
+        const char *name;
+        int named, total;
+    } steps[] = {
+        {L"{dock}", DEVICE_STATE_ACTIVE, "Dock", 1, 4},
+        {L"{mic}", DEVICE_STATE_ACTIVE, "Microphone", 0, 4},  // not a render device
+        {L"{usb}", DEVICE_STATE_UNPLUGGED, "USB headset", 0, 3},
+        {L"{usb}", DEVICE_STATE_DISABLED, "USB headset", 0, 3},
+        {L"{gone}", DEVICE_STATE_ACTIVE, "Gone", 0, 3},       // cannot be fetched
+        {L"{speakers}", DEVICE_STATE_NOTPRESENT, "Speakers", 0, 2},
+        {L"{usb}", DEVICE_STATE_ACTIVE, "USB headset", 1, 3},
+        {L"{dock}", DEVICE_STATE_DISABLED, "Dock", 0, 2},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(notify->OnDeviceStateChanged(step.id, step.state), S_OK);
+        EXPECT_EQ(windows_wasapi_count_devices(step.name), step.named);
+        EXPECT_EQ(windows_wasapi_count_devices(nullptr), step.total);
+    }
+    // The open device went away from the list only: it still plays.
+    EXPECT_TRUE(play(SAMPLES));
+    wasapi.close();
+    EXPECT_EQ(windows_wasapi_count_devices(nullptr), 0);
+}
+
 TEST_F(WindowsWasapi, TheNotificationObjectCountsItsReferences)
 {
     enumerator.add(L"{speakers}", L"Speakers");
