@@ -772,8 +772,7 @@ TEST_F(WindowsWasapi, AnInvalidatedDeviceIsReopenedOrLeftSilentUntilTheDefaultCh
     speakers->client.render.get_buffer_error = AUDCLNT_E_DEVICE_INVALIDATED;
     int16_t *buffer;
     int size;
-    // The fake keeps failing GetBuffer: each retry reopens until the time is up
-    // or a reopen fails.
+    // Lost again, and this time the device cannot be opened: an error.
     speakers->activate_fails = true;
     EXPECT_EQ(wasapi.get_buffer(0.1f, &buffer, &size), -1);
     speakers->client.render.get_buffer_error = S_OK;
