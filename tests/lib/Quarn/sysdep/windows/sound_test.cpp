@@ -16,6 +16,8 @@
 #include "sysdep/windows/sound.h"
 #include "time-internal.h"
 
+#include "fake_wasapi.h"
+
 namespace {
 
 /*------------------------- Scripted back ends ---------------------------*/
@@ -252,6 +254,105 @@ TEST_F(WindowsSoundOutput, HeadphoneChecksAreAcceptedAndNeverFire)
     EXPECT_EQ(sys_sound_check_headphone_disconnect(), 0);
     sys_sound_acknowledge_headphone_disconnect();
     EXPECT_EQ(sys_sound_check_headphone_disconnect(), 0);
+}
+
+/*------------------ The real back ends on scripted devices --------------*/
+
+// One waveOut device at 44.1 kHz that plays every buffer at once.
+struct {
+    std::atomic<int> writes{0}, prepared{0}, opens{0}, closes{0};
+    HANDLE event = nullptr;
+} wave;
+
+UINT WINAPI wave_num_devs(void)
+{
+    return 1;
+}
+
+MMRESULT WINAPI wave_caps(UINT_PTR, LPWAVEOUTCAPSW caps, UINT)
+{
+    *caps = WAVEOUTCAPSW{};
+    caps->dwFormats = WAVE_FORMAT_4S16;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI wave_open(LPHWAVEOUT handle_ret, UINT, LPCWAVEFORMATEX, DWORD_PTR callback,
+                          DWORD_PTR, DWORD)
+{
+    wave.opens++;
+    wave.event = reinterpret_cast<HANDLE>(callback);
+    *handle_ret = reinterpret_cast<HWAVEOUT>(static_cast<uintptr_t>(1));
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI wave_prepare(HWAVEOUT, LPWAVEHDR header, UINT)
+{
+    header->dwFlags |= WHDR_PREPARED;
+    wave.prepared++;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI wave_unprepare(HWAVEOUT, LPWAVEHDR header, UINT)
+{
+    header->dwFlags &= ~static_cast<DWORD>(WHDR_PREPARED);
+    wave.prepared--;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI wave_write(HWAVEOUT, LPWAVEHDR header, UINT)
+{
+    wave.writes++;
+    Sleep(1);
+    header->dwFlags |= WHDR_DONE;
+    SetEvent(wave.event);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI wave_reset(HWAVEOUT)
+{
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI wave_close(HWAVEOUT)
+{
+    wave.closes++;
+    return MMSYSERR_NOERROR;
+}
+
+const WinmmFunctions wave_functions = {
+    wave_num_devs, wave_caps,  wave_open,  wave_prepare,
+    wave_unprepare, wave_write, wave_reset, wave_close,
+};
+
+TEST(WindowsSoundOutputFallback, AnInactiveDefaultDeviceSendsTheOutputToWaveOut)
+{
+    thread_init();
+    time_init();
+    fake_wasapi::FakeEnumerator enumerator;
+    enumerator.add(L"{speakers}", L"Speakers");
+    fake_wasapi::FakeDevice *unplugged = enumerator.add(L"{unplugged}", L"Unplugged", false);
+    enumerator.default_id = L"{unplugged}";
+    fake_wasapi::world = &enumerator;
+    windows_wasapi_set_enumerator_source(fake_wasapi::fake_enumerator_source);
+    windows_winmm_set_functions(&wave_functions);
+
+    ASSERT_EQ(sys_sound_init(""), 1);
+    EXPECT_EQ(sys_sound_playback_rate(), 44100);
+    EXPECT_EQ(wave.opens, 1);
+    EXPECT_EQ(unplugged->activations, 0);
+    EXPECT_TRUE(eventually([] { return wave.writes >= 4; })) << "the thread feeds waveOut";
+    // Three buffers of 1024 samples at 44.1 kHz, less half of one.
+    EXPECT_FLOAT_EQ(sys_sound_set_latency(0.0f), (3072.0f - 512.0f) / 44100);
+    sys_sound_cleanup();
+    EXPECT_EQ(wave.closes, 1);
+    EXPECT_EQ(wave.prepared, 0);
+
+    windows_wasapi_shutdown();
+    windows_wasapi_set_enumerator_source(nullptr);
+    windows_winmm_set_functions(nullptr);
+    EXPECT_EQ(enumerator.refs, 1);
+    EXPECT_EQ(enumerator.registered, nullptr);
+    fake_wasapi::world = nullptr;
 }
 
 /*------------------------- The system's own devices ---------------------*/
