@@ -1,7 +1,8 @@
 #pragma once
 
 // Platform half of the assorted services of <quarn/misc.h>, the engine error
-// state, the log-file layer, and POSIX helpers shared by the platform units.
+// state, the log-file layer, and the POSIX and Windows helpers shared by each
+// layer's units.
 
 #include <cstdarg>
 #include <cstdint>

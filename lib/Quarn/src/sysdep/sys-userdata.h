@@ -96,6 +96,45 @@ bool sys_userdata_picture_path(const char *path, char *buf, int bufsize, const c
 void sys_userdata_decode_stats(const void *data, uint32_t size, const UserStatInfo *info,
                                double *values, int count);
 
+/*---------------------- Platform half (one per system) ---------------------*/
+// sys_userdata_perform() is shared; it reaches the files through these.
+
+// The separators of a native path, for finding a file's name.
+#ifdef _WIN32
+#define SYS_USERDATA_SEPARATORS "\\/"
+#else
+#define SYS_USERDATA_SEPARATORS "/"
+#endif
+
+// Turns a path with "/" separators into the system's form, in place.
+void sys_userdata_native_path(char *path);
+
+// Records a failure's engine code for sys_last_error().
+void sys_userdata_set_error(int code);
+
+// Writes size bytes to path so that a crash leaves either the old file or
+// the complete new one, creating missing folders; a read-only target fails.
+bool sys_userdata_write_file(const char *path, const void *data, uint32_t size);
+
+// Reads a whole regular file below 4 GiB into a new mem_alloc() block (1
+// byte for an empty file).  On failure *missing_ret tells whether the file,
+// or a folder on its way, does not exist.
+bool sys_userdata_read_file(const char *path, void **data_ret, uint32_t *size_ret,
+                            bool *missing_ret);
+
+enum SysUserDataDeleted {
+    SYS_USERDATA_DELETED,
+    SYS_USERDATA_NO_FILE,    // the folder exists, the file does not
+    SYS_USERDATA_NO_FOLDER,  // a folder on the way does not exist
+    SYS_USERDATA_DELETE_FAILED,
+};
+SysUserDataDeleted sys_userdata_delete_file(const char *path);
+
+// Whether anything is at path; whether path is missing (not for any other
+// reason unreadable).
+bool sys_userdata_exists(const char *path);
+bool sys_userdata_is_missing(const char *path);
+
 // For tests: hook is called after the temporary file of a save has been
 // written and flushed, just before it is renamed over path.  Null removes it.
 void sys_userdata_test_set_rename_hook(void (*hook)(const char *temp_path, const char *path));

@@ -226,3 +226,31 @@ int sys_file_abort_async(int request)
     }
     return 1;
 }
+
+bool file_seek_target(int64_t filepos, int64_t filesize, int64_t pos, int how, int64_t *newpos)
+{
+    int64_t base;
+    switch (how) {
+    case FILE_SEEK_SET:
+        base = 0;
+        break;
+    case FILE_SEEK_CUR:
+        base = filepos;
+        break;
+    case FILE_SEEK_END:
+        base = filesize;
+        break;
+    default:
+        return false;
+    }
+    // base lies in 0 ... filesize, so an offset beyond that range in either
+    // direction clamps without computing an overflowing sum.
+    if (pos < -base) {
+        *newpos = 0;
+    } else if (pos > filesize - base) {
+        *newpos = filesize;
+    } else {
+        *newpos = base + pos;
+    }
+    return true;
+}

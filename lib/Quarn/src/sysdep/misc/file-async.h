@@ -1,8 +1,9 @@
 #pragma once
 
-// The table of background file reads shared by every platform's file layer
-// (sys_file_init, sys_file_cleanup and the sys_file_*_async functions of
-// sysdep/sys-files.h are defined with it).  The reads run on the read queue.
+// What every platform's file layer shares: the table of background file
+// reads (sys_file_init, sys_file_cleanup and the sys_file_*_async functions
+// of sysdep/sys-files.h are defined with it; the reads run on the read
+// queue) and the seek arithmetic.
 
 #include "sysdep/misc/ioqueue.h"
 #include "sysdep/sys-files.h"
@@ -11,6 +12,10 @@
 // each still has to be waited for.  Called by sys_file_close() before the
 // file goes away.
 void file_async_abort_all(SysFile *fh);
+
+// sys_file_seek()'s arithmetic: the new read position for pos from origin
+// how, clamped into 0 ... filesize.  False for an unknown origin.
+bool file_seek_target(int64_t filepos, int64_t filesize, int64_t pos, int how, int64_t *newpos);
 
 /*---------------------- Platform half (one per system) ---------------------*/
 

@@ -202,36 +202,10 @@ int64_t sys_file_size(SysFile *fh)
 
 int sys_file_seek(SysFile *fh, int64_t pos, int how)
 {
-    if (!fh) {
+    if (!fh || !file_seek_target(fh->filepos, fh->filesize, pos, how, &fh->filepos)) {
         posix_set_error(SYSERR_INVALID_PARAMETER, 0);
         return 0;
     }
-    int64_t base;
-    switch (how) {
-    case FILE_SEEK_SET:
-        base = 0;
-        break;
-    case FILE_SEEK_CUR:
-        base = fh->filepos;
-        break;
-    case FILE_SEEK_END:
-        base = fh->filesize;
-        break;
-    default:
-        posix_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return 0;
-    }
-    // base lies in 0 ... filesize, so an offset beyond that range in either
-    // direction clamps without computing an overflowing sum.
-    int64_t newpos;
-    if (pos < -base) {
-        newpos = 0;
-    } else if (pos > fh->filesize - base) {
-        newpos = fh->filesize;
-    } else {
-        newpos = base + pos;
-    }
-    fh->filepos = newpos;
     return 1;
 }
 

@@ -1,5 +1,8 @@
 // Condition variables: the system's own where it has them, else a
 // semaphore and an event (the systems before Vista lack native ones).
+// The fallback's broadcast counts on no new waiter arriving while it runs,
+// which holds when it is sent under the waiters' mutex: a newcomer could
+// take a permit meant for a released waiter and keep the broadcast waiting.
 
 #include "sysdep/sys-thread.h"
 

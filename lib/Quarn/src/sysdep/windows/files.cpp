@@ -124,6 +124,14 @@ SysFile *sys_file_open(const char *path)
         mem_free(fh);
         return nullptr;
     }
+    // Only files on a disk can be read by position: a pipe or a device
+    // would block or never end.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        windows_set_error(SYSERR_FILE_WRONG_TYPE, 0);
+        CloseHandle(handle);
+        mem_free(fh);
+        return nullptr;
+    }
     // The whole 64-bit size: a 32-bit query would wrap for files of 4 GiB
     // and more and report a size that is plainly wrong.
     LARGE_INTEGER size;
@@ -183,33 +191,9 @@ int64_t sys_file_size(SysFile *fh)
 
 int sys_file_seek(SysFile *fh, int64_t pos, int how)
 {
-    if (!fh) {
+    if (!fh || !file_seek_target(fh->filepos, fh->filesize, pos, how, &fh->filepos)) {
         windows_set_error(SYSERR_INVALID_PARAMETER, 0);
         return 0;
-    }
-    int64_t base;
-    switch (how) {
-    case FILE_SEEK_SET:
-        base = 0;
-        break;
-    case FILE_SEEK_CUR:
-        base = fh->filepos;
-        break;
-    case FILE_SEEK_END:
-        base = fh->filesize;
-        break;
-    default:
-        windows_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return 0;
-    }
-    // base lies in 0 ... filesize, so an offset beyond that range in either
-    // direction clamps without computing an overflowing sum.
-    if (pos < -base) {
-        fh->filepos = 0;
-    } else if (pos > fh->filesize - base) {
-        fh->filepos = fh->filesize;
-    } else {
-        fh->filepos = base + pos;
     }
     return 1;
 }

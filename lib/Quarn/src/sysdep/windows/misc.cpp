@@ -12,11 +12,10 @@
 #include "sysdep/misc/syserr-text.h"
 #include "sysdep/windows/kernel.h"
 #include "sysdep/windows/utf8-wrappers.h"
-// After windows.h, which it needs.
-#include <shellapi.h>
-
 #include "sysdep/windows/window-layer.h"
 #include "utility/utf16.h"
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 /*----------------------------- Error state ------------------------------*/
 

@@ -228,24 +228,32 @@ HWND CreateWindowU(const char *class_name, const char *title, DWORD style, int x
                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                    LPVOID param)
 {
-    const wchar_t *class16 = reinterpret_cast<const wchar_t *>(class_name);
-    Wide class_copy(is_string_name(class_name) ? class_name : "");
+    uint16_t *class16 = nullptr;
     if (is_string_name(class_name)) {
-        if (!class_copy) {
+        class16 = strdup_8to16(class_name);
+        if (!class16) {
+            SetLastError(ERROR_OUTOFMEMORY);
             return nullptr;
         }
-        class16 = class_copy.get();
     }
-    if (!title) {
-        return CreateWindowExW(0, class16, nullptr, style, x, y, width, height, parent, menu,
-                               instance, param);
+    uint16_t *title16 = nullptr;
+    if (title) {
+        title16 = strdup_8to16(title);
+        if (!title16) {
+            mem_free(class16);
+            SetLastError(ERROR_OUTOFMEMORY);
+            return nullptr;
+        }
     }
-    Wide title16(title);
-    if (!title16) {
-        return nullptr;
-    }
-    return CreateWindowExW(0, class16, title16.get(), style, x, y, width, height, parent, menu,
-                           instance, param);
+    const wchar_t *class_arg = class16 ? reinterpret_cast<const wchar_t *>(class16)
+                                       : reinterpret_cast<const wchar_t *>(class_name);
+    HWND window = CreateWindowExW(0, class_arg, reinterpret_cast<const wchar_t *>(title16), style,
+                                  x, y, width, height, parent, menu, instance, param);
+    const DWORD error = GetLastError();
+    mem_free(class16);
+    mem_free(title16);
+    SetLastError(error);
+    return window;
 }
 
 ATOM RegisterClassExU(const WNDCLASSEXU *wc)

@@ -115,6 +115,7 @@ TEST_F(WindowsFilesTest, PathsAreConvertedAndChecked)
         {base + "/dir/sub", false, SYSERR_FILE_WRONG_TYPE},
         {base + "/" + long_name, false, SYSERR_BUFFER_OVERFLOW},
         {"", false, SYSERR_FILE_NOT_FOUND},
+        {"NUL", false, SYSERR_FILE_WRONG_TYPE},  // a device, not a file
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.substr(0, 120));

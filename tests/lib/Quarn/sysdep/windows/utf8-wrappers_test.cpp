@@ -6,7 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include <shlobj.h>
+
 #include <quarn/memory.h>
+
+#include "utility/utf16.h"
 
 namespace {
 
@@ -168,6 +172,22 @@ TEST_F(Utf8Wrappers, CurrentDirectoryComesBackAsSet)
     EXPECT_EQ(GetCurrentDirectoryU(0, nullptr), inside_len + 1);
     ASSERT_TRUE(SetCurrentDirectoryU(start));
     EXPECT_TRUE(RemoveDirectoryU("dir\xC3\xA9"));
+}
+
+TEST_F(Utf8Wrappers, FolderPathsAreTheSystemsInUtf8)
+{
+    const int folders[] = {CSIDL_APPDATA, CSIDL_PERSONAL, CSIDL_WINDOWS};
+    for (const int folder : folders) {
+        wchar_t path16[MAX_PATH];
+        const HRESULT expected = SHGetFolderPathW(nullptr, folder, nullptr, 0, path16);
+        char path8[MAX_PATH * 3];
+        EXPECT_EQ(SHGetFolderPathU(nullptr, folder, nullptr, 0, path8), expected) << folder;
+        if (SUCCEEDED(expected)) {
+            char *converted = strdup_16to8(reinterpret_cast<const uint16_t *>(path16));
+            EXPECT_STREQ(path8, converted) << folder;
+            mem_free(converted);
+        }
+    }
 }
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
