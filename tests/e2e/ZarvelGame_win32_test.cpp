@@ -5,12 +5,15 @@
 // start ends through the crash filters, which leave a report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "game_program.h"
+#include "portable.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -51,6 +54,31 @@ TEST(ZarvelGameWin32, RunsTurnsAwayASecondCopyAndClosesOnRequest)
     // The second copy wrote nothing to the log the first one keeps.
     EXPECT_EQ(log.find("Version:", 1), std::string::npos) << log.substr(log_size);
     EXPECT_TRUE(fs::is_regular_file(roaming_app_data() / "Velorith" / "settings.ini"));
+}
+
+// The icon resource the window class and the shell load by name, at the four
+// sizes the build wraps into it.
+TEST(ZarvelGameWin32, CarriesItsIcon)
+{
+    const fs::path program = portable::executable_path().parent_path() / "ZarvelGame.exe";
+    HMODULE module = LoadLibraryExW(program.wstring().c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr);
+    HRSRC group = FindResourceW(module, L"DefaultIcon", MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    ASSERT_NE(group, nullptr);
+    const auto *dir = static_cast<const uint8_t *>(LockResource(LoadResource(module, group)));
+    ASSERT_NE(dir, nullptr);
+    ASSERT_EQ(dir[4] | dir[5] << 8, 4);
+    std::vector<int> sizes;
+    for (int i = 0; i < 4; i++) sizes.push_back(dir[6 + 14 * i] ? dir[6 + 14 * i] : 256);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 256}));
+    for (int size : {16, 32, 48, 256}) {
+        HICON icon = static_cast<HICON>(LoadImageW(module, L"DefaultIcon", IMAGE_ICON, size, size, 0));
+        EXPECT_NE(icon, nullptr) << size;
+        if (icon) DestroyIcon(icon);
+    }
+    FreeLibrary(module);
 }
 
 TEST(ZarvelGameWin32, FailedGraphicsStartEndsWithAReportAndNoDialog)
