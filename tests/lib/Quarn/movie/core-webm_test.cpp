@@ -23,6 +23,7 @@
 #include "movie/webm.h"
 #include "sound/decode.h"
 #include "sound/mixer.h"
+#include "gl_test_env.h"
 #include "sound_testdata.h"
 #include "sysdep/sys-files.h"
 
@@ -131,9 +132,7 @@ protected:
         ASSERT_TRUE(sys_file_init());
         time_init();
         resource_init();
-        // Mesa's interpreter: llvmpipe's JIT deadlocks the sanitizers' slow
-        // unwinder when it registers its code.
-        setenv("GALLIUM_DRIVER", "softpipe", 1);
+        gl_test_prepare();
         ASSERT_EQ(graphics_init(), 1);
         GraphicsError error;
         ASSERT_TRUE(graphics_set_display_mode(64, 64, &error)) << int(error);
