@@ -40,6 +40,11 @@ int pointer_count(void)
 
 class WindowTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        // The process entry does this before any window exists.
+        windows_init_input_message_lock();
+    }
     void SetUp() override
     {
         ASSERT_EQ(thread_init(), 1);
