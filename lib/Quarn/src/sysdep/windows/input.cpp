@@ -49,6 +49,7 @@ WindowsInputCalls system_calls;
 HMODULE hid_library, xinput_library;
 
 CRITICAL_SECTION input_message_lock;
+INIT_ONCE input_message_lock_once = INIT_ONCE_STATIC_INIT;
 bool initted;
 bool joystick_ignore_focus;
 bool text_active;
@@ -788,6 +789,30 @@ int take_joystick_number(void)
 
 /*---------------------------- The interface -----------------------------*/
 
+namespace {
+
+BOOL CALLBACK init_message_lock(PINIT_ONCE, PVOID, PVOID *)
+{
+    InitializeCriticalSection(&input_message_lock);
+    return TRUE;
+}
+
+// The program entry prepares the lock before any window exists; programs
+// that start elsewhere (tests, tools) get it on first use, since a window
+// procedure may call in before the input layer ever starts.
+void lock_messages(void)
+{
+    InitOnceExecuteOnce(&input_message_lock_once, init_message_lock, nullptr, nullptr);
+    EnterCriticalSection(&input_message_lock);
+}
+
+void unlock_messages(void)
+{
+    LeaveCriticalSection(&input_message_lock);
+}
+
+}  // namespace
+
 void windows_input_set_calls(const WindowsInputCalls *new_calls)
 {
     override_calls = new_calls;
@@ -795,7 +820,7 @@ void windows_input_set_calls(const WindowsInputCalls *new_calls)
 
 void windows_init_input_message_lock(void)
 {
-    InitializeCriticalSection(&input_message_lock);
+    InitOnceExecuteOnce(&input_message_lock_once, init_message_lock, nullptr, nullptr);
 }
 
 void windows_set_touch_to_mouse(int enable)
@@ -868,17 +893,17 @@ int sys_input_init(InputEventCallback *receiver)
     text_active = false;
     next_touch_id = 1;
 
-    EnterCriticalSection(&input_message_lock);
+    lock_messages();
     initted = true;
-    LeaveCriticalSection(&input_message_lock);
+    unlock_messages();
     return 1;
 }
 
 void sys_input_cleanup(void)
 {
-    EnterCriticalSection(&input_message_lock);
+    lock_messages();
     initted = false;
-    LeaveCriticalSection(&input_message_lock);
+    unlock_messages();
 
     if (discovery_thread) {
         sys_semaphore_signal(discovery_stop);
@@ -1029,10 +1054,10 @@ void sys_input_text_set_state(int on, const char *, const char *)
 
 int windows_handle_input_message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    EnterCriticalSection(&input_message_lock);
+    lock_messages();
     int result = 0;
     if (!initted) {
-        LeaveCriticalSection(&input_message_lock);
+        unlock_messages();
         return 0;
     }
     switch (message) {
@@ -1094,6 +1119,6 @@ int windows_handle_input_message(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     default:
         break;
     }
-    LeaveCriticalSection(&input_message_lock);
+    unlock_messages();
     return result;
 }

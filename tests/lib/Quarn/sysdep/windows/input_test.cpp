@@ -1,11 +1,15 @@
-// labels: unit
+// labels: unit wine_display
 #include "sysdep/windows/input.h"
 
 #include <gtest/gtest.h>
 
+#include <quarn/graphics.h>
+#include <quarn/input.h>
 #include <quarn/memory.h>
+#include <quarn/thread.h>
 
 #include "input_fakes.h"
+#include "sysdep/windows/window.h"
 #include "scoped_env.h"
 
 using namespace input_fakes;
@@ -648,3 +652,49 @@ TEST(WindowsInputSystem, StartsOverTheSystemLibrariesWithoutDevices)
 }
 
 }  // namespace
+
+/*---------------------------- The game's window --------------------------*/
+
+// Messages posted to the window layer's own window pass through its window
+// procedure into this layer and on to the front end.
+TEST(WindowsInputWindow, MessagesToTheGameWindowReachTheFrontEnd)
+{
+    init_message_lock_once();
+    ASSERT_EQ(thread_init(), 1);
+    ASSERT_EQ(graphics_init(), 1);
+    ASSERT_EQ(input_init(), 1);
+    ASSERT_EQ(graphics_set_display_mode(640, 480, nullptr), 1);
+    HWND window = windows_window();
+    ASSERT_NE(window, nullptr);
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+
+    input_text_enable();
+    PostMessageW(window, WM_KEYDOWN, 'A', 1);
+    PostMessageW(window, WM_CHAR, 0xE9, 1);
+    PostMessageW(window, WM_MOUSEWHEEL, WPARAM(uint16_t(-240)) << 16,
+                 position(origin.x + 64, origin.y + 48));
+    PostMessageW(window, WM_MOUSEMOVE, 0, position(320, 120));
+    PostMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, position(320, 120));
+    windows_flush_message_queue();
+    input_update();
+
+    EXPECT_EQ(input_key_state(KEY_A), 1);
+    EXPECT_EQ(input_text_get_char(), 0xE9);
+    EXPECT_EQ(input_mouse_vert_scroll(), 2);
+    EXPECT_EQ(input_mouse_right_button_state(), 1);
+    // The position is left unchecked here: the tier's other programs may move
+    // the real pointer across this window meanwhile.
+
+    PostMessageW(window, WM_KEYUP, 'A', 1 | WAS_DOWN | RELEASED);
+    PostMessageW(window, WM_RBUTTONUP, 0, position(320, 120));
+    windows_flush_message_queue();
+    input_update();
+    EXPECT_EQ(input_key_state(KEY_A), 0);
+    EXPECT_EQ(input_mouse_right_button_state(), 0);
+
+    input_text_disable();
+    input_cleanup();
+    graphics_cleanup();
+    thread_cleanup();
+}
