@@ -322,6 +322,76 @@ TEST_F(WindowTest, PointerCountIsDrivenToExactValues)
     (void)start;
 }
 
+// A display whose switches the test decides, for minimising and restoring a
+// full-screen window at a switched mode.
+LONG switch_answer = DISP_CHANGE_SUCCESSFUL;
+
+BOOL WINAPI one_device(LPCSTR, DWORD index, PDISPLAY_DEVICEA info, DWORD)
+{
+    if (index > 0) return FALSE;
+    lstrcpyA(info->DeviceName, "F");
+    info->StateFlags = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE;
+    return TRUE;
+}
+
+BOOL WINAPI two_modes(LPCSTR, DWORD mode, DEVMODEA *info)
+{
+    const int index = mode == ENUM_CURRENT_SETTINGS ? 0 : static_cast<int>(mode);
+    if (mode == ENUM_REGISTRY_SETTINGS || index > 1) return FALSE;
+    info->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+    info->dmBitsPerPel = 32;
+    info->dmPelsWidth = index == 0 ? 1280 : 800;
+    info->dmPelsHeight = index == 0 ? 720 : 600;
+    info->dmDisplayFrequency = 60;
+    return TRUE;
+}
+
+LONG WINAPI decided_switch(LPCSTR, DEVMODEA *, HWND, DWORD, LPVOID)
+{
+    return switch_answer;
+}
+
+const WindowsDisplayCalls kDecidedDisplay = {one_device, two_modes, decided_switch};
+
+TEST(WindowRestore, FullScreenModeComesBackOrTheWindowDoes)
+{
+    windows_display_set_calls(&kDecidedDisplay);
+    switch_answer = DISP_CHANGE_SUCCESSFUL;
+    windows_init_input_message_lock();
+    ASSERT_EQ(thread_init(), 1);
+    ASSERT_EQ(graphics_init(), 1);
+    ASSERT_EQ(attr("window", 0), 1);
+    ASSERT_EQ(sys_graphics_set_display_mode(800, 600), GRAPHICS_ERROR_SUCCESS);
+    HWND window = windows_window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(display_current_mode, 1);
+
+    // Minimised, the desktop gets its mode back; restored, the game's returns.
+    SendMessageW(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_EQ(display_current_mode, -1);
+    SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600));
+    EXPECT_EQ(display_current_mode, 1);
+    EXPECT_EQ(sys_graphics_display_is_window(), 0);
+
+    // A refused switch on restore leaves the same window, windowed.
+    SendMessageW(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_EQ(display_current_mode, -1);
+    switch_answer = DISP_CHANGE_BADMODE;
+    SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600));
+    EXPECT_EQ(display_current_mode, -1);
+    EXPECT_EQ(windows_window(), window);
+    EXPECT_EQ(sys_graphics_display_is_window(), 1);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & WS_POPUP, 0u);
+    int width = 0, height = 0;
+    sys_graphics_start_frame(&width, &height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+
+    graphics_cleanup();
+    thread_cleanup();
+    windows_display_set_calls(nullptr);
+}
+
 TEST(WindowSizing, ResizeLimitsAndAspectRounding)
 {
     struct Case {
