@@ -46,3 +46,22 @@ endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${_zarvel_manifest_dir}/manifest.rc ${_zarvel_manifest_dir}/zarvel.manifest)
 string(APPEND CMAKE_EXE_LINKER_FLAGS " ${_zarvel_manifest_obj}")
+
+# The program's icon: artgen and icopack run in the host build, whose zarvel.ico
+# windres wraps into a resource object that ZarvelGame links.  A host build made
+# before the icon existed gives a program without one.
+set(ZARVEL_HOST_ICON ${ZARVEL_HOST_BUILD}/bin/zarvel.ico CACHE FILEPATH
+  "The icon file of a host build that the Windows program embeds")
+if(EXISTS ${ZARVEL_HOST_ICON})
+  set(ZARVEL_ICON_OBJECT ${CMAKE_BINARY_DIR}/icon/icon.res.o)
+  add_custom_command(OUTPUT ${ZARVEL_ICON_OBJECT}
+    COMMAND ${CMAKE_COMMAND} -E copy ${ZARVEL_HOST_ICON} ${CMAKE_BINARY_DIR}/icon/zarvel.ico
+    COMMAND ${CMAKE_RC_COMPILER} ${_zarvel_rc_flags} --input-format=rc --output-format=coff
+      -I ${CMAKE_BINARY_DIR}/icon ${_zarvel_manifest_dir}/icon.rc ${ZARVEL_ICON_OBJECT}
+    DEPENDS ${ZARVEL_HOST_ICON} ${_zarvel_manifest_dir}/icon.rc
+    COMMENT "Compiling the program's icon resource" VERBATIM)
+  add_custom_target(zarvel_icon_resource DEPENDS ${ZARVEL_ICON_OBJECT})
+else()
+  message(WARNING "${ZARVEL_HOST_ICON} does not exist: ZarvelGame.exe is built without its icon "
+    "(build the host's zarvel_icon target, or name the file with -DZARVEL_HOST_ICON=FILE)")
+endif()

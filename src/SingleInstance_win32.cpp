@@ -27,6 +27,9 @@ SingleInstance::Result SingleInstance::Acquire()
 
 void SingleInstance::Release()
 {
-    if (lock != -1) CloseHandle(reinterpret_cast<HANDLE>(lock));
+    if (lock != -1) {
+        ReleaseMutex(reinterpret_cast<HANDLE>(lock));
+        CloseHandle(reinterpret_cast<HANDLE>(lock));
+    }
     lock = -1;
 }

@@ -1,5 +1,6 @@
 // The game's entry point, called by the engine once its services run.
 #include "CApp.h"
+#include "Console.h"
 #include "Debug/DebugHelper.h"
 #include "SingleInstance.h"
 #include "Utilities/FileHelper.h"
@@ -35,7 +36,7 @@ int quarn_main(int argc, const char **argv)
     zarvel_log("Loading settings\n");
     Settings::LoadSettings();
     Globals::Library.SetLanguage(Settings::settings.language);
-    // Standard output and error stay where the user sent them.
+    if (!Settings::settings.logging) ReopenStandardStreamsOnConsole();
     app->ParseArgs(argc, argv);
     FileHelper::initFileHelper();
     DebugHelper::DebugInit();

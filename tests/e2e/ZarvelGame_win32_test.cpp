@@ -1,65 +1,109 @@
-// labels: e2e
-// The Windows program without a window layer: its start fails, and the
-// failure ends the process through the crash filters, which leave a report.
+// labels: e2e wine_profile wine_display
+// The Windows program with the real package: it reaches its main loop, a
+// second copy meanwhile is turned away, and a close request from the system
+// ends it cleanly with its settings saved.  A copy whose graphics cannot
+// start ends through the crash filters, which leave a report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "game_program.h"
 #include "portable.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <shlobj.h>
 
 namespace fs = std::filesystem;
+using win32_game::Process;
 
 namespace {
 
-std::string read_file(const fs::path &path)
+fs::path roaming_app_data()
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    wchar_t folder[MAX_PATH];
+    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK) return {};
+    return folder;
 }
 
-TEST(ZarvelGameWin32, FailedStartEndsWithAReportAndNoDialog)
+TEST(ZarvelGameWin32, RunsTurnsAwayASecondCopyAndClosesOnRequest)
+{
+    Process game("ZarvelGame.exe");
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(win32_game::wait_for_log_line(game, "Running Game!")) << win32_game::read_file("Zarvel.log");
+    const size_t log_size = win32_game::read_file("Zarvel.log").size();
+
+    Process second("ZarvelGame.exe", "second.err");
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.wait(), 1ul);
+    std::string message = win32_game::read_file("second.err");
+    std::erase(message, '\r');
+    EXPECT_EQ(message, "Error launching Zravel: There is another Zarvel instance running!\n");
+    EXPECT_TRUE(game.running());
+
+    EXPECT_EQ(win32_game::close_game_windows(), 0ul);
+    EXPECT_EQ(game.wait(), 0ul);
+    const std::string log = win32_game::read_file("Zarvel.log");
+    // The second copy wrote nothing to the log the first one keeps.
+    EXPECT_EQ(log.find("Version:", 1), std::string::npos) << log.substr(log_size);
+    EXPECT_TRUE(fs::is_regular_file(roaming_app_data() / "Velorith" / "settings.ini"));
+}
+
+// The icon resource the window class and the shell load by name, at the four
+// sizes the build wraps into it.
+TEST(ZarvelGameWin32, CarriesItsIcon)
 {
     const fs::path program = portable::executable_path().parent_path() / "ZarvelGame.exe";
-    ASSERT_TRUE(fs::exists(program)) << program;
-    std::wstring command = L"\"" + program.wstring() + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
+    HMODULE module = LoadLibraryExW(program.wstring().c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr);
+    HRSRC group = FindResourceW(module, L"DefaultIcon", MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    ASSERT_NE(group, nullptr);
+    const auto *dir = static_cast<const uint8_t *>(LockResource(LoadResource(module, group)));
+    ASSERT_NE(dir, nullptr);
+    ASSERT_EQ(dir[4] | dir[5] << 8, 4);
+    std::vector<int> sizes;
+    for (int i = 0; i < 4; i++) sizes.push_back(dir[6 + 14 * i] ? dir[6 + 14 * i] : 256);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 256}));
+    for (int size : {16, 32, 48, 256}) {
+        HICON icon = static_cast<HICON>(LoadImageW(module, L"DefaultIcon", IMAGE_ICON, size, size, 0));
+        EXPECT_NE(icon, nullptr) << size;
+        if (icon) DestroyIcon(icon);
+    }
+    FreeLibrary(module);
+}
+
+TEST(ZarvelGameWin32, FailedGraphicsStartEndsWithAReportAndNoDialog)
+{
+    Process program("ZarvelFailedStart.exe");
+    ASSERT_TRUE(program.started());
     // A dialog would hold the process here until the test's time-out.
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const unsigned long code = program.wait();
     // The start's failure is raised as a non-continuable exception; the
     // shell sees its low byte, 37.
-    EXPECT_EQ(code, 0xC0000025u);
-    EXPECT_EQ(code & 0xFF, 37u);
+    EXPECT_EQ(code, 0xC0000025ul);
+    EXPECT_EQ(code & 0xFF, 37ul);
 
     std::vector<fs::path> found;
     std::error_code ec;
     for (const auto &entry : fs::directory_iterator("crashlogs", ec)) found.push_back(entry.path());
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(std::regex_match(found[0].filename().string(), std::regex(R"(crash\.\d\d\.\d\d\.\d\d\.\d\d\.txt)")));
-    const std::string report = read_file(found[0]);
+    const std::string report = win32_game::read_file(found[0]);
     EXPECT_EQ(report.rfind("Version =  1.6.13\n\nStack Trace: \n\n1 - 0x", 0), 0u) << report;
     EXPECT_TRUE(std::regex_search(report, std::regex(R"(\n\d+ - 0x[0-9a-f]{8,} WinMain\n)"))) << report;
     const size_t modules = report.find("\n\nModules:\n\n");
     ASSERT_NE(modules, std::string::npos) << report;
     EXPECT_TRUE(std::regex_search(report.substr(modules),
-                                  std::regex(R"(\n0x[0-9a-f]{8,}-0x[0-9a-f]{8,}  .*ZarvelGame\.exe\n)")))
+                                  std::regex(R"(\n0x[0-9a-f]{8,}-0x[0-9a-f]{8,}  .*ZarvelFailedStart\.exe\n)")))
         << report;
     EXPECT_NE(report.find("ntdll.dll\n", modules), std::string::npos) << report;
 }

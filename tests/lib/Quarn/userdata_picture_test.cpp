@@ -1,4 +1,4 @@
-// labels: render threads
+// labels: render threads posix
 // Pictures of save files and screenshots, which go through textures.
 #include <quarn/userdata.h>
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gl_test_env.h"
+
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -62,6 +64,7 @@ class FontRenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        gl_test_prepare();
         ASSERT_EQ(graphics_init(), 1);
         ASSERT_EQ(graphics_set_display_attr("vsync", 0), 1);
         GraphicsError error;

@@ -23,6 +23,8 @@
 #include "movie/webm.h"
 #include "sound/decode.h"
 #include "sound/mixer.h"
+#include "gl_test_env.h"
+#include "portable.h"
 #include "sound_testdata.h"
 #include "sysdep/sys-files.h"
 
@@ -133,7 +135,13 @@ protected:
         resource_init();
         // Mesa's interpreter: llvmpipe's JIT deadlocks the sanitizers' slow
         // unwinder when it registers its code.
-        setenv("GALLIUM_DRIVER", "softpipe", 1);
+        portable::set_env("GALLIUM_DRIVER", "softpipe");
+#ifdef _WIN32
+        // What the process entry prepares before a window exists; on Linux
+        // the helper would bring a second set of this program's leak
+        // suppressions.
+        gl_test_prepare();
+#endif
         ASSERT_EQ(graphics_init(), 1);
         GraphicsError error;
         ASSERT_TRUE(graphics_set_display_mode(64, 64, &error)) << int(error);

@@ -28,7 +28,7 @@ struct RGBA {
     int r, g, b, a;
 };
 
-::testing::AssertionResult near(const RGBA &got, const RGBA &want)
+::testing::AssertionResult close_to(const RGBA &got, const RGBA &want)
 {
     if (std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2
         && std::abs(got.b - want.b) <= 2 && std::abs(got.a - want.a) <= 2) {
@@ -122,11 +122,11 @@ protected:
 TEST_F(RenderTest, ClearFillsTheTarget)
 {
     graphics_clear(0.25f, 0.5f, 1, 1, 1, 0);
-    EXPECT_TRUE(near(pixel(0, 0), {64, 128, 255, 255}));
-    EXPECT_TRUE(near(pixel(W - 1, H - 1), {64, 128, 255, 255}));
+    EXPECT_TRUE(close_to(pixel(0, 0), {64, 128, 255, 255}));
+    EXPECT_TRUE(close_to(pixel(W - 1, H - 1), {64, 128, 255, 255}));
     graphics_clear_color(1, 0, 0, 0.5f);
     // The display has no alpha channel to read: it answers 255.
-    EXPECT_TRUE(near(pixel(10, 10), {255, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(10, 10), {255, 0, 0, 255}));
     EXPECT_NE(std::strstr(graphics_renderer_info(), "OpenGL version"), nullptr);
 }
 
@@ -134,11 +134,11 @@ TEST_F(RenderTest, FixedColourTintsAPlainQuad)
 {
     set_color(1, 0.5f, 0, 1);
     draw_rect(8, 8, 24, 24);
-    EXPECT_TRUE(near(pixel(16, 16), {255, 128, 0, 255}));
-    EXPECT_TRUE(near(pixel(4, 4), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(16, 16), {255, 128, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(4, 4), {0, 0, 0, 255}));
     // The rectangle's edges: x 8 in, x 24 out.
-    EXPECT_TRUE(near(pixel(8, 8), {255, 128, 0, 255}));
-    EXPECT_TRUE(near(pixel(24, 16), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(8, 8), {255, 128, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(24, 16), {0, 0, 0, 255}));
 }
 
 TEST_F(RenderTest, VertexColoursAndBlendModes)
@@ -149,24 +149,24 @@ TEST_F(RenderTest, VertexColoursAndBlendModes)
     graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2_color, sizeof(V2C), 4);
     // src alpha 128/255: 255 * a + dest * (1 - a).
     const double a = 128.0 / 255;
-    EXPECT_TRUE(near(pixel(10, 10), {int(255 * a + 51 * (1 - a) + 0.5),
+    EXPECT_TRUE(close_to(pixel(10, 10), {int(255 * a + 51 * (1 - a) + 0.5),
                                      int(102 * (1 - a) + 0.5), int(153 * (1 - a) + 0.5), 255}));
 
     graphics_set_blend(GRAPHICS_BLEND_ADD, GRAPHICS_BLEND_ONE, GRAPHICS_BLEND_ONE);
     set_color(0.1f, 0.1f, 0.1f, 1);
     draw_rect(40, 40, 60, 60);
-    EXPECT_TRUE(near(pixel(50, 50), {51 + 26, 102 + 26, 153 + 26, 255}));
+    EXPECT_TRUE(close_to(pixel(50, 50), {51 + 26, 102 + 26, 153 + 26, 255}));
 
     graphics_set_blend(GRAPHICS_BLEND_RSUB, GRAPHICS_BLEND_ONE, GRAPHICS_BLEND_ONE);
     set_color(0.2f, 0.2f, 0.2f, 1);
     draw_rect(40, 0, 60, 20);
     // dest - src
-    EXPECT_TRUE(near(pixel(50, 10), {0, 51, 102, 255}));
+    EXPECT_TRUE(close_to(pixel(50, 10), {0, 51, 102, 255}));
 
     graphics_set_no_blend();
     set_color(0.5f, 0.5f, 0.5f, 0.25f);
     draw_rect(0, 40, 20, 60);
-    EXPECT_TRUE(near(pixel(10, 50), {128, 128, 128, 255}));
+    EXPECT_TRUE(close_to(pixel(10, 50), {128, 128, 128, 255}));
 }
 
 TEST_F(RenderTest, AlphaTestDiscardsFailingFragments)
@@ -176,10 +176,10 @@ TEST_F(RenderTest, AlphaTestDiscardsFailingFragments)
     graphics_set_alpha_test_reference(0.5f);
     set_color(1, 1, 1, 0.5f);
     draw_rect(0, 0, 32, 32);
-    EXPECT_TRUE(near(pixel(10, 10), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(10, 10), {0, 0, 0, 255}));
     set_color(1, 1, 1, 0.6f);
     draw_rect(0, 0, 32, 32);
-    EXPECT_TRUE(near(pixel(10, 10), {153, 153, 153, 255}));
+    EXPECT_TRUE(close_to(pixel(10, 10), {153, 153, 153, 255}));
 }
 
 TEST_F(RenderTest, ClipRegionAndViewport)
@@ -187,19 +187,19 @@ TEST_F(RenderTest, ClipRegionAndViewport)
     graphics_set_clip_region(10, 20, 5, 6);
     set_color(0, 1, 0, 1);
     draw_rect(0, 0, W, H);
-    EXPECT_TRUE(near(pixel(10, 20), {0, 255, 0, 255}));
-    EXPECT_TRUE(near(pixel(14, 25), {0, 255, 0, 255}));
-    EXPECT_TRUE(near(pixel(15, 25), {0, 0, 0, 255}));
-    EXPECT_TRUE(near(pixel(14, 26), {0, 0, 0, 255}));
-    EXPECT_TRUE(near(pixel(9, 20), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(10, 20), {0, 255, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(14, 25), {0, 255, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(15, 25), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(14, 26), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(9, 20), {0, 0, 0, 255}));
     graphics_set_clip_region(0, 0, 0, 0);
 
     // The whole projection squeezed into the upper right quarter.
     graphics_set_viewport(32, 32, 32, 32);
     set_color(0, 0, 1, 1);
     draw_rect(0, 0, W, H);
-    EXPECT_TRUE(near(pixel(40, 40), {0, 0, 255, 255}));
-    EXPECT_TRUE(near(pixel(20, 40), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(40, 40), {0, 0, 255, 255}));
+    EXPECT_TRUE(close_to(pixel(20, 40), {0, 0, 0, 255}));
 }
 
 TEST_F(RenderTest, StencilOperationsAndComparison)
@@ -219,14 +219,14 @@ TEST_F(RenderTest, StencilOperationsAndComparison)
                                     GRAPHICS_STENCIL_KEEP);
     set_color(1, 0, 0, 1);
     draw_rect(0, 0, W, H);
-    EXPECT_TRUE(near(pixel(10, 10), {0, 0, 0, 255}));
-    EXPECT_TRUE(near(pixel(50, 10), {255, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(10, 10), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(50, 10), {255, 0, 0, 255}));
     // GREATER passes where the stored value is above it: the left half (3).
     graphics_set_stencil_comparison(GRAPHICS_COMPARISON_GREATER, 2, 0xFF);
     set_color(0, 1, 0, 1);
     draw_rect(0, 0, W, H);
-    EXPECT_TRUE(near(pixel(10, 10), {0, 255, 0, 255}));
-    EXPECT_TRUE(near(pixel(50, 10), {255, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(10, 10), {0, 255, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(50, 10), {255, 0, 0, 255}));
     // INCR on the left makes it 4; EQUAL 4 then passes only there.
     graphics_set_stencil_comparison(GRAPHICS_COMPARISON_TRUE, 0, 0xFF);
     graphics_set_stencil_operations(GRAPHICS_STENCIL_KEEP, GRAPHICS_STENCIL_KEEP,
@@ -239,8 +239,8 @@ TEST_F(RenderTest, StencilOperationsAndComparison)
     graphics_set_stencil_comparison(GRAPHICS_COMPARISON_EQUAL, 4, 0xFF);
     set_color(0, 0, 1, 1);
     draw_rect(0, 0, W, H);
-    EXPECT_TRUE(near(pixel(8, 10), {0, 0, 255, 255}));
-    EXPECT_TRUE(near(pixel(20, 10), {0, 255, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(8, 10), {0, 0, 255, 255}));
+    EXPECT_TRUE(close_to(pixel(20, 10), {0, 255, 0, 255}));
     graphics_enable_stencil_test(0);
 }
 
@@ -251,7 +251,7 @@ TEST_F(RenderTest, ColourMaskKeepsMaskedChannels)
     set_color(1, 1, 0, 1);
     draw_rect(0, 0, W, H);
     graphics_enable_color_write(1, 1, 1, 1);
-    EXPECT_TRUE(near(pixel(30, 30), {255, 128, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(30, 30), {255, 128, 0, 255}));
 }
 
 TEST_F(RenderTest, MatricesCombineModelViewProjection)
@@ -264,11 +264,11 @@ TEST_F(RenderTest, MatricesCombineModelViewProjection)
     graphics_set_view_matrix(&view);
     set_color(1, 1, 0, 1);
     draw_rect(0, 0, 8, 8);  // lands on [10, 26) x [0, 16)
-    EXPECT_TRUE(near(pixel(11, 1), {255, 255, 0, 255}));
-    EXPECT_TRUE(near(pixel(25, 15), {255, 255, 0, 255}));
-    EXPECT_TRUE(near(pixel(9, 1), {0, 0, 0, 255}));
-    EXPECT_TRUE(near(pixel(26, 1), {0, 0, 0, 255}));
-    EXPECT_TRUE(near(pixel(11, 16), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(11, 1), {255, 255, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(25, 15), {255, 255, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(9, 1), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(26, 1), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(11, 16), {0, 0, 0, 255}));
     Matrix4f read;
     graphics_get_model_matrix(&read);
     EXPECT_EQ(read._11, 2);
@@ -280,15 +280,15 @@ TEST_F(RenderTest, StripsIndexedAndStoredPrimitives)
     const V2 strip[4] = {{0, 0}, {16, 0}, {0, 16}, {16, 16}};
     set_color(1, 0, 0, 1);
     graphics_draw_vertices(GRAPHICS_PRIMITIVE_TRIANGLE_STRIP, strip, pos2, sizeof(V2), 4);
-    EXPECT_TRUE(near(pixel(2, 13), {255, 0, 0, 255}));
-    EXPECT_TRUE(near(pixel(13, 2), {255, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(2, 13), {255, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(13, 2), {255, 0, 0, 255}));
 
     // A quad strip of two quads: [20, 28) and [28, 36) wide, 8 high.
     const V2 quad_strip[6] = {{20, 0}, {20, 8}, {28, 0}, {28, 8}, {36, 0}, {36, 8}};
     set_color(0, 1, 0, 1);
     graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUAD_STRIP, quad_strip, pos2, sizeof(V2), 6);
-    EXPECT_TRUE(near(pixel(22, 4), {0, 255, 0, 255}));
-    EXPECT_TRUE(near(pixel(34, 4), {0, 255, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(22, 4), {0, 255, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(34, 4), {0, 255, 0, 255}));
 
     // Indexed quads: two quads sharing four corners of a 3 x 2 grid.
     const V2 grid[6] = {{40, 0}, {48, 0}, {56, 0}, {40, 8}, {48, 8}, {56, 8}};
@@ -298,10 +298,10 @@ TEST_F(RenderTest, StripsIndexedAndStoredPrimitives)
     ASSERT_NE(id, 0);
     set_color(0, 0, 1, 1);
     graphics_draw_primitive_partial(id, 4, -1);  // the second quad only
-    EXPECT_TRUE(near(pixel(44, 4), {0, 0, 0, 255}));
-    EXPECT_TRUE(near(pixel(52, 4), {0, 0, 255, 255}));
+    EXPECT_TRUE(close_to(pixel(44, 4), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(52, 4), {0, 0, 255, 255}));
     graphics_draw_primitive(id);
-    EXPECT_TRUE(near(pixel(44, 4), {0, 0, 255, 255}));
+    EXPECT_TRUE(close_to(pixel(44, 4), {0, 0, 255, 255}));
     graphics_destroy_primitive(id);
 }
 
@@ -322,7 +322,7 @@ TEST_F(RenderTest, LargeQuadListUsesThirtyTwoBitIndices)
     v[last + 3] = {30, 40};
     set_color(1, 0, 1, 1);
     graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v.data(), pos2, sizeof(V2), int(v.size()));
-    EXPECT_TRUE(near(pixel(35, 35), {255, 0, 255, 255}));
+    EXPECT_TRUE(close_to(pixel(35, 35), {255, 0, 255, 255}));
 }
 
 TEST_F(RenderTest, TexturedQuadSamplesTheTexture)
@@ -335,17 +335,17 @@ TEST_F(RenderTest, TexturedQuadSamplesTheTexture)
     texture_apply(0, tex);
     const V2T v[4] = {{0, 0, 0, 0}, {32, 0, 1, 0}, {32, 32, 1, 1}, {0, 32, 0, 1}};
     graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2_tex, sizeof(V2T), 4);
-    EXPECT_TRUE(near(pixel(8, 8), {255, 0, 0, 255}));
-    EXPECT_TRUE(near(pixel(24, 8), {0, 255, 0, 255}));
-    EXPECT_TRUE(near(pixel(8, 24), {0, 0, 255, 255}));
-    EXPECT_TRUE(near(pixel(24, 24), {255, 255, 255, 255}));
+    EXPECT_TRUE(close_to(pixel(8, 8), {255, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(24, 8), {0, 255, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(8, 24), {0, 0, 255, 255}));
+    EXPECT_TRUE(close_to(pixel(24, 24), {255, 255, 255, 255}));
 
     // The fixed colour multiplies the sample; the offset shifts it.
     set_color(0.5f, 0.5f, 0.5f, 1);
     const Vector2f offset = {0.5f, 0};
     graphics_set_texture_offset(&offset);
     graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2_tex, sizeof(V2T), 4);
-    EXPECT_TRUE(near(pixel(8, 8), {0, 128, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(8, 8), {0, 128, 0, 255}));
     texture_apply(0, 0);
     texture_destroy(tex);
 }
@@ -376,7 +376,7 @@ TEST_F(RenderTest, TextureFormatsUploadAndReadBack)
         ASSERT_NE(tex, 0) << int(c.format);
         const uint8_t *p = static_cast<const uint8_t *>(texture_lock_readonly(tex));
         ASSERT_NE(p, nullptr) << int(c.format);
-        EXPECT_TRUE(near({p[0], p[1], p[2], p[3]}, c.expected)) << int(c.format);
+        EXPECT_TRUE(close_to({p[0], p[1], p[2], p[3]}, c.expected)) << int(c.format);
         texture_unlock(tex);
         texture_destroy(tex);
     }
@@ -389,7 +389,7 @@ TEST_F(RenderTest, TextureFormatsUploadAndReadBack)
     ASSERT_NE(pal, 0);
     const uint8_t *p = static_cast<const uint8_t *>(texture_lock_readonly(pal));
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(near({p[0], p[1], p[2], p[3]}, {1, 2, 3, 4}));
+    EXPECT_TRUE(close_to({p[0], p[1], p[2], p[3]}, {1, 2, 3, 4}));
     texture_unlock(pal);
     texture_destroy(pal);
 }
@@ -442,7 +442,7 @@ TEST_F(RenderTest, SoftwareMipmapsAverageTheLevels)
     // A 1 x 1 quad samples the smallest level.
     const V2T v[4] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 1}, {0, 1, 0, 1}};
     graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2_tex, sizeof(V2T), 4);
-    EXPECT_TRUE(near(pixel(0, 0), {139, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(0, 0), {139, 0, 0, 255}));
     texture_apply(0, 0);
     texture_destroy(tex);
 
@@ -462,9 +462,9 @@ TEST_F(RenderTest, GrabFillsOutsideTheScreenWithZeros)
     EXPECT_EQ(texture_width(tex), 4);
     const uint8_t *p = static_cast<const uint8_t *>(texture_lock_readonly(tex));
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(near({p[0], p[1], p[2], p[3]}, {0, 0, 0, 0}));
-    EXPECT_TRUE(near({p[4], p[5], p[6], p[7]}, {0, 0, 0, 0}));
-    EXPECT_TRUE(near({p[8], p[9], p[10], p[11]}, {0, 255, 0, 255}));
+    EXPECT_TRUE(close_to({p[0], p[1], p[2], p[3]}, {0, 0, 0, 0}));
+    EXPECT_TRUE(close_to({p[4], p[5], p[6], p[7]}, {0, 0, 0, 0}));
+    EXPECT_TRUE(close_to({p[8], p[9], p[10], p[11]}, {0, 255, 0, 255}));
     texture_unlock(tex);
     texture_destroy(tex);
 
@@ -472,7 +472,7 @@ TEST_F(RenderTest, GrabFillsOutsideTheScreenWithZeros)
     ASSERT_NE(inside, 0);
     p = static_cast<const uint8_t *>(texture_lock_readonly(inside));
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(near({p[0], p[1], p[2], p[3]}, {0, 255, 0, 255}));
+    EXPECT_TRUE(close_to({p[0], p[1], p[2], p[3]}, {0, 255, 0, 255}));
     texture_unlock(inside);
     texture_destroy(inside);
 }
@@ -504,8 +504,8 @@ TEST_F(RenderTest, FramebufferWithStencil)
     draw_rect(0, 0, 1280, 720);
     graphics_enable_stencil_test(0);
     // An RGB colour buffer reads back with alpha 255.
-    EXPECT_TRUE(near(pixel(100, 100), {0, 0, 255, 255}));
-    EXPECT_TRUE(near(pixel(1000, 700), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(100, 100), {0, 0, 255, 255}));
+    EXPECT_TRUE(close_to(pixel(1000, 700), {0, 0, 0, 255}));
 
     framebuffer_bind(0);
     graphics_set_viewport(0, 0, W, H);
@@ -517,8 +517,8 @@ TEST_F(RenderTest, FramebufferWithStencil)
     const V2T v[4] = {{0, 0, 0, 0}, {W, 0, 1, 0}, {W, H, 1, 1}, {0, H, 0, 1}};
     graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2_tex, sizeof(V2T), 4);
     texture_apply(0, 0);
-    EXPECT_TRUE(near(pixel(10, 10), {0, 0, 255, 255}));
-    EXPECT_TRUE(near(pixel(50, 10), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(10, 10), {0, 0, 255, 255}));
+    EXPECT_TRUE(close_to(pixel(50, 10), {0, 0, 0, 255}));
 
     framebuffer_destroy(fb);
     EXPECT_EQ(texture_width(tex), 0);
@@ -540,7 +540,12 @@ TEST_F(RenderTest, CompileContextIsRefusedOffscreen)
     const int thread = thread_create(ensure_context_thread, &result);
     ASSERT_NE(thread, 0);
     thread_wait(thread);
+#ifdef _WIN32
+    // WGL gives a second thread a context of its own on the window.
+    EXPECT_EQ(result, 1);
+#else
     EXPECT_EQ(result, 0);
+#endif
     EXPECT_NE(quarn::glGetString(GL_VERSION), nullptr);
 }
 
@@ -596,13 +601,13 @@ TEST_F(RenderTest, ShaderObjectsCompileLinkAndDraw)
         graphics_vertex_format(GRAPHICS_VERTEX_POSITION_2F, 0),
         graphics_vertex_format_generic(3, 4, GRAPHICS_VERTEXDATA_NUB, 8), 0};
     graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, format, sizeof(Vertex), 4);
-    EXPECT_TRUE(near(pixel(16, 16), {128, 0, 128, 255}));
-    EXPECT_TRUE(near(pixel(48, 48), {0, 0, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(16, 16), {128, 0, 128, 255}));
+    EXPECT_TRUE(close_to(pixel(48, 48), {0, 0, 0, 255}));
 
     // A changed value reaches the program in use at once.
     shader_set_uniform_float(fs, gain, 1.0f);
     graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, format, sizeof(Vertex), 4);
-    EXPECT_TRUE(near(pixel(16, 16), {255, 0, 255, 255}));
+    EXPECT_TRUE(close_to(pixel(16, 16), {255, 0, 255, 255}));
 
     shader_pipeline_apply(0);
     ASSERT_EQ(graphics_use_shader_objects(0), 1);
@@ -613,7 +618,7 @@ TEST_F(RenderTest, ShaderObjectsCompileLinkAndDraw)
     // The generated shaders draw again.
     set_color(0, 1, 0, 1);
     draw_rect(0, 0, 8, 8);
-    EXPECT_TRUE(near(pixel(4, 4), {0, 255, 0, 255}));
+    EXPECT_TRUE(close_to(pixel(4, 4), {0, 255, 0, 255}));
 }
 
 TEST_F(RenderTest, ShaderGeneratorUniformsAndAttributes)
