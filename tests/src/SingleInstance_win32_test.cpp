@@ -1,4 +1,6 @@
-// labels: unit windows
+// labels: unit windows wine_profile
+// The game programs of the e2e tests hold the same machine-wide mutex: the
+// profile lock keeps this test from running beside them.
 #include "SingleInstance.h"
 
 #include <gtest/gtest.h>
