@@ -12,13 +12,13 @@
 #include <quarn/syserr.h>
 
 #include "sysdep/misc/file-async.h"
+#include "sysdep/misc/file-common.h"
 #include "sysdep/sys-files.h"
 #include "sysdep/sys-misc.h"
 
 struct SysFile {
     int fd;
-    int64_t filesize;  // taken once, at open
-    int64_t filepos;   // ours; the descriptor's own offset is never used
+    SysFilePlace place;
 };
 
 struct SysDir {
@@ -65,10 +65,13 @@ bool exists_as_non_directory(const char *path)
     return stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// Reads up to len bytes at pos, resuming after signals and short reads, and
-// answers the count (short only at end of file) or -1 with the error
-// recorded.  A failure after some bytes arrived answers those bytes.
-int read_at(SysFile *fh, void *buf, int len, int64_t pos)
+}  // namespace
+
+/*--------------------------- Platform half ---------------------------*/
+
+// Resumes after signals and short reads.  A failure after some bytes
+// arrived answers those bytes.
+int sys_file_pread(SysFile *fh, void *buf, int len, int64_t pos)
 {
     char *dest = static_cast<char *>(buf);
     int done = 0;
@@ -92,18 +95,16 @@ int read_at(SysFile *fh, void *buf, int len, int64_t pos)
     return done;
 }
 
-}  // namespace
+SysFilePlace *sys_file_place(SysFile *fh)
+{
+    return &fh->place;
+}
 
 /*-------------------------------- Files --------------------------------*/
 
 SysFile *sys_file_open(const char *path)
 {
-    if (!path) {
-        posix_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return nullptr;
-    }
-    if (!*path) {
-        posix_set_error(SYSERR_FILE_NOT_FOUND, 0);
+    if (!file_path_given(path)) {
         return nullptr;
     }
     char pathbuf[PATH_BUFSIZE];
@@ -153,8 +154,8 @@ SysFile *sys_file_open(const char *path)
     }
 
     fh->fd = fd;
-    fh->filesize = int64_t(st.st_size);
-    fh->filepos = 0;
+    fh->place.filesize = int64_t(st.st_size);
+    fh->place.filepos = 0;
     return fh;
 }
 
@@ -176,8 +177,7 @@ SysFile *sys_file_dup(SysFile *fh)
         return nullptr;
     }
     copy->fd = fd;
-    copy->filesize = fh->filesize;
-    copy->filepos = fh->filepos;
+    copy->place = fh->place;
     return copy;
 }
 
@@ -189,61 +189,6 @@ void sys_file_close(SysFile *fh)
     file_async_abort_all(fh);
     close(fh->fd);
     mem_free(fh);
-}
-
-int64_t sys_file_size(SysFile *fh)
-{
-    if (!fh) {
-        posix_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return 0;
-    }
-    return fh->filesize;
-}
-
-int sys_file_seek(SysFile *fh, int64_t pos, int how)
-{
-    if (!fh || !file_seek_target(fh->filepos, fh->filesize, pos, how, &fh->filepos)) {
-        posix_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return 0;
-    }
-    return 1;
-}
-
-int64_t sys_file_tell(SysFile *fh)
-{
-    if (!fh) {
-        posix_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return 0;
-    }
-    return fh->filepos;
-}
-
-int sys_file_read(SysFile *fh, void *buf, int len)
-{
-    if (!fh || !buf || len < 0) {
-        posix_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return -1;
-    }
-    if (len == 0) {
-        return 0;
-    }
-    const int count = read_at(fh, buf, len, fh->filepos);
-    if (count > 0) {
-        fh->filepos += count;
-    }
-    return count;
-}
-
-int sys_file_read_at(SysFile *fh, void *buf, int len, int64_t filepos)
-{
-    if (!fh || !buf || len < 0 || filepos < 0) {
-        posix_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return -1;
-    }
-    if (len == 0) {
-        return 0;
-    }
-    return read_at(fh, buf, len, filepos);
 }
 
 /*----------------------- For the background reads -----------------------*/
@@ -262,12 +207,7 @@ void sys_file_set_error(int code, int system_error)
 
 SysDir *sys_dir_open(const char *path)
 {
-    if (!path) {
-        posix_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return nullptr;
-    }
-    if (!*path) {
-        posix_set_error(SYSERR_FILE_NOT_FOUND, 0);
+    if (!file_path_given(path)) {
         return nullptr;
     }
     const size_t bufsize = std::strlen(path) + 1;

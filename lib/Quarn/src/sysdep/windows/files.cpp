@@ -10,14 +10,14 @@
 #include <quarn/syserr.h>
 
 #include "sysdep/misc/file-async.h"
+#include "sysdep/misc/file-common.h"
 #include "sysdep/sys-files.h"
 #include "sysdep/sys-misc.h"
 #include "sysdep/windows/utf8-wrappers.h"
 
 struct SysFile {
     HANDLE handle;
-    int64_t filesize;  // taken once, at open
-    int64_t filepos;   // ours; the handle's own position is never used
+    SysFilePlace place;
 };
 
 struct SysDir {
@@ -68,9 +68,16 @@ bool exists_as_non_directory(const char *path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// sys_file_read() and sys_file_read_at(): the count, or -1 with the error
-// recorded when nothing could be read.
-int read_at(SysFile *fh, void *buf, int len, int64_t pos)
+bool is_dot_entry(const char *name)
+{
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+}  // namespace
+
+/*--------------------------- Platform half ---------------------------*/
+
+int sys_file_pread(SysFile *fh, void *buf, int len, int64_t pos)
 {
     DWORD error;
     const int64_t done = windows_read_at(fh->handle, buf, len, pos, &error);
@@ -81,23 +88,16 @@ int read_at(SysFile *fh, void *buf, int len, int64_t pos)
     return int(done);
 }
 
-bool is_dot_entry(const char *name)
+SysFilePlace *sys_file_place(SysFile *fh)
 {
-    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+    return &fh->place;
 }
-
-}  // namespace
 
 /*-------------------------------- Files --------------------------------*/
 
 SysFile *sys_file_open(const char *path)
 {
-    if (!path) {
-        windows_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return nullptr;
-    }
-    if (!*path) {
-        windows_set_error(SYSERR_FILE_NOT_FOUND, 0);
+    if (!file_path_given(path)) {
         return nullptr;
     }
     char pathbuf[PATH_BUFSIZE];
@@ -142,8 +142,8 @@ SysFile *sys_file_open(const char *path)
         return nullptr;
     }
     fh->handle = handle;
-    fh->filesize = size.QuadPart;
-    fh->filepos = 0;
+    fh->place.filesize = size.QuadPart;
+    fh->place.filepos = 0;
     return fh;
 }
 
@@ -165,8 +165,7 @@ SysFile *sys_file_dup(SysFile *fh)
         mem_free(copy);
         return nullptr;
     }
-    copy->filesize = fh->filesize;
-    copy->filepos = fh->filepos;
+    copy->place = fh->place;
     return copy;
 }
 
@@ -178,61 +177,6 @@ void sys_file_close(SysFile *fh)
     file_async_abort_all(fh);
     CloseHandle(fh->handle);
     mem_free(fh);
-}
-
-int64_t sys_file_size(SysFile *fh)
-{
-    if (!fh) {
-        windows_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return 0;
-    }
-    return fh->filesize;
-}
-
-int sys_file_seek(SysFile *fh, int64_t pos, int how)
-{
-    if (!fh || !file_seek_target(fh->filepos, fh->filesize, pos, how, &fh->filepos)) {
-        windows_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return 0;
-    }
-    return 1;
-}
-
-int64_t sys_file_tell(SysFile *fh)
-{
-    if (!fh) {
-        windows_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return 0;
-    }
-    return fh->filepos;
-}
-
-int sys_file_read(SysFile *fh, void *buf, int len)
-{
-    if (!fh || !buf || len < 0) {
-        windows_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return -1;
-    }
-    if (len == 0) {
-        return 0;
-    }
-    const int count = read_at(fh, buf, len, fh->filepos);
-    if (count > 0) {
-        fh->filepos += count;
-    }
-    return count;
-}
-
-int sys_file_read_at(SysFile *fh, void *buf, int len, int64_t filepos)
-{
-    if (!fh || !buf || len < 0 || filepos < 0) {
-        windows_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return -1;
-    }
-    if (len == 0) {
-        return 0;
-    }
-    return read_at(fh, buf, len, filepos);
 }
 
 /*----------------------- For the background reads -----------------------*/
@@ -251,12 +195,7 @@ void sys_file_set_error(int code, int system_error)
 
 SysDir *sys_dir_open(const char *path)
 {
-    if (!path) {
-        windows_set_error(SYSERR_INVALID_PARAMETER, 0);
-        return nullptr;
-    }
-    if (!*path) {
-        windows_set_error(SYSERR_FILE_NOT_FOUND, 0);
+    if (!file_path_given(path)) {
         return nullptr;
     }
     const size_t bufsize = std::strlen(path) + 5;
