@@ -138,3 +138,14 @@ bool sys_userdata_is_missing(const char *path);
 // For tests: hook is called after the temporary file of a save has been
 // written and flushed, just before it is renamed over path.  Null removes it.
 void sys_userdata_test_set_rename_hook(void (*hook)(const char *temp_path, const char *path));
+
+// Shared helpers of the platform half.
+
+// Calls the hook of sys_userdata_test_set_rename_hook(), when one is set,
+// for a save about to rename temp_path over path.
+void sys_userdata_before_rename(const char *temp_path, const char *path);
+
+// A buffer for reading a whole file of size bytes (1 byte for an empty
+// file); null, with the error recorded, for a file of 4 GiB or more or when
+// memory runs out.
+uint8_t *sys_userdata_read_buffer(int64_t size);

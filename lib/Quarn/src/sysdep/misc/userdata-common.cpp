@@ -18,6 +18,11 @@ namespace {
 // Paths longer than this fail.
 constexpr int PATH_BUFSIZE = 780;
 
+// Files of 4 GiB or more are not loaded.
+constexpr int64_t MAX_LOAD_SIZE = int64_t(1) << 32;
+
+void (*rename_hook)(const char *temp_path, const char *path);
+
 int stat_bytes(UserStatType type)
 {
     switch (type) {
@@ -235,6 +240,15 @@ bool operation_path(const SysUserDataParams *params, char *buf, int bufsize)
 
 }  // namespace
 
+int sys_userdata_init(void)
+{
+    return 1;
+}
+
+void sys_userdata_cleanup(void)
+{
+}
+
 int sys_userdata_perform(SysUserDataParams *params)
 {
     if (!params || params->operation < SYS_USERDATA_SAVE_SAVEFILE
@@ -402,4 +416,29 @@ void sys_userdata_decode_stats(const void *data, uint32_t size, const UserStatIn
             break;
         }
     }
+}
+
+void sys_userdata_test_set_rename_hook(void (*hook)(const char *temp_path, const char *path))
+{
+    rename_hook = hook;
+}
+
+void sys_userdata_before_rename(const char *temp_path, const char *path)
+{
+    if (rename_hook) {
+        rename_hook(temp_path, path);
+    }
+}
+
+uint8_t *sys_userdata_read_buffer(int64_t size)
+{
+    if (size >= MAX_LOAD_SIZE) {
+        sys_userdata_set_error(SYSERR_BUFFER_OVERFLOW);
+        return nullptr;
+    }
+    uint8_t *buffer = static_cast<uint8_t *>(mem_alloc(size ? size : 1, 0, 0));
+    if (!buffer) {
+        sys_userdata_set_error(SYSERR_OUT_OF_MEMORY);
+    }
+    return buffer;
 }

@@ -24,11 +24,6 @@ namespace {
 // Paths longer than this fail.
 constexpr int PATH_BUFSIZE = 780;
 
-// Files of 4 GiB or more are not loaded.
-constexpr int64_t MAX_LOAD_SIZE = int64_t(1) << 32;
-
-void (*rename_hook)(const char *temp_path, const char *path);
-
 // Errors meaning the file, or a folder on its way, does not exist.
 bool is_missing_error(int error)
 {
@@ -169,9 +164,7 @@ bool write_file(const char *path, const void *data, uint32_t size)
         return false;
     }
 
-    if (rename_hook) {
-        rename_hook(temp_path, path);
-    }
+    sys_userdata_before_rename(temp_path, path);
     const bool renamed = std::rename(temp_path, path) == 0;
     if (!renamed) {
         posix_set_error(0, errno);
@@ -211,18 +204,12 @@ bool read_file(const char *path, void **data_ret, uint32_t *size_ret, int *error
         close(fd);
         return false;
     }
-    if (st.st_size >= MAX_LOAD_SIZE) {
-        posix_set_error(SYSERR_BUFFER_OVERFLOW, 0);
+    uint8_t *buffer = sys_userdata_read_buffer(st.st_size);
+    if (!buffer) {
         close(fd);
         return false;
     }
     const uint32_t size = uint32_t(st.st_size);
-    uint8_t *buffer = static_cast<uint8_t *>(mem_alloc(size ? size : 1, 0, 0));
-    if (!buffer) {
-        posix_set_error(SYSERR_OUT_OF_MEMORY, 0);
-        close(fd);
-        return false;
-    }
     uint32_t done = 0;
     while (done < size) {
         const ssize_t n = read(fd, buffer + done, size - done);
@@ -250,15 +237,6 @@ bool read_file(const char *path, void **data_ret, uint32_t *size_ret, int *error
 }
 
 }  // namespace
-
-int sys_userdata_init(void)
-{
-    return 1;
-}
-
-void sys_userdata_cleanup(void)
-{
-}
 
 char *sys_userdata_get_data_path(const char *program_name)
 {
@@ -342,9 +320,4 @@ bool sys_userdata_is_missing(const char *path)
 {
     struct stat st;
     return stat(path, &st) != 0 && is_missing_error(errno);
-}
-
-void sys_userdata_test_set_rename_hook(void (*hook)(const char *temp_path, const char *path))
-{
-    rename_hook = hook;
 }

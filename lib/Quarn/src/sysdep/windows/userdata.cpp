@@ -20,11 +20,6 @@ namespace {
 // Paths longer than this fail.
 constexpr int PATH_BUFSIZE = 780;
 
-// Files of 4 GiB or more are not loaded.
-constexpr int64_t MAX_LOAD_SIZE = int64_t(1) << 32;
-
-void (*rename_hook)(const char *temp_path, const char *path);
-
 bool is_missing_error(DWORD error)
 {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -137,9 +132,7 @@ bool write_file(const char *path, const void *data, uint32_t size)
         DeleteFileU(temp_path);
         return false;
     }
-    if (rename_hook) {
-        rename_hook(temp_path, path);
-    }
+    sys_userdata_before_rename(temp_path, path);
     if (!MoveFileExU(temp_path, path, MOVEFILE_REPLACE_EXISTING)) {
         windows_set_error(0, GetLastError());
         return false;
@@ -172,18 +165,12 @@ bool read_file(const char *path, void **data_ret, uint32_t *size_ret, DWORD *err
         CloseHandle(handle);
         return false;
     }
-    if (file_size.QuadPart >= MAX_LOAD_SIZE) {
-        windows_set_error(SYSERR_BUFFER_OVERFLOW, 0);
+    uint8_t *buffer = sys_userdata_read_buffer(file_size.QuadPart);
+    if (!buffer) {
         CloseHandle(handle);
         return false;
     }
     const uint32_t size = uint32_t(file_size.QuadPart);
-    uint8_t *buffer = static_cast<uint8_t *>(mem_alloc(size ? size : 1, 0, 0));
-    if (!buffer) {
-        windows_set_error(SYSERR_OUT_OF_MEMORY, 0);
-        CloseHandle(handle);
-        return false;
-    }
     uint32_t done = 0;
     while (done < size) {
         DWORD got = 0;
@@ -209,15 +196,6 @@ bool read_file(const char *path, void **data_ret, uint32_t *size_ret, DWORD *err
 }
 
 }  // namespace
-
-int sys_userdata_init(void)
-{
-    return 1;
-}
-
-void sys_userdata_cleanup(void)
-{
-}
 
 char *sys_userdata_get_data_path(const char *program_name)
 {
@@ -285,9 +263,4 @@ bool sys_userdata_exists(const char *path)
 bool sys_userdata_is_missing(const char *path)
 {
     return GetFileAttributesU(path) == INVALID_FILE_ATTRIBUTES && is_missing_error(GetLastError());
-}
-
-void sys_userdata_test_set_rename_hook(void (*hook)(const char *temp_path, const char *path))
-{
-    rename_hook = hook;
 }
