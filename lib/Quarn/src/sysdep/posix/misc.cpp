@@ -19,6 +19,7 @@
 #include <quarn/memory.h>
 #include <quarn/strformat.h>
 
+#include "sysdep/misc/console.h"
 #include "sysdep/misc/language-table.h"
 #include "sysdep/misc/syserr-text.h"
 #include "sysdep/posix/write-all.h"
@@ -102,20 +103,9 @@ const char *sys_last_errstr(void)
 
 /*---------------------------- Console, errors ---------------------------*/
 
-void sys_console_vprintf(const char *format, va_list args)
+void sys_console_write(const char *text, size_t len)
 {
-    va_list measure_args;
-    va_copy(measure_args, args);
-    const int len = vstrformat(nullptr, 0, format, measure_args);
-    va_end(measure_args);
-
-    char *text = static_cast<char *>(mem_alloc(static_cast<int64_t>(len) + 1, 1, MEM_ALLOC_TEMP));
-    if (!text) {
-        return;
-    }
-    vstrformat(text, len + 1, format, args);
-    posix_write_all(STDOUT_FILENO, text, static_cast<size_t>(len));
-    mem_free(text);
+    posix_write_all(STDOUT_FILENO, text, len);
 }
 
 void sys_display_error(const char *message, va_list args)

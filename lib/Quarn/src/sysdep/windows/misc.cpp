@@ -8,6 +8,7 @@
 #include <quarn/memory.h>
 #include <quarn/strformat.h>
 
+#include "sysdep/misc/console.h"
 #include "sysdep/misc/language-table.h"
 #include "sysdep/misc/syserr-text.h"
 #include "sysdep/windows/kernel.h"
@@ -94,20 +95,9 @@ void write_handle(DWORD which, const char *text, size_t len)
 
 }  // namespace
 
-void sys_console_vprintf(const char *format, va_list args)
+void sys_console_write(const char *text, size_t len)
 {
-    va_list measure_args;
-    va_copy(measure_args, args);
-    const int len = vstrformat(nullptr, 0, format, measure_args);
-    va_end(measure_args);
-
-    char *text = static_cast<char *>(mem_alloc(static_cast<int64_t>(len) + 1, 1, MEM_ALLOC_TEMP));
-    if (!text) {
-        return;
-    }
-    vstrformat(text, len + 1, format, args);
-    write_handle(STD_OUTPUT_HANDLE, text, static_cast<size_t>(len));
-    mem_free(text);
+    write_handle(STD_OUTPUT_HANDLE, text, len);
 }
 
 void sys_display_error(const char *message, va_list args)
