@@ -20,6 +20,7 @@
 
 #include "sysdep/misc/ioqueue.h"
 #include "sysdep/sys-misc.h"
+#include "queue_hold.h"
 
 namespace fs = std::filesystem;
 
@@ -69,48 +70,6 @@ bool all_bytes_are(const uint8_t *buf, size_t len, uint8_t value)
     }
     return true;
 }
-
-// Holds the read queue's thread inside the first read it serves, so that
-// reads queued meanwhile stay unserved until release().
-class QueueHold {
-public:
-    QueueHold() { ioq_test_set_hook(hook, this); }
-    ~QueueHold()
-    {
-        release();
-        ioq_test_set_hook(nullptr, nullptr);
-    }
-
-    void wait_until_held()
-    {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return held_; });
-    }
-
-    void release()
-    {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        cv_.notify_all();
-    }
-
-private:
-    static void hook(int, void *arg)
-    {
-        auto *self = static_cast<QueueHold *>(arg);
-        std::unique_lock lock(self->mutex_);
-        if (!self->held_) {
-            self->held_ = true;
-            self->cv_.notify_all();
-            self->cv_.wait(lock, [self] { return self->released_; });
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool held_ = false;
-    bool released_ = false;
-};
 
 class FilesTest : public ::testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include "sysdep/misc/ioqueue.h"
 #include "sysdep/sys-misc.h"
 #include "sysdep/windows/utf8-wrappers.h"
+#include "queue_hold.h"
 // After windows.h: the sparse-file control code.
 #include <winioctl.h>
 
@@ -43,44 +44,6 @@ void write_file(const fs::path &path, const std::string &contents)
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << contents;
 }
-
-// Holds the read queue's thread inside the first read it serves.
-class QueueHold {
-public:
-    QueueHold() { ioq_test_set_hook(hook, this); }
-    ~QueueHold()
-    {
-        release();
-        ioq_test_set_hook(nullptr, nullptr);
-    }
-    void wait_until_held()
-    {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return held_; });
-    }
-    void release()
-    {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        cv_.notify_all();
-    }
-
-private:
-    static void hook(int, void *arg)
-    {
-        auto *self = static_cast<QueueHold *>(arg);
-        std::unique_lock lock(self->mutex_);
-        if (!self->held_) {
-            self->held_ = true;
-            self->cv_.notify_all();
-            self->cv_.wait(lock, [self] { return self->released_; });
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool held_ = false;
-    bool released_ = false;
-};
 
 class WindowsFilesTest : public ::testing::Test {
 protected:

@@ -11,55 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "sysdep/windows/utf8-wrappers.h"
+#include "queue_hold.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Holds the queue's thread inside the first step it serves.
-class Hold {
-public:
-    Hold() { ioq_test_set_hook(hook, this); }
-    ~Hold()
-    {
-        release();
-        ioq_test_set_hook(nullptr, nullptr);
-    }
-    void wait_until_held()
-    {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return held_; });
-    }
-    void release()
-    {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        cv_.notify_all();
-    }
-    std::vector<int> served()
-    {
-        std::lock_guard lock(mutex_);
-        return served_;
-    }
-
-private:
-    static void hook(int request, void *arg)
-    {
-        auto *self = static_cast<Hold *>(arg);
-        std::unique_lock lock(self->mutex_);
-        self->served_.push_back(request);
-        if (!self->held_) {
-            self->held_ = true;
-            self->cv_.notify_all();
-            self->cv_.wait(lock, [self] { return self->released_; });
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool held_ = false;
-    bool released_ = false;
-    std::vector<int> served_;
-};
 
 class WindowsIOQueueTest : public ::testing::Test {
 protected:
@@ -114,7 +70,7 @@ TEST_F(WindowsIOQueueTest, ChunksLetADeadlineOvertake)
     ioq_set_read_limit(1000);
     std::vector<char> big(5000), small(10);
     int big_id, small_id;
-    Hold hold;
+    QueueHold hold;
     big_id = ioq_read(fd(), big.data(), 5000, 0, -1);
     hold.wait_until_held();
     small_id = ioq_read(fd(), small.data(), 10, 26, 0);
@@ -146,7 +102,7 @@ TEST_F(WindowsIOQueueTest, FailuresAndCancellation)
     EXPECT_EQ(ioq_wait(missing, &error), -1);
     EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
 
-    Hold hold;
+    QueueHold hold;
     const int first = ioq_read(fd(), buf, 4, 0, -1);
     hold.wait_until_held();
     char untouched[4] = {'-', '-', '-', '-'};
