@@ -1,5 +1,8 @@
 #include "portable.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace portable {
 
 namespace {
@@ -14,6 +17,20 @@ std::string bytes_of(const std::u8string &text)
 std::string utf8(const std::filesystem::path &path)
 {
     return bytes_of(path.u8string());
+}
+
+std::string read_file(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::filesystem::path &path, const std::string &contents)
+{
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path());
+    }
+    std::ofstream(path, std::ios::binary) << contents;
 }
 
 std::string engine_path(const std::filesystem::path &path)

@@ -16,6 +16,12 @@ void set_env(const char *name, const char *value);
 // characters are (UTF-16 on Windows).
 std::string utf8(const std::filesystem::path &path);
 
+// A whole file's bytes; empty when it cannot be read.
+std::string read_file(const std::filesystem::path &path);
+
+// Writes contents as the whole of path, making the folders on its way.
+void write_file(const std::filesystem::path &path, const std::string &contents);
+
 // The running program's file.
 std::filesystem::path executable_path();
 

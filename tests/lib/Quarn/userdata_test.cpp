@@ -19,19 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path &path, const std::string &contents)
-{
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path());
-    }
-    std::ofstream(path, std::ios::binary) << contents;
-}
+using portable::read_file;
+using portable::write_file;
 
 // chmod, in a form Windows has too (there 0444 is the read-only attribute).
 bool set_mode(const fs::path &path, fs::perms mode)

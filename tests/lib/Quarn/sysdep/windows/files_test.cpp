@@ -17,12 +17,16 @@
 #include "sysdep/sys-misc.h"
 #include "sysdep/windows/utf8-wrappers.h"
 #include "queue_hold.h"
+#include "portable.h"
 // After windows.h: the sparse-file control code.
 #include <winioctl.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using portable::write_file;
+using portable::utf8;
 
 constexpr int SENTINEL_ERROR = 999;
 
@@ -31,18 +35,6 @@ constexpr int SENTINEL_ERROR = 999;
 void arm_error()
 {
     windows_set_error(SENTINEL_ERROR, 0);
-}
-
-std::string utf8(const fs::path &path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(reinterpret_cast<const char *>(text.data()), text.size());
-}
-
-void write_file(const fs::path &path, const std::string &contents)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
 }
 
 class WindowsFilesTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 
 #include "sysdep/windows/utf8-wrappers.h"
 #include "utility/png.h"
+#include "portable.h"
 
 #include <shlobj.h>
 
@@ -21,23 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path &path, const std::string &contents)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
-}
-
-std::string utf8(const fs::path &path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(reinterpret_cast<const char *>(text.data()), text.size());
-}
+using portable::read_file;
+using portable::write_file;
+using portable::utf8;
 
 fs::path roaming_app_data()
 {
