@@ -616,6 +616,25 @@ int wasapi_get_buffer(float timeout, int16_t **buffer_ret, int *size_ret)
     }
 }
 
+// Spreads the mixer's stereo frames over the device's channels in its sample
+// type: a mono device takes both sides through mono(), a wider one gets each
+// side through side() and silence in the channels past the first two.
+template <typename Sample, typename Mono, typename Side>
+void spread_frames(const int16_t *in, Sample *out, int frames, int channels, Mono mono, Side side)
+{
+    for (int i = 0; i < frames; i++, in += 2, out += channels) {
+        if (channels == 1) {
+            out[0] = mono(in[0], in[1]);
+        } else {
+            out[0] = side(in[0]);
+            out[1] = side(in[1]);
+            for (int c = 2; c < channels; c++) {
+                out[c] = Sample(0);
+            }
+        }
+    }
+}
+
 void wasapi_submit_buffer(void)
 {
     if (!current_buffer || !render_client) {
@@ -625,51 +644,24 @@ void wasapi_submit_buffer(void)
     const int channels = sound_channels;
     const int frames = mixer_buffer_len;
     switch (wasapi_format) {
-    case FORMAT_S16: {
-        int16_t *out = reinterpret_cast<int16_t *>(current_buffer);
-        for (int i = 0; i < frames; i++, in += 2, out += channels) {
-            if (channels == 1) {
-                out[0] = static_cast<int16_t>((in[0] + in[1]) / 2);
-            } else {
-                out[0] = in[0];
-                out[1] = in[1];
-                for (int c = 2; c < channels; c++) {
-                    out[c] = 0;
-                }
-            }
-        }
+    case FORMAT_S16:
+        spread_frames(
+            in, reinterpret_cast<int16_t *>(current_buffer), frames, channels,
+            [](int left, int right) { return static_cast<int16_t>((left + right) / 2); },
+            [](int16_t sample) { return sample; });
         break;
-    }
-    case FORMAT_S32: {
-        int32_t *out = reinterpret_cast<int32_t *>(current_buffer);
-        for (int i = 0; i < frames; i++, in += 2, out += channels) {
-            if (channels == 1) {
-                out[0] = (in[0] + in[1]) * 32768;
-            } else {
-                out[0] = in[0] * 65536;
-                out[1] = in[1] * 65536;
-                for (int c = 2; c < channels; c++) {
-                    out[c] = 0;
-                }
-            }
-        }
+    case FORMAT_S32:
+        spread_frames(
+            in, reinterpret_cast<int32_t *>(current_buffer), frames, channels,
+            [](int left, int right) { return int32_t((left + right) * 32768); },
+            [](int16_t sample) { return int32_t(sample * 65536); });
         break;
-    }
-    case FORMAT_F32: {
-        float *out = reinterpret_cast<float *>(current_buffer);
-        for (int i = 0; i < frames; i++, in += 2, out += channels) {
-            if (channels == 1) {
-                out[0] = (in[0] + in[1]) / 65536.0f;
-            } else {
-                out[0] = in[0] / 32768.0f;
-                out[1] = in[1] / 32768.0f;
-                for (int c = 2; c < channels; c++) {
-                    out[c] = 0.0f;
-                }
-            }
-        }
+    case FORMAT_F32:
+        spread_frames(
+            in, reinterpret_cast<float *>(current_buffer), frames, channels,
+            [](int left, int right) { return (left + right) / 65536.0f; },
+            [](int16_t sample) { return sample / 32768.0f; });
         break;
-    }
     }
     render_client->ReleaseBuffer(static_cast<UINT32>(mixer_buffer_len), 0);
     current_buffer = nullptr;
