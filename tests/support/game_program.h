@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "portable.h"
+
 namespace win32_game {
 
-std::string read_file(const std::filesystem::path &path);
+using portable::read_file;
 
 // The program `name` beside this test program, started with CreateProcess;
 // standard error goes to `stderr_file` when one is named.  A program still

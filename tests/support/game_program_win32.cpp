@@ -5,9 +5,6 @@
 #endif
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "portable.h"
 
 namespace win32_game {
@@ -35,12 +32,6 @@ bool start(std::wstring command, const std::filesystem::path &stderr_file, PROCE
 }
 
 }  // namespace
-
-std::string read_file(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 Process::Process(const char *name, const std::filesystem::path &stderr_file)
 {
