@@ -347,14 +347,6 @@ int sys_open_url(const char *url)
 
 /*--------------------------------- Other --------------------------------*/
 
-int sys_set_performance_level(int level)
-{
-    if (level < -2) {
-        return 0;
-    }
-    return level == 0 ? 1 : 0;
-}
-
 int sys_get_resource_path_prefix(char *prefix_buf, int bufsize)
 {
     return strformat(prefix_buf, bufsize, "%s/", posix_executable_dir());

@@ -245,14 +245,6 @@ void sys_reset_idle_timer(void)
     SetThreadExecutionState(ES_DISPLAY_REQUIRED);
 }
 
-int sys_set_performance_level(int level)
-{
-    if (level < -2) {
-        return 0;
-    }
-    return level == 0 ? 1 : 0;
-}
-
 int sys_get_resource_path_prefix(char *prefix_buf, int bufsize)
 {
     return strformat(prefix_buf, bufsize, "%s/", windows_executable_dir());
