@@ -259,11 +259,11 @@ void crash_report_write(const void *context, const void *)
         // the program's own symbol table.
         ZeroMemory(frame_names, sizeof(frame_names));
         count = walk_by_unwind_tables(walk_start);
-        for (int i = 0; i < count && i < kCrashReportFrames; i++) {
-            coff_name(frames[i], frame_names[i], sizeof(frame_names[i]));
-        }
     }
+    // A program built without debug information leaves dbghelp without names:
+    // its own symbol table still names its functions.
     for (int i = 0; i < count && i < kCrashReportFrames; i++) {
+        if (!frame_names[i][0]) coff_name(frames[i], frame_names[i], sizeof(frame_names[i]));
         crash_report_frame(i + 1, uintptr_t(frames[i]), frame_names[i][0] ? frame_names[i] : nullptr);
     }
 
