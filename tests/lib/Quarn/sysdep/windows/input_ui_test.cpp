@@ -219,7 +219,7 @@ TEST_F(WineInputUiTest, PointerButtonsAndWheel)
         int button;  // X button number
         InputEventDetail detail, last;
         float scroll;
-        bool screen_position;
+        bool position_checked;
     };
     // The wheel reports minus its distance in notches of 120. Wine gives a
     // tilt's position in client coordinates, where Windows gives the screen's
@@ -243,7 +243,7 @@ TEST_F(WineInputUiTest, PointerButtonsAndWheel)
             const std::vector<InputEvent> got = of_detail(detail);
             ASSERT_EQ(got.size(), 1u);
             EXPECT_EQ(got[0].mouse.scroll, c.scroll);
-            if (c.screen_position) {
+            if (c.position_checked) {
                 EXPECT_EQ(got[0].mouse.x, 0.25f);
                 EXPECT_EQ(got[0].mouse.y, 0.25f);
             }
