@@ -7,8 +7,8 @@
 # test program as one ctest test (a wine start costs more than most cases). It builds
 # the engine's tests unless labelled `posix` (fork and wait, resource limits, the Linux
 # and SDL layers), the game's tests labelled `windows` or named *_win32_test.cpp, and
-# the Windows layer's own tests; no tools' tests, no fuzz replays, and no `render` or
-# `ui` test until the Windows window layer exists.
+# the Windows layer's own tests; no tools' tests, no fuzz replays, and none of the
+# game's `render` or `ui` tests.
 include(GoogleTest)
 if(WIN32)
   # Debian's googletest sources, built by the cross compiler.
@@ -158,12 +158,18 @@ function(zarvel_add_gtest src)
     endif()
     # Every test shares the prefix's profile: tests using its AppData or Documents
     # (label wine_profile) run one at a time, and isolate-wine empties those folders.
+    set(locks "")
     if("wine_profile" IN_LIST labels)
-      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_profile)
+      list(APPEND locks wine_profile)
     endif()
     # Focus, the pointer and full screen belong to the one display: one test at a time.
-    if("wine_display" IN_LIST labels)
-      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_display)
+    # A drawing test's window takes the focus and covers the pointer's place, so it
+    # waits for them too.
+    if("wine_display" IN_LIST labels OR "render" IN_LIST labels OR "ui" IN_LIST labels)
+      list(APPEND locks wine_display)
+    endif()
+    if(locks)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
     endif()
     return()
   endif()
