@@ -53,7 +53,7 @@ constexpr int BAY_IDLE_FRAMES = 10 * 60;
 constexpr float MISSILE_SOON = 0.7f;
 // The longest stay at a beacon to mend the ship.
 constexpr int REST_FRAMES = 90 * 60;
-// Air (in percent) below which a broken air supply takes every hand.
+// Air (in percent) below which a broken air supply takes the fittest hands.
 constexpr int CHOKING_AIR = 40;
 // Air (in percent) the ship is refilled to after venting before the crew
 // leave the medical bay.
