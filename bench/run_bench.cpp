@@ -1,8 +1,8 @@
 // One whole seeded run simulated headless over the built package: the test
 // autopilot plays it from the start to victory, defeat or a cap of two game
 // hours, frames at 60 a second on a clock of its own, drawing recorded.
-// Then the run as it ended is saved into continue.sav and loaded into a new
-// world, several times each.
+// Then the run as it ended (a lost run: as it stood at its last arrival) is
+// saved into continue.sav and loaded into a new world, several times each.
 // Prints the frames, the game minutes, the CPU seconds, the mean and
 // 99th-percentile thread CPU milliseconds per frame, the mean save and load
 // times, and, as `ratio:`, 4 ms over the mean frame.
@@ -70,25 +70,50 @@ int main()
         return 1;
     }
     autopilot::Autopilot pilot(*world, kSeed);
+    const std::string file = FileHelper::getSaveFile();
+    // The run as it stood at its latest arrival, saved there: a lost run is
+    // not saved at its end.  The save's time is left out of its frame.
+    const std::filesystem::path atArrival = home / "arrival.sav";
+    double arrivalSaveMs = 0.0;
+    pilot.onArrival = [&] {
+        const double t0 = ThreadMs();
+        world->SaveGame();
+        std::error_code kept;
+        std::filesystem::copy_file(file, atArrival, std::filesystem::copy_options::overwrite_existing, kept);
+        arrivalSaveMs += ThreadMs() - t0;
+    };
     std::vector<double> frameMs;
     frameMs.reserve(kCap);
     while (pilot.frames < kCap && pilot.Over() == autopilot::Ending::None) {
+        arrivalSaveMs = 0.0;
         const double t0 = ThreadMs();
         pilot.Frame();
-        frameMs.push_back(ThreadMs() - t0);
+        frameMs.push_back(ThreadMs() - t0 - arrivalSaveMs);
     }
     const autopilot::Ending ending = pilot.Over() == autopilot::Ending::None ? autopilot::Ending::Cap : pilot.Over();
 
+    std::unique_ptr<WorldManager> resumed;
+    WorldManager *saving = nullptr;
+    std::error_code error;
+    if (ending == autopilot::Ending::Defeat) {
+        // One world at a time: the lost one goes first.
+        autopilot::Session::EndWorld(world);
+        std::filesystem::copy_file(atArrival, file, std::filesystem::copy_options::overwrite_existing, error);
+        resumed = session.NewWorld();
+        if (!error && resumed->LoadGame(file)) saving = resumed.get();
+    } else {
+        saving = world.get();
+    }
+    std::filesystem::remove(file, error);
     double saveMs = 0.0;
-    for (int i = 0; i < kRepeats; ++i) {
+    for (int i = 0; i < kRepeats && saving; ++i) {
         const double t0 = ThreadMs();
-        world->SaveGame();
+        saving->SaveGame();
         saveMs += ThreadMs() - t0;
     }
-    const std::string file = FileHelper::getSaveFile();
-    std::error_code error;
     std::filesystem::copy_file(file, home / "kept.sav", std::filesystem::copy_options::overwrite_existing, error);
     const long long bytes = error ? -1 : static_cast<long long>(std::filesystem::file_size(home / "kept.sav"));
+    autopilot::Session::EndWorld(resumed);
     autopilot::Session::EndWorld(world);
 
     double loadMs = 0.0;

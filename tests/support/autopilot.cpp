@@ -27,7 +27,11 @@
 
 #include <quarn/time.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <sstream>
 
 #include "real_package.h"
@@ -38,10 +42,22 @@ namespace autopilot {
 namespace {
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
+constexpr int KEY_ESCAPE = 27;
 // Frames a fight may go on without a hit on the enemy's hull.
 constexpr int FIGHT_WITHOUT_HITS = 45 * 60;
+// Frames of a fight before the hulls' rates are read.
+constexpr int RACE_FRAMES = 20 * 60;
 // Frames the medical bay may go without making anyone in it better.
 constexpr int BAY_IDLE_FRAMES = 10 * 60;
+// A missile this far charged fires soon enough for a volley to wait for it.
+constexpr float MISSILE_SOON = 0.7f;
+// The longest stay at a beacon to mend the ship.
+constexpr int REST_FRAMES = 90 * 60;
+// Air (in percent) below which a broken air supply takes the fittest hands.
+constexpr int CHOKING_AIR = 40;
+// Air (in percent) the ship is refilled to after venting before the crew
+// leave the medical bay.
+constexpr int AIR_BACK = 40;
 // Fuel below which a store is worth a detour of this many jumps.
 constexpr int LOW_FUEL = 8;
 constexpr int STORE_DETOUR = 2;
@@ -238,6 +254,7 @@ Location *Autopilot::StoreOnTheWay(Location *exit)
     return best;
 }
 
+
 Point Autopilot::OnMap(const GenericButton &button) const
 {
     const Globals::Rect box = button.GetHitBox();
@@ -273,13 +290,18 @@ void Autopilot::Navigate()
         }
         if (++mapFrames > 600) {
             Line("map choice failed");
-            gui.KeyDown(27, false);
+            gui.KeyDown(KEY_ESCAPE, false);
             move = Move::None;
             return;
         }
         if (map.waiting.Running()) return;
         if (map.bChoosingNewSector) {
             gui.KeyDown('1', false);
+        } else if (waitChosen && ship.fuel_count <= 0 && !map.distressButton.state &&
+                   map.distressButton.GetActive()) {
+            // Stranded, the ship calls for help before it waits: most who
+            // answer bring fuel.
+            PointAndClick(OnMap(map.distressButton), map.distressButton.Hovering());
         } else if (waitChosen) {
             PointAndClick(OnMap(map.waitButton), map.waitButton.Hovering());
         } else if (target) {
@@ -298,6 +320,7 @@ void Autopilot::Navigate()
     if (enemy && enemy->IsBoss() && enemy->shipManager->GetHostile()) return;
     // A fight being won is fought out: its scrap pays for repairs and levels.
     if (enemy && enemy->shipManager->GetHostile() && ship.fuel_count > 0 && !Flee(*enemy->shipManager)) return;
+    if (!(enemy && enemy->shipManager->GetHostile()) && Resting()) return;
 
     target = nullptr;
     waitChosen = false;
@@ -334,6 +357,57 @@ void Autopilot::Navigate()
     mapFrames = 0;
 }
 
+bool Autopilot::AtHazard() const
+{
+    const Location *here = world.starMap.currentLoc;
+    const int hazard = here ? here->GetEnvironment() : ENV_NONE;
+    return hazard != ENV_NONE && hazard != ENV_NEBULA;
+}
+
+// The fleet does not move while the ship stays, so a player mends the ship
+// before the next jump: the air refilled, fires out, breaches sealed,
+// boarders gone, systems repaired and the wounded healed while the medical
+// bay works.  Not where the beacon itself does harm (a sun, asteroids, a
+// storm), nor for longer than a rest takes.
+bool Autopilot::Resting()
+{
+    const StarMap &map = world.starMap;
+    ShipManager &ship = *world.playerShip->shipManager;
+    if (restArrival != arrivals) {
+        restArrival = arrivals;
+        restFrom = frames;
+    }
+    const Location *here = map.currentLoc;
+    if (frames - restFrom > REST_FRAMES || !here || here->dangerZone || AtHazard()) return false;
+    std::string why;
+    if (ship.GetOxygenPercentage() < 90) why = "air";
+    for (int count : ship.fireSpreader.roomCount) why = count > 0 ? "fire" : why;
+    for (int room = 0; room < int(ship.ship.vRoomList.size()); ++room) {
+        if (ship.ship.ContainsHullBreach(room).second > 0) why = "breach";
+        if (ship.CountCrewShipId(room, 1) > 0) why = "boarders";
+    }
+    for (ShipSystem *system : ship.vSystemList) {
+        if (system && system->healthState.first < system->healthState.second) why = "repairs";
+    }
+    const ShipSystem *medbay = ship.GetSystem(SYSTEM_MEDBAY);
+    if (medbay && medbay->healthState.first > 0 && medbay->powerState.first > 0) {
+        for (CrewMember *crew : ship.vCrewList) {
+            if (!crew || crew->IsDead() || crew->intruder || crew->GetCurrentShip() != 0) continue;
+            // As the crew orders have it: the badly hurt go to the bay and
+            // stay until three quarters healed.
+            const auto order = sentTo.find(crew);
+            const bool healing = order != sentTo.end() && order->second == ship.GetSystemRoom(SYSTEM_MEDBAY);
+            if (healing || crew->GetHealth().first < crew->GetHealth().second * 0.5f) why = "the wounded";
+        }
+    }
+    if (why.empty()) return false;
+    if (restNoted != arrivals) {
+        restNoted = arrivals;
+        Line("rest: " + why);
+    }
+    return true;
+}
+
 // Away from a fight the ship is losing: the hull at half with the enemy's
 // above a third, or at a quarter; a fight whose enemy hull has not moved for
 // three quarters of a minute; the pursuing fleet's beacons.
@@ -350,12 +424,28 @@ bool Autopilot::Flee(ShipManager &foe)
         why = "hull " + std::to_string(hull.first) + " enemy " + std::to_string(foeHull.first);
     } else if (frames - foeHitAt > FIGHT_WITHOUT_HITS) {
         why = "no hits";
+    } else if (LosingTheRace(hull.first, foeHull.first)) {
+        why = "losing the race, hull " + std::to_string(hull.first) + " enemy " + std::to_string(foeHull.first);
     }
     if (!why.empty() && fleeNoted != &foe) {
         fleeNoted = &foe;
         Line("flee: " + why);
     }
     return !why.empty();
+}
+
+// At the rates the two hulls have fallen since the fight began, the ship
+// would be lost before the enemy is.
+bool Autopilot::LosingTheRace(int hull, int foeHull) const
+{
+    const int elapsed = frames - fightFrom;
+    const int lost = fightHull - hull;
+    const int dealt = fightFoeHull - foeHull;
+    if (elapsed < RACE_FRAMES || lost <= 0) return false;
+    // Frames each side has left: hull over the hull lost per frame.
+    const double ours = double(hull) * elapsed / lost;
+    const double theirs = dealt > 0 ? double(foeHull) * elapsed / dealt : 1e12;
+    return theirs > ours;
 }
 
 // The enemy's hull is watched from the fight's first frame on: the drive
@@ -365,6 +455,11 @@ void Autopilot::WatchFoe()
     CompleteShip *enemy = Enemy();
     if (!enemy || !enemy->shipManager->GetHostile()) return;
     const ShipManager &foe = *enemy->shipManager;
+    if (&foe != watchedFoe) {
+        fightFrom = frames;
+        fightHull = world.playerShip->shipManager->ship.hullIntegrity.first;
+        fightFoeHull = foe.ship.hullIntegrity.first;
+    }
     if (&foe != watchedFoe || foe.ship.hullIntegrity.first != watchedFoeHull) {
         watchedFoe = &foe;
         watchedFoeHull = foe.ship.hullIntegrity.first;
@@ -398,14 +493,25 @@ void Autopilot::FireWeapons()
     if (rooms <= 0) return;
     // The guns fire together, so that one volley brings the shields down
     // and the rest gets through; missiles, which pass shields, fire when
-    // ready.
+    // ready at the shields, and a volley too weak for the shields as they
+    // stand waits for a missile about to fire, to land with it.
     bool volleyReady = true;
+    int volleyShots = 0;
+    bool missileSoon = false;
     for (ProjectileFactory *weapon : ship.GetWeaponList()) {
         if (!weapon) continue;
         if (!weapon->powered) ship.PowerWeapon(weapon, true, false);
         const bool missile = weapon->blueprint && weapon->blueprint->missiles > 0;
-        if (weapon->powered && !missile && !weapon->ReadyToFire() && weapon->targets.empty()) volleyReady = false;
+        if (!weapon->powered) continue;
+        if (missile) {
+            const bool armed = ship.GetMissileCount() > 0 && weapon->targets.empty();
+            missileSoon = missileSoon || (armed && weapon->cooldown.first >= weapon->cooldown.second * MISSILE_SOON);
+        } else {
+            if (!weapon->ReadyToFire() && weapon->targets.empty()) volleyReady = false;
+            volleyShots += weapon->blueprint ? std::max(weapon->blueprint->shots, 1) : 1;
+        }
     }
+    if (missileSoon && volleyShots <= target.GetShieldPower().first) volleyReady = false;
     for (ProjectileFactory *weapon : ship.GetWeaponList()) {
         if (!weapon) continue;
         const bool missile = weapon->blueprint && weapon->blueprint->missiles > 0;
@@ -415,7 +521,7 @@ void Autopilot::FireWeapons()
         const bool beam = weapon->blueprint && weapon->blueprint->type == ProjectileFactory::FACTORY_BEAMS;
         const int points = std::max(weapon->NumTargetsRequired(), beam ? 2 : 1);
         std::vector<Pointf> at;
-        at.push_back(target.GetRoomCenter(AimRoom(target, rooms)));
+        at.push_back(target.GetRoomCenter(AimRoom(target, rooms, missile)));
         for (int i = 1; i < points; ++i) at.push_back(target.GetRoomCenter(int(picks() % unsigned(rooms))));
         weapon->Fire(at, target.iShipId);
         ++shotsFired;
@@ -484,6 +590,16 @@ void Autopilot::TendShip()
     }
     const int medbay = ship.GetSystemRoom(SYSTEM_MEDBAY);
     if (Vent(own, medbay)) return;
+    // With the air running out and its supply broken, mending the supply
+    // comes before all else, by the fittest hands; the others wait in the
+    // medical bay, which cannot outheal a want of air where they stand.
+    const ShipSystem *oxygen = ship.GetSystem(SYSTEM_OXYGEN);
+    if (oxygen && oxygen->healthState.first < oxygen->healthState.second && ship.GetOxygenPercentage() < CHOKING_AIR) {
+        CompleteShip *enemy = Enemy();
+        const bool fighting = enemy && enemy->shipManager->GetHostile();
+        SendToMendAir(own, medbay, fighting ? 1 : 2, fighting);
+        return;
+    }
     // The medical bay heals if those in it got better lately: without air
     // it may only hold them where they are.
     float healthInBay = 0.0f;
@@ -555,12 +671,12 @@ void Autopilot::TendShip()
         }
         return;
     }
-    // In a fight one crew member stays at the helm (others in its room are
-    // free); out of one the pilot lends a hand too, or a lone survivor
-    // would never mend the engines.
+    // In a fight, or where the beacon itself does harm, one crew member
+    // stays at the helm (others in its room are free); out of one the pilot
+    // lends a hand too, or a lone survivor would never mend the engines.
     const int helm = ship.GetSystemRoom(SYSTEM_PILOT);
     CompleteShip *enemy = Enemy();
-    const bool fighting = enemy && enemy->shipManager->GetHostile();
+    const bool fighting = (enemy && enemy->shipManager->GetHostile()) || AtHazard();
     CrewMember *pilot = nullptr;
     for (CrewMember *crew : own) {
         if (fighting && !pilot && crew->GetCurrentRoomId() == helm && !sentTo.count(crew)) pilot = crew;
@@ -623,6 +739,26 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
         healthMax += crew->GetHealth().second;
     }
     const bool overrun = boarders > 0 && (2 * boarders >= int(own.size()) || health * 2.0f < healthMax);
+    // Where the beacon itself sets fires (a sun) or breaks the hull, the
+    // pilot stays at the helm so that the drive charges: the way out.
+    if (AtHazard() && !venting) {
+        airing = false;
+        return false;
+    }
+    // Once the doors are shut again the crew wait in the medical bay, which
+    // kept its air, until the supply has refilled the rest of the ship.
+    if (airing) {
+        if (burning == 0 && boarders == 0 && ship.GetOxygenPercentage() < AIR_BACK) {
+            // A broken supply takes the fittest hand.
+            const ShipSystem *oxygen = ship.GetSystem(SYSTEM_OXYGEN);
+            const bool broken = oxygen && oxygen->healthState.first < oxygen->healthState.second;
+            SendToMendAir(own, medbay, broken ? 1 : 0, false);
+            return true;
+        }
+        airing = false;
+        sentTo.clear();
+        Line("air back " + std::to_string(ship.GetOxygenPercentage()));
+    }
     if (!venting) {
         if ((burning < VENT_AT && !overrun) || medbay < 0 || !ship.DoorsFunction()) return false;
         // Inner doors first; a second call opens the airlocks.
@@ -641,9 +777,43 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
     if ((burning > 0 || boarders > 0) && ship.DoorsFunction()) return true;
     ship.ship.ManipulateAllDoors(false);
     venting = false;
-    sentTo.clear();
+    airing = true;
     Line("doors shut");
-    return false;
+    return true;
+}
+
+void Autopilot::SendToMendAir(const std::vector<CrewMember *> &own, int medbay, int hands, bool keepPilot)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    const int oxygenRoom = ship.GetSystemRoom(SYSTEM_OXYGEN);
+    const int helm = ship.GetSystemRoom(SYSTEM_PILOT);
+    std::vector<CrewMember *> fittest = own;
+    std::stable_sort(fittest.begin(), fittest.end(), [](CrewMember *a, CrewMember *b) {
+        return a->GetHealth().first > b->GetHealth().first;
+    });
+    bool pilotKept = !keepPilot;
+    const ShipSystem *medical = medbay >= 0 ? ship.GetSystemInRoom(medbay) : nullptr;
+    const bool bayWorks = medical && medical->healthState.first > 0 && medical->powerState.first > 0;
+    for (CrewMember *crew : fittest) {
+        const int room = crew->GetCurrentRoomId();
+        if (ship.CountCrewShipId(room, 1) > 0) continue;
+        if (!pilotKept && room == helm) {
+            pilotKept = true;
+            continue;
+        }
+        int to = -1;
+        if (hands > 0 && oxygenRoom >= 0) {
+            to = oxygenRoom;
+            --hands;
+        } else if (bayWorks) {
+            to = medbay;
+        }
+        if (to < 0) continue;
+        const auto order = sentTo.find(crew);
+        if (room != to && (order == sentTo.end() || order->second != to)) ship.CommandCrewMoveRoom(crew, to);
+        sentTo[crew] = to;
+        backAtStations = false;
+    }
 }
 
 void Autopilot::Frame()
@@ -686,6 +856,13 @@ void Autopilot::Frame()
     // The player's input, then the frame as the application runs it.
     // The dialog takes no answer while the ship is still jumping.
     if (DialogPending() && !ship.GetIsJumping()) AnswerDialog();
+    // The ship window the game opened by itself (the equipment, after an
+    // item that would not fit) is looked at and closed, as a player goes
+    // on; the autopilot's own upgrades window never stays open.
+    if (gui.shipScreens.bOpen && !DialogPending()) {
+        Line("close the ship window");
+        gui.KeyDown(KEY_ESCAPE, false);
+    }
     Shop();
     Navigate();
     if (gui.IsPaused()) {
@@ -712,6 +889,45 @@ void Autopilot::Frame()
     CountScrap();
     ++frames;
     if (onFrame) onFrame();
+}
+
+Played PlayRun(unsigned int seed, int cap)
+{
+    Played played;
+    Session session;
+    if (!session.Ok()) {
+        ADD_FAILURE() << session.Error();
+        return played;
+    }
+    std::unique_ptr<WorldManager> world = session.StartRun(seed);
+    if (!world) {
+        ADD_FAILURE() << "the player ship cannot be built";
+        return played;
+    }
+    Autopilot pilot(*world, seed);
+    // A wait hands the same beacon over again: the stay goes on.
+    int arrivedAt = 0;
+    std::pair<int, const Location *> at(0, world->starMap.currentLoc);
+    pilot.onArrival = [&] {
+        const std::pair<int, const Location *> now(world->starMap.worldLevel, world->starMap.currentLoc);
+        if (now == at) return;
+        played.longestStay = std::max(played.longestStay, pilot.frames - arrivedAt);
+        arrivedAt = pilot.frames;
+        at = now;
+    };
+    played.ending = pilot.Run(cap);
+    if (played.ending == Ending::Cap) played.longestStay = std::max(played.longestStay, pilot.frames - arrivedAt);
+    played.trace = pilot.trace;
+    played.frames = pilot.frames;
+    played.arrivals = pilot.arrivals;
+    played.dialogs = pilot.dialogsAnswered;
+    played.shots = pilot.shotsFired;
+    played.sector = pilot.sectorReached;
+    played.lastSector = pilot.lastSector;
+    played.metBoss = pilot.metBoss;
+    played.scrapBySector = pilot.scrapBySector;
+    Session::EndWorld(world);
+    return played;
 }
 
 Ending Autopilot::Run(int cap)

@@ -16,8 +16,16 @@
 // with the crew shut in the medical bay,
 // keeps the helm manned, clicks system and reactor levels in the upgrades
 // window between fights, and at a store buys hull repairs, then fuel and missiles when
-// short, then a gun for an empty mount and a hand for a short crew.  In the
-// last sector it follows the boss.  What happens is written to a trace, line
+// short, then a gun for an empty mount and a hand for a short crew.  Its
+// missiles go for the enemy's shields, and a volley too weak for them waits
+// for a missile about to fire; it jumps away when its hull would run out
+// before the enemy's.  Before jumping on it mends the ship where the beacon
+// does no harm (air, fires, breaches, boarders, systems, the badly hurt);
+// where it does, the pilot keeps the helm so that the drive charges.  After
+// venting, the crew wait in the medical bay for the air; a broken air supply
+// takes the fittest hands first.  Stranded without fuel, it calls for help
+// before it waits, and it closes a ship window the game opened by itself.
+// In the last sector it follows the boss.  What happens is written to a trace, line
 // by line, so two runs can be compared.
 //
 // A Session is the program around one run: the built package with its
@@ -149,18 +157,31 @@ private:
     void PointAndClick(Point at, bool hovered);
     // A known store worth the detour on the way to `exit`, or null.
     Location *StoreOnTheWay(Location *exit);
+    // Whether the ship stays at the beacon a while before jumping on: out
+    // of a fight, its air, systems and crew are restored first.
+    bool Resting();
+    // The beacon itself does harm: a sun, asteroids, a storm, a pulsar or
+    // defence guns (a nebula only hides).
+    bool AtHazard() const;
     void CountScrap();
     // Whether to jump away from a hostile `foe` once the drive is charged.
     bool Flee(ShipManager &foe);
     void WatchFoe();
+    // At the rates both hulls have fallen since the fight began, the ship
+    // would be lost first.
+    bool LosingTheRace(int hull, int foeHull) const;
     // The map's button, in screen coordinates.
     Point OnMap(const GenericButton &button) const;
     void FollowMove();
     void FireWeapons();
     void TendShip();
     // Lets a fire the crew cannot keep up with burn out for want of air,
-    // the crew sealed in the medical bay meanwhile; true while it does.
+    // the crew sealed in the medical bay meanwhile and until the air is
+    // back; true while it does.
     bool Vent(const std::vector<CrewMember *> &own, int medbay);
+    // The `hands` fittest of the crew to the air supply, the rest (but the
+    // pilot when `keepPilot`) to a working medical bay.
+    void SendToMendAir(const std::vector<CrewMember *> &own, int medbay, int hands, bool keepPilot);
     // Scrap and choices (autopilot_spend.cpp): levels bought between fights,
     // shields and engines powered, the best choice of a dialog.
     void SpendScrap();
@@ -184,8 +205,8 @@ private:
     void Shop();
     void ShopAt(Store &store);
     void BuyGear(Store &store);
-    // The enemy room a shot aims at.
-    int AimRoom(ShipManager &target, int rooms);
+    // The enemy room a shot (a missile's or a gun's) aims at.
+    int AimRoom(ShipManager &target, int rooms, bool missile);
     void Animate();
     void NoteArrival();
 
@@ -208,6 +229,10 @@ private:
     int watchedFoeHull = -1;
     int foeHitAt = 0;
     const ShipManager *fleeNoted = nullptr;
+    // The fight's first frame, and both hulls then.
+    int fightFrom = 0;
+    int fightHull = 0;
+    int fightFoeHull = 0;
     // The arrival whose store was last used.
     int shoppedAt = -1;
     // Crew sent to a room that needs them, and the room.
@@ -221,8 +246,37 @@ private:
     int lastScrap = -1;
     // The doors stand open to let the air out of a ship on fire.
     bool venting = false;
+    // The doors are shut again and the air refilling, the crew still in
+    // the medical bay.
+    bool airing = false;
+    // The arrival whose rest began at frame `restFrom`, and the last one a
+    // rest was written to the trace for.
+    int restArrival = -1;
+    int restFrom = 0;
+    int restNoted = -1;
     // The arrival at which the map was found shut.
     int shutNotedAt = -1;
 };
+
+// A whole run of the default ship from `seed`, played until it ends or
+// `cap` frames have run, in a session of its own; a failure is added to the
+// running test when the package or the ship cannot be had.
+struct Played {
+    Ending ending = Ending::None;
+    std::string trace;
+    int frames = 0;
+    int arrivals = 0;
+    int dialogs = 0;
+    int shots = 0;
+    int sector = 0;
+    bool lastSector = false;
+    bool metBoss = false;
+    // The most frames spent at one beacon.
+    int longestStay = 0;
+    // Scrap taken in, sector by sector.
+    std::vector<int> scrapBySector;
+};
+
+Played PlayRun(unsigned int seed, int cap);
 
 }  // namespace autopilot

@@ -22,6 +22,7 @@
 #include "Utilities/Settings.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <sstream>
 
 namespace autopilot {
@@ -32,14 +33,15 @@ constexpr int KEY_ESCAPE = 27;
 
 // The levels bought, in order: each step is bought whole before the next
 // is considered, so scrap is saved up for it.  Shields first: a second
-// layer stops most of what the early sectors fire.
+// layer stops most of what the early sectors fire; then the air supply,
+// which refills a ship vented or breached in half the time.
 struct Step {
     int system;
     int level;
 };
 constexpr Step PLAN[] = {
-    {SYSTEM_SHIELDS, 4}, {SYSTEM_ENGINES, 4}, {SYSTEM_WEAPONS, 4}, {SYSTEM_PILOT, 2},  {SYSTEM_ENGINES, 5},
-    {SYSTEM_OXYGEN, 2},  {SYSTEM_MEDBAY, 2},  {SYSTEM_SHIELDS, 6}, {SYSTEM_WEAPONS, 6}, {SYSTEM_ENGINES, 6},
+    {SYSTEM_SHIELDS, 4}, {SYSTEM_OXYGEN, 2},  {SYSTEM_ENGINES, 4}, {SYSTEM_WEAPONS, 4}, {SYSTEM_PILOT, 2},
+    {SYSTEM_ENGINES, 5}, {SYSTEM_MEDBAY, 2},  {SYSTEM_SHIELDS, 6}, {SYSTEM_WEAPONS, 6}, {SYSTEM_ENGINES, 6},
     {SYSTEM_PILOT, 3},   {SYSTEM_DOORS, 2},   {SYSTEM_SHIELDS, 8}, {SYSTEM_MEDBAY, 3},  {SYSTEM_WEAPONS, 8},
     {SYSTEM_ENGINES, 8}, {SYSTEM_SENSORS, 2},
 };
@@ -286,12 +288,16 @@ int Worth(const LocationEvent *event, ShipManager &ship)
 
 }  // namespace
 
-int Autopilot::AimRoom(ShipManager &target, int rooms)
+int Autopilot::AimRoom(ShipManager &target, int rooms, bool missile)
 {
     const int drawn = int(picks() % unsigned(rooms));
     // The guns that hurt the ship first, then the shields so that later
-    // shots get through; a system already wrecked is not shot again.
-    for (int id : {SYSTEM_WEAPONS, SYSTEM_SHIELDS, SYSTEM_PILOT}) {
+    // shots get through; a missile, which no shield stops, goes for the
+    // shields to open the way for the guns.  A system already wrecked is
+    // not shot again.
+    const std::initializer_list<int> guns{SYSTEM_WEAPONS, SYSTEM_SHIELDS, SYSTEM_PILOT};
+    const std::initializer_list<int> missiles{SYSTEM_SHIELDS, SYSTEM_WEAPONS, SYSTEM_PILOT};
+    for (int id : missile ? missiles : guns) {
         const int room = target.GetSystemRoom(id);
         if (room >= 0 && room < rooms && target.GetSystemHealth(id) > 0) return room;
     }

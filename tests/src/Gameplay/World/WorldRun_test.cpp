@@ -48,6 +48,8 @@ namespace {
 using autopilot::Autopilot;
 using autopilot::Ending;
 using autopilot::IndexOf;
+using autopilot::Played;
+using autopilot::PlayRun;
 using autopilot::Session;
 
 constexpr int MINUTE = 60 * 60;
@@ -112,69 +114,14 @@ std::string TraceFrom(const std::string &trace, int frames)
     return out;
 }
 
-struct Played {
-    Ending ending = Ending::None;
-    std::string trace;
-    int frames = 0;
-    int arrivals = 0;
-    int dialogs = 0;
-    int shots = 0;
-    int sector = 0;
-    bool lastSector = false;
-    bool metBoss = false;
-    // The most frames spent at one beacon.
-    int longestStay = 0;
-    // Scrap taken in, sector by sector.
-    std::vector<int> scrapBySector;
-};
-
-Played Play(unsigned int seed, int cap)
-{
-    Played played;
-    Session session;
-    if (!session.Ok()) {
-        ADD_FAILURE() << session.Error();
-        return played;
-    }
-    std::unique_ptr<WorldManager> world = session.StartRun(seed);
-    if (!world) {
-        ADD_FAILURE() << "the player ship cannot be built";
-        return played;
-    }
-    Autopilot pilot(*world, seed);
-    // A wait hands the same beacon over again: the stay goes on.
-    int arrivedAt = 0;
-    std::pair<int, const Location *> at(0, world->starMap.currentLoc);
-    pilot.onArrival = [&] {
-        const std::pair<int, const Location *> now(world->starMap.worldLevel, world->starMap.currentLoc);
-        if (now == at) return;
-        played.longestStay = std::max(played.longestStay, pilot.frames - arrivedAt);
-        arrivedAt = pilot.frames;
-        at = now;
-    };
-    played.ending = pilot.Run(cap);
-    if (played.ending == Ending::Cap) played.longestStay = std::max(played.longestStay, pilot.frames - arrivedAt);
-    played.trace = pilot.trace;
-    played.frames = pilot.frames;
-    played.arrivals = pilot.arrivals;
-    played.dialogs = pilot.dialogsAnswered;
-    played.shots = pilot.shotsFired;
-    played.sector = pilot.sectorReached;
-    played.lastSector = pilot.lastSector;
-    played.metBoss = pilot.metBoss;
-    played.scrapBySector = pilot.scrapBySector;
-    Session::EndWorld(world);
-    return played;
-}
-
 TEST(WorldRun, ASeedPlaysToAnEndTheSameWayTwice)
 {
-    const Played first = Play(3, SHORT_CAP);
+    const Played first = PlayRun(3, SHORT_CAP);
     ASSERT_FALSE(testing::Test::HasFailure());
     // The autopilot has played: the start event answered, jumps made.
     EXPECT_GE(first.dialogs, 1) << first.trace;
     EXPECT_GE(first.arrivals, 2) << first.trace;
-    const Played second = Play(3, SHORT_CAP);
+    const Played second = PlayRun(3, SHORT_CAP);
     EXPECT_EQ(second.ending, first.ending);
     EXPECT_EQ(second.frames, first.frames);
     EXPECT_EQ(second.trace, first.trace);
@@ -236,7 +183,7 @@ TEST(WorldRun, SeedsReachTheLastSectorAndTheFlagship)
     const unsigned int first = only ? unsigned(std::atoi(only)) : 1;
     const unsigned int last = only ? first : unsigned(seeds);
     for (unsigned int seed = first; seed <= last; ++seed) {
-        const Played run = Play(seed, 150 * MINUTE);
+        const Played run = PlayRun(seed, 150 * MINUTE);
         ASSERT_FALSE(testing::Test::HasFailure());
         EXPECT_NE(run.ending, Ending::Cap) << "seed " << seed << "\n" << run.trace;
         EXPECT_LT(run.longestStay, STALL_LIMIT) << "seed " << seed << "\n" << run.trace;
