@@ -76,14 +76,6 @@ struct D3DSysFramebuffer {
     D3DSysTexture texture;  // the colour buffer as a texture
 };
 
-inline D3DSysTexture *d3d_texture(SysTexture *texture)
-{
-    return reinterpret_cast<D3DSysTexture *>(texture);
-}
-inline D3DSysFramebuffer *d3d_framebuffer(SysFramebuffer *framebuffer)
-{
-    return reinterpret_cast<D3DSysFramebuffer *>(framebuffer);
-}
 
 /*---------------------- Library, context and frames ---------------------*/
 
@@ -139,8 +131,67 @@ D3DSysFramebuffer *d3d_get_current_framebuffer(void);
 
 /*------------------------------ Operations ------------------------------*/
 
-#define QUARN_D3D_DECLARE_OPERATION(result, name, params, args) result d3d_sys_##name params;
-QUARN_SYS_GRAPHICS_OPERATIONS(QUARN_D3D_DECLARE_OPERATION)
-#undef QUARN_D3D_DECLARE_OPERATION
+// The renderer operations of the device, state, texture and frame-buffer
+// files (the shader side declares its own in d3d-shader.h); d3d_backend
+// puts all of them into the dispatch table.
+int d3d_sys_framebuffer_supported(void);
+D3DSysFramebuffer *d3d_sys_framebuffer_create(int width, int height,
+                                              FramebufferColorType color_type, int depth_bits,
+                                              int stencil_bits);
+void d3d_sys_framebuffer_destroy(D3DSysFramebuffer *framebuffer);
+void d3d_sys_framebuffer_bind(D3DSysFramebuffer *framebuffer);
+D3DSysTexture *d3d_sys_framebuffer_get_texture(D3DSysFramebuffer *framebuffer);
+void d3d_sys_framebuffer_set_antialias(D3DSysFramebuffer *framebuffer, int on);
+void d3d_sys_framebuffer_discard_data(D3DSysFramebuffer *framebuffer);
 
+const char *d3d_sys_graphics_renderer_info(void);
+void d3d_sys_graphics_clear(const Vector4f *color, const float *depth, unsigned int stencil);
+int d3d_sys_graphics_read_pixels(int x, int y, int w, int h, int stride, void *buffer);
+void d3d_sys_graphics_set_viewport(int left, int bottom, int width, int height);
+void d3d_sys_graphics_set_clip_region(int left, int bottom, int width, int height);
+void d3d_sys_graphics_set_depth_range(float near_, float far_);
+int d3d_sys_graphics_set_blend(int operation, int src_factor, int dest_factor);
+int d3d_sys_graphics_set_blend_alpha(int enable, int src_factor, int dest_factor);
+void d3d_sys_graphics_set_int_param(SysGraphicsParam id, int value);
+void d3d_sys_graphics_set_float_param(SysGraphicsParam id, float value);
+void d3d_sys_graphics_set_vec2_param(SysGraphicsParam id, const Vector2f *value);
+void d3d_sys_graphics_set_vec4_param(SysGraphicsParam id, const Vector4f *value);
+void d3d_sys_graphics_set_matrix_param(SysGraphicsParam id, const Matrix4f *value);
+void d3d_sys_graphics_get_matrix_param(SysGraphicsParam id, Matrix4f *value_ret);
+float d3d_sys_graphics_max_point_size(void);
+
+// The OpenGL-only operations, answered as a renderer without them.
+int d3d_sys_graphics_set_shader_generator(ShaderSourceCallback *vertex_source_callback,
+                                          ShaderSourceCallback *fragment_source_callback,
+                                          ShaderKeyCallback *key_callback, int hash_table_size,
+                                          int dynamic_resize);
+int d3d_sys_graphics_add_shader_uniform(const char *name);
+int d3d_sys_graphics_add_shader_attribute(const char *name, int size);
+void d3d_sys_graphics_set_shader_uniform_int(int uniform, int value);
+void d3d_sys_graphics_set_shader_uniform_float(int uniform, float value);
+void d3d_sys_graphics_set_shader_uniform_vec2(int uniform, const Vector2f *value);
+void d3d_sys_graphics_set_shader_uniform_vec3(int uniform, const Vector3f *value);
+void d3d_sys_graphics_set_shader_uniform_vec4(int uniform, const Vector4f *value);
+void d3d_sys_graphics_set_shader_uniform_mat4(int uniform, const Matrix4f *value);
+
+D3DSysTexture *d3d_sys_texture_create(int width, int height, TextureFormat data_format,
+                                      int num_levels, void *data, int stride,
+                                      const int32_t *level_offsets, const int32_t *level_sizes,
+                                      int mipmaps, int mem_flags, int reuse);
+void d3d_sys_texture_destroy(D3DSysTexture *texture);
+int d3d_sys_texture_width(D3DSysTexture *texture);
+int d3d_sys_texture_height(D3DSysTexture *texture);
+int d3d_sys_texture_has_mipmaps(D3DSysTexture *texture);
+D3DSysTexture *d3d_sys_texture_grab(int x, int y, int w, int h, int readable, int mipmaps,
+                                    int mem_flags);
+void *d3d_sys_texture_lock(D3DSysTexture *texture, SysTextureLockMode lock_mode, int x, int y,
+                           int w, int h);
+void d3d_sys_texture_unlock(D3DSysTexture *texture, int update);
+void d3d_sys_texture_flush(D3DSysTexture *texture);
+void d3d_sys_texture_set_repeat(D3DSysTexture *texture, int repeat_u, int repeat_v);
+void d3d_sys_texture_set_antialias(D3DSysTexture *texture, int on);
+void d3d_sys_texture_apply(int unit, D3DSysTexture *texture);
+int d3d_sys_texture_num_units(void);
+
+// Every renderer operation of the back end, for the dispatch.
 extern const SysGraphicsBackend d3d_backend;
