@@ -375,7 +375,7 @@ int d3d_format_bpp(DXGI_FORMAT format)
     if (f == DXGI_FORMAT_B4G4R4A4_UNORM) {
         return 16;
     }
-    if (f < 1 || f > 93 || (f >= DXGI_FORMAT_BC4_TYPELESS && f <= DXGI_FORMAT_BC5_SNORM)) {
+    if (f < 1 || f > 93 || (f >= int{DXGI_FORMAT_BC4_TYPELESS} && f <= int{DXGI_FORMAT_BC5_SNORM})) {
         return 0;
     }
     // Bits per pixel from each run of formats of one size to the next.

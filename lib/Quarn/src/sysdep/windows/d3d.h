@@ -117,6 +117,9 @@ int d3d_read_texture(ID3D11Texture2D *texture, int flip_y, int r8_is_alpha, int 
 void d3d_state_init(int width, int height);
 void d3d_state_cleanup(void);
 void d3d_state_handle_resize(int width, int height);
+// The bound render target changed: viewport and clip rectangle flip with
+// its height.
+void d3d_state_handle_target_change(void);
 void d3d_state_apply(void);
 void d3d_state_set_shader(const D3DSysPrimitive *primitive);
 int d3d_state_can_clear(void);
@@ -126,6 +129,8 @@ void d3d_state_safe_clear(const Vector4f *color, const float *depth, uint8_t ste
 
 void d3d_texture_init(void);
 D3DSysTexture *d3d_get_current_texture(void);
+// Empties every unit the texture is applied to.
+void d3d_texture_unbind(const D3DSysTexture *texture);
 void d3d_framebuffer_init(void);
 D3DSysFramebuffer *d3d_get_current_framebuffer(void);
 
