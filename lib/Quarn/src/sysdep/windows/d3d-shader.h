@@ -86,6 +86,22 @@ ID3DBlob *compile_default_ps(int has_texcoord, int has_color, int texcolor_type,
 // The table generator: the source text of both tables and the clear shaders
 // (mem_free), or null.  Not called by the program.
 char *d3d_compile_default_shaders(void);
+// Why the last d3d_compile_default_shaders() answered null.
+const char *d3d_compile_default_shaders_failure(void);
+
+// For a compiler without `discard`: a copy (mem_free) of the compiled pixel
+// shader `data` with an alpha test by `comparison` (LESS..GREATER) against
+// alpha_ref inserted before its final move into the colour output, or null
+// with a message in *error_ret when the program is not of that shape.
+void *d3d_insert_alpha_test(const void *data, int size, GraphicsComparisonType comparison,
+                            int *size_ret, const char **error_ret);
+
+// Between the default shaders and shader objects: a default draw forgets
+// the applied pipeline, a pipeline unbinds the default constant buffers.
+void d3d_shader_forget_pipeline(void);
+void d3d_default_uniforms_unbound(void);
+// Context creation: shader objects off, binaries not kept, no pipeline.
+void d3d_shader_objects_init(void);
 
 /*------------------------------ Input layouts -----------------------------*/
 
@@ -123,6 +139,10 @@ void d3d_sys_graphics_draw_primitive(D3DSysPrimitive *primitive, int start, int 
 void d3d_sys_graphics_destroy_primitive(D3DSysPrimitive *primitive);
 // Releases the shared single-quad index buffer (context destruction).
 void d3d_primitive_cleanup(void);
+// What a draw from `start` of `count` (negative: to the end) issues: the
+// number of vertices or indices, 0 for nothing, and the first in *first_ret.
+int d3d_primitive_draw_range(const D3DSysPrimitive *primitive, int start, int count,
+                             int *first_ret);
 
 /*------------------------ Shader objects and pipelines --------------------*/
 
@@ -155,6 +175,10 @@ struct D3DSysShaderPipeline {
     D3DSysShaderPipeline *vertex_next, **vertex_prev_ptr;
     D3DSysShaderPipeline *pixel_next, **pixel_prev_ptr;
 };
+
+// The name bound to generic attribute `index` (null when none) and, in
+// *count_ret, one more than the highest bound index.
+const char *d3d_shader_attribute_binding(int index, int *count_ret);
 
 // Set while the caller's shader objects replace the default shaders.
 extern uint8_t d3d_shader_objects_enabled;
