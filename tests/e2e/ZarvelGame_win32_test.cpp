@@ -59,6 +59,9 @@ TEST(ZarvelGameWin32, RunsTurnsAwayASecondCopyAndClosesOnRequest)
 // "-directx" draws through Direct3D 11, which wine offers.
 TEST(ZarvelGameWin32, RunsUnderDirect3DAndClosesOnRequest)
 {
+    // The log of an earlier run would answer the wait at once.
+    std::error_code ec;
+    fs::remove("Zarvel.log", ec);
     Process game("ZarvelGame.exe", {}, L"-directx");
     ASSERT_TRUE(game.started());
     ASSERT_TRUE(win32_game::wait_for_log_line(game, "Running Game!")) << win32_game::read_file("Zarvel.log");
