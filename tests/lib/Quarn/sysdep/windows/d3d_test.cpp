@@ -272,6 +272,47 @@ TEST_F(D3DDeviceTest, RendererTextDepthBufferAndReadBack)
     open_window();
 }
 
+// A new size for the open window keeps the device and gives the back
+// buffer, its depth buffer and the viewport's flip the new size at the
+// next frame.
+TEST_F(D3DDeviceTest, ResizeFollowsTheWindow)
+{
+    const unsigned int generation = d3d_device_generation;
+    const struct {
+        int width, height;
+    } sizes[] = {{160, 120}, {kWidth, kHeight}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size.width);
+        ASSERT_EQ(sys_graphics_set_display_mode(size.width, size.height), GRAPHICS_ERROR_SUCCESS);
+        windows_flush_message_queue();
+        int width = 0, height = 0;
+        sys_graphics_start_frame(&width, &height);
+        EXPECT_EQ(width, size.width);
+        EXPECT_EQ(height, size.height);
+        EXPECT_EQ(d3d_device_generation, generation);
+        D3D11_TEXTURE2D_DESC desc;
+        d3d_default_rendertarget->GetDesc(&desc);
+        EXPECT_EQ(int(desc.Width), size.width);
+        EXPECT_EQ(int(desc.Height), size.height);
+        ASSERT_NE(d3d_depthbuffer, nullptr);
+        d3d_depthbuffer->GetDesc(&desc);
+        EXPECT_EQ(int(desc.Height), size.height);
+        EXPECT_EQ(d3d_get_render_target(), d3d_default_rendertarget);
+        sys_graphics_set_viewport(0, 0, 10, 10);
+        d3d_state_apply();
+        D3D11_VIEWPORT viewport;
+        UINT count = 1;
+        d3d_context->RSGetViewports(&count, &viewport);
+        EXPECT_EQ(viewport.TopLeftY, size.height - 10);
+        // The new back buffer takes a clear and reads back.
+        clear_to(0, 1, 0, 1);
+        uint8_t pixel[4];
+        ASSERT_EQ(sys_graphics_read_pixels(size.width - 1, size.height - 1, 1, 1, 1, pixel), 1);
+        EXPECT_EQ(Pixel(pixel, pixel + 4), (Pixel{0, 255, 0, 255}));
+    }
+    sys_graphics_set_viewport(0, 0, kWidth, kHeight);
+}
+
 // The device's state after the state is applied.
 struct DeviceState {
     D3D11_VIEWPORT viewport;
