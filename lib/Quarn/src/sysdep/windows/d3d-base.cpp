@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <quarn/memory.h>
-
 #include "sysdep/sys-thread.h"
 #include "sysdep/windows/d3d-shader.h"
 #include "sysdep/windows/d3d.h"
@@ -46,15 +44,6 @@ Func lookup(HMODULE module, const char *name)
     return reinterpret_cast<Func>(reinterpret_cast<void *>(GetProcAddress(module, name)));
 }
 
-template <typename T>
-void release(T *&object)
-{
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 void clear_device_variables(void)
 {
     d3d_device = nullptr;
@@ -92,7 +81,7 @@ void create_depth_buffer(void)
     }
     if (FAILED(d3d_device->CreateDepthStencilView(d3d_depthbuffer, nullptr, &d3d_depthview))) {
         d3d_depthview = nullptr;
-        release(d3d_depthbuffer);
+        d3d_release(d3d_depthbuffer);
     }
 }
 
@@ -106,7 +95,7 @@ bool get_back_buffer(void)
     if (FAILED(d3d_device->CreateRenderTargetView(d3d_default_rendertarget, nullptr,
                                                   &d3d_default_rtview))) {
         d3d_default_rtview = nullptr;
-        release(d3d_default_rendertarget);
+        d3d_release(d3d_default_rendertarget);
         return false;
     }
     return true;
@@ -227,11 +216,11 @@ int d3d_create_context(HWND window, int width, int height, int depth_bits, int s
         ok = d3d_depthview != nullptr;
     }
     if (!ok) {
-        release(d3d_default_rtview);
-        release(d3d_default_rendertarget);
-        release(d3d_swapchain);
-        release(d3d_context);
-        release(d3d_device);
+        d3d_release(d3d_default_rtview);
+        d3d_release(d3d_default_rendertarget);
+        d3d_release(d3d_swapchain);
+        d3d_release(d3d_context);
+        d3d_release(d3d_device);
         d3d_depthformat = DXGI_FORMAT_UNKNOWN;
         clear_device_variables();
         return 0;
@@ -255,13 +244,13 @@ void d3d_destroy_context(void)
     d3d_shader_cleanup();
     d3d_state_cleanup();
     d3d_context->ClearState();
-    release(d3d_depthview);
-    release(d3d_depthbuffer);
-    release(d3d_default_rtview);
-    release(d3d_default_rendertarget);
-    release(d3d_swapchain);
-    release(d3d_context);
-    release(d3d_device);
+    d3d_release(d3d_depthview);
+    d3d_release(d3d_depthbuffer);
+    d3d_release(d3d_default_rtview);
+    d3d_release(d3d_default_rendertarget);
+    d3d_release(d3d_swapchain);
+    d3d_release(d3d_context);
+    d3d_release(d3d_device);
     d3d_depthformat = DXGI_FORMAT_UNKNOWN;
 }
 
@@ -272,8 +261,8 @@ void d3d_resize_window(void)
     }
     // Nothing may still refer to the old back buffer when it is resized.
     d3d_context->OMSetRenderTargets(0, nullptr, nullptr);
-    release(d3d_default_rtview);
-    release(d3d_default_rendertarget);
+    d3d_release(d3d_default_rtview);
+    d3d_release(d3d_default_rendertarget);
     d3d_swapchain->ResizeBuffers(0, 0, 0, DXGI_FORMAT_UNKNOWN, 0);
     if (get_back_buffer()) {
         D3D11_TEXTURE2D_DESC desc;
@@ -281,8 +270,8 @@ void d3d_resize_window(void)
         d3d_state_handle_resize(static_cast<int>(desc.Width), static_cast<int>(desc.Height));
     }
     if (d3d_depthformat != DXGI_FORMAT_UNKNOWN) {
-        release(d3d_depthview);
-        release(d3d_depthbuffer);
+        d3d_release(d3d_depthview);
+        d3d_release(d3d_depthbuffer);
         create_depth_buffer();
     }
 }

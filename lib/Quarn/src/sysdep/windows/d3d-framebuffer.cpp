@@ -9,15 +9,6 @@ namespace {
 
 D3DSysFramebuffer *current_framebuffer;
 
-template <typename T>
-void release(T *&object)
-{
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 bool current(const D3DSysFramebuffer *framebuffer)
 {
     return framebuffer && framebuffer->generation == d3d_device_generation && d3d_device;
@@ -25,12 +16,12 @@ bool current(const D3DSysFramebuffer *framebuffer)
 
 void release_all(D3DSysFramebuffer *framebuffer)
 {
-    release(framebuffer->depth_view);
-    release(framebuffer->depth_buffer);
-    release(framebuffer->texture.d3d_sampler);
-    release(framebuffer->texture.d3d_srv);
-    release(framebuffer->color_view);
-    release(framebuffer->color_buffer);
+    d3d_release(framebuffer->depth_view);
+    d3d_release(framebuffer->depth_buffer);
+    d3d_release(framebuffer->texture.d3d_sampler);
+    d3d_release(framebuffer->texture.d3d_srv);
+    d3d_release(framebuffer->color_view);
+    d3d_release(framebuffer->color_buffer);
 }
 
 void bind_window(void)

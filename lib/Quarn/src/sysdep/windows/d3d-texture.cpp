@@ -142,15 +142,6 @@ bool current(const D3DSysTexture *texture)
     return texture && texture->generation == d3d_device_generation && d3d_device;
 }
 
-template <typename T>
-void release(T *&object)
-{
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 // The texture's view, generating its mip levels when the device makes them.
 bool make_view(ID3D11Texture2D *texture, DXGI_FORMAT format, bool generate,
                ID3D11ShaderResourceView **view_ret)
@@ -217,7 +208,7 @@ int update_sampler(D3DSysTexture *texture)
     desc.ComparisonFunc = D3D11_COMPARISON_NEVER;
     desc.MinLOD = 0;
     desc.MaxLOD = FLT_MAX;
-    release(texture->d3d_sampler);
+    d3d_release(texture->d3d_sampler);
     if (FAILED(d3d_device->CreateSamplerState(&desc, &texture->d3d_sampler))) {
         texture->d3d_sampler = nullptr;
         return 0;
@@ -433,8 +424,8 @@ D3DSysTexture *d3d_sys_texture_create(int width, int height, TextureFormat data_
 
 fail:
     if (texture) {
-        release(texture->d3d_srv);
-        release(texture->d3d_tex);
+        d3d_release(texture->d3d_srv);
+        d3d_release(texture->d3d_tex);
         mem_free(texture);
     }
     mem_free(temp);
@@ -451,9 +442,9 @@ void d3d_sys_texture_destroy(D3DSysTexture *texture)
     }
     if (current(texture)) {
         d3d_texture_unbind(texture);
-        release(texture->d3d_sampler);
-        release(texture->d3d_srv);
-        release(texture->d3d_tex);
+        d3d_release(texture->d3d_sampler);
+        d3d_release(texture->d3d_srv);
+        d3d_release(texture->d3d_tex);
     }
     mem_free(texture->lock_buf);
     mem_free(texture);
@@ -537,8 +528,8 @@ D3DSysTexture *d3d_sys_texture_grab(int x, int y, int w, int h, int readable, in
     return texture;
 
 fail:
-    release(texture->d3d_srv);
-    release(texture->d3d_tex);
+    d3d_release(texture->d3d_srv);
+    d3d_release(texture->d3d_tex);
     mem_free(texture);
     mem_free(pixels);
     return nullptr;
@@ -591,8 +582,8 @@ void d3d_sys_texture_unlock(D3DSysTexture *texture, int update)
             generate ? full_chain(texture->width, texture->height) : 1, texture->lock_buf);
         ID3D11ShaderResourceView *new_srv = nullptr;
         if (new_tex && make_view(new_tex, DXGI_FORMAT_R8G8B8A8_UNORM, generate, &new_srv)) {
-            release(texture->d3d_srv);
-            release(texture->d3d_tex);
+            d3d_release(texture->d3d_srv);
+            d3d_release(texture->d3d_tex);
             texture->d3d_tex = new_tex;
             texture->d3d_srv = new_srv;
             texture->empty = 0;
@@ -602,7 +593,7 @@ void d3d_sys_texture_unlock(D3DSysTexture *texture, int update)
                                                   &texture->d3d_srv);
             }
         } else {
-            release(new_tex);
+            d3d_release(new_tex);
         }
     }
     mem_free(texture->lock_buf);
