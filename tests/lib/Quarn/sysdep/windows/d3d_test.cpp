@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -614,6 +615,47 @@ TEST_F(D3DDeviceTest, ClearInsideAClipRectangleDrawsAsAPlainClear)
     sys_graphics_set_int_param(SYS_GRAPHICS_PARAM_COLOR_WRITE, 0x0F);
     sys_graphics_set_int_param(SYS_GRAPHICS_PARAM_STENCIL_REFERENCE, 0);
     sys_graphics_set_viewport(0, 0, kWidth, kHeight);
+}
+
+// Fixed colours are clamped to 0..1 before they tint a draw: a vertex
+// colour of 128 times 2 stays 128 (the target would clamp 256 to 255
+// only).  Blended over black, alpha 0.5 halves the colour.
+TEST_F(D3DDeviceTest, FixedColoursAreClamped)
+{
+    graphics_set_viewport(0, 0, kWidth, kHeight);
+    graphics_set_parallel_projection(0, kWidth, 0, kHeight, -1, 1);
+    graphics_set_view_matrix(&mat4_identity);
+    graphics_set_model_matrix(&mat4_identity);
+    graphics_set_blend(GRAPHICS_BLEND_ADD, GRAPHICS_BLEND_SRC_ALPHA, GRAPHICS_BLEND_INV_SRC_ALPHA);
+    const struct {
+        Vector4f color;
+        Pixel expected;
+    } cases[] = {
+        {{2, 1, 1, 1}, {128, 128, 128, 255}},
+        {{1, 1, 1, 0.5f}, {64, 64, 64, 255}},
+        {{1, -1, 2, 1}, {128, 0, 128, 255}},
+        {{NAN, 1, 0, 1}, {0, 128, 0, 255}},
+        {{1, 1, 1, 1}, {128, 128, 128, 255}},
+    };
+    struct Vertex {
+        float x, y;
+        uint8_t r, g, b, a;
+    };
+    const Vertex quad[4] = {{8, 8, 128, 128, 128, 255}, {24, 8, 128, 128, 128, 255},
+                            {24, 24, 128, 128, 128, 255}, {8, 24, 128, 128, 128, 255}};
+    const uint32_t format[] = {graphics_vertex_format(GRAPHICS_VERTEX_POSITION_2F, 0),
+                               graphics_vertex_format(GRAPHICS_VERTEX_COLOR_4NUB, 8), 0};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.color.x + c.color.y * 10 + c.color.z * 100 + c.color.w * 1000);
+        clear_to(0, 0, 0, 1);
+        graphics_set_fixed_color(&c.color);
+        graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, quad, format, sizeof(Vertex), 4);
+        uint8_t pixel[4];
+        ASSERT_EQ(sys_graphics_read_pixels(16, 16, 1, 1, 1, pixel), 1);
+        for (int i = 0; i < 4; i++) {
+            EXPECT_NEAR(pixel[i], c.expected[i], 2) << "channel " << i;
+        }
+    }
 }
 
 /*------------------------------- Textures -------------------------------*/
