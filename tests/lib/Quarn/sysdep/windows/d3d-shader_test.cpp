@@ -110,7 +110,8 @@ std::string disassemble(const D3DPrecompiledShader &entry)
     typedef HRESULT(WINAPI * Disassemble)(const void *, SIZE_T, UINT, const char *, ID3DBlob **);
     HMODULE compiler = LoadLibraryA("d3dcompiler_47.dll");
     Disassemble function =
-        compiler ? reinterpret_cast<Disassemble>(GetProcAddress(compiler, "D3DDisassemble"))
+        compiler ? reinterpret_cast<Disassemble>(
+                       reinterpret_cast<void (*)(void)>(GetProcAddress(compiler, "D3DDisassemble")))
                  : nullptr;
     ID3DBlob *text = nullptr;
     std::string result;
