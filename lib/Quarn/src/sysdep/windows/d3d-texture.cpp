@@ -556,7 +556,9 @@ void *d3d_sys_texture_lock(D3DSysTexture *texture, SysTextureLockMode lock_mode,
         return nullptr;
     }
     if (lock_mode != SYS_TEXTURE_LOCK_DISCARD) {
-        if (texture->empty) {
+        // A frame buffer's texture never received data, yet holds what was
+        // drawn into it.
+        if (texture->empty && !texture->is_framebuffer) {
             std::memset(buffer, 0, size_t(size));
         } else if (!d3d_read_texture(texture->d3d_tex, texture->is_framebuffer,
                                      texture->color_type == TEXCOLOR_A, x, y, w, h, w,
