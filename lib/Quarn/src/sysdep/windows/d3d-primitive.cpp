@@ -33,15 +33,6 @@ struct Element {
     Conversion conversion;
 };
 
-template <typename T>
-void release(T *&object)
-{
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 // The element of one format word; false for a word this back end cannot draw.
 bool describe_element(uint32_t word, D3D11_INPUT_ELEMENT_DESC *desc, Element *element,
                       D3DSysPrimitive *primitive)
@@ -452,11 +443,11 @@ D3DSysPrimitive *d3d_sys_graphics_create_primitive(
     mem_free(vertex_copy);
     mem_free(index_copy);
     if (!ok) {
-        release(primitive->vertex_buffer);
+        d3d_release(primitive->vertex_buffer);
         if (!primitive->is_single_quad) {
-            release(primitive->index_buffer);
+            d3d_release(primitive->index_buffer);
         }
-        release(primitive->input_layout);
+        d3d_release(primitive->input_layout);
         mem_free(primitive);
         return nullptr;
     }
@@ -495,16 +486,16 @@ void d3d_sys_graphics_destroy_primitive(D3DSysPrimitive *primitive)
         return;
     }
     if (primitive->generation == d3d_device_generation) {
-        release(primitive->vertex_buffer);
+        d3d_release(primitive->vertex_buffer);
         if (!primitive->is_single_quad) {
-            release(primitive->index_buffer);
+            d3d_release(primitive->index_buffer);
         }
-        release(primitive->input_layout);
+        d3d_release(primitive->input_layout);
     }
     mem_free(primitive);
 }
 
 void d3d_primitive_cleanup(void)
 {
-    release(single_quad_index_buffer);
+    d3d_release(single_quad_index_buffer);
 }

@@ -29,15 +29,6 @@ const GUID reflection_iid_47 = {0x8d536ca1, 0x0cca, 0x4956,
 const GUID reflection_iid_43 = {0x0a233719, 0x3960, 0x4578,
                                 {0x9d, 0x7c, 0x20, 0x3b, 0x8b, 0x1d, 0x9c, 0xc1}};
 
-template <typename T>
-void release(T *&object)
-{
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 void lower_attribute_count(int index)
 {
     if (index == num_attribute_bindings - 1) {
@@ -54,13 +45,13 @@ bool current(const D3DSysShader *shader)
 
 void release_shader_objects(D3DSysShader *shader)
 {
-    release(shader->uniforms);
-    release(shader->reflect);
+    d3d_release(shader->uniforms);
+    d3d_release(shader->reflect);
     shader->uniforms_reflect = nullptr;  // owned by the reflection
     if (shader->type == SHADER_TYPE_VERTEX) {
-        release(shader->vs);
+        d3d_release(shader->vs);
     } else {
-        release(shader->ps);
+        d3d_release(shader->ps);
     }
 }
 

@@ -29,12 +29,13 @@ bool gen_shaders_installed;
 UINT debug_flag;
 UINT opt_flag;
 
-template <typename T>
-void release(T *&object)
+// Every element of a four-dimensional table, in index order.
+template <typename T, size_t A, size_t B, size_t C, size_t D, typename F>
+void for_each_entry(T (&table)[A][B][C][D], F function)
 {
-    if (object) {
-        object->Release();
-        object = nullptr;
+    T *flat = &table[0][0][0][0];
+    for (size_t i = 0; i < A * B * C * D; i++) {
+        function(flat[i]);
     }
 }
 
@@ -95,7 +96,7 @@ ID3DBlob *compile_blob(const void *source, int source_size, const char *target)
         errors->Release();
     }
     if (FAILED(result)) {
-        release(code);
+        d3d_release(code);
         return nullptr;
     }
     return code;
@@ -231,7 +232,7 @@ struct GeneratedEntry {
     const void *data(void) const { return patched ? patched : blob->GetBufferPointer(); }
     void reset(void)
     {
-        release(blob);
+        d3d_release(blob);
         mem_free(patched);
         patched = nullptr;
         size = 0;
@@ -326,13 +327,12 @@ bool compile_all(Generated &out)
                                 entry.size = 0;
                                 return false;
                             }
-                            char name[32];
-                            strformat(name, sizeof(name), "%s ps[%d][%d][%d][%d]",
+                            // Four names to a comment line.
+                            const size_t used = strlen(out.patched_list);
+                            strformat(out.patched_list + used,
+                                      static_cast<int>(sizeof(out.patched_list) - used),
+                                      "%s ps[%d][%d][%d][%d]",
                                       out.patched_count % 4 ? "" : "\n//  ", t, c, fog, a);
-                            strformat(out.patched_list + strlen(out.patched_list),
-                                      static_cast<int>(sizeof(out.patched_list)
-                                                       - strlen(out.patched_list)),
-                                      "%s", name);
                             out.patched_count++;
                         }
                     }
@@ -482,24 +482,8 @@ char *write_source(const Generated &gen)
 
 void free_generated(Generated &gen)
 {
-    for (auto &a : gen.vs) {
-        for (auto &b : a) {
-            for (auto &c : b) {
-                for (auto &entry : c) {
-                    entry.reset();
-                }
-            }
-        }
-    }
-    for (auto &a : gen.ps) {
-        for (auto &b : a) {
-            for (auto &c : b) {
-                for (auto &entry : c) {
-                    entry.reset();
-                }
-            }
-        }
-    }
+    for_each_entry(gen.vs, [](GeneratedEntry &entry) { entry.reset(); });
+    for_each_entry(gen.ps, [](GeneratedEntry &entry) { entry.reset(); });
     gen.clear_vs.reset();
     gen.clear_ps.reset();
 }
@@ -605,26 +589,10 @@ void d3d_shader_init(void)
 void d3d_shader_cleanup(void)
 {
     d3d_sys_shader_clear_attributes();
-    release(default_vs_uniforms);
-    release(default_ps_uniforms);
-    for (auto &a : default_vs_cache) {
-        for (auto &b : a) {
-            for (auto &c : b) {
-                for (auto &shader : c) {
-                    release(shader);
-                }
-            }
-        }
-    }
-    for (auto &a : default_ps_cache) {
-        for (auto &b : a) {
-            for (auto &c : b) {
-                for (auto &shader : c) {
-                    release(shader);
-                }
-            }
-        }
-    }
+    d3d_release(default_vs_uniforms);
+    d3d_release(default_ps_uniforms);
+    for_each_entry(default_vs_cache, [](ID3D11VertexShader *&shader) { d3d_release(shader); });
+    for_each_entry(default_ps_cache, [](ID3D11PixelShader *&shader) { d3d_release(shader); });
 }
 
 void d3d_shader_set_debug_info(int enable)

@@ -18,6 +18,16 @@
 #include <quarn/shader.h>
 #include <quarn/vector.h>
 
+// Releases a COM object and clears the pointer; nothing for null.
+template <typename T>
+inline void d3d_release(T *&object)
+{
+    if (object) {
+        object->Release();
+        object = nullptr;
+    }
+}
+
 /*----------------------------- Default shaders ----------------------------*/
 
 // One compiled shader: a DXBC container of `size` bytes.

@@ -110,7 +110,8 @@ std::string disassemble(const D3DPrecompiledShader &entry)
     typedef HRESULT(WINAPI * Disassemble)(const void *, SIZE_T, UINT, const char *, ID3DBlob **);
     HMODULE compiler = LoadLibraryA("d3dcompiler_47.dll");
     Disassemble function =
-        compiler ? reinterpret_cast<Disassemble>(GetProcAddress(compiler, "D3DDisassemble"))
+        compiler ? reinterpret_cast<Disassemble>(
+                       reinterpret_cast<void (*)(void)>(GetProcAddress(compiler, "D3DDisassemble")))
                  : nullptr;
     ID3DBlob *text = nullptr;
     std::string result;
@@ -727,6 +728,39 @@ TEST_F(D3DShader, PipelinesLoseDestroyedShaders)
     EXPECT_EQ(third->pixel_shader, nullptr);
     d3d_sys_shader_pipeline_destroy(third);
     d3d_sys_shader_destroy(copy);
+}
+
+TEST_F(D3DShader, ObjectsOfAnOlderDeviceAreInert)
+{
+    float vertices[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const uint32_t format[] = {graphics_vertex_format(GRAPHICS_VERTEX_POSITION_2F, 0), 0};
+    D3DSysPrimitive *quad = d3d_sys_graphics_create_primitive(
+        GRAPHICS_PRIMITIVE_QUADS, vertices, format, 8, 4, nullptr, 0, 0, 0);
+    D3DSysShader *vs = d3d_sys_shader_create(SHADER_TYPE_VERTEX, vertex_source,
+                                             int(strlen(vertex_source)), 0);
+    D3DSysShader *ps = d3d_sys_shader_create(SHADER_TYPE_FRAGMENT, pixel_source,
+                                             int(strlen(pixel_source)), 0);
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(vs, nullptr);
+    ASSERT_NE(ps, nullptr);
+    D3DSysShaderPipeline *pipeline = d3d_sys_shader_pipeline_create(vs, ps);
+    ASSERT_NE(pipeline, nullptr);
+
+    // A new device: every old object answers nothing and is only freed.
+    d3d_destroy_context();
+    ASSERT_TRUE(d3d_create_context(window, WIDTH, HEIGHT, 0, 0, 0));
+    d3d_sys_graphics_draw_primitive(quad, 0, -1);
+    EXPECT_EQ(d3d_sys_shader_get_uniform_id(ps, "scale"), 0);
+    d3d_sys_shader_set_uniform_float(ps, 17, 1.0f);
+    d3d_sys_shader_pipeline_apply(pipeline);
+    ID3D11PixelShader *bound = nullptr;
+    d3d_context->PSGetShader(&bound, nullptr, nullptr);
+    EXPECT_EQ(bound, nullptr);
+    EXPECT_EQ(d3d_sys_shader_pipeline_create(vs, ps), nullptr);
+    d3d_sys_shader_pipeline_destroy(pipeline);
+    d3d_sys_shader_destroy(vs);
+    d3d_sys_shader_destroy(ps);
+    d3d_sys_graphics_destroy_primitive(quad);
 }
 
 /*-------------------------------- Compilers -------------------------------*/
