@@ -3,6 +3,7 @@
 
 #include <quarn/memory.h>
 
+#include "sysdep/windows/d3d-shader.h"
 #include "sysdep/windows/d3d.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <quarn/memory.h>
 #include <quarn/pixformat.h>
 
+#include "sysdep/windows/d3d-shader.h"
 #include "sysdep/windows/d3d.h"
 
 namespace {

@@ -95,16 +95,6 @@ void d3d_set_library_loader_for_test(HMODULE (*loader)(const char *name));
 
 /*-------------------------------- Helpers -------------------------------*/
 
-// Releases an interface, if any, and clears the pointer.
-template <typename T>
-void d3d_release(T *&object)
-{
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 const char *d3d_strerror(HRESULT result);
 int d3d_check_format_support(DXGI_FORMAT format, UINT usage);
 int d3d_format_bpp(DXGI_FORMAT format);
