@@ -56,6 +56,21 @@ TEST(ZarvelGameWin32, RunsTurnsAwayASecondCopyAndClosesOnRequest)
     EXPECT_TRUE(fs::is_regular_file(roaming_app_data() / "Velorith" / "settings.ini"));
 }
 
+// "-directx" draws through Direct3D 11, which wine offers.
+TEST(ZarvelGameWin32, RunsUnderDirect3DAndClosesOnRequest)
+{
+    // The log of an earlier run would answer the wait at once.
+    std::error_code ec;
+    fs::remove("Zarvel.log", ec);
+    Process game("ZarvelGame.exe", {}, L"-directx");
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(win32_game::wait_for_log_line(game, "Running Game!")) << win32_game::read_file("Zarvel.log");
+    EXPECT_NE(win32_game::read_file("Zarvel.log").find("Renderer: Direct3D 11.0, feature level "),
+              std::string::npos);
+    EXPECT_EQ(win32_game::close_game_windows(), 0ul);
+    EXPECT_EQ(game.wait(), 0ul);
+}
+
 // The icon resource the window class and the shell load by name, at the four
 // sizes the build wraps into it.
 TEST(ZarvelGameWin32, CarriesItsIcon)

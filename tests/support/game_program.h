@@ -12,12 +12,13 @@ namespace win32_game {
 
 using portable::read_file;
 
-// The program `name` beside this test program, started with CreateProcess;
-// standard error goes to `stderr_file` when one is named.  A program still
-// running when the object goes is terminated.
+// The program `name` beside this test program, started with CreateProcess
+// and `arguments` after its name; standard error goes to `stderr_file` when
+// one is named.  A program still running when the object goes is terminated.
 class Process {
 public:
-    explicit Process(const char *name, const std::filesystem::path &stderr_file = {});
+    explicit Process(const char *name, const std::filesystem::path &stderr_file = {},
+                     const std::wstring &arguments = {});
     ~Process();
     Process(const Process &) = delete;
     Process &operator=(const Process &) = delete;

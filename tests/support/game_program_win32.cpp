@@ -33,11 +33,16 @@ bool start(std::wstring command, const std::filesystem::path &stderr_file, PROCE
 
 }  // namespace
 
-Process::Process(const char *name, const std::filesystem::path &stderr_file)
+Process::Process(const char *name, const std::filesystem::path &stderr_file,
+                 const std::wstring &arguments)
 {
     const std::filesystem::path path = portable::executable_path().parent_path() / name;
     PROCESS_INFORMATION info = {};
-    started_ = start(L"\"" + path.wstring() + L"\"", stderr_file, &info);
+    std::wstring command = L"\"" + path.wstring() + L"\"";
+    if (!arguments.empty()) {
+        command += L" " + arguments;
+    }
+    started_ = start(command, stderr_file, &info);
     process_ = info.hProcess;
     thread_ = info.hThread;
 }

@@ -1,6 +1,7 @@
-// Every renderer operation goes to the back end of the open display.  Only
-// OpenGL exists here, so the choice is between it, a replacement that tests
-// install, and nothing at all while no OpenGL context exists.
+// Every renderer operation goes to the back end of the open display: on
+// Windows Direct3D 11 when the window was opened for it, else OpenGL; a
+// replacement that tests install; or nothing at all while the chosen back
+// end has no context.
 
 #include <type_traits>
 
@@ -8,6 +9,9 @@
 
 #include "sysdep/opengl/opengl.h"
 #include "sysdep/sys-graphics.h"
+#ifdef _WIN32
+#include "sysdep/windows/d3d-dispatch.h"
+#endif
 
 namespace {
 
@@ -16,8 +20,8 @@ const SysGraphicsBackend *backend_override;
 // Before any context exists the GL entry points are not even resolved, so
 // operations answer as failures instead (render state set then would be
 // reset by the context's start anyway).  Releasing and measuring objects
-// touches no GL for objects of a finished context, so those still go to
-// OpenGL and free their memory.
+// touches nothing of a finished context, so those still go to the back end
+// that made them and free their memory.
 template <typename Result>
 Result nothing(void)
 {
@@ -46,33 +50,41 @@ SysTexture *no_display_texture_create_freeing(int, int, TextureFormat, int, void
     return nullptr;
 }
 
-SysGraphicsBackend make_no_display_backend(void)
+SysGraphicsBackend make_no_display_backend(const SysGraphicsBackend &owner)
 {
     SysGraphicsBackend b = {
 #define QUARN_NO_DISPLAY_ENTRY(result, name, params, args) no_display_##name,
         QUARN_SYS_GRAPHICS_OPERATIONS(QUARN_NO_DISPLAY_ENTRY)
 #undef QUARN_NO_DISPLAY_ENTRY
     };
-    b.framebuffer_destroy = opengl_backend.framebuffer_destroy;
-    b.framebuffer_get_texture = opengl_backend.framebuffer_get_texture;
-    b.graphics_destroy_primitive = opengl_backend.graphics_destroy_primitive;
-    b.shader_destroy = opengl_backend.shader_destroy;
-    b.shader_pipeline_destroy = opengl_backend.shader_pipeline_destroy;
+    b.framebuffer_destroy = owner.framebuffer_destroy;
+    b.framebuffer_get_texture = owner.framebuffer_get_texture;
+    b.graphics_destroy_primitive = owner.graphics_destroy_primitive;
+    b.shader_destroy = owner.shader_destroy;
+    b.shader_pipeline_destroy = owner.shader_pipeline_destroy;
     b.texture_create = no_display_texture_create_freeing;
-    b.texture_destroy = opengl_backend.texture_destroy;
-    b.texture_width = opengl_backend.texture_width;
-    b.texture_height = opengl_backend.texture_height;
-    b.texture_has_mipmaps = opengl_backend.texture_has_mipmaps;
+    b.texture_destroy = owner.texture_destroy;
+    b.texture_width = owner.texture_width;
+    b.texture_height = owner.texture_height;
+    b.texture_has_mipmaps = owner.texture_has_mipmaps;
     return b;
 }
 
-const SysGraphicsBackend no_display_backend = make_no_display_backend();
+const SysGraphicsBackend no_display_backend = make_no_display_backend(opengl_backend);
+#ifdef _WIN32
+const SysGraphicsBackend no_d3d_display_backend = make_no_display_backend(d3d_backend);
+#endif
 
 const SysGraphicsBackend &backend(void)
 {
     if (backend_override) {
         return *backend_override;
     }
+#ifdef _WIN32
+    if (window_is_d3d) {
+        return d3d_display_has_context() ? d3d_backend : no_d3d_display_backend;
+    }
+#endif
     return opengl_display_has_context() ? opengl_backend : no_display_backend;
 }
 

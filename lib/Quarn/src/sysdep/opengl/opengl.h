@@ -6,6 +6,7 @@
 
 #include "sysdep/opengl/dyngl.h"
 #include "sysdep/sys-graphics.h"
+#include "sysdep/texcolor.h"
 
 /*---------------------------- Features ----------------------------------*/
 
@@ -45,13 +46,6 @@ extern unsigned int opengl_device_generation;
 extern int opengl_window_width, opengl_window_height;
 
 /*------------------------------ Objects ---------------------------------*/
-
-enum : uint8_t {
-    TEXCOLOR_RGBA = 1,
-    TEXCOLOR_RGB = 2,
-    TEXCOLOR_A = 3,
-    TEXCOLOR_L = 4,
-};
 
 struct OpenGLSysTexture {
     unsigned int generation;

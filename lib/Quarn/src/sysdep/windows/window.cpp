@@ -12,6 +12,9 @@
 #include "sysdep/opengl/opengl.h"
 #include "sysdep/sys-graphics.h"
 #include "sysdep/sys-misc.h"
+#include "sysdep/windows/d3d-dispatch.h"
+#include "sysdep/windows/d3d-shader.h"
+#include "sysdep/windows/d3d.h"
 #include "sysdep/windows/display.h"
 #include "sysdep/windows/utf8-wrappers.h"
 #include "sysdep/windows/wgl.h"
@@ -25,6 +28,8 @@ HANDLE setpixelformat_event;
 const char *window_title;
 std::atomic<int> window_width, window_height;
 char wgl_pixel_format_hack_class[64];
+// Read by the renderer dispatch.
+bool window_is_d3d;
 
 namespace {
 
@@ -43,7 +48,6 @@ bool d3d_available;
 char window_class[64];
 HANDLE create_window_event;
 
-bool window_is_d3d;
 std::atomic<bool> window_fullscreen, window_minimized, window_focused;
 std::atomic<bool> window_resize_pending;
 std::atomic<int> window_resize_new_width, window_resize_new_height;
@@ -603,9 +607,12 @@ GraphicsError make_window(int width, int height, int mode, int origin_x, int ori
     }
 
     if (window_is_d3d) {
-        // No Direct3D back end exists to make a context with.
-        windows_close_window();
-        return GRAPHICS_ERROR_MODE_NOT_SUPPORTED;
+        if (!d3d_create_context(current_window, width, height, window_depth_bits,
+                                window_stencil_bits, window_samples)) {
+            windows_close_window();
+            return GRAPHICS_ERROR_MODE_NOT_SUPPORTED;
+        }
+        return GRAPHICS_ERROR_SUCCESS;
     }
     const GraphicsError error = init_window_wgl();
     if (error != GRAPHICS_ERROR_SUCCESS) {
@@ -687,15 +694,6 @@ void windows_apply_resize_limits_for_test(int last_width, int last_height, int *
                                           int *height, int edge)
 {
     apply_resize_limits(last_width, last_height, width, height, edge);
-}
-
-int d3d_open_library(void)
-{
-    return 0;
-}
-
-void d3d_close_library(void)
-{
 }
 
 /*------------------------------ Interface -------------------------------*/
@@ -839,11 +837,12 @@ int sys_graphics_set_display_attr(const char *name, va_list args)
     if (std::strcmp(name, "center_window") == 0) {
         a.center_window = value != 0;
     } else if (std::strcmp(name, "d3d_shader_debug_info") == 0) {
-        // Nothing to pass it to until the Direct3D back end exists.
+        d3d_shader_set_debug_info(value != 0);
     } else if (std::strcmp(name, "d3d_shader_opt_level") == 0) {
         if (value < 0 || value > 3) {
             return 0;
         }
+        d3d_shader_set_opt_level(value);
     } else if (std::strcmp(name, "depth_bits") == 0) {
         if (value < 0) {
             return 0;
@@ -1015,19 +1014,27 @@ void sys_graphics_start_frame(int *width_ret, int *height_ret)
     if (window_resize_pending.exchange(false) && current_window) {
         window_width = window_resize_new_width.load();
         window_height = window_resize_new_height.load();
-        if (!window_is_d3d) {
+        if (window_is_d3d) {
+            d3d_resize_window();
+        } else {
             opengl_set_display_size(window_width, window_height);
         }
     }
     *width_ret = window_width;
     *height_ret = window_height;
-    if (opengl_display_has_context()) {
+    if (window_is_d3d) {
+        d3d_start_frame();
+    } else if (opengl_display_has_context()) {
         opengl_start_frame();
     }
 }
 
 void sys_graphics_finish_frame(void)
 {
+    if (window_is_d3d) {
+        d3d_finish_frame();
+        return;
+    }
     HDC dc = wgl_window_dc();
     if (current_window && dc) {
         SwapBuffers(dc);
@@ -1036,6 +1043,10 @@ void sys_graphics_finish_frame(void)
 
 void sys_graphics_sync(int flush)
 {
+    if (window_is_d3d) {
+        d3d_sync();
+        return;
+    }
     if (!opengl_display_has_context()) {
         return;
     }
@@ -1079,7 +1090,9 @@ void windows_close_window(void)
     if (!window) {
         return;
     }
-    if (!window_is_d3d) {
+    if (window_is_d3d) {
+        d3d_destroy_context();
+    } else {
         wgl_release();
     }
     if (window_thread) {

@@ -21,10 +21,6 @@ HWND windows_window(void);
 // Provided by the input layer: nonzero when the message was consumed.
 int windows_handle_input_message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The Direct3D 11 back end's library; absent until that back end exists.
-int d3d_open_library(void);
-void d3d_close_library(void);
-
 // The number part of a generated class name: advances `state` by one step
 // and answers its high bits.
 int windows_class_name_number(uint64_t *state);

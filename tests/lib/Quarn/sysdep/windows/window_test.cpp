@@ -15,6 +15,7 @@
 
 #include "sysdep/opengl/opengl.h"
 #include "sysdep/sys-graphics.h"
+#include "sysdep/windows/d3d.h"
 #include "sysdep/windows/display.h"
 #include "sysdep/windows/wgl.h"
 #include "sysdep/windows/window-layer.h"
@@ -167,7 +168,15 @@ TEST_F(WindowTest, BackEndsThatCannotOpen)
         GraphicsError expected;
     };
     const Case cases[] = {
-        {"Direct3D is not available", [] { return attr("backend_name", "direct3d"); },
+        {"Direct3D is not available",
+         []() -> int {
+             // The layer learns at its start whether Direct3D can be loaded.
+             graphics_cleanup();
+             d3d_set_library_loader_for_test([](const char *) -> HMODULE { return nullptr; });
+             const int started = graphics_init();
+             d3d_set_library_loader_for_test(nullptr);
+             return started && attr("backend_name", "direct3d");
+         },
          GRAPHICS_ERROR_BACKEND_NOT_FOUND},
         {"OpenGL 3 is never made", [] { return attr("opengl_version", 3, 0); },
          GRAPHICS_ERROR_UNKNOWN},
