@@ -1,16 +1,33 @@
-// Vertex layouts and small drawing helpers shared by the tests that draw
-// through the graphics front end and read the pixels back.
+// Vertex layouts, small drawing helpers and the colour comparison shared by
+// the tests that draw through the graphics front end and read the pixels
+// back.
 
 #pragma once
 
 #include <quarn/graphics.h>
 #include <quarn/texture.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdlib>
 
 struct RGBA {
     int r, g, b, a;
 };
+
+// Whether a pixel read back matches the colour worked out for it, within 2
+// in each channel.
+inline ::testing::AssertionResult close_to(const RGBA &got, const RGBA &want)
+{
+    if (std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2
+        && std::abs(got.b - want.b) <= 2 && std::abs(got.a - want.a) <= 2) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b
+                                         << ", " << got.a << "), want (" << want.r << ", "
+                                         << want.g << ", " << want.b << ", " << want.a << ")";
+}
 
 struct V2 {
     float x, y;

@@ -25,17 +25,6 @@ namespace {
 
 const int W = 64, H = 64;
 
-::testing::AssertionResult close_to(const RGBA &got, const RGBA &want)
-{
-    if (std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2
-        && std::abs(got.b - want.b) <= 2 && std::abs(got.a - want.a) <= 2) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b
-                                         << ", " << got.a << "), want (" << want.r << ", "
-                                         << want.g << ", " << want.b << ", " << want.a << ")";
-}
-
 RGBA pixel(int x, int y)
 {
     uint8_t p[4] = {};

@@ -346,12 +346,6 @@ RGBA at(const Image &image, int x, int y)
     return {p[0], p[1], p[2], p[3]};
 }
 
-bool near_color(const RGBA &a, const RGBA &b)
-{
-    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2
-           && std::abs(a.a - b.a) <= 2;
-}
-
 std::string text(const RGBA &c)
 {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b)
@@ -384,8 +378,7 @@ TEST(BackendsTest, OpenGLAndDirect3DDrawTheSameScene)
                     want.a = 255;
                 }
                 const RGBA got = at(image, c.x, c.y);
-                EXPECT_TRUE(near_color(got, want)) << c.what << " at " << c.x << "," << c.y << ": got "
-                                              << text(got) << ", want " << text(want);
+                EXPECT_TRUE(close_to(got, want)) << c.what << " at " << c.x << "," << c.y;
             }
         }
         // Pixel by pixel; the first few differences are told.
@@ -393,7 +386,7 @@ TEST(BackendsTest, OpenGLAndDirect3DDrawTheSameScene)
         int differences = 0;
         for (int y = 0; y < kSize; y++) {
             for (int x = 0; x < kSize; x++) {
-                if (!near_color(at(a, x, y), at(b, x, y)) && ++differences <= 10) {
+                if (!close_to(at(a, x, y), at(b, x, y)) && ++differences <= 10) {
                     ADD_FAILURE() << "at " << x << "," << y << ": OpenGL " << text(at(a, x, y))
                                   << ", Direct3D " << text(at(b, x, y));
                 }
