@@ -8,6 +8,7 @@
 #include "sysdep/sys-thread.h"
 #include "sysdep/windows/d3d-shader.h"
 #include "sysdep/windows/d3d.h"
+#include "sysdep/windows/kernel.h"
 #include "sysdep/windows/utf8-wrappers.h"
 #include "sysdep/windows/window.h"
 
@@ -38,12 +39,6 @@ HMODULE load_library(const char *name)
     return library_loader ? library_loader(name) : LoadLibraryU(name);
 }
 
-template <typename Func>
-Func lookup(HMODULE module, const char *name)
-{
-    return reinterpret_cast<Func>(reinterpret_cast<void *>(GetProcAddress(module, name)));
-}
-
 void clear_device_variables(void)
 {
     d3d_device = nullptr;
@@ -52,6 +47,19 @@ void clear_device_variables(void)
     d3d_feature_level = static_cast<D3D_FEATURE_LEVEL>(0);
     d3d_depthbuffer = nullptr;
     d3d_depthview = nullptr;
+}
+
+// Lets go of the device and what was made with it, newest first.
+void release_device(void)
+{
+    d3d_release(d3d_depthview);
+    d3d_release(d3d_depthbuffer);
+    d3d_release(d3d_default_rtview);
+    d3d_release(d3d_default_rendertarget);
+    d3d_release(d3d_swapchain);
+    d3d_release(d3d_context);
+    d3d_release(d3d_device);
+    d3d_depthformat = DXGI_FORMAT_UNKNOWN;
 }
 
 // Makes the depth-stencil buffer of the back buffer's size in d3d_depthformat.
@@ -130,11 +138,10 @@ int d3d_open_library(void)
     if (!d3d11_handle) {
         return 0;
     }
-    p_D3D11CreateDeviceAndSwapChain = lookup<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(
+    p_D3D11CreateDeviceAndSwapChain = windows_module_entry<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(
         d3d11_handle, "D3D11CreateDeviceAndSwapChain");
     if (!p_D3D11CreateDeviceAndSwapChain) {
-        FreeLibrary(d3d11_handle);
-        d3d11_handle = nullptr;
+        windows_unload_module(d3d11_handle);
         return 0;
     }
     static const char *const compilers[] = {"d3dcompiler_47.dll", "d3dcompiler_46.dll",
@@ -144,8 +151,8 @@ int d3d_open_library(void)
         if (!module) {
             continue;
         }
-        p_D3DCompile = lookup<pD3DCompile>(module, "D3DCompile");
-        p_D3DReflect = lookup<D3DReflectFunc>(module, "D3DReflect");
+        p_D3DCompile = windows_module_entry<pD3DCompile>(module, "D3DCompile");
+        p_D3DReflect = windows_module_entry<D3DReflectFunc>(module, "D3DReflect");
         if (p_D3DCompile && p_D3DReflect) {
             d3dcompiler_handle = module;
             d3dcompiler_name = name;
@@ -162,17 +169,11 @@ int d3d_open_library(void)
 
 void d3d_close_library(void)
 {
-    if (d3dcompiler_handle) {
-        FreeLibrary(d3dcompiler_handle);
-        d3dcompiler_handle = nullptr;
-    }
+    windows_unload_module(d3dcompiler_handle);
     d3dcompiler_name = nullptr;
     p_D3DCompile = nullptr;
     p_D3DReflect = nullptr;
-    if (d3d11_handle) {
-        FreeLibrary(d3d11_handle);
-        d3d11_handle = nullptr;
-    }
+    windows_unload_module(d3d11_handle);
     p_D3D11CreateDeviceAndSwapChain = nullptr;
 }
 
@@ -216,12 +217,7 @@ int d3d_create_context(HWND window, int width, int height, int depth_bits, int s
         ok = d3d_depthview != nullptr;
     }
     if (!ok) {
-        d3d_release(d3d_default_rtview);
-        d3d_release(d3d_default_rendertarget);
-        d3d_release(d3d_swapchain);
-        d3d_release(d3d_context);
-        d3d_release(d3d_device);
-        d3d_depthformat = DXGI_FORMAT_UNKNOWN;
+        release_device();
         clear_device_variables();
         return 0;
     }
@@ -244,14 +240,7 @@ void d3d_destroy_context(void)
     d3d_shader_cleanup();
     d3d_state_cleanup();
     d3d_context->ClearState();
-    d3d_release(d3d_depthview);
-    d3d_release(d3d_depthbuffer);
-    d3d_release(d3d_default_rtview);
-    d3d_release(d3d_default_rendertarget);
-    d3d_release(d3d_swapchain);
-    d3d_release(d3d_context);
-    d3d_release(d3d_device);
-    d3d_depthformat = DXGI_FORMAT_UNKNOWN;
+    release_device();
 }
 
 void d3d_resize_window(void)

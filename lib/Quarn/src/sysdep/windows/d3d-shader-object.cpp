@@ -72,30 +72,44 @@ void set_uniform(D3DSysShader *shader, int uniform, const void *value, int size)
     d3d_context->Unmap(shader->uniforms, 0);
 }
 
-void unlink_vertex(D3DSysShaderPipeline *pipeline)
+// A shader's pipelines form a list through one set of links per stage.
+struct Stage {
+    D3DSysShader *D3DSysShaderPipeline::*shader;
+    D3DSysShaderPipeline *D3DSysShaderPipeline::*next;
+    D3DSysShaderPipeline **D3DSysShaderPipeline::*prev_ptr;
+};
+constexpr Stage kVertexStage = {&D3DSysShaderPipeline::vertex_shader,
+                                &D3DSysShaderPipeline::vertex_next,
+                                &D3DSysShaderPipeline::vertex_prev_ptr};
+constexpr Stage kPixelStage = {&D3DSysShaderPipeline::pixel_shader,
+                               &D3DSysShaderPipeline::pixel_next,
+                               &D3DSysShaderPipeline::pixel_prev_ptr};
+
+void link_stage(D3DSysShaderPipeline *pipeline, const Stage &stage, D3DSysShader *shader)
 {
-    if (pipeline->vertex_prev_ptr) {
-        *pipeline->vertex_prev_ptr = pipeline->vertex_next;
-        if (pipeline->vertex_next) {
-            pipeline->vertex_next->vertex_prev_ptr = pipeline->vertex_prev_ptr;
-        }
+    pipeline->*stage.shader = shader;
+    D3DSysShaderPipeline *next = shader->pipelines;
+    pipeline->*stage.next = next;
+    if (next) {
+        next->*stage.prev_ptr = &(pipeline->*stage.next);
     }
-    pipeline->vertex_next = nullptr;
-    pipeline->vertex_prev_ptr = nullptr;
-    pipeline->vertex_shader = nullptr;
+    pipeline->*stage.prev_ptr = &shader->pipelines;
+    shader->pipelines = pipeline;
 }
 
-void unlink_pixel(D3DSysShaderPipeline *pipeline)
+void unlink_stage(D3DSysShaderPipeline *pipeline, const Stage &stage)
 {
-    if (pipeline->pixel_prev_ptr) {
-        *pipeline->pixel_prev_ptr = pipeline->pixel_next;
-        if (pipeline->pixel_next) {
-            pipeline->pixel_next->pixel_prev_ptr = pipeline->pixel_prev_ptr;
+    D3DSysShaderPipeline **prev_ptr = pipeline->*stage.prev_ptr;
+    D3DSysShaderPipeline *next = pipeline->*stage.next;
+    if (prev_ptr) {
+        *prev_ptr = next;
+        if (next) {
+            next->*stage.prev_ptr = prev_ptr;
         }
     }
-    pipeline->pixel_next = nullptr;
-    pipeline->pixel_prev_ptr = nullptr;
-    pipeline->pixel_shader = nullptr;
+    pipeline->*stage.next = nullptr;
+    pipeline->*stage.prev_ptr = nullptr;
+    pipeline->*stage.shader = nullptr;
 }
 
 }  // namespace
@@ -304,9 +318,9 @@ void d3d_sys_shader_destroy(D3DSysShader *shader)
     while (shader->pipelines) {
         D3DSysShaderPipeline *pipeline = shader->pipelines;
         if (pipeline->vertex_shader == shader) {
-            unlink_vertex(pipeline);
+            unlink_stage(pipeline, kVertexStage);
         } else {
-            unlink_pixel(pipeline);
+            unlink_stage(pipeline, kPixelStage);
         }
     }
     if (current(shader)) {
@@ -386,20 +400,8 @@ D3DSysShaderPipeline *d3d_sys_shader_pipeline_create(D3DSysShader *vertex_shader
         return nullptr;
     }
     pipeline->generation = d3d_device_generation;
-    pipeline->vertex_shader = vertex_shader;
-    pipeline->vertex_next = vertex_shader->pipelines;
-    if (pipeline->vertex_next) {
-        pipeline->vertex_next->vertex_prev_ptr = &pipeline->vertex_next;
-    }
-    pipeline->vertex_prev_ptr = &vertex_shader->pipelines;
-    vertex_shader->pipelines = pipeline;
-    pipeline->pixel_shader = pixel_shader;
-    pipeline->pixel_next = pixel_shader->pipelines;
-    if (pipeline->pixel_next) {
-        pipeline->pixel_next->pixel_prev_ptr = &pipeline->pixel_next;
-    }
-    pipeline->pixel_prev_ptr = &pixel_shader->pipelines;
-    pixel_shader->pipelines = pipeline;
+    link_stage(pipeline, kVertexStage, vertex_shader);
+    link_stage(pipeline, kPixelStage, pixel_shader);
     return pipeline;
 }
 
@@ -415,8 +417,8 @@ void d3d_sys_shader_pipeline_destroy(D3DSysShaderPipeline *pipeline)
         }
         current_pipeline = nullptr;
     }
-    unlink_vertex(pipeline);
-    unlink_pixel(pipeline);
+    unlink_stage(pipeline, kVertexStage);
+    unlink_stage(pipeline, kPixelStage);
     mem_free(pipeline);
 }
 

@@ -36,44 +36,44 @@ bool choose_format(TextureFormat data_format, FormatChoice *c)
 {
     *c = FormatChoice{DXGI_FORMAT_R8G8B8A8_UNORM, TEXCOLOR_RGBA, 32, 32, nullptr, false, 0};
     // 16-bit formats: the device's own layout when it has it, else RGBA8888.
-    auto packed16 = [&](DXGI_FORMAT native, uint8_t native_type, PixelConvertFunc to_native,
-                        PixelConvertFunc to_rgba) {
-        c->in_bpp = 16;
-        if (supported(native)) {
-            c->format = native;
-            c->color_type = native_type;
-            c->out_bpp = 16;
-            c->convert = to_native;
-        } else {
-            c->convert = to_rgba;
-        }
+    // A null to_native: the caller's layout is the device's own.
+    static const struct {
+        TextureFormat data_format;
+        DXGI_FORMAT native;
+        uint8_t native_type;
+        PixelConvertFunc to_native, to_rgba;
+    } packed16[] = {
+        {TEX_FORMAT_RGB565, DXGI_FORMAT_B5G6R5_UNORM, TEXCOLOR_RGB, pixel_convert_rgb565_bgr565,
+         pixel_convert_rgb565_rgba8888},
+        {TEX_FORMAT_RGBA5551, DXGI_FORMAT_B5G5R5A1_UNORM, TEXCOLOR_RGBA,
+         pixel_convert_rgba5551_bgra5551, pixel_convert_rgba5551_rgba8888},
+        {TEX_FORMAT_RGBA4444, DXGI_FORMAT_B4G4R4A4_UNORM, TEXCOLOR_RGBA,
+         pixel_convert_rgba4444_bgra4444, pixel_convert_rgba4444_rgba8888},
+        {TEX_FORMAT_BGR565, DXGI_FORMAT_B5G6R5_UNORM, TEXCOLOR_RGB, nullptr,
+         pixel_convert_bgr565_rgba8888},
+        {TEX_FORMAT_BGRA5551, DXGI_FORMAT_B5G5R5A1_UNORM, TEXCOLOR_RGBA, nullptr,
+         pixel_convert_bgra5551_rgba8888},
+        {TEX_FORMAT_BGRA4444, DXGI_FORMAT_B4G4R4A4_UNORM, TEXCOLOR_RGBA, nullptr,
+         pixel_convert_bgra4444_rgba8888},
     };
+    for (const auto &p : packed16) {
+        if (p.data_format != data_format) {
+            continue;
+        }
+        c->in_bpp = 16;
+        if (supported(p.native)) {
+            c->format = p.native;
+            c->color_type = p.native_type;
+            c->out_bpp = 16;
+            c->convert = p.to_native;
+        } else {
+            c->convert = p.to_rgba;
+        }
+        return true;
+    }
     switch (data_format) {
     case TEX_FORMAT_RGBA8888: break;
     case TEX_FORMAT_BGRA8888: c->format = DXGI_FORMAT_B8G8R8A8_UNORM; break;
-    case TEX_FORMAT_RGB565:
-        packed16(DXGI_FORMAT_B5G6R5_UNORM, TEXCOLOR_RGB, pixel_convert_rgb565_bgr565,
-                 pixel_convert_rgb565_rgba8888);
-        break;
-    case TEX_FORMAT_RGBA5551:
-        packed16(DXGI_FORMAT_B5G5R5A1_UNORM, TEXCOLOR_RGBA, pixel_convert_rgba5551_bgra5551,
-                 pixel_convert_rgba5551_rgba8888);
-        break;
-    case TEX_FORMAT_RGBA4444:
-        packed16(DXGI_FORMAT_B4G4R4A4_UNORM, TEXCOLOR_RGBA, pixel_convert_rgba4444_bgra4444,
-                 pixel_convert_rgba4444_rgba8888);
-        break;
-    case TEX_FORMAT_BGR565:
-        packed16(DXGI_FORMAT_B5G6R5_UNORM, TEXCOLOR_RGB, nullptr, pixel_convert_bgr565_rgba8888);
-        break;
-    case TEX_FORMAT_BGRA5551:
-        packed16(DXGI_FORMAT_B5G5R5A1_UNORM, TEXCOLOR_RGBA, nullptr,
-                 pixel_convert_bgra5551_rgba8888);
-        break;
-    case TEX_FORMAT_BGRA4444:
-        packed16(DXGI_FORMAT_B4G4R4A4_UNORM, TEXCOLOR_RGBA, nullptr,
-                 pixel_convert_bgra4444_rgba8888);
-        break;
     case TEX_FORMAT_A8:
     case TEX_FORMAT_L8:
         c->format = DXGI_FORMAT_R8_UNORM;

@@ -27,6 +27,23 @@ void windows_condvar_force_fallback(int force);
 int windows_time_zone_offset(DWORD zone_id, const TIME_ZONE_INFORMATION *info);
 
 
+// A function of a loaded module as a pointer of its own type; null when the
+// module has none of that name.
+template <typename Fn>
+Fn windows_module_entry(HMODULE module, const char *name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void *>(GetProcAddress(module, name)));
+}
+
+// Frees a loaded module and forgets it; nothing for none.
+inline void windows_unload_module(HMODULE &module)
+{
+    if (module) {
+        FreeLibrary(module);
+        module = nullptr;
+    }
+}
+
 // Writes all of data to handle, as far as the system lets it; false on a
 // failed write.
 bool windows_write_all(HANDLE handle, const void *data, size_t size);

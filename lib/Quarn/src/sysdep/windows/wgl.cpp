@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "sysdep/opengl/opengl.h"
+#include "sysdep/windows/kernel.h"
 #include "sysdep/windows/utf8-wrappers.h"
 #include "sysdep/windows/window-layer.h"
 #include "sysdep/windows/window-state.h"
@@ -55,12 +56,6 @@ SwapIntervalFn p_wglSwapIntervalEXT;
 
 std::atomic<HGLRC> wgl_context;
 HDC wgl_context_dc;
-
-template <typename Fn>
-Fn entry(HMODULE module, const char *name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void *>(GetProcAddress(module, name)));
-}
 
 template <typename Fn>
 Fn wgl_entry(const char *name)
@@ -167,11 +162,13 @@ bool wgl_load(void)
     if (!opengl32_handle) {
         return false;
     }
-    p_wglCreateContext = entry<CreateContextFn>(opengl32_handle, "wglCreateContext");
-    p_wglDeleteContext = entry<DeleteContextFn>(opengl32_handle, "wglDeleteContext");
-    p_wglGetCurrentContext = entry<GetCurrentContextFn>(opengl32_handle, "wglGetCurrentContext");
-    p_wglGetProcAddress = entry<GetProcAddressFn>(opengl32_handle, "wglGetProcAddress");
-    p_wglMakeCurrent = entry<MakeCurrentFn>(opengl32_handle, "wglMakeCurrent");
+    p_wglCreateContext = windows_module_entry<CreateContextFn>(opengl32_handle, "wglCreateContext");
+    p_wglDeleteContext = windows_module_entry<DeleteContextFn>(opengl32_handle, "wglDeleteContext");
+    p_wglGetCurrentContext =
+        windows_module_entry<GetCurrentContextFn>(opengl32_handle, "wglGetCurrentContext");
+    p_wglGetProcAddress =
+        windows_module_entry<GetProcAddressFn>(opengl32_handle, "wglGetProcAddress");
+    p_wglMakeCurrent = windows_module_entry<MakeCurrentFn>(opengl32_handle, "wglMakeCurrent");
     if (!p_wglCreateContext || !p_wglDeleteContext || !p_wglGetCurrentContext
         || !p_wglGetProcAddress || !p_wglMakeCurrent) {
         wgl_unload();
@@ -182,10 +179,7 @@ bool wgl_load(void)
 
 void wgl_unload(void)
 {
-    if (opengl32_handle) {
-        FreeLibrary(opengl32_handle);
-    }
-    opengl32_handle = nullptr;
+    windows_unload_module(opengl32_handle);
     p_wglCreateContext = nullptr;
     p_wglDeleteContext = nullptr;
     p_wglGetCurrentContext = nullptr;
@@ -231,7 +225,7 @@ int wgl_has_extension(HDC dc, const char *name)
             break;
         }
     }
-    const auto get_integer = entry<GetIntegervFn>(opengl32_handle, "glGetIntegerv");
+    const auto get_integer = windows_module_entry<GetIntegervFn>(opengl32_handle, "glGetIntegerv");
     const auto get_stringi = wgl_entry<GetStringiFn>("glGetStringi");
     if (get_integer && get_stringi) {
         int count = 0;
@@ -244,7 +238,7 @@ int wgl_has_extension(HDC dc, const char *name)
         }
         return 0;
     }
-    const auto get_string = entry<GetStringFn>(opengl32_handle, "glGetString");
+    const auto get_string = windows_module_entry<GetStringFn>(opengl32_handle, "glGetString");
     if (get_string) {
         return has_word(reinterpret_cast<const char *>(get_string(GL_EXTENSIONS)), name) ? 1 : 0;
     }

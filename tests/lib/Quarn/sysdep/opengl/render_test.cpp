@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "draw_quads.h"
 #include "gl_test_env.h"
 
 #include <cstdlib>
@@ -24,56 +25,11 @@ namespace {
 
 const int W = 64, H = 64;
 
-struct RGBA {
-    int r, g, b, a;
-};
-
-::testing::AssertionResult close_to(const RGBA &got, const RGBA &want)
-{
-    if (std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2
-        && std::abs(got.b - want.b) <= 2 && std::abs(got.a - want.a) <= 2) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b
-                                         << ", " << got.a << "), want (" << want.r << ", "
-                                         << want.g << ", " << want.b << ", " << want.a << ")";
-}
-
 RGBA pixel(int x, int y)
 {
     uint8_t p[4] = {};
     EXPECT_EQ(graphics_read_pixels(x, y, 1, 1, p), 1);
     return {p[0], p[1], p[2], p[3]};
-}
-
-struct V2 {
-    float x, y;
-};
-struct V2C {
-    float x, y;
-    uint8_t r, g, b, a;
-};
-struct V2T {
-    float x, y, u, v;
-};
-
-const uint32_t pos2[] = {graphics_vertex_format(GRAPHICS_VERTEX_POSITION_2F, 0), 0};
-const uint32_t pos2_color[] = {graphics_vertex_format(GRAPHICS_VERTEX_POSITION_2F, 0),
-                               graphics_vertex_format(GRAPHICS_VERTEX_COLOR_4NUB, 8), 0};
-const uint32_t pos2_tex[] = {graphics_vertex_format(GRAPHICS_VERTEX_POSITION_2F, 0),
-                             graphics_vertex_format(GRAPHICS_VERTEX_TEXCOORD_2F, 8), 0};
-
-// A quad over pixels [x0, x1) x [y0, y1) in the pixel projection below.
-void draw_rect(float x0, float y0, float x1, float y1)
-{
-    const V2 v[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2, sizeof(V2), 4);
-}
-
-void set_color(float r, float g, float b, float a)
-{
-    const Vector4f c = {r, g, b, a};
-    graphics_set_fixed_color(&c);
 }
 
 class RenderTest : public ::testing::Test {
@@ -97,23 +53,7 @@ protected:
     void SetUp() override
     {
         graphics_start_frame();
-        graphics_set_viewport(0, 0, W, H);
-        graphics_set_parallel_projection(0, W, 0, H, -1, 1);
-        graphics_set_view_matrix(&mat4_identity);
-        graphics_set_model_matrix(&mat4_identity);
-        graphics_set_blend(GRAPHICS_BLEND_ADD, GRAPHICS_BLEND_SRC_ALPHA,
-                           GRAPHICS_BLEND_INV_SRC_ALPHA);
-        graphics_set_blend_alpha(0, GRAPHICS_BLEND_ZERO, GRAPHICS_BLEND_ZERO);
-        graphics_enable_alpha_test(0);
-        graphics_set_clip_region(0, 0, 0, 0);
-        graphics_enable_color_write(1, 1, 1, 1);
-        graphics_enable_stencil_test(0);
-        graphics_enable_depth_test(0);
-        graphics_enable_fog(0);
-        const Vector2f zero = {0, 0};
-        graphics_set_texture_offset(&zero);
-        set_color(1, 1, 1, 1);
-        texture_apply(0, 0);
+        reset_render_state(W, H);
         graphics_clear(0, 0, 0, 1, 1, 0);
     }
     void TearDown() override { graphics_finish_frame(); }
@@ -144,9 +84,7 @@ TEST_F(RenderTest, FixedColourTintsAPlainQuad)
 TEST_F(RenderTest, VertexColoursAndBlendModes)
 {
     graphics_clear_color(0.2f, 0.4f, 0.6f, 1);
-    const V2C v[4] = {{0, 0, 255, 0, 0, 128}, {32, 0, 255, 0, 0, 128},
-                      {32, 32, 255, 0, 0, 128}, {0, 32, 255, 0, 0, 128}};
-    graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2_color, sizeof(V2C), 4);
+    draw_color_rect(0, 0, 32, 32, {255, 0, 0, 128});
     // src alpha 128/255: 255 * a + dest * (1 - a).
     const double a = 128.0 / 255;
     EXPECT_TRUE(close_to(pixel(10, 10), {int(255 * a + 51 * (1 - a) + 0.5),
@@ -333,8 +271,7 @@ TEST_F(RenderTest, TexturedQuadSamplesTheTexture)
     ASSERT_NE(tex, 0);
     texture_set_antialias(tex, 0);
     texture_apply(0, tex);
-    const V2T v[4] = {{0, 0, 0, 0}, {32, 0, 1, 0}, {32, 32, 1, 1}, {0, 32, 0, 1}};
-    graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2_tex, sizeof(V2T), 4);
+    draw_tex_rect(0, 0, 32, 32, 0, 1);
     EXPECT_TRUE(close_to(pixel(8, 8), {255, 0, 0, 255}));
     EXPECT_TRUE(close_to(pixel(24, 8), {0, 255, 0, 255}));
     EXPECT_TRUE(close_to(pixel(8, 24), {0, 0, 255, 255}));
@@ -344,7 +281,7 @@ TEST_F(RenderTest, TexturedQuadSamplesTheTexture)
     set_color(0.5f, 0.5f, 0.5f, 1);
     const Vector2f offset = {0.5f, 0};
     graphics_set_texture_offset(&offset);
-    graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2_tex, sizeof(V2T), 4);
+    draw_tex_rect(0, 0, 32, 32, 0, 1);
     EXPECT_TRUE(close_to(pixel(8, 8), {0, 128, 0, 255}));
     texture_apply(0, 0);
     texture_destroy(tex);
@@ -440,8 +377,7 @@ TEST_F(RenderTest, SoftwareMipmapsAverageTheLevels)
     EXPECT_EQ(texture_has_mipmaps(tex), 1);
     texture_apply(0, tex);
     // A 1 x 1 quad samples the smallest level.
-    const V2T v[4] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 1}, {0, 1, 0, 1}};
-    graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2_tex, sizeof(V2T), 4);
+    draw_tex_rect(0, 0, 1, 1, 0, 1);
     EXPECT_TRUE(close_to(pixel(0, 0), {139, 0, 0, 255}));
     texture_apply(0, 0);
     texture_destroy(tex);
@@ -514,8 +450,7 @@ TEST_F(RenderTest, FramebufferWithStencil)
     // The frame buffer's texture drawn to the display: left half blue.
     texture_apply(0, tex);
     set_color(1, 1, 1, 1);
-    const V2T v[4] = {{0, 0, 0, 0}, {W, 0, 1, 0}, {W, H, 1, 1}, {0, H, 0, 1}};
-    graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2_tex, sizeof(V2T), 4);
+    draw_tex_rect(0, 0, W, H, 0, 1);
     texture_apply(0, 0);
     EXPECT_TRUE(close_to(pixel(10, 10), {0, 0, 255, 255}));
     EXPECT_TRUE(close_to(pixel(50, 10), {0, 0, 0, 255}));

@@ -11,18 +11,12 @@
 #include <quarn/graphics.h>
 #include <quarn/thread.h>
 #include <quarn/time.h>
+#include "input_record.h"
 #include "xdotool.h"
 
 namespace {
 
 constexpr const char *WINDOW_TITLE = "quarn input ui test";
-
-std::vector<InputEvent> events;
-
-void record(const InputEvent *event)
-{
-    events.push_back(*event);
-}
 
 // A real window on the test's own X server, typed and clicked into with
 // xdotool (XTEST), as a user would.
@@ -36,7 +30,7 @@ protected:
         graphics_set_window_title(WINDOW_TITLE);
         ASSERT_EQ(graphics_set_display_mode(320, 240, nullptr), 1);
         ASSERT_EQ(input_init(), 1);
-        input_set_event_callback(record);
+        input_set_event_callback(record_event);
         input_update();
         window_ = Xdotool(std::string("search --sync --onlyvisible --name '") + WINDOW_TITLE + "'");
         ASSERT_FALSE(window_.empty());
@@ -50,45 +44,21 @@ protected:
         thread_cleanup();
     }
 
-    // Runs frames until `done` holds for the events so far, for at most a
-    // generous while (the X server answers in its own time).
-    static bool frames_until(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 500; i++) {
-            input_update();
-            if (done()) {
-                return true;
-            }
-            time_delay(0.01);
-        }
-        return false;
-    }
-
-    static bool has(InputEventDetail detail)
-    {
-        for (const InputEvent &event : events) {
-            if (event.detail == detail) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     std::string window_;
 };
 
 TEST_F(SdlInputUiTest, TypingReachesTheGameAsKeysAndText)
 {
     input_text_enable();
-    events.clear();
+    recorded_events.clear();
     Xdotool("type --delay 20 'Hi!'");
     int typed = 0;
     ASSERT_TRUE(frames_until([&] {
         typed = 0;
-        for (const InputEvent &event : events) {
+        for (const InputEvent &event : recorded_events) {
             typed += event.detail == INPUT_TEXT_INPUT;
         }
-        return typed >= 3 && has(INPUT_KEYBOARD_KEY_UP);
+        return typed >= 3 && has_event(INPUT_KEYBOARD_KEY_UP);
     })) << "typed " << typed;
 
     EXPECT_EQ(input_text_get_char(), 'H');
@@ -96,7 +66,7 @@ TEST_F(SdlInputUiTest, TypingReachesTheGameAsKeysAndText)
     EXPECT_EQ(input_text_get_char(), '!');
 
     bool saw_shifted_h = false, saw_i = false;
-    for (const InputEvent &event : events) {
+    for (const InputEvent &event : recorded_events) {
         if (event.detail == INPUT_KEYBOARD_KEY_DOWN && event.keyboard.key == KEY_H) {
             saw_shifted_h = (event.keyboard.modifiers & KEYMOD_SHIFT) != 0;
         }
@@ -110,19 +80,19 @@ TEST_F(SdlInputUiTest, TypingReachesTheGameAsKeysAndText)
 
     // Enter confirms the entry.
     Xdotool("key Return");
-    ASSERT_TRUE(frames_until([] { return has(INPUT_TEXT_DONE); }));
+    ASSERT_TRUE(frames_until([] { return has_event(INPUT_TEXT_DONE); }));
     EXPECT_EQ(input_text_get_char(), -22);
     EXPECT_EQ(input_text_get_char(), -23);
 }
 
 TEST_F(SdlInputUiTest, ClicksCarryThePointerPosition)
 {
-    ASSERT_TRUE(frames_until([] { return has(INPUT_MOUSE_MOVE); }));
-    events.clear();
+    ASSERT_TRUE(frames_until([] { return has_event(INPUT_MOUSE_MOVE); }));
+    recorded_events.clear();
     Xdotool("click 1");
-    ASSERT_TRUE(frames_until([] { return has(INPUT_MOUSE_LMB_UP); }));
+    ASSERT_TRUE(frames_until([] { return has_event(INPUT_MOUSE_LMB_UP); }));
     bool down = false;
-    for (const InputEvent &event : events) {
+    for (const InputEvent &event : recorded_events) {
         if (event.detail == INPUT_MOUSE_LMB_DOWN) {
             down = true;
             EXPECT_EQ(event.mouse.x, 0.25f);
@@ -136,9 +106,9 @@ TEST_F(SdlInputUiTest, ClicksCarryThePointerPosition)
     EXPECT_EQ(y, 0.25f);
     EXPECT_EQ(input_mouse_left_button_state(), 0);
 
-    events.clear();
+    recorded_events.clear();
     Xdotool("click 5");  // one wheel notch towards the user
-    ASSERT_TRUE(frames_until([] { return has(INPUT_MOUSE_SCROLL_V); }));
+    ASSERT_TRUE(frames_until([] { return has_event(INPUT_MOUSE_SCROLL_V); }));
     EXPECT_EQ(input_mouse_vert_scroll(), 1);
 }
 

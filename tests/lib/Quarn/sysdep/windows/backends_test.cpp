@@ -16,15 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "draw_quads.h"
 #include "sysdep/windows/window-layer.h"
 
 namespace {
 
 constexpr int kSize = 256;
-
-struct RGBA {
-    int r, g, b, a;
-};
 
 // A pixel the scene must hold; `a` as a frame buffer stores it (the window
 // reads alpha 255).
@@ -34,41 +31,6 @@ struct Check {
     RGBA color;
 };
 
-struct V2 {
-    float x, y;
-};
-struct V2C {
-    float x, y;
-    uint8_t r, g, b, a;
-};
-struct V2T {
-    float x, y, u, v;
-};
-
-const uint32_t pos2[] = {graphics_vertex_format(GRAPHICS_VERTEX_POSITION_2F, 0), 0};
-const uint32_t pos2_color[] = {graphics_vertex_format(GRAPHICS_VERTEX_POSITION_2F, 0),
-                               graphics_vertex_format(GRAPHICS_VERTEX_COLOR_4NUB, 8), 0};
-const uint32_t pos2_tex[] = {graphics_vertex_format(GRAPHICS_VERTEX_POSITION_2F, 0),
-                             graphics_vertex_format(GRAPHICS_VERTEX_TEXCOORD_2F, 8), 0};
-
-void set_color(float r, float g, float b, float a)
-{
-    const Vector4f c = {r, g, b, a};
-    graphics_set_fixed_color(&c);
-}
-
-void rect(float x0, float y0, float x1, float y1)
-{
-    const V2 v[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2, sizeof(V2), 4);
-}
-
-void tex_rect(float x0, float y0, float x1, float y1, float u0, float u1)
-{
-    const V2T v[4] = {{x0, y0, u0, 0}, {x1, y0, u1, 0}, {x1, y1, u1, 1}, {x0, y1, u0, 1}};
-    graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2_tex, sizeof(V2T), 4);
-}
-
 int make_texture(int width, int height, const void *data, TextureFormat format)
 {
     const int texture = texture_create_with_data(width, height, data, format, width, 0, 0);
@@ -77,32 +39,12 @@ int make_texture(int width, int height, const void *data, TextureFormat format)
     return texture;
 }
 
-void reset_state(void)
-{
-    graphics_set_viewport(0, 0, kSize, kSize);
-    graphics_set_parallel_projection(0, kSize, 0, kSize, -1, 1);
-    graphics_set_view_matrix(&mat4_identity);
-    graphics_set_model_matrix(&mat4_identity);
-    graphics_set_blend(GRAPHICS_BLEND_ADD, GRAPHICS_BLEND_SRC_ALPHA, GRAPHICS_BLEND_INV_SRC_ALPHA);
-    graphics_set_blend_alpha(0, GRAPHICS_BLEND_ZERO, GRAPHICS_BLEND_ZERO);
-    graphics_enable_alpha_test(0);
-    graphics_set_clip_region(0, 0, 0, 0);
-    graphics_enable_color_write(1, 1, 1, 1);
-    graphics_enable_stencil_test(0);
-    graphics_enable_depth_test(0);
-    graphics_enable_fog(0);
-    const Vector2f zero = {0, 0};
-    graphics_set_texture_offset(&zero);
-    set_color(1, 1, 1, 1);
-    texture_apply(0, 0);
-}
-
 // Draws every cell of the scene (32 x 32 pixels each, eight a row) into the
 // bound target; `inner` is a 32 x 32 frame buffer, red below and blue above.
 // With `checks`, the pixels the cells must hold are added to it.
 void draw_scene(int inner, std::vector<Check> *checks)
 {
-    reset_state();
+    reset_render_state(kSize, kSize);
     graphics_clear(0, 0, 0, 1, 1, 0);
     int cell = 0;
     float x0 = 0, y0 = 0;
@@ -124,33 +66,21 @@ void draw_scene(int inner, std::vector<Check> *checks)
     model._42 = y0 + 8;
     graphics_set_model_matrix(&model);
     set_color(1, 0.5f, 0, 1);
-    rect(0, 0, 32, 32);  // lands on [8, 24)
+    draw_rect(0, 0, 32, 32);  // lands on [8, 24)
     graphics_set_model_matrix(&mat4_identity);
     set_color(1, 1, 1, 1);
     expect("scaled quad", 16, 16, {255, 128, 0, 255});
     expect("scaled away", 5, 16, {0, 0, 0, 255});
 
     next("vertex colour");
-    {
-        const V2C v[4] = {{x0 + 4, y0 + 4, 0, 255, 0, 255},
-                          {x0 + 28, y0 + 4, 0, 255, 0, 255},
-                          {x0 + 28, y0 + 28, 0, 255, 0, 255},
-                          {x0 + 4, y0 + 28, 0, 255, 0, 255}};
-        graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2_color, sizeof(V2C), 4);
-        expect("vertex colour", 16, 16, {0, 255, 0, 255});
-    }
+    draw_color_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28, {0, 255, 0, 255});
+    expect("vertex colour", 16, 16, {0, 255, 0, 255});
 
     next("vertex colour times fixed colour");
-    {
-        const V2C v[4] = {{x0 + 4, y0 + 4, 255, 128, 255, 255},
-                          {x0 + 28, y0 + 4, 255, 128, 255, 255},
-                          {x0 + 28, y0 + 28, 255, 128, 255, 255},
-                          {x0 + 4, y0 + 28, 255, 128, 255, 255}};
-        set_color(0, 1, 1, 1);
-        graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, v, pos2_color, sizeof(V2C), 4);
-        set_color(1, 1, 1, 1);
-        expect("vertex times fixed", 16, 16, {0, 128, 255, 255});
-    }
+    set_color(0, 1, 1, 1);
+    draw_color_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28, {255, 128, 255, 255});
+    set_color(1, 1, 1, 1);
+    expect("vertex times fixed", 16, 16, {0, 128, 255, 255});
 
     // Textures of each colour type, blended over black.
     const uint8_t rgba[4 * 4] = {255, 0, 255, 255, 255, 0, 255, 255,
@@ -182,7 +112,7 @@ void draw_scene(int inner, std::vector<Check> *checks)
         next(t.what);
         const int texture = make_texture(2, 2, t.data, t.format);
         texture_apply(0, texture);
-        tex_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28, 0, 1);
+        draw_tex_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28, 0, 1);
         texture_apply(0, 0);
         texture_destroy(texture);
         expect(t.what, 16, 16, t.color);
@@ -207,7 +137,7 @@ void draw_scene(int inner, std::vector<Check> *checks)
         const float alphas[3] = {0.25f, 0.5f, 0.75f};
         for (int i = 0; i < 3; i++) {
             set_color(1, 1, 1, alphas[i]);
-            rect(x0 + 4 + 8 * i, y0 + 4, x0 + 12 + 8 * i, y0 + 28);
+            draw_rect(x0 + 4 + 8 * i, y0 + 4, x0 + 12 + 8 * i, y0 + 28);
             const int a = int(alphas[i] * 255 + 0.5f);
             expect("alpha test strip", 8.0f + 8 * i, 16,
                    t.passes[i] ? RGBA{255, 255, 255, a} : RGBA{0, 0, 0, 255});
@@ -220,9 +150,9 @@ void draw_scene(int inner, std::vector<Check> *checks)
 
     next("blending");
     set_color(0, 0, 1, 1);
-    rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28);
+    draw_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28);
     set_color(1, 0, 0, 0.5f);
-    rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28);
+    draw_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28);
     set_color(1, 1, 1, 1);
     expect("half red over blue", 16, 16, {128, 0, 128, 191});
 
@@ -240,7 +170,7 @@ void draw_scene(int inner, std::vector<Check> *checks)
         graphics_set_alpha_test_reference(0.5f);
         graphics_enable_color_write(0, 0, 0, 0);
         texture_apply(0, texture);
-        tex_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28, 0, 1);
+        draw_tex_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28, 0, 1);
         texture_apply(0, 0);
         texture_destroy(texture);
         graphics_enable_alpha_test(0);
@@ -249,7 +179,7 @@ void draw_scene(int inner, std::vector<Check> *checks)
         graphics_set_stencil_operations(GRAPHICS_STENCIL_KEEP, GRAPHICS_STENCIL_KEEP,
                                         GRAPHICS_STENCIL_KEEP);
         set_color(0, 1, 0, 1);
-        rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28);
+        draw_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28);
         set_color(1, 1, 1, 1);
         graphics_enable_stencil_test(0);
         expect("stencil left unset", 10, 16, {0, 0, 0, 255});
@@ -258,7 +188,7 @@ void draw_scene(int inner, std::vector<Check> *checks)
 
     next("clip rectangle");
     graphics_set_clip_region(int(x0) + 8, int(y0) + 8, 8, 8);
-    rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28);
+    draw_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28);
     graphics_set_clip_region(0, 0, 0, 0);
     expect("inside the clip rectangle", 12, 12, {255, 255, 255, 255});
     expect("outside the clip rectangle", 20, 20, {0, 0, 0, 255});
@@ -267,9 +197,9 @@ void draw_scene(int inner, std::vector<Check> *checks)
     graphics_set_viewport(int(x0) + 8, int(y0) + 8, 16, 16);
     graphics_set_parallel_projection(0, 1, 0, 1, -1, 1);
     set_color(1, 1, 0, 1);
-    rect(0, 0, 1, 1);
+    draw_rect(0, 0, 1, 1);
     set_color(0, 1, 1, 1);
-    rect(0, 0, 0.5f, 0.5f);
+    draw_rect(0, 0, 0.5f, 0.5f);
     set_color(1, 1, 1, 1);
     graphics_set_viewport(0, 0, kSize, kSize);
     graphics_set_parallel_projection(0, kSize, 0, kSize, -1, 1);
@@ -279,7 +209,7 @@ void draw_scene(int inner, std::vector<Check> *checks)
 
     next("frame buffer as a texture");
     texture_apply(0, framebuffer_get_texture(inner));
-    tex_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28, 0, 1);
+    draw_tex_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28, 0, 1);
     texture_apply(0, 0);
     expect("its lower half", 16, 8, {255, 0, 0, 255});
     expect("its upper half", 16, 24, {0, 0, 255, 255});
@@ -291,7 +221,7 @@ void draw_scene(int inner, std::vector<Check> *checks)
         graphics_set_fog_start(-1);
         graphics_set_fog_end(1);
         graphics_enable_fog(1);
-        rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28);
+        draw_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28);
         graphics_enable_fog(0);
         // Depth 0 lies halfway from the start to the end.
         expect("half fogged", 16, 16, {128, 128, 128, 255});
@@ -304,7 +234,7 @@ void draw_scene(int inner, std::vector<Check> *checks)
         const Vector2f offset = {0.5f, 0};
         graphics_set_texture_offset(&offset);
         texture_apply(0, texture);
-        tex_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28, 0, 0.5f);
+        draw_tex_rect(x0 + 4, y0 + 4, x0 + 28, y0 + 28, 0, 0.5f);
         texture_apply(0, 0);
         texture_destroy(texture);
         const Vector2f zero = {0, 0};
@@ -383,13 +313,13 @@ Drawn draw_with(const char *backend)
         EXPECT_NE(inner, 0);
         EXPECT_NE(scene, 0);
         framebuffer_bind(inner);
-        reset_state();
+        reset_render_state(kSize, kSize);
         graphics_set_viewport(0, 0, 32, 32);
         graphics_set_parallel_projection(0, 32, 0, 32, -1, 1);
         set_color(1, 0, 0, 1);
-        rect(0, 0, 32, 16);
+        draw_rect(0, 0, 32, 16);
         set_color(0, 0, 1, 1);
-        rect(0, 16, 32, 32);
+        draw_rect(0, 16, 32, 32);
         framebuffer_set_antialias(inner, 0);
 
         framebuffer_bind(scene);
@@ -414,12 +344,6 @@ RGBA at(const Image &image, int x, int y)
 {
     const uint8_t *p = &image[(size_t(y) * kSize + x) * 4];
     return {p[0], p[1], p[2], p[3]};
-}
-
-bool near_color(const RGBA &a, const RGBA &b)
-{
-    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2
-           && std::abs(a.a - b.a) <= 2;
 }
 
 std::string text(const RGBA &c)
@@ -454,8 +378,7 @@ TEST(BackendsTest, OpenGLAndDirect3DDrawTheSameScene)
                     want.a = 255;
                 }
                 const RGBA got = at(image, c.x, c.y);
-                EXPECT_TRUE(near_color(got, want)) << c.what << " at " << c.x << "," << c.y << ": got "
-                                              << text(got) << ", want " << text(want);
+                EXPECT_TRUE(close_to(got, want)) << c.what << " at " << c.x << "," << c.y;
             }
         }
         // Pixel by pixel; the first few differences are told.
@@ -463,7 +386,7 @@ TEST(BackendsTest, OpenGLAndDirect3DDrawTheSameScene)
         int differences = 0;
         for (int y = 0; y < kSize; y++) {
             for (int x = 0; x < kSize; x++) {
-                if (!near_color(at(a, x, y), at(b, x, y)) && ++differences <= 10) {
+                if (!close_to(at(a, x, y), at(b, x, y)) && ++differences <= 10) {
                     ADD_FAILURE() << "at " << x << "," << y << ": OpenGL " << text(at(a, x, y))
                                   << ", Direct3D " << text(at(b, x, y));
                 }

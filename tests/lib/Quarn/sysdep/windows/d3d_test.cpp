@@ -13,13 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "display_attr.h"
 #include "sysdep/sys-graphics.h"
 #include "sysdep/windows/d3d-dispatch.h"
 #include "sysdep/windows/d3d.h"
@@ -153,15 +153,6 @@ TEST(D3DHelpersTest, ErrorTextsFormatSizesAndDepthFormats)
 }
 
 /*------------------------------ With a device ---------------------------*/
-
-int attr(const char *name, ...)
-{
-    va_list args;
-    va_start(args, name);
-    const int result = sys_graphics_set_display_attr(name, args);
-    va_end(args);
-    return result;
-}
 
 void open_window(void)
 {

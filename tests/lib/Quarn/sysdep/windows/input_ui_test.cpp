@@ -20,46 +20,16 @@
 
 #include "sysdep/windows/window-layer.h"
 #include "sysdep/windows/window.h"
+#include "input_record.h"
 #include "xdotool.h"
 
 namespace {
 
 constexpr const char *WINDOW_TITLE = "quarn wine input ui test";
 
-std::vector<InputEvent> events;
-
-void record(const InputEvent *event)
-{
-    events.push_back(*event);
-}
-
-// Runs frames until `done` holds for the events so far, for at most a
-// generous while (wine and the X server answer in their own time).
-bool frames_until(const std::function<bool()> &done)
-{
-    for (int i = 0; i < 500; i++) {
-        input_update();
-        if (done()) {
-            return true;
-        }
-        time_delay(0.01);
-    }
-    return false;
-}
-
-bool has(InputEventDetail detail)
-{
-    for (const InputEvent &event : events) {
-        if (event.detail == detail) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool has_key(InputEventDetail detail, int key)
 {
-    for (const InputEvent &event : events) {
+    for (const InputEvent &event : recorded_events) {
         if (event.type == INPUT_EVENT_KEYBOARD && event.detail == detail
             && event.keyboard.key == key) {
             return true;
@@ -71,7 +41,7 @@ bool has_key(InputEventDetail detail, int key)
 std::vector<InputEvent> of_detail(InputEventDetail detail)
 {
     std::vector<InputEvent> out;
-    for (const InputEvent &event : events) {
+    for (const InputEvent &event : recorded_events) {
         if (event.detail == detail) {
             out.push_back(event);
         }
@@ -91,7 +61,7 @@ protected:
         ready_ = thread_init() && graphics_init();
         graphics_set_window_title(WINDOW_TITLE);
         ready_ = ready_ && input_init();
-        input_set_event_callback(record);
+        input_set_event_callback(record_event);
     }
     static void TearDownTestSuite()
     {
@@ -115,7 +85,7 @@ protected:
         ASSERT_FALSE(x_window.empty());
         Xdotool("windowfocus --sync " + x_window);
         ASSERT_TRUE(frames_until([] { return graphics_has_focus() != 0; }));
-        events.clear();
+        recorded_events.clear();
     }
 
     // Moves the pointer to a point of the client area.
@@ -200,7 +170,7 @@ TEST_F(WineInputUiTest, TypedTextArrivesAsCharacters)
 
     // Enter ends the entry.
     Xdotool("key Return");
-    EXPECT_TRUE(frames_until([] { return has(INPUT_TEXT_DONE); }));
+    EXPECT_TRUE(frames_until([] { return has_event(INPUT_TEXT_DONE); }));
     input_text_disable();
 }
 
@@ -236,9 +206,9 @@ TEST_F(WineInputUiTest, PointerButtonsAndWheel)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        events.clear();
+        recorded_events.clear();
         Xdotool("click " + std::to_string(c.button));
-        ASSERT_TRUE(frames_until([&] { return has(c.last); }));
+        ASSERT_TRUE(frames_until([&] { return has_event(c.last); }));
         for (InputEventDetail detail : {c.detail, c.last}) {
             const std::vector<InputEvent> got = of_detail(detail);
             ASSERT_EQ(got.size(), 1u);
@@ -253,7 +223,7 @@ TEST_F(WineInputUiTest, PointerButtonsAndWheel)
     EXPECT_EQ(input_mouse_right_button_state(), 0);
     EXPECT_EQ(input_mouse_middle_button_state(), 0);
 
-    events.clear();
+    recorded_events.clear();
     point_at(240, 180);
     ASSERT_TRUE(frames_until([] {
         const std::vector<InputEvent> moves = of_detail(INPUT_MOUSE_MOVE);

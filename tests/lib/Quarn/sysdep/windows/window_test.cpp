@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <string>
 
+#include "display_attr.h"
 #include "sysdep/opengl/opengl.h"
 #include "sysdep/sys-graphics.h"
 #include "sysdep/windows/d3d.h"
@@ -22,15 +22,6 @@
 #include "sysdep/windows/window.h"
 
 namespace {
-
-int attr(const char *name, ...)
-{
-    va_list args;
-    va_start(args, name);
-    const int result = sys_graphics_set_display_attr(name, args);
-    va_end(args);
-    return result;
-}
 
 // The system's pointer display count, left as it was.
 int pointer_count(void)
