@@ -1,13 +1,13 @@
 // labels: unit threads posix
 #include "sysdep/misc/ioqueue.h"
 
+#include "queue_hold.h"
+
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,67 +47,12 @@ bool matches_pattern(const uint8_t *buf, int64_t len, int64_t pos)
     return true;
 }
 
-// Watches the queue's thread through the test hook: logs every open and read
-// chunk it serves and, when asked, holds the thread inside the first one so
-// that further requests pile up deterministically.
-class Gate {
-public:
-    static void hook(int request, void *arg) { static_cast<Gate *>(arg)->on_serve(request); }
-
-    void hold_first()
-    {
-        std::lock_guard lock(mutex_);
-        holding_ = true;
-    }
-
-    // Answers the request the thread is being held in.
-    int wait_until_held()
-    {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return held_request_ != 0; });
-        return held_request_;
-    }
-
-    void release()
-    {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        cv_.notify_all();
-    }
-
-    std::vector<int> served()
-    {
-        std::lock_guard lock(mutex_);
-        return served_;
-    }
-
-private:
-    void on_serve(int request)
-    {
-        std::unique_lock lock(mutex_);
-        served_.push_back(request);
-        if (holding_ && held_request_ == 0) {
-            held_request_ = request;
-            cv_.notify_all();
-            cv_.wait(lock, [this] { return released_; });
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::vector<int> served_;
-    bool holding_ = false;
-    bool released_ = false;
-    int held_request_ = 0;
-};
-
 class IOQueueTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(ioq_init());
-        gate_ = std::make_unique<Gate>();
-        ioq_test_set_hook(Gate::hook, gate_.get());
+        gate_ = std::make_unique<QueueHold>(false);
         path_ = write_pattern_file("data.bin", FILE_SIZE);
         fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd_, 0);
@@ -128,8 +73,8 @@ protected:
         gate_->release();
         ioq_reset();
         ASSERT_TRUE(ioq_init());
-        gate_ = std::make_unique<Gate>();
-        ioq_test_set_hook(Gate::hook, gate_.get());
+        gate_.reset();  // its hook goes before the new one comes
+        gate_ = std::make_unique<QueueHold>(false);
     }
 
     // Queues a small read behind which the thread is held until release().
@@ -143,7 +88,7 @@ protected:
     }
 
     static constexpr int64_t FILE_SIZE = 10000;
-    std::unique_ptr<Gate> gate_;
+    std::unique_ptr<QueueHold> gate_;
     std::string path_;
     int fd_ = -1;
     uint8_t blocker_buf_[16];
