@@ -117,20 +117,27 @@ TEST_F(OutputTest, ConstantSampleReachesTheDiskAtItsLevel)
     const uint32_t sample = zaudio_sample_load(bytes.data(), static_cast<int>(bytes.size()), 12);
     ASSERT_TRUE(zaudio_set_sample_volume(10000));
     ASSERT_TRUE(zaudio_channel_play(zaudio_sample_get_channel(sample)));
-    wait_until([] { return read_file("out.raw").size() >= 48000 * 4 / 2; });
+    // The device writes silence until the sample starts, and a loaded machine
+    // may write a lot of it: wait for the sample itself, not for a file size.
+    const auto at_level = [] {
+        const std::string raw = read_file("out.raw");
+        const auto *pcm = reinterpret_cast<const int16_t *>(raw.data());
+        size_t n = 0;
+        for (size_t i = 0; i < raw.size() / 2; i++) {
+            n += pcm[i] >= 9999;
+        }
+        return n;
+    };
+    wait_until([&] { return at_level() >= 2 * 4800u; });
     ASSERT_TRUE(zaudio_free());
     sound_cleanup();
 
     const std::string raw = read_file("out.raw");
     const auto *pcm = reinterpret_cast<const int16_t *>(raw.data());
-    const size_t samples = raw.size() / 2;
-    size_t at_level = 0;
-    for (size_t i = 0; i < samples; i++) {
+    for (size_t i = 0; i < raw.size() / 2; i++) {
         ASSERT_GE(pcm[i], 0) << i;
         ASSERT_LE(pcm[i], 10001) << i;
-        at_level += pcm[i] >= 9999;
     }
-    EXPECT_GE(at_level, 2 * 4800u);
 }
 
 TEST_F(OutputTest, SoundControlStaysSilentWithoutADevice)
