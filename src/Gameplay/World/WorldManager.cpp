@@ -120,6 +120,10 @@ void WorldManager::CreateNewGame()
     std::vector<CompleteShip *> forgotten;
     forgotten.swap(ships);
     space.Clear();
+    // The backdrop and planet of the run before are no longer on screen.
+    // Kept, the first beacon would draw again whenever its list gave the
+    // same image, and every later draw of the seed would shift with it.
+    space.SwitchImages(ImageDesc(), ImageDesc(), ImageDesc());
     ClearLocation();
     for (CompleteShip *ship : forgotten) {
         if (ship != bossShip) delete ship;

@@ -17,6 +17,10 @@
 #include "Ship/CrewMember.h"
 #include "Ship/ShipManager.h"
 #include "UserInterface/CommandGui.h"
+#include "UserInterface/GameOver.h"
+#include "UserInterface/MenuCommands.h"
+#include "UserInterface/MouseControl.h"
+#include "UserInterface/TextButton.h"
 #include "Utilities/FileHelper.h"
 #include "Utilities/Globals.h"
 
@@ -127,10 +131,52 @@ TEST(WorldRun, ASeedPlaysToAnEndTheSameWayTwice)
     EXPECT_EQ(second.trace, first.trace);
 }
 
+// The run before, played on by another seed's autopilot until the ship is
+// jumping: the run is left in the middle of things.
+void LeaveJumping(WorldManager &world, unsigned int seed, int cap)
+{
+    Autopilot before(world, seed);
+    while (before.frames < cap && !(before.Busy() && world.playerShip->shipManager->GetIsJumping()) &&
+           before.Over() == Ending::None) {
+        before.Frame();
+    }
+    ASSERT_TRUE(world.playerShip->shipManager->GetIsJumping()) << before.trace;
+}
+
+// The run before, played on until it is lost and left as a player leaves
+// it: the game-over window's hangar button, then what the program does with
+// that command before the hangar opens.
+void LeaveLost(WorldManager &world, unsigned int seed, int cap)
+{
+    Autopilot before(world, seed);
+    CommandGui &gui = *world.commandGui;
+    while (before.frames < cap && !gui.gameOverScreen.bOpen) before.Frame();
+    ASSERT_TRUE(gui.gameOverScreen.bOpen) << before.trace;
+    ASSERT_FALSE(gui.gameOverScreen.bVictory) << before.trace;
+    const GameOver &over = gui.gameOverScreen;
+    const auto hangar = std::find(over.commands.begin(), over.commands.end(), HANGAR);
+    ASSERT_NE(hangar, over.commands.end());
+    const Globals::Rect box = over.buttons[size_t(hangar - over.commands.begin())]->GetHitBox();
+    const Point at(box.x + box.w / 2, box.y + box.h / 2);
+    MouseControl::Mouse.SetPosition(at.x, at.y);
+    gui.MouseMove(at.x, at.y);
+    gui.LButtonDown(at.x, at.y, false);
+    gui.LButtonUp(at.x, at.y, false);
+    ASSERT_EQ(gui.GetCommand(), HANGAR);
+    world.bStartedGame = false;
+    gui.OnCleanup();
+}
+
 // A run the program starts after another one, in the same world (as the
 // hangar starts it), plays as the same seed's first run did, whatever the
 // run before left: a jump under way, a stay in the hidden sector, the fleet
-// held back, its crew's names in use.
+// held back, its crew's names in use, the backdrop and planet of the same
+// seed's first beacon on screen, a lost run's dead crew and wreck.  The
+// player's hand starts where it did: the pointer is put back, since a
+// pointer resting on the first beacon chosen clicks it a frame sooner.
+// What a run earns for the profile is meant to carry over: a ship unlocked
+// once is not announced again, which changes that event's text, so the
+// runs here stop short of any unlock.
 TEST(WorldRun, ANewRunAfterAnotherPlaysAsTheFirst)
 {
     constexpr unsigned int SEED = 3;
@@ -140,29 +186,33 @@ TEST(WorldRun, ANewRunAfterAnotherPlaysAsTheFirst)
         std::function<void(WorldManager &)> leave;
     };
     const Leftover leftovers[] = {
-        {"a jump under way", [](WorldManager &) {}},
-        {"the hidden sector", [](WorldManager &world) { world.starMap.bSecretSector = true; }},
-        {"the fleet held back", [](WorldManager &world) { world.starMap.ModifyPursuit(4); }},
+        {"a jump under way", [](WorldManager &world) { LeaveJumping(world, SEED + 1, 3 * FRAMES); }},
+        {"the hidden sector",
+         [](WorldManager &world) {
+             LeaveJumping(world, SEED + 1, 3 * FRAMES);
+             world.starMap.bSecretSector = true;
+         }},
+        {"the fleet held back",
+         [](WorldManager &world) {
+             LeaveJumping(world, SEED + 1, 3 * FRAMES);
+             world.starMap.ModifyPursuit(4);
+         }},
+        // Left at once: its start beacon's images are the ones the new run
+        // draws first.
+        {"the same seed's start", [](WorldManager &world) { ASSERT_TRUE(Session::NewRun(world, SEED)); }},
+        {"a lost run", [](WorldManager &world) { LeaveLost(world, SEED + 1, 15 * MINUTE); }},
     };
     Session session;
     ASSERT_TRUE(session.Ok()) << session.Error();
+    const Point pointer = MouseControl::Mouse.position;
     std::unique_ptr<WorldManager> world = session.NewWorld();
     ASSERT_TRUE(Session::NewRun(*world, SEED));
     Autopilot first(*world, SEED);
     first.Run(FRAMES);
     for (const Leftover &leftover : leftovers) {
         SCOPED_TRACE(leftover.name);
-        // The run before is left as a player leaves it for the hangar: in
-        // the middle of things, here with the ship jumping.
-        {
-            Autopilot before(*world, SEED + 1);
-            while (before.frames < 3 * FRAMES && !(before.Busy() && world->playerShip->shipManager->GetIsJumping()) &&
-                   before.Over() == Ending::None) {
-                before.Frame();
-            }
-            ASSERT_TRUE(world->playerShip->shipManager->GetIsJumping()) << before.trace;
-            leftover.leave(*world);
-        }
+        ASSERT_NO_FATAL_FAILURE(leftover.leave(*world));
+        MouseControl::Mouse.SetPosition(pointer.x, pointer.y);
         ASSERT_TRUE(Session::NewRun(*world, SEED));
         Autopilot again(*world, SEED);
         again.Run(FRAMES);
