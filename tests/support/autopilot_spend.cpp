@@ -288,16 +288,18 @@ int Worth(const LocationEvent *event, ShipManager &ship)
 
 }  // namespace
 
-int Autopilot::AimRoom(ShipManager &target, int rooms, bool missile)
+int Autopilot::AimRoom(ShipManager &target, int rooms, int volleyShots)
 {
     const int drawn = int(picks() % unsigned(rooms));
-    // The guns that hurt the ship first, then the shields so that later
-    // shots get through; a missile, which no shield stops, goes for the
-    // shields to open the way for the guns.  A system already wrecked is
-    // not shot again.
-    const std::initializer_list<int> guns{SYSTEM_WEAPONS, SYSTEM_SHIELDS, SYSTEM_PILOT};
-    const std::initializer_list<int> missiles{SYSTEM_SHIELDS, SYSTEM_WEAPONS, SYSTEM_PILOT};
-    for (int id : missile ? missiles : guns) {
+    // While the shields can stop the whole volley, everything goes for
+    // them: a missile, which no shield stops, brings them down, and the
+    // guns that follow keep them down.  Once the guns get through, they go
+    // for the guns that hurt the ship, then the shields, then the helm;
+    // the missiles too.  A system already wrecked is not shot again.
+    const bool shielded = volleyShots <= target.GetShieldPower().second;
+    const std::initializer_list<int> open{SYSTEM_WEAPONS, SYSTEM_SHIELDS, SYSTEM_PILOT};
+    const std::initializer_list<int> closed{SYSTEM_SHIELDS, SYSTEM_WEAPONS, SYSTEM_PILOT};
+    for (int id : shielded ? closed : open) {
         const int room = target.GetSystemRoom(id);
         if (room >= 0 && room < rooms && target.GetSystemHealth(id) > 0) return room;
     }
