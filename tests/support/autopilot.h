@@ -266,6 +266,8 @@ private:
 
     // Fights: the frame the last missile was fired at the enemy's shields.
     int missileAt = -1000000;
+    // The reactor's bars in a fight (autopilot_spend.cpp).
+    void PowerForFight();
 };
 
 // A whole run of the default ship from `seed`, played until it ends or

@@ -52,6 +52,11 @@ constexpr Step PLAN[] = {
 // power every weapon carried before any level is bought.
 constexpr int POWERED_FULLY[] = {SYSTEM_OXYGEN, SYSTEM_SHIELDS, SYSTEM_ENGINES};
 
+// Air (in percent) above which a fight may take the supply's power for
+// the guns, and below which the supply takes it back.
+constexpr int AIR_SPARED = 50;
+constexpr int AIR_LOW = 25;
+
 // Scrap kept back from levels while the hull is badly hurt, for the next
 // store's repairs.
 int RepairReserve(ShipManager &ship, int worldLevel)
@@ -176,10 +181,15 @@ int Autopilot::ReactorPrice() { return world.commandGui->upgradeScreen.reactorBu
 void Autopilot::PowerSystems()
 {
     ShipManager &ship = *world.playerShip->shipManager;
-    for (int id : POWERED_FULLY) {
-        ShipSystem *system = ship.GetSystem(id);
-        if (!system) continue;
-        while (system->powerState.first < system->powerState.second && ship.IncreaseSystemPower(id)) {
+    CompleteShip *foe = Enemy();
+    if (foe && foe->shipManager->GetHostile()) {
+        PowerForFight();
+    } else {
+        for (int id : POWERED_FULLY) {
+            ShipSystem *system = ship.GetSystem(id);
+            if (!system) continue;
+            while (system->powerState.first < system->powerState.second && ship.IncreaseSystemPower(id)) {
+            }
         }
     }
     bool hurt = false;
@@ -212,6 +222,61 @@ void Autopilot::PowerSystems()
             ship.IncreaseSystemPower(SYSTEM_MEDBAY);
         }
     }
+}
+
+// In a fight the reactor goes first to the shields, then to the guns,
+// then to the engines and the air; a gun short of a bar takes it from the
+// medical bay, the air supply (while the air lasts) or the engines (down
+// to the one bar that keeps the drive charging), and when the air runs low
+// the supply takes a bar back from the last gun.
+void Autopilot::PowerForFight()
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    const auto raise = [&](int id) {
+        ShipSystem *system = ship.GetSystem(id);
+        if (!system) return;
+        while (system->powerState.first < system->powerState.second && ship.IncreaseSystemPower(id)) {
+        }
+    };
+    const auto lower = [&](int id, int floor) {
+        ShipSystem *system = ship.GetSystem(id);
+        return system && system->powerState.first > floor && system->DecreasePower(true);
+    };
+    const int air = ship.GetOxygenPercentage();
+    raise(SYSTEM_SHIELDS);
+    ShipSystem *oxygen = ship.GetSystem(SYSTEM_OXYGEN);
+    if (oxygen && air < AIR_LOW && oxygen->powerState.first == 0 && oxygen->healthState.first > 0 &&
+        !ship.IncreaseSystemPower(SYSTEM_OXYGEN)) {
+        std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
+        for (auto it = weapons.rbegin(); it != weapons.rend(); ++it) {
+            if (*it && (*it)->powered && ship.DePowerWeapon(*it, true)) break;
+        }
+        ship.IncreaseSystemPower(SYSTEM_OXYGEN);
+    }
+    bool hurt = false;
+    for (CrewMember *crew : ship.vCrewList) {
+        if (crew && !crew->IsDead() && !crew->intruder && crew->GetHealth().first < crew->GetHealth().second * 0.5f)
+            hurt = true;
+    }
+    for (ProjectileFactory *weapon : ship.GetWeaponList()) {
+        if (!weapon || weapon->powered || ship.PowerWeapon(weapon, true, false)) continue;
+        // Bars taken for this gun, given back when it still cannot fire.
+        std::vector<int> taken;
+        const auto take = [&](int id, int floor) {
+            while (!weapon->powered && lower(id, floor)) {
+                taken.push_back(id);
+                ship.PowerWeapon(weapon, true, false);
+            }
+        };
+        if (!hurt) take(SYSTEM_MEDBAY, 0);
+        if (air > AIR_SPARED) take(SYSTEM_OXYGEN, 0);
+        take(SYSTEM_ENGINES, 1);
+        if (!weapon->powered) {
+            for (int id : taken) ship.IncreaseSystemPower(id);
+        }
+    }
+    raise(SYSTEM_ENGINES);
+    raise(SYSTEM_OXYGEN);
 }
 
 void Autopilot::SpendScrap()
