@@ -268,6 +268,8 @@ private:
     int missileAt = -1000000;
     // The reactor's bars in a fight (autopilot_spend.cpp).
     void PowerForFight();
+    // The air supply takes power back from the guns until the air is up.
+    bool airFirst = false;
 };
 
 // A whole run of the default ship from `seed`, played until it ends or

@@ -225,55 +225,91 @@ void Autopilot::PowerSystems()
 }
 
 // In a fight the reactor goes first to the shields, then to the guns,
-// then to the engines and the air; a gun short of a bar takes it from the
-// medical bay, the air supply (while the air lasts) or the engines (down
-// to the one bar that keeps the drive charging), and when the air runs low
-// the supply takes a bar back from the last gun.
+// then to the engines and the air.  The shields short of a layer take the
+// bars for it from the medical bay (nobody badly hurt), the air supply
+// (while the air lasts), the engines (down to the one bar that keeps the
+// drive charging) and then the guns, last gun first; a gun short of bars
+// takes them from the same but the guns.  When the air runs low the supply
+// takes a bar back from the last gun, until the air is up again.
 void Autopilot::PowerForFight()
 {
     ShipManager &ship = *world.playerShip->shipManager;
+    PowerManager &reactor = *PowerManager::GetPowerManager(ship.iShipId);
     const auto raise = [&](int id) {
         ShipSystem *system = ship.GetSystem(id);
         if (!system) return;
         while (system->powerState.first < system->powerState.second && ship.IncreaseSystemPower(id)) {
         }
     };
-    const auto lower = [&](int id, int floor) {
-        ShipSystem *system = ship.GetSystem(id);
-        return system && system->powerState.first > floor && system->DecreasePower(true);
+    const auto power = [&](int id) {
+        const ShipSystem *system = ship.GetSystem(id);
+        return system ? system->powerState.first : 0;
     };
     const int air = ship.GetOxygenPercentage();
-    raise(SYSTEM_SHIELDS);
-    ShipSystem *oxygen = ship.GetSystem(SYSTEM_OXYGEN);
-    if (oxygen && air < AIR_LOW && oxygen->powerState.first == 0 && oxygen->healthState.first > 0 &&
-        !ship.IncreaseSystemPower(SYSTEM_OXYGEN)) {
-        std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
-        for (auto it = weapons.rbegin(); it != weapons.rend(); ++it) {
-            if (*it && (*it)->powered && ship.DePowerWeapon(*it, true)) break;
-        }
-        ship.IncreaseSystemPower(SYSTEM_OXYGEN);
-    }
+    if (air < AIR_LOW) airFirst = true;
+    if (air > AIR_SPARED) airFirst = false;
     bool hurt = false;
     for (CrewMember *crew : ship.vCrewList) {
         if (crew && !crew->IsDead() && !crew->intruder && crew->GetHealth().first < crew->GetHealth().second * 0.5f)
             hurt = true;
     }
-    for (ProjectileFactory *weapon : ship.GetWeaponList()) {
-        if (!weapon || weapon->powered || ship.PowerWeapon(weapon, true, false)) continue;
-        // Bars taken for this gun, given back when it still cannot fire.
-        std::vector<int> taken;
-        const auto take = [&](int id, int floor) {
-            while (!weapon->powered && lower(id, floor)) {
-                taken.push_back(id);
-                ship.PowerWeapon(weapon, true, false);
-            }
-        };
-        if (!hurt) take(SYSTEM_MEDBAY, 0);
-        if (air > AIR_SPARED) take(SYSTEM_OXYGEN, 0);
-        take(SYSTEM_ENGINES, 1);
-        if (!weapon->powered) {
-            for (int id : taken) ship.IncreaseSystemPower(id);
+    std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
+    // Bars the donors can give, in the order they give them: systems
+    // down to a floor, then the guns from the last.
+    struct Donor {
+        int id;
+        int floor;
+    };
+    std::vector<Donor> donors;
+    if (!hurt) donors.push_back({SYSTEM_MEDBAY, 0});
+    if (!airFirst) donors.push_back({SYSTEM_OXYGEN, 0});
+    donors.push_back({SYSTEM_ENGINES, 1});
+    const auto spare = [&](bool guns) {
+        int bars = 0;
+        for (const Donor &donor : donors) bars += std::max(power(donor.id) - donor.floor, 0);
+        for (ProjectileFactory *weapon : weapons) {
+            if (guns && weapon && weapon->powered && weapon->blueprint) bars += weapon->blueprint->power;
         }
+        return bars;
+    };
+    const auto free = [&] { return reactor.GetMaxPower() - reactor.currentPower.first; };
+    // Frees `bars` bars, when the donors have them.
+    const auto makeRoom = [&](int bars, bool guns) {
+        if (free() >= bars) return true;
+        if (free() + spare(guns) < bars) return false;
+        for (const Donor &donor : donors) {
+            ShipSystem *system = ship.GetSystem(donor.id);
+            while (free() < bars && system && system->powerState.first > donor.floor && system->DecreasePower(true)) {
+            }
+        }
+        for (auto it = weapons.rbegin(); guns && it != weapons.rend() && free() < bars; ++it) {
+            if (*it && (*it)->powered) ship.DePowerWeapon(*it, true);
+        }
+        return free() >= bars;
+    };
+    if (airFirst) {
+        ShipSystem *oxygen = ship.GetSystem(SYSTEM_OXYGEN);
+        if (oxygen && oxygen->powerState.first == 0 && oxygen->healthState.first > 0 && makeRoom(1, true))
+            ship.IncreaseSystemPower(SYSTEM_OXYGEN);
+    }
+    if (ShipSystem *shields = ship.GetSystem(SYSTEM_SHIELDS)) {
+        // Two bars a layer: an odd bar raises none.
+        const int usable = std::min(shields->powerState.second, shields->healthState.first);
+        const int wanted = usable - usable % 2 - shields->powerState.first;
+        for (int layer = 0; layer + 1 < wanted; layer += 2) {
+            if (!makeRoom(2, true)) break;
+            ship.IncreaseSystemPower(SYSTEM_SHIELDS);
+            ship.IncreaseSystemPower(SYSTEM_SHIELDS);
+        }
+    }
+    for (ProjectileFactory *weapon : weapons) {
+        if (!weapon || weapon->powered || !weapon->blueprint) continue;
+        if (ship.PowerWeapon(weapon, true, false)) continue;
+        // Only bars the weapons system can take, whole and unhurt.
+        const ShipSystem *system = ship.GetSystem(SYSTEM_WEAPONS);
+        const int room = system ? std::min(system->powerState.second, system->healthState.first) - system->powerState.first : 0;
+        if (room >= weapon->blueprint->power && makeRoom(weapon->blueprint->power, false))
+            ship.PowerWeapon(weapon, true, false);
     }
     raise(SYSTEM_ENGINES);
     raise(SYSTEM_OXYGEN);
