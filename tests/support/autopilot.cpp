@@ -733,9 +733,17 @@ void Autopilot::TendShip()
     const bool choking = ship.GetOxygenPercentage() < CHOKING_AIR;
     const auto boarded = [&](int room) { return room >= 0 && ship.CountCrewShipId(room, 1) > 0; };
     const auto burning = [&](int room) { return room >= 0 && room < int(fires.size()) && fires[room] > 0; };
+    // Boarders are fought one room at a time, where most of them are:
+    // hands split between rooms lose both fights.
+    int boardedRoom = -1;
+    for (int room : needy) {
+        if (boarded(room) && (boardedRoom < 0 || ship.CountCrewShipId(room, 1) > ship.CountCrewShipId(boardedRoom, 1)))
+            boardedRoom = room;
+    }
     std::vector<CrewTask> tasks;
     for (int room : needy) {
         const ShipSystem *system = ship.GetSystemInRoom(room);
+        if (boarded(room) && room != boardedRoom) continue;
         const int intruders = boarded(room) ? ship.CountCrewShipId(room, 1) : 0;
         const bool urgent = burning(room) || ship.ship.ContainsHullBreach(room).second > 0 ||
                             room == ship.GetSystemRoom(SYSTEM_OXYGEN);

@@ -292,14 +292,17 @@ void Autopilot::PowerForFight()
         if (oxygen && oxygen->powerState.first == 0 && oxygen->healthState.first > 0 && makeRoom(1, true))
             ship.IncreaseSystemPower(SYSTEM_OXYGEN);
     }
-    if (ShipSystem *shields = ship.GetSystem(SYSTEM_SHIELDS)) {
+    ShipSystem *shields = ship.GetSystem(SYSTEM_SHIELDS);
+    if (shields && !shields->GetLocked()) {
         // Two bars a layer: an odd bar raises none.
         const int usable = std::min(shields->powerState.second, shields->healthState.first);
-        const int wanted = usable - usable % 2 - shields->powerState.first;
-        for (int layer = 0; layer + 1 < wanted; layer += 2) {
-            if (!makeRoom(2, true)) break;
-            ship.IncreaseSystemPower(SYSTEM_SHIELDS);
-            ship.IncreaseSystemPower(SYSTEM_SHIELDS);
+        const int target = usable - usable % 2;
+        while (shields->powerState.first < target) {
+            const int bars = std::min(2 - shields->powerState.first % 2, target - shields->powerState.first);
+            if (!makeRoom(bars, true)) break;
+            bool raised = true;
+            for (int i = 0; i < bars && raised; ++i) raised = ship.IncreaseSystemPower(SYSTEM_SHIELDS);
+            if (!raised) break;
         }
     }
     for (ProjectileFactory *weapon : weapons) {
