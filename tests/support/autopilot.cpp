@@ -73,8 +73,8 @@ double Clock() { return clockMs; }
 // the guns, the helm and the engines, the air, the medical bay, the rest),
 // a trouble in a room taken with its system; the helm's station between
 // the shields and the guns, the other stations after the air and the
-// medical bay; rooms without a system last.  Air running out puts its
-// supply first.
+// medical bay; rooms without a system last.  Air running out, or no fight
+// going on, puts its supply first.
 struct CrewTask {
     int rank = 0;
     int room = -1;
@@ -730,7 +730,8 @@ void Autopilot::TendShip()
     // wants two hands: one alone burns or chokes before the work is done.
     // Boarders are met by one more than they are: crew who lose one by one
     // lose the ship.
-    const bool choking = ship.GetOxygenPercentage() < CHOKING_AIR;
+    // Out of a fight nothing outranks the air.
+    const bool choking = ship.GetOxygenPercentage() < CHOKING_AIR || !fighting;
     const auto boarded = [&](int room) { return room >= 0 && ship.CountCrewShipId(room, 1) > 0; };
     const auto burning = [&](int room) { return room >= 0 && room < int(fires.size()) && fires[room] > 0; };
     // Boarders are fought one room at a time, where most of them are:
