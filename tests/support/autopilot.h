@@ -13,12 +13,15 @@
 // missile about to fire or on its way there; once the guns get through
 // they go for the enemy's guns, then its shields, then its helm.  It fights
 // on while it is winning (and jumps away once the drive is charged when it
-// is not).  The crew's work is ranked: boarders (met by one more hand than
-// there are of them), then each room's trouble by its system's worth in a
-// fight (shields, guns, helm, engines, air, medical bay, the rest, rooms
-// without a system last); in a fight the helm, guns, engines and shields
-// are manned when hands allow, and a hand leaves its station only for work
-// worth more.  Out of a fight it lets a ship on fire burn out, and at any
+// is not).  In a fight the reactor powers the shields, then the guns, then
+// the engines and the air (the air first again when it runs low).  The
+// crew's work is ranked: boarders (fought one room at a time, by one more
+// hand than there are of them), then each room's trouble by its system's
+// worth in a fight (shields, guns, helm, engines, air, medical bay, the
+// rest, rooms without a system last; out of a fight the air first); in a
+// fight the helm, guns, engines and shields are manned when hands allow,
+// and a hand leaves its station only for work worth more.  Out of a fight
+// it lets a ship on fire burn out, and at any
 // time boarders the crew cannot beat choke, by opening its doors to space
 // with the crew shut in the medical bay (never with the air supply out),
 // keeps the helm manned, clicks system and reactor levels in the upgrades
