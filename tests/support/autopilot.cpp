@@ -701,8 +701,7 @@ void Autopilot::TendShip()
             }
         }
     }
-    CompleteShip *enemy = Enemy();
-    const bool fighting = (enemy && enemy->shipManager->GetHostile()) || AtHazard();
+    const bool fighting = hostile || AtHazard();
     if (needy.empty() && !fighting) {
         if (!backAtStations && sentTo.empty()) {
             ship.RestoreCrewPositions();
