@@ -51,6 +51,8 @@ constexpr int RACE_FRAMES = 20 * 60;
 constexpr int BAY_IDLE_FRAMES = 10 * 60;
 // A missile this far charged fires soon enough for a volley to wait for it.
 constexpr float MISSILE_SOON = 0.7f;
+// Frames a missile may take to reach the enemy's shields.
+constexpr int MISSILE_FLIGHT = 4 * 60;
 // The longest stay at a beacon to mend the ship.
 constexpr int REST_FRAMES = 90 * 60;
 // Air (in percent) below which a broken air supply takes the fittest hands.
@@ -65,6 +67,47 @@ constexpr int STORE_DETOUR = 2;
 constexpr int VENT_AT = 3;
 double clockMs = 1000.0;
 double Clock() { return clockMs; }
+
+// The crew's work, lower ranks first: boarders, then the systems by what a
+// fight needs of them (the shields, which stop what the enemy fires, then
+// the guns, the helm and the engines, the air, the medical bay, the rest),
+// a trouble in a room taken with its system; the helm's station between
+// the shields and the guns, the other stations after the air and the
+// medical bay; rooms without a system last.  Air running out, or no fight
+// going on, puts its supply first.
+struct CrewTask {
+    int rank = 0;
+    int room = -1;
+    int wanted = 1;
+    bool boarders = false;
+    bool station = false;
+};
+constexpr int IDLE_RANK = 1000;
+constexpr int STATIONS[] = {SYSTEM_PILOT, SYSTEM_WEAPONS, SYSTEM_ENGINES, SYSTEM_SHIELDS};
+
+int RepairRank(int system, bool choking)
+{
+    switch (system) {
+    case SYSTEM_SHIELDS: return 10;
+    case SYSTEM_WEAPONS: return 20;
+    case SYSTEM_PILOT: return 22;
+    case SYSTEM_ENGINES: return 24;
+    case SYSTEM_OXYGEN: return choking ? 5 : 26;
+    case SYSTEM_MEDBAY: return 30;
+    case -1: return 50;
+    default: return 40;
+    }
+}
+
+int StationRank(int system)
+{
+    switch (system) {
+    case SYSTEM_PILOT: return 15;
+    case SYSTEM_WEAPONS: return 32;
+    case SYSTEM_ENGINES: return 34;
+    default: return 36;
+    }
+}
 
 }  // namespace
 
@@ -493,8 +536,9 @@ void Autopilot::FireWeapons()
     if (rooms <= 0) return;
     // The guns fire together, so that one volley brings the shields down
     // and the rest gets through; missiles, which pass shields, fire when
-    // ready at the shields, and a volley too weak for the shields as they
-    // stand waits for a missile about to fire, to land with it.
+    // ready, and a volley too weak for the shields as they stand waits for
+    // a missile about to fire or on its way to the shields, to land after
+    // it has struck (a missile flies slower than a laser).
     bool volleyReady = true;
     int volleyShots = 0;
     bool missileSoon = false;
@@ -511,7 +555,8 @@ void Autopilot::FireWeapons()
             volleyShots += weapon->blueprint ? std::max(weapon->blueprint->shots, 1) : 1;
         }
     }
-    if (missileSoon && volleyShots <= target.GetShieldPower().first) volleyReady = false;
+    const bool missileFlying = frames - missileAt < MISSILE_FLIGHT;
+    if ((missileSoon || missileFlying) && volleyShots <= target.GetShieldPower().first) volleyReady = false;
     for (ProjectileFactory *weapon : ship.GetWeaponList()) {
         if (!weapon) continue;
         const bool missile = weapon->blueprint && weapon->blueprint->missiles > 0;
@@ -521,7 +566,9 @@ void Autopilot::FireWeapons()
         const bool beam = weapon->blueprint && weapon->blueprint->type == ProjectileFactory::FACTORY_BEAMS;
         const int points = std::max(weapon->NumTargetsRequired(), beam ? 2 : 1);
         std::vector<Pointf> at;
-        at.push_back(target.GetRoomCenter(AimRoom(target, rooms, missile)));
+        const int aim = AimRoom(target, rooms, volleyShots);
+        if (missile && aim == target.GetSystemRoom(SYSTEM_SHIELDS)) missileAt = frames;
+        at.push_back(target.GetRoomCenter(aim));
         for (int i = 1; i < points; ++i) at.push_back(target.GetRoomCenter(int(picks() % unsigned(rooms))));
         weapon->Fire(at, target.iShipId);
         ++shotsFired;
@@ -593,11 +640,14 @@ void Autopilot::TendShip()
     // With the air running out and its supply broken, mending the supply
     // comes before all else, by the fittest hands; the others wait in the
     // medical bay, which cannot outheal a want of air where they stand.
+    // In a fight the stations are kept and the supply is mended first
+    // among the tasks instead.
     const ShipSystem *oxygen = ship.GetSystem(SYSTEM_OXYGEN);
-    if (oxygen && oxygen->healthState.first < oxygen->healthState.second && ship.GetOxygenPercentage() < CHOKING_AIR) {
-        CompleteShip *enemy = Enemy();
-        const bool fighting = enemy && enemy->shipManager->GetHostile();
-        SendToMendAir(own, medbay, fighting ? 1 : 2, fighting);
+    CompleteShip *foe = Enemy();
+    const bool hostile = foe && foe->shipManager->GetHostile();
+    if (!hostile && oxygen && oxygen->healthState.first < oxygen->healthState.second &&
+        ship.GetOxygenPercentage() < CHOKING_AIR) {
+        SendToMendAir(own, medbay, 2, false);
         return;
     }
     // The medical bay heals if those in it got better lately: without air
@@ -651,7 +701,8 @@ void Autopilot::TendShip()
             }
         }
     }
-    if (needy.empty()) {
+    const bool fighting = hostile || AtHazard();
+    if (needy.empty() && !fighting) {
         if (!backAtStations && sentTo.empty()) {
             ship.RestoreCrewPositions();
             backAtStations = true;
@@ -671,46 +722,93 @@ void Autopilot::TendShip()
         }
         return;
     }
-    // In a fight, or where the beacon itself does harm, one crew member
-    // stays at the helm (others in its room are free); out of one the pilot
-    // lends a hand too, or a lone survivor would never mend the engines.
-    const int helm = ship.GetSystemRoom(SYSTEM_PILOT);
-    CompleteShip *enemy = Enemy();
-    const bool fighting = (enemy && enemy->shipManager->GetHostile()) || AtHazard();
-    CrewMember *pilot = nullptr;
-    for (CrewMember *crew : own) {
-        if (fighting && !pilot && crew->GetCurrentRoomId() == helm && !sentTo.count(crew)) pilot = crew;
-    }
+    // Every trouble and, in a fight (or where the beacon itself does harm),
+    // every station becomes a task ranked by what it is worth; the tasks are
+    // met in that order, each by the hands already there, then by those
+    // whose own place is worth least.  A fire, a breach or the air supply
+    // wants two hands: one alone burns or chokes before the work is done.
+    // Boarders are met by one more than they are: crew who lose one by one
+    // lose the ship.
+    // Out of a fight nothing outranks the air.
+    const bool choking = ship.GetOxygenPercentage() < CHOKING_AIR || !fighting;
     const auto boarded = [&](int room) { return room >= 0 && ship.CountCrewShipId(room, 1) > 0; };
     const auto burning = [&](int room) { return room >= 0 && room < int(fires.size()) && fires[room] > 0; };
+    // Boarders are fought one room at a time, where most of them are:
+    // hands split between rooms lose both fights.
+    int boardedRoom = -1;
     for (int room : needy) {
-        // A fire, a breach or the air supply wants two hands: one alone
-        // burns or chokes before the work is done.  Boarders are met by
-        // one more than they are, taken from repairs if need be: crew who
-        // lose one by one lose the ship.
-        const bool fire = burning(room);
-        const bool urgent = fire || ship.ship.ContainsHullBreach(room).second > 0 || room == ship.GetSystemRoom(SYSTEM_OXYGEN);
+        if (boarded(room) && (boardedRoom < 0 || ship.CountCrewShipId(room, 1) > ship.CountCrewShipId(boardedRoom, 1)))
+            boardedRoom = room;
+    }
+    std::vector<CrewTask> tasks;
+    for (int room : needy) {
+        const ShipSystem *system = ship.GetSystemInRoom(room);
+        if (boarded(room) && room != boardedRoom) continue;
         const int intruders = boarded(room) ? ship.CountCrewShipId(room, 1) : 0;
-        const int wanted = intruders > 0 ? intruders + 1 : urgent ? 2 : 1;
+        const bool urgent = burning(room) || ship.ship.ContainsHullBreach(room).second > 0 ||
+                            room == ship.GetSystemRoom(SYSTEM_OXYGEN);
+        CrewTask task;
+        task.room = room;
+        task.boarders = intruders > 0;
+        task.rank = task.boarders ? 0 : RepairRank(system ? system->iSystemType : -1, choking);
+        task.wanted = task.boarders ? intruders + 1 : urgent ? 2 : 1;
+        tasks.push_back(task);
+    }
+    if (fighting) {
+        for (int id : STATIONS) {
+            const int room = ship.GetSystemRoom(id);
+            if (room >= 0) tasks.push_back(CrewTask{StationRank(id), room, 1, false, true});
+        }
+    }
+    std::stable_sort(tasks.begin(), tasks.end(), [](const CrewTask &a, const CrewTask &b) { return a.rank < b.rank; });
+    // Where a hand stands or is bound, and what its place there is worth.
+    const auto goal = [](CrewMember *crew) { return crew->GetCurrentSlot().roomId; };
+    // What a hand's place is worth beyond the tasks met before `rank`'s:
+    // a hand more than those met there is free.
+    const auto worthAt = [&](int room, int rank) {
+        int worth = IDLE_RANK;
+        for (const CrewTask &task : tasks) {
+            if (task.room == room && task.rank > rank) worth = std::min(worth, task.rank);
+        }
+        return worth;
+    };
+    // The rank of the task each hand serves; those healing serve no other.
+    std::map<CrewMember *, int> held;
+    for (CrewMember *crew : own) {
+        const auto order = sentTo.find(crew);
+        const bool healing = order != sentTo.end() && order->second == medbay &&
+                             std::find(needy.begin(), needy.end(), medbay) == needy.end();
+        held[crew] = healing ? -1 : IDLE_RANK;
+    }
+    for (const CrewTask &task : tasks) {
         int hands = 0;
         for (CrewMember *crew : own) {
-            const auto order = sentTo.find(crew);
-            if (crew->GetCurrentRoomId() == room || (order != sentTo.end() && order->second == room)) ++hands;
+            if (hands >= task.wanted) break;
+            if (held[crew] == IDLE_RANK && goal(crew) == task.room) {
+                held[crew] = task.rank;
+                ++hands;
+            }
         }
-        for (CrewMember *crew : own) {
-            if (hands >= wanted) break;
-            if (crew == pilot || crew->GetCurrentRoomId() == room) continue;
-            const auto order = sentTo.find(crew);
-            const int busyAt = order != sentTo.end() ? order->second : crew->GetCurrentRoomId();
-            const bool busy = order != sentTo.end() || std::find(needy.begin(), needy.end(), busyAt) != needy.end();
-            // Against boarders anyone not fighting boarders or a fire, and
-            // fit to fight, comes.
-            const bool free = intruders > 0 ? !boarded(busyAt) && !burning(busyAt) && !mustRest(crew, 0.5f) : !busy;
-            if (!free) continue;
-            ship.CommandCrewMoveRoom(crew, room);
-            sentTo[crew] = room;
-            backAtStations = false;
+        while (hands < task.wanted) {
+            CrewMember *pick = nullptr;
+            int pickWorth = -1;
+            for (CrewMember *crew : own) {
+                if (held[crew] != IDLE_RANK) continue;
+                // Against boarders only the fit.
+                if (task.boarders && mustRest(crew, 0.5f)) continue;
+                const int worth = worthAt(goal(crew), task.rank);
+                if (worth <= task.rank) continue;
+                if (worth > pickWorth) {
+                    pick = crew;
+                    pickWorth = worth;
+                }
+            }
+            if (!pick) break;
+            held[pick] = task.rank;
             ++hands;
+            ship.CommandCrewMoveRoom(pick, task.room);
+            if (!task.station) sentTo[pick] = task.room;
+            backAtStations = false;
         }
     }
 }
@@ -729,8 +827,8 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
     ShipManager &ship = *world.playerShip->shipManager;
     int burning = 0;
     for (int count : ship.fireSpreader.roomCount) burning += count > 0;
-    // Boarders the crew cannot beat hand to hand choke instead: as many of
-    // them as half the crew, or a crew worn below half its health.
+    // Boarders the crew cannot beat hand to hand choke instead: more of
+    // them than the crew, or a crew worn below half its health.
     int boarders = 0;
     for (int room = 0; room < int(ship.ship.vRoomList.size()); ++room) boarders += ship.CountCrewShipId(room, 1);
     float health = 0.0f, healthMax = 0.0f;
@@ -738,7 +836,7 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
         health += crew->GetHealth().first;
         healthMax += crew->GetHealth().second;
     }
-    const bool overrun = boarders > 0 && (2 * boarders >= int(own.size()) || health * 2.0f < healthMax);
+    const bool overrun = boarders > 0 && (boarders > int(own.size()) || health * 2.0f < healthMax);
     // Where the beacon itself sets fires (a sun) or breaks the hull, the
     // pilot stays at the helm so that the drive charges: the way out.
     if (AtHazard() && !venting) {
@@ -760,6 +858,13 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
         Line("air back " + std::to_string(ship.GetOxygenPercentage()));
     }
     if (!venting) {
+        // In a fight the stations are not left for fires, and a ship whose
+        // air supply is out would not get its air back.
+        CompleteShip *enemy = Enemy();
+        const bool fighting = enemy && enemy->shipManager->GetHostile();
+        const ShipSystem *oxygen = ship.GetSystem(SYSTEM_OXYGEN);
+        const bool refills = oxygen && oxygen->healthState.first > 0 && oxygen->powerState.first > 0;
+        if (!refills || (fighting && !overrun)) return false;
         if ((burning < VENT_AT && !overrun) || medbay < 0 || !ship.DoorsFunction()) return false;
         // Inner doors first; a second call opens the airlocks.
         ship.ship.ManipulateAllDoors(true);
@@ -790,6 +895,12 @@ void Autopilot::SendToMendAir(const std::vector<CrewMember *> &own, int medbay, 
     std::vector<CrewMember *> fittest = own;
     std::stable_sort(fittest.begin(), fittest.end(), [](CrewMember *a, CrewMember *b) {
         return a->GetHealth().first > b->GetHealth().first;
+    });
+    // Hands already sent to the supply keep at it: swapping them as their
+    // health changes would start the repair over and over.
+    std::stable_partition(fittest.begin(), fittest.end(), [&](CrewMember *crew) {
+        const auto order = sentTo.find(crew);
+        return order != sentTo.end() && order->second == oxygenRoom;
     });
     bool pilotKept = !keepPilot;
     const ShipSystem *medical = medbay >= 0 ? ship.GetSystemInRoom(medbay) : nullptr;
@@ -849,6 +960,12 @@ void Autopilot::Frame()
                 line << " " << system->powerState.first << "/" << system->powerState.second << "h"
                      << system->healthState.first;
             }
+        }
+        // Where each hand stands (room, then health).
+        line << " at";
+        for (CrewMember *crew : ship.vCrewList) {
+            if (!crew || crew->IsDead() || crew->intruder) continue;
+            line << " " << crew->GetCurrentRoomId() << ":" << int(crew->GetHealth().first);
         }
         Line(line.str());
     }

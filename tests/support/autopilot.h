@@ -8,17 +8,26 @@
 // first neighbouring sector, or the wait button when the fuel is gone or the
 // flagship is to be waited for); the interface starts the jump, the world
 // takes the arrival.  It fires the player's weapons in volleys (missiles
-// as soon as they are ready) at the enemy's guns,
-// then its shields, then random rooms, fights on while it is winning (and jumps
-// away once the drive is charged when it is not), sends crew where they are
-// needed (one more hand than there are boarders), lets a ship on fire burn
-// out, or boarders the crew cannot beat choke, by opening its doors to space
-// with the crew shut in the medical bay,
+// as soon as they are ready): while the enemy's shields could stop the
+// whole volley everything goes for the shields, and the volley waits for a
+// missile about to fire or on its way there; once the guns get through
+// they go for the enemy's guns, then its shields, then its helm.  It fights
+// on while it is winning (and jumps away once the drive is charged when it
+// is not).  In a fight the reactor powers the shields, then the guns, then
+// the engines and the air (the air first again when it runs low).  The
+// crew's work is ranked: boarders (fought one room at a time, by one more
+// hand than there are of them), then each room's trouble by its system's
+// worth in a fight (shields, guns, helm, engines, air, medical bay, the
+// rest, rooms without a system last; out of a fight the air first); in a
+// fight the helm, guns, engines and shields are manned when hands allow,
+// and a hand leaves its station only for work worth more.  Out of a fight
+// it lets a ship on fire burn out, and at any
+// time boarders the crew cannot beat choke, by opening its doors to space
+// with the crew shut in the medical bay (never with the air supply out),
 // keeps the helm manned, clicks system and reactor levels in the upgrades
 // window between fights, and at a store buys hull repairs, then fuel and missiles when
-// short, then a gun for an empty mount and a hand for a short crew.  Its
-// missiles go for the enemy's shields, and a volley too weak for them waits
-// for a missile about to fire; it jumps away when its hull would run out
+// short, then a gun for an empty mount and a hand for a short crew.  It
+// jumps away when its hull would run out
 // before the enemy's.  Before jumping on it mends the ship where the beacon
 // does no harm (air, fires, breaches, boarders, systems, the badly hurt);
 // where it does, the pilot keeps the helm so that the drive charges.  After
@@ -205,8 +214,9 @@ private:
     void Shop();
     void ShopAt(Store &store);
     void BuyGear(Store &store);
-    // The enemy room a shot (a missile's or a gun's) aims at.
-    int AimRoom(ShipManager &target, int rooms, bool missile);
+    // The enemy room a shot aims at, with the guns firing `volleyShots`
+    // shots a volley.
+    int AimRoom(ShipManager &target, int rooms, int volleyShots);
     void Animate();
     void NoteArrival();
 
@@ -256,6 +266,13 @@ private:
     int restNoted = -1;
     // The arrival at which the map was found shut.
     int shutNotedAt = -1;
+
+    // Fights: the frame the last missile was fired at the enemy's shields.
+    int missileAt = -1000000;
+    // The reactor's bars in a fight (autopilot_spend.cpp).
+    void PowerForFight();
+    // The air supply takes power back from the guns until the air is up.
+    bool airFirst = false;
 };
 
 // A whole run of the default ship from `seed`, played until it ends or

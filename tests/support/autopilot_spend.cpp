@@ -52,6 +52,11 @@ constexpr Step PLAN[] = {
 // power every weapon carried before any level is bought.
 constexpr int POWERED_FULLY[] = {SYSTEM_OXYGEN, SYSTEM_SHIELDS, SYSTEM_ENGINES};
 
+// Air (in percent) above which a fight may take the supply's power for
+// the guns, and below which the supply takes it back.
+constexpr int AIR_SPARED = 50;
+constexpr int AIR_LOW = 25;
+
 // Scrap kept back from levels while the hull is badly hurt, for the next
 // store's repairs.
 int RepairReserve(ShipManager &ship, int worldLevel)
@@ -176,10 +181,15 @@ int Autopilot::ReactorPrice() { return world.commandGui->upgradeScreen.reactorBu
 void Autopilot::PowerSystems()
 {
     ShipManager &ship = *world.playerShip->shipManager;
-    for (int id : POWERED_FULLY) {
-        ShipSystem *system = ship.GetSystem(id);
-        if (!system) continue;
-        while (system->powerState.first < system->powerState.second && ship.IncreaseSystemPower(id)) {
+    CompleteShip *foe = Enemy();
+    if (foe && foe->shipManager->GetHostile()) {
+        PowerForFight();
+    } else {
+        for (int id : POWERED_FULLY) {
+            ShipSystem *system = ship.GetSystem(id);
+            if (!system) continue;
+            while (system->powerState.first < system->powerState.second && ship.IncreaseSystemPower(id)) {
+            }
         }
     }
     bool hurt = false;
@@ -212,6 +222,100 @@ void Autopilot::PowerSystems()
             ship.IncreaseSystemPower(SYSTEM_MEDBAY);
         }
     }
+}
+
+// In a fight the reactor goes first to the shields, then to the guns,
+// then to the engines and the air.  The shields short of a layer take the
+// bars for it from the medical bay (nobody badly hurt), the air supply
+// (while the air lasts), the engines (down to the one bar that keeps the
+// drive charging) and then the guns, last gun first; a gun short of bars
+// takes them from the same but the guns.  When the air runs low the supply
+// takes a bar back from the last gun, until the air is up again.
+void Autopilot::PowerForFight()
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    PowerManager &reactor = *PowerManager::GetPowerManager(ship.iShipId);
+    const auto raise = [&](int id) {
+        ShipSystem *system = ship.GetSystem(id);
+        if (!system) return;
+        while (system->powerState.first < system->powerState.second && ship.IncreaseSystemPower(id)) {
+        }
+    };
+    const auto power = [&](int id) {
+        const ShipSystem *system = ship.GetSystem(id);
+        return system ? system->powerState.first : 0;
+    };
+    const int air = ship.GetOxygenPercentage();
+    if (air < AIR_LOW) airFirst = true;
+    if (air > AIR_SPARED) airFirst = false;
+    bool hurt = false;
+    for (CrewMember *crew : ship.vCrewList) {
+        if (crew && !crew->IsDead() && !crew->intruder && crew->GetHealth().first < crew->GetHealth().second * 0.5f)
+            hurt = true;
+    }
+    std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
+    // Bars the donors can give, in the order they give them: systems
+    // down to a floor, then the guns from the last.
+    struct Donor {
+        int id;
+        int floor;
+    };
+    std::vector<Donor> donors;
+    if (!hurt) donors.push_back({SYSTEM_MEDBAY, 0});
+    if (!airFirst) donors.push_back({SYSTEM_OXYGEN, 0});
+    donors.push_back({SYSTEM_ENGINES, 1});
+    const auto spare = [&](bool guns) {
+        int bars = 0;
+        for (const Donor &donor : donors) bars += std::max(power(donor.id) - donor.floor, 0);
+        for (ProjectileFactory *weapon : weapons) {
+            if (guns && weapon && weapon->powered && weapon->blueprint) bars += weapon->blueprint->power;
+        }
+        return bars;
+    };
+    const auto free = [&] { return reactor.GetMaxPower() - reactor.currentPower.first; };
+    // Frees `bars` bars, when the donors have them.
+    const auto makeRoom = [&](int bars, bool guns) {
+        if (free() >= bars) return true;
+        if (free() + spare(guns) < bars) return false;
+        for (const Donor &donor : donors) {
+            ShipSystem *system = ship.GetSystem(donor.id);
+            while (free() < bars && system && system->powerState.first > donor.floor && system->DecreasePower(true)) {
+            }
+        }
+        for (auto it = weapons.rbegin(); guns && it != weapons.rend() && free() < bars; ++it) {
+            if (*it && (*it)->powered) ship.DePowerWeapon(*it, true);
+        }
+        return free() >= bars;
+    };
+    if (airFirst) {
+        ShipSystem *oxygen = ship.GetSystem(SYSTEM_OXYGEN);
+        if (oxygen && oxygen->powerState.first == 0 && oxygen->healthState.first > 0 && makeRoom(1, true))
+            ship.IncreaseSystemPower(SYSTEM_OXYGEN);
+    }
+    ShipSystem *shields = ship.GetSystem(SYSTEM_SHIELDS);
+    if (shields && !shields->GetLocked()) {
+        // Two bars a layer: an odd bar raises none.
+        const int usable = std::min(shields->powerState.second, shields->healthState.first);
+        const int target = usable - usable % 2;
+        while (shields->powerState.first < target) {
+            const int bars = std::min(2 - shields->powerState.first % 2, target - shields->powerState.first);
+            if (!makeRoom(bars, true)) break;
+            bool raised = true;
+            for (int i = 0; i < bars && raised; ++i) raised = ship.IncreaseSystemPower(SYSTEM_SHIELDS);
+            if (!raised) break;
+        }
+    }
+    for (ProjectileFactory *weapon : weapons) {
+        if (!weapon || weapon->powered || !weapon->blueprint) continue;
+        if (ship.PowerWeapon(weapon, true, false)) continue;
+        // Only bars the weapons system can take, whole and unhurt.
+        const ShipSystem *system = ship.GetSystem(SYSTEM_WEAPONS);
+        const int room = system ? std::min(system->powerState.second, system->healthState.first) - system->powerState.first : 0;
+        if (room >= weapon->blueprint->power && makeRoom(weapon->blueprint->power, false))
+            ship.PowerWeapon(weapon, true, false);
+    }
+    raise(SYSTEM_ENGINES);
+    raise(SYSTEM_OXYGEN);
 }
 
 void Autopilot::SpendScrap()
@@ -288,16 +392,18 @@ int Worth(const LocationEvent *event, ShipManager &ship)
 
 }  // namespace
 
-int Autopilot::AimRoom(ShipManager &target, int rooms, bool missile)
+int Autopilot::AimRoom(ShipManager &target, int rooms, int volleyShots)
 {
     const int drawn = int(picks() % unsigned(rooms));
-    // The guns that hurt the ship first, then the shields so that later
-    // shots get through; a missile, which no shield stops, goes for the
-    // shields to open the way for the guns.  A system already wrecked is
-    // not shot again.
-    const std::initializer_list<int> guns{SYSTEM_WEAPONS, SYSTEM_SHIELDS, SYSTEM_PILOT};
-    const std::initializer_list<int> missiles{SYSTEM_SHIELDS, SYSTEM_WEAPONS, SYSTEM_PILOT};
-    for (int id : missile ? missiles : guns) {
+    // While the shields can stop the whole volley, everything goes for
+    // them: a missile, which no shield stops, brings them down, and the
+    // guns that follow keep them down.  Once the guns get through, they go
+    // for the guns that hurt the ship, then the shields, then the helm;
+    // the missiles too.  A system already wrecked is not shot again.
+    const bool shielded = volleyShots <= target.GetShieldPower().second;
+    const std::initializer_list<int> open{SYSTEM_WEAPONS, SYSTEM_SHIELDS, SYSTEM_PILOT};
+    const std::initializer_list<int> closed{SYSTEM_SHIELDS, SYSTEM_WEAPONS, SYSTEM_PILOT};
+    for (int id : shielded ? closed : open) {
         const int room = target.GetSystemRoom(id);
         if (room >= 0 && room < rooms && target.GetSystemHealth(id) > 0) return room;
     }
