@@ -408,6 +408,18 @@ bool Autopilot::Resting()
     return true;
 }
 
+// A crew order the game refused (the room full, no way there, the hand
+// stunned) leaves the hand where it was: the order is forgotten so that it
+// is given again, as a player clicks again.
+void Autopilot::LapseRefusedOrders()
+{
+    for (auto it = sentTo.begin(); it != sentTo.end();) {
+        CrewMember *crew = it->first;
+        const bool refused = crew && !crew->IsDead() && crew->GetCurrentSlot().roomId != it->second;
+        it = refused ? sentTo.erase(it) : std::next(it);
+    }
+}
+
 // Away from a fight the ship is losing: the hull at half with the enemy's
 // above a third, or at a quarter; a fight whose enemy hull has not moved for
 // three quarters of a minute; the pursuing fleet's beacons.
@@ -874,6 +886,7 @@ void Autopilot::Frame()
         CFPS::FPSControl.OnLoopUnpaused();
         FireWeapons();
         WatchFoe();
+        LapseRefusedOrders();
         if (frames % 30 == 0) TendShip();
     }
     gui.OnLoop();

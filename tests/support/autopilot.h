@@ -210,6 +210,10 @@ private:
     void Animate();
     void NoteArrival();
 
+    // --- Roaming and spending (map, stores, levels) ---
+    // Forgets crew orders the game did not take, so they are given again.
+    void LapseRefusedOrders();
+
     WorldManager &world;
     std::mt19937 picks;
     // Where the player is taking the ship: nowhere; the map asked for and
