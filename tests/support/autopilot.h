@@ -213,6 +213,9 @@ private:
     // --- Roaming and spending (map, stores, levels) ---
     // Forgets crew orders the game did not take, so they are given again.
     void LapseRefusedOrders();
+    // The next beacon of the route through the sector that sees most, or
+    // null when the fuel allows no more than the shortest way to `exit`.
+    Location *Roam(Location *exit);
 
     WorldManager &world;
     std::mt19937 picks;
