@@ -51,6 +51,8 @@ constexpr int RACE_FRAMES = 20 * 60;
 constexpr int BAY_IDLE_FRAMES = 10 * 60;
 // A missile this far charged fires soon enough for a volley to wait for it.
 constexpr float MISSILE_SOON = 0.7f;
+// Frames the badly hurt are given to be sent to the medical bay.
+constexpr int WOUNDED_WAIT = 3 * 60;
 // The longest stay at a beacon to mend the ship.
 constexpr int REST_FRAMES = 90 * 60;
 // Air (in percent) below which a broken air supply takes the fittest hands.
@@ -508,6 +510,7 @@ bool Autopilot::Resting()
     if (restArrival != arrivals) {
         restArrival = arrivals;
         restFrom = frames;
+        woundedFrom = -1;
     }
     const Location *here = map.currentLoc;
     if (frames - restFrom > REST_FRAMES || !here || here->dangerZone || AtHazard()) return false;
@@ -522,6 +525,7 @@ bool Autopilot::Resting()
         if (system && system->healthState.first < system->healthState.second) why = "repairs";
     }
     const ShipSystem *medbay = ship.GetSystem(SYSTEM_MEDBAY);
+    bool wounded = false, beingHealed = false;
     if (medbay && medbay->healthState.first > 0 && medbay->powerState.first > 0) {
         for (CrewMember *crew : ship.vCrewList) {
             if (!crew || crew->IsDead() || crew->intruder || crew->GetCurrentShip() != 0) continue;
@@ -529,9 +533,15 @@ bool Autopilot::Resting()
             // stay until three quarters healed.
             const auto order = sentTo.find(crew);
             const bool healing = order != sentTo.end() && order->second == ship.GetSystemRoom(SYSTEM_MEDBAY);
-            if (healing || crew->GetHealth().first < crew->GetHealth().second * 0.5f) why = "the wounded";
+            if (healing || crew->GetHealth().first < crew->GetHealth().second * 0.5f) wounded = true;
+            if (healing) beingHealed = true;
         }
     }
+    // The badly hurt wait for their orders a moment; once none is being
+    // healed (the bay does not help) there is nothing to wait for.
+    if (!wounded) woundedFrom = -1;
+    else if (woundedFrom < 0) woundedFrom = frames;
+    if (wounded && (beingHealed || frames - woundedFrom < WOUNDED_WAIT)) why = "the wounded";
     if (why.empty()) return false;
     if (restNoted != arrivals) {
         restNoted = arrivals;

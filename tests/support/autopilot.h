@@ -216,6 +216,10 @@ private:
     // The next beacon of the route through the sector that sees most, or
     // null when the fuel allows no more than the shortest way to `exit`.
     Location *Roam(Location *exit);
+    // Reactor bars the guns carried draw when all are powered.
+    int CarriedPower();
+    // The frame the crew was first found badly hurt at this beacon, or -1.
+    int woundedFrom = -1;
 
     WorldManager &world;
     std::mt19937 picks;
