@@ -4,9 +4,12 @@
 // would, through the real command interface: digit keys answer the event
 // dialog (the choice worth most to the ship as it stands), the "jump" hotkey
 // opens the star map and a pointer move then a click choose the next beacon
-// on the route to the exit (or the next-sector button and key 1 for the
-// first neighbouring sector, or the wait button when the fuel is gone or the
-// flagship is to be waited for); the interface starts the jump, the world
+// of a route through the sector that sees as many new beacons (and a store
+// when there is scrap to spend) as the fleet's advance allows, leaving fuel
+// for the next sector, else of the shortest way to the exit (or the
+// next-sector button and key 1 for the first neighbouring sector, or the
+// wait button when the fuel is gone or the flagship is to be waited for);
+// the interface starts the jump, the world
 // takes the arrival.  It fires the player's weapons in volleys (missiles
 // as soon as they are ready) at the enemy's guns,
 // then its shields, then random rooms, fights on while it is winning (and jumps
@@ -14,14 +17,19 @@
 // needed (one more hand than there are boarders), lets a ship on fire burn
 // out, or boarders the crew cannot beat choke, by opening its doors to space
 // with the crew shut in the medical bay,
-// keeps the helm manned, clicks system and reactor levels in the upgrades
-// window between fights, and at a store buys hull repairs, then fuel and missiles when
-// short, then a gun for an empty mount and a hand for a short crew.  Its
+// keeps the helm manned (a crew order the game refused is given again),
+// clicks system and reactor levels in the upgrades window between fights
+// (the shields' second layer first, then power for the guns carried), gives
+// the guns' power to the engines when a storm leaves too little to leave,
+// and at a store buys hull repairs, then fuel and missiles when short, then
+// (with two shield layers) a gun for an empty mount and a hand for a short
+// crew.  Its
 // missiles go for the enemy's shields, and a volley too weak for them waits
 // for a missile about to fire; it jumps away when its hull would run out
 // before the enemy's.  Before jumping on it mends the ship where the beacon
 // does no harm (air, fires, breaches, boarders, systems, the badly hurt);
-// where it does, the pilot keeps the helm so that the drive charges.  After
+// where it does, the pilot keeps the helm so that the drive charges; the
+// badly hurt are waited for only while the medical bay heals them.  After
 // venting, the crew wait in the medical bay for the air; a broken air supply
 // takes the fittest hands first.  Stranded without fuel, it calls for help
 // before it waits, and it closes a ship window the game opened by itself.
