@@ -138,6 +138,9 @@ void WorldManager::CreateNewGame()
     // are numbered (and cloned) in, the side the next beam comes from.
     CrewMember::iDeathCount = 0;
     BeamWeapon::sideCounter = 0;
+    // The last beacon's planet and background too: the first beacon's are
+    // drawn to differ from what is shown.
+    space.SwitchImages(ImageDesc(), ImageDesc(), ImageDesc());
 
     ScoreKeeper::Keeper.Reset();
     AchievementTracker::Tracker.ResetFlags();

@@ -130,7 +130,8 @@ TEST(WorldRun, ASeedPlaysToAnEndTheSameWayTwice)
 // A run the program starts after another one, in the same world (as the
 // hangar starts it), plays as the same seed's first run did, whatever the
 // run before left: a jump under way, a stay in the hidden sector, the fleet
-// held back, its crew's names in use.
+// held back, its crew's names in use, the planet and background the first
+// beacon would otherwise have drawn on show.
 TEST(WorldRun, ANewRunAfterAnotherPlaysAsTheFirst)
 {
     constexpr unsigned int SEED = 3;
@@ -139,15 +140,21 @@ TEST(WorldRun, ANewRunAfterAnotherPlaysAsTheFirst)
         const char *name;
         std::function<void(WorldManager &)> leave;
     };
-    const Leftover leftovers[] = {
-        {"a jump under way", [](WorldManager &) {}},
-        {"the hidden sector", [](WorldManager &world) { world.starMap.bSecretSector = true; }},
-        {"the fleet held back", [](WorldManager &world) { world.starMap.ModifyPursuit(4); }},
-    };
     Session session;
     ASSERT_TRUE(session.Ok()) << session.Error();
     std::unique_ptr<WorldManager> world = session.NewWorld();
     ASSERT_TRUE(Session::NewRun(*world, SEED));
+    const Location *start = world->starMap.currentLoc;
+    ASSERT_NE(start, nullptr);
+    const ImageDesc startPlanet = start->planet;
+    const ImageDesc startSpace = start->space;
+    const Leftover leftovers[] = {
+        {"a jump under way", [](WorldManager &) {}},
+        {"the hidden sector", [](WorldManager &world) { world.starMap.bSecretSector = true; }},
+        {"the fleet held back", [](WorldManager &world) { world.starMap.ModifyPursuit(4); }},
+        {"the first beacon's sky on show",
+         [&](WorldManager &world) { world.space.SwitchImages(startPlanet, startSpace, ImageDesc()); }},
+    };
     Autopilot first(*world, SEED);
     first.Run(FRAMES);
     for (const Leftover &leftover : leftovers) {
