@@ -77,6 +77,11 @@ constexpr int STORE_WORTH = 100;
 constexpr int JUMP_COST = 2;
 // Scrap worth a visit to a store for.
 constexpr int STORE_SCRAP = 40;
+// What a store visit leaves aboard: fuel up to this much, bought at this
+// price once this much scrap is kept for the hull.
+constexpr int FUEL_BOUGHT = 12;
+constexpr int FUEL_PRICE = 3;
+constexpr int SCRAP_FOR_REPAIRS = 20;
 // Routes looked at before the best so far is taken.
 constexpr int ROUTE_SEARCH = 400000;
 // The fleet's centre stops at this x, as far as jumps move it.
@@ -337,14 +342,17 @@ Location *Autopilot::Roam(Location *exit)
     const std::pair<int, int> hull = ship.ship.hullIntegrity;
     const bool needsStore = ship.fuel_count <= LOW_FUEL || hull.first * 2 <= hull.second;
     const auto storeWorth = [&](const Location *loc) {
-        const bool shown = map.LocationHasStore(const_cast<Location *>(loc)) || (loc->known && loc->event && loc->event->store);
+        const bool shown =
+            map.LocationHasStore(const_cast<Location *>(loc)) || (loc->known && loc->event && loc->event->store);
         if (!shown || scrap < 15) return 0;
         if (!loc->visited && scrap >= STORE_SCRAP) return STORE_WORTH;
         return needsStore ? STORE_WORTH / 2 : 0;
     };
     // Fuel a store on the way sells for the scrap aboard, some of it kept
     // for repairs.
-    const auto refuelled = [&](int fuel) { return std::max(fuel, std::min(12, fuel + (scrap - 20) / 3)); };
+    const auto refuelled = [&](int fuel) {
+        return std::max(fuel, std::min(FUEL_BOUGHT, fuel + (scrap - SCRAP_FOR_REPAIRS) / FUEL_PRICE));
+    };
 
     std::vector<char> onRoute(size_t(count), 0);
     std::vector<int> route{here}, best;
