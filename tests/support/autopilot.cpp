@@ -53,6 +53,8 @@ constexpr int BAY_IDLE_FRAMES = 10 * 60;
 constexpr float MISSILE_SOON = 0.7f;
 // Frames a missile may take to reach the enemy's shields.
 constexpr int MISSILE_FLIGHT = 4 * 60;
+// Frames the badly hurt are given to be sent to the medical bay.
+constexpr int WOUNDED_WAIT = 3 * 60;
 // The longest stay at a beacon to mend the ship.
 constexpr int REST_FRAMES = 90 * 60;
 // Air (in percent) below which a broken air supply takes the fittest hands.
@@ -63,6 +65,29 @@ constexpr int AIR_BACK = 40;
 // Fuel below which a store is worth a detour of this many jumps.
 constexpr int LOW_FUEL = 8;
 constexpr int STORE_DETOUR = 2;
+// Fuel the route through a sector leaves for the jump out, the next
+// sector's crossing and a look around it.
+constexpr int FUEL_AT_EXIT = 9;
+// Advances of the fleet a beacon on the route, and the exit, must stay
+// clear of beyond the ship's arrival: an event may hurry the fleet.
+constexpr int FLEET_MARGIN = 1;
+constexpr int EXIT_MARGIN = 2;
+// Worth of a beacon not yet seen, less a little for each jump before it;
+// a store to spend at is worth a few of them, a jump costs a little.
+constexpr int NEW_BEACON = 40;
+constexpr int STORE_WORTH = 100;
+constexpr int JUMP_COST = 2;
+// Scrap worth a visit to a store for.
+constexpr int STORE_SCRAP = 40;
+// What a store visit leaves aboard: fuel up to this much, bought at this
+// price once this much scrap is kept for the hull.
+constexpr int FUEL_BOUGHT = 12;
+constexpr int FUEL_PRICE = 3;
+constexpr int SCRAP_FOR_REPAIRS = 20;
+// Routes looked at before the best so far is taken.
+constexpr int ROUTE_SEARCH = 400000;
+// The fleet's centre stops at this x, as far as jumps move it.
+constexpr int FLEET_STOP = 60;
 // Rooms on fire at once that are more than the crew can put out.
 constexpr int VENT_AT = 3;
 double clockMs = 1000.0;
@@ -257,6 +282,7 @@ Location *Autopilot::ChooseDestination()
         for (Location *loc : map.locations) {
             if (loc->beacon) target = loc;
         }
+        if (Location *step = Roam(target)) return step;
         if (Location *store = StoreOnTheWay(target)) target = store;
     }
     if (!target || target == map.currentLoc) return nullptr;
@@ -297,6 +323,122 @@ Location *Autopilot::StoreOnTheWay(Location *exit)
     return best;
 }
 
+// A player reads the map: beacons not yet seen, the stores it shows, the
+// fleet's edge and how far each jump brings it, and the fuel aboard.  Of
+// the routes to the exit that keep clear of the fleet (with a jump or two
+// to spare) and leave fuel for the next sector, the one that sees the most
+// new beacons, soonest, is taken; a store counts for a few when there is
+// scrap to spend or fuel to buy.  Null when no route keeps the fuel: then
+// the shortest way, by a store if one is near, will do.
+Location *Autopilot::Roam(Location *exit)
+{
+    StarMap &map = world.starMap;
+    ShipManager &ship = *world.playerShip->shipManager;
+    if (!exit || map.bSecretSector || exit == map.currentLoc) return nullptr;
+    const std::vector<Location *> &all = map.locations;
+    const int count = int(all.size());
+    const int here = IndexOf(all, map.currentLoc);
+    const int goal = IndexOf(all, const_cast<const Location *>(exit));
+    if (here < 0 || goal < 0) return nullptr;
+    std::vector<std::vector<int>> links(all.size());
+    for (int i = 0; i < count; ++i) {
+        for (Location *next : all[size_t(i)]->connectedLocations) {
+            const int j = IndexOf(all, const_cast<const Location *>(next));
+            if (j >= 0) links[size_t(i)].push_back(j);
+        }
+    }
+    // Jumps from each beacon to the exit, around the fleet's beacons.
+    std::vector<int> toExit(size_t(count), -1);
+    std::vector<int> queue{goal};
+    toExit[size_t(goal)] = 0;
+    for (size_t at = 0; at < queue.size(); ++at) {
+        for (int j : links[size_t(queue[at])]) {
+            if (toExit[size_t(j)] >= 0 || all[size_t(j)]->dangerZone) continue;
+            toExit[size_t(j)] = toExit[size_t(queue[at])] + 1;
+            queue.push_back(j);
+        }
+    }
+    if (toExit[size_t(here)] < 0) return nullptr;
+    // The fleet's centre after k more jumps: held back or hurried by events
+    // for a few, stopped at its line.
+    std::vector<int> fleetX{map.dangerZone.x};
+    const auto fleetAfter = [&](int k) {
+        while (int(fleetX.size()) <= k) {
+            const int jump = int(fleetX.size()) - 1;
+            const int delay = map.pursuitDelay;
+            int step = StarMap::DANGER_ZONE_MOVE;
+            if (delay < 0 && jump < -delay) step = 0;
+            if (delay > 0 && jump < delay) step *= 2;
+            const int x = fleetX.back();
+            fleetX.push_back(x >= FLEET_STOP ? x : std::min(x + step, FLEET_STOP));
+        }
+        return fleetX[size_t(k)];
+    };
+    const auto clearAt = [&](int i, int k) {
+        const Location *loc = all[size_t(i)];
+        if (loc->dangerZone) return false;
+        const float dx = loc->loc.x - float(fleetAfter(k));
+        const float dy = loc->loc.y - float(map.dangerZone.y);
+        return dx * dx + dy * dy >= float(StarMap::DANGER_ZONE_RADIUS_SQ);
+    };
+    const int scrap = ship.currentScrap;
+    const std::pair<int, int> hull = ship.ship.hullIntegrity;
+    const bool needsStore = ship.fuel_count <= LOW_FUEL || hull.first * 2 <= hull.second;
+    const auto storeWorth = [&](const Location *loc) {
+        const bool shown =
+            map.LocationHasStore(const_cast<Location *>(loc)) || (loc->known && loc->event && loc->event->store);
+        if (!shown || scrap < 15) return 0;
+        if (!loc->visited && scrap >= STORE_SCRAP) return STORE_WORTH;
+        return needsStore ? STORE_WORTH / 2 : 0;
+    };
+    // Fuel a store on the way sells for the scrap aboard, some of it kept
+    // for repairs.
+    const auto refuelled = [&](int fuel) {
+        return std::max(fuel, std::min(FUEL_BOUGHT, fuel + (scrap - SCRAP_FOR_REPAIRS) / FUEL_PRICE));
+    };
+
+    std::vector<char> onRoute(size_t(count), 0);
+    std::vector<int> route{here}, best;
+    int bestWorth = 0;
+    int searched = 0;
+    onRoute[size_t(here)] = 1;
+    // Depth-first over routes without a beacon twice; `fuel` is what is
+    // aboard at the route's end.
+    std::function<void(int, int, int, bool)> search = [&](int at, int worth, int fuel, bool storeSeen) {
+        if (++searched > ROUTE_SEARCH) return;
+        const int jumps = int(route.size()) - 1;
+        if (at == goal) {
+            if (fuel < FUEL_AT_EXIT && jumps > toExit[size_t(here)]) return;
+            if (best.empty() || worth > bestWorth) {
+                best = route;
+                bestWorth = worth;
+            }
+            return;
+        }
+        for (int next : links[size_t(at)]) {
+            if (onRoute[size_t(next)] || toExit[size_t(next)] < 0) continue;
+            const int k = jumps + 1;
+            const bool last = next == goal;
+            if (!clearAt(next, k + (last ? EXIT_MARGIN : FLEET_MARGIN))) continue;
+            if (!last && !clearAt(goal, k + toExit[size_t(next)] + EXIT_MARGIN)) continue;
+            // Fuel for the way on to the exit, a store on it aside.
+            const int left = fuel - 1;
+            if (left < toExit[size_t(next)]) continue;
+            const Location *loc = all[size_t(next)];
+            int gain = -JUMP_COST;
+            if (!loc->visited) gain += NEW_BEACON - k;
+            const int store = storeSeen ? 0 : storeWorth(loc);
+            onRoute[size_t(next)] = 1;
+            route.push_back(next);
+            search(next, worth + gain + store, store > 0 ? refuelled(left) : left, storeSeen || store > 0);
+            route.pop_back();
+            onRoute[size_t(next)] = 0;
+        }
+    };
+    search(here, 0, ship.fuel_count, false);
+    if (best.size() < 2) return nullptr;
+    return all[size_t(best[1])];
+}
 
 Point Autopilot::OnMap(const GenericButton &button) const
 {
@@ -419,6 +561,7 @@ bool Autopilot::Resting()
     if (restArrival != arrivals) {
         restArrival = arrivals;
         restFrom = frames;
+        woundedFrom = -1;
     }
     const Location *here = map.currentLoc;
     if (frames - restFrom > REST_FRAMES || !here || here->dangerZone || AtHazard()) return false;
@@ -433,6 +576,7 @@ bool Autopilot::Resting()
         if (system && system->healthState.first < system->healthState.second) why = "repairs";
     }
     const ShipSystem *medbay = ship.GetSystem(SYSTEM_MEDBAY);
+    bool wounded = false, beingHealed = false;
     if (medbay && medbay->healthState.first > 0 && medbay->powerState.first > 0) {
         for (CrewMember *crew : ship.vCrewList) {
             if (!crew || crew->IsDead() || crew->intruder || crew->GetCurrentShip() != 0) continue;
@@ -440,15 +584,33 @@ bool Autopilot::Resting()
             // stay until three quarters healed.
             const auto order = sentTo.find(crew);
             const bool healing = order != sentTo.end() && order->second == ship.GetSystemRoom(SYSTEM_MEDBAY);
-            if (healing || crew->GetHealth().first < crew->GetHealth().second * 0.5f) why = "the wounded";
+            if (healing || crew->GetHealth().first < crew->GetHealth().second * 0.5f) wounded = true;
+            if (healing) beingHealed = true;
         }
     }
+    // The badly hurt wait for their orders a moment; once none is being
+    // healed (the bay does not help) there is nothing to wait for.
+    if (!wounded) woundedFrom = -1;
+    else if (woundedFrom < 0) woundedFrom = frames;
+    if (wounded && (beingHealed || frames - woundedFrom < WOUNDED_WAIT)) why = "the wounded";
     if (why.empty()) return false;
     if (restNoted != arrivals) {
         restNoted = arrivals;
         Line("rest: " + why);
     }
     return true;
+}
+
+// A crew order the game refused (the room full, no way there, the hand
+// stunned) leaves the hand where it was: the order is forgotten so that it
+// is given again, as a player clicks again.
+void Autopilot::LapseRefusedOrders()
+{
+    for (auto it = sentTo.begin(); it != sentTo.end();) {
+        CrewMember *crew = it->first;
+        const bool refused = crew && !crew->IsDead() && crew->GetCurrentSlot().roomId != it->second;
+        it = refused ? sentTo.erase(it) : std::next(it);
+    }
 }
 
 // Away from a fight the ship is losing: the hull at half with the enemy's
@@ -991,6 +1153,7 @@ void Autopilot::Frame()
         CFPS::FPSControl.OnLoopUnpaused();
         FireWeapons();
         WatchFoe();
+        LapseRefusedOrders();
         if (frames % 30 == 0) TendShip();
     }
     gui.OnLoop();

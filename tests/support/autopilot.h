@@ -4,9 +4,12 @@
 // would, through the real command interface: digit keys answer the event
 // dialog (the choice worth most to the ship as it stands), the "jump" hotkey
 // opens the star map and a pointer move then a click choose the next beacon
-// on the route to the exit (or the next-sector button and key 1 for the
-// first neighbouring sector, or the wait button when the fuel is gone or the
-// flagship is to be waited for); the interface starts the jump, the world
+// of a route through the sector that sees as many new beacons (and a store
+// when there is scrap to spend) as the fleet's advance allows, leaving fuel
+// for the next sector, else of the shortest way to the exit (or the
+// next-sector button and key 1 for the first neighbouring sector, or the
+// wait button when the fuel is gone or the flagship is to be waited for);
+// the interface starts the jump, the world
 // takes the arrival.  It fires the player's weapons in volleys (missiles
 // as soon as they are ready): while the enemy's shields could stop the
 // whole volley everything goes for the shields, and the volley waits for a
@@ -14,23 +17,27 @@
 // they go for the enemy's guns, then its shields, then its helm.  It fights
 // on while it is winning (and jumps away once the drive is charged when it
 // is not).  In a fight the reactor powers the shields, then the guns, then
-// the engines and the air (the air first again when it runs low).  The
-// crew's work is ranked: boarders (fought one room at a time, by one more
-// hand than there are of them), then each room's trouble by its system's
-// worth in a fight (shields, guns, helm, engines, air, medical bay, the
-// rest, rooms without a system last; out of a fight the air first); in a
-// fight the helm, guns, engines and shields are manned when hands allow,
-// and a hand leaves its station only for work worth more.  Out of a fight
-// it lets a ship on fire burn out, and at any
-// time boarders the crew cannot beat choke, by opening its doors to space
-// with the crew shut in the medical bay (never with the air supply out),
-// keeps the helm manned, clicks system and reactor levels in the upgrades
-// window between fights, and at a store buys hull repairs, then fuel and missiles when
-// short, then a gun for an empty mount and a hand for a short crew.  It
-// jumps away when its hull would run out
+// the engines and the air (the air first again when it runs low); out of
+// one, when a storm leaves too little to leave, the guns give their power
+// to the engines.  The crew's work is ranked: boarders (fought one room at
+// a time, by one more hand than there are of them), then each room's
+// trouble by its system's worth in a fight (shields, guns, helm, engines,
+// air, medical bay, the rest, rooms without a system last; out of a fight
+// the air first); in a fight the helm, guns, engines and shields are
+// manned when hands allow, and a hand leaves its station only for work
+// worth more; a crew order the game refused is given again.  Out of a
+// fight it lets a ship on fire burn out, and at any time boarders the crew
+// cannot beat choke, by opening its doors to space with the crew shut in
+// the medical bay (never with the air supply out).  It keeps the helm
+// manned, clicks system and reactor levels in the upgrades window between
+// fights (the shields' second layer first, then power for the guns
+// carried), and at a store buys hull repairs, then fuel and missiles when
+// short, then (with two shield layers) a gun for an empty mount and a hand
+// for a short crew.  It jumps away when its hull would run out
 // before the enemy's.  Before jumping on it mends the ship where the beacon
 // does no harm (air, fires, breaches, boarders, systems, the badly hurt);
-// where it does, the pilot keeps the helm so that the drive charges.  After
+// where it does, the pilot keeps the helm so that the drive charges; the
+// badly hurt are waited for only while the medical bay heals them.  After
 // venting, the crew wait in the medical bay for the air; a broken air supply
 // takes the fittest hands first.  Stranded without fuel, it calls for help
 // before it waits, and it closes a ship window the game opened by itself.
@@ -219,6 +226,17 @@ private:
     int AimRoom(ShipManager &target, int rooms, int volleyShots);
     void Animate();
     void NoteArrival();
+
+    // --- Roaming and spending (map, stores, levels) ---
+    // Forgets crew orders the game did not take, so they are given again.
+    void LapseRefusedOrders();
+    // The next beacon of the route through the sector that sees most, or
+    // null when the fuel allows no more than the shortest way to `exit`.
+    Location *Roam(Location *exit);
+    // Reactor bars the guns carried draw when all are powered.
+    int CarriedPower();
+    // The frame the crew was first found badly hurt at this beacon, or -1.
+    int woundedFrom = -1;
 
     WorldManager &world;
     std::mt19937 picks;

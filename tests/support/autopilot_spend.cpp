@@ -33,23 +33,26 @@ constexpr int KEY_ESCAPE = 27;
 
 // The levels bought, in order: each step is bought whole before the next
 // is considered, so scrap is saved up for it.  Shields first: a second
-// layer stops most of what the early sectors fire; then the air supply,
-// which refills a ship vented or breached in half the time.
+// layer stops most of what the early sectors fire; then power for a gun
+// that has none (the weapons' steps are skipped while every gun carried is
+// powered), the engines' dodging, and the air supply, which refills a ship
+// vented or breached in half the time.
 struct Step {
     int system;
     int level;
 };
 constexpr Step PLAN[] = {
-    {SYSTEM_SHIELDS, 4}, {SYSTEM_OXYGEN, 2},  {SYSTEM_ENGINES, 4}, {SYSTEM_WEAPONS, 4}, {SYSTEM_PILOT, 2},
-    {SYSTEM_ENGINES, 5}, {SYSTEM_MEDBAY, 2},  {SYSTEM_SHIELDS, 6}, {SYSTEM_WEAPONS, 6}, {SYSTEM_ENGINES, 6},
-    {SYSTEM_PILOT, 3},   {SYSTEM_DOORS, 2},   {SYSTEM_SHIELDS, 8}, {SYSTEM_MEDBAY, 3},  {SYSTEM_WEAPONS, 8},
-    {SYSTEM_ENGINES, 8}, {SYSTEM_SENSORS, 2},
+    {SYSTEM_SHIELDS, 4}, {SYSTEM_WEAPONS, 4}, {SYSTEM_ENGINES, 3}, {SYSTEM_OXYGEN, 2},  {SYSTEM_ENGINES, 4},
+    {SYSTEM_PILOT, 2},   {SYSTEM_WEAPONS, 6}, {SYSTEM_SHIELDS, 6}, {SYSTEM_ENGINES, 5}, {SYSTEM_MEDBAY, 2},
+    {SYSTEM_ENGINES, 6}, {SYSTEM_PILOT, 3},   {SYSTEM_DOORS, 2},   {SYSTEM_SHIELDS, 8}, {SYSTEM_MEDBAY, 3},
+    {SYSTEM_WEAPONS, 8}, {SYSTEM_ENGINES, 8}, {SYSTEM_SENSORS, 2},
 };
 
 // Systems whose every level is powered, in the order power is handed out
 // (the air first: a crew without it is lost whatever else holds);
 // the weapons take theirs when they are armed, and the reactor is grown to
-// power every weapon carried before any level is bought.
+// power every weapon carried before any level is bought.  The medical bay
+// gives its bar to the guns in a fight, so it asks for none of its own.
 constexpr int POWERED_FULLY[] = {SYSTEM_OXYGEN, SYSTEM_SHIELDS, SYSTEM_ENGINES};
 
 // Air (in percent) above which a fight may take the supply's power for
@@ -132,12 +135,8 @@ int Autopilot::PowerWanted()
         if (full) {
             wanted += LevelOf(id);
         } else if (id == SYSTEM_WEAPONS) {
-            int carried = 0;
-            for (ProjectileFactory *weapon : ship.GetWeaponList()) {
-                if (weapon && weapon->blueprint) carried += weapon->blueprint->power;
-            }
-            wanted += std::min(carried, LevelOf(id));
-        } else {
+            wanted += std::min(CarriedPower(), LevelOf(id));
+        } else if (id != SYSTEM_MEDBAY) {
             wanted += system->powerState.first;
         }
     }
@@ -146,6 +145,15 @@ int Autopilot::PowerWanted()
 
 // One level of system `id` clicked in the window; false when none is
 // sold, the scrap is short or the click was not taken.
+int Autopilot::CarriedPower()
+{
+    int carried = 0;
+    for (ProjectileFactory *weapon : world.playerShip->shipManager->GetWeaponList()) {
+        if (weapon && weapon->blueprint) carried += weapon->blueprint->power;
+    }
+    return carried;
+}
+
 bool Autopilot::BuyLevel(int id)
 {
     Upgrades *window = OpenUpgrades();
@@ -181,8 +189,9 @@ int Autopilot::ReactorPrice() { return world.commandGui->upgradeScreen.reactorBu
 void Autopilot::PowerSystems()
 {
     ShipManager &ship = *world.playerShip->shipManager;
-    CompleteShip *foe = Enemy();
-    if (foe && foe->shipManager->GetHostile()) {
+    CompleteShip *enemy = Enemy();
+    const bool fighting = enemy && enemy->shipManager->GetHostile();
+    if (fighting) {
         PowerForFight();
     } else {
         for (int id : POWERED_FULLY) {
@@ -190,6 +199,16 @@ void Autopilot::PowerSystems()
             if (!system) continue;
             while (system->powerState.first < system->powerState.second && ship.IncreaseSystemPower(id)) {
             }
+        }
+    }
+    // Short of power out of a fight (a storm halves the reactor), the guns
+    // give theirs to the engines, without which the ship cannot leave.
+    ShipSystem *engines = ship.GetSystem(SYSTEM_ENGINES);
+    if (engines && !fighting && engines->powerState.first == 0 &&
+        engines->healthState.first > 0) {
+        std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
+        for (auto it = weapons.rbegin(); it != weapons.rend() && engines->powerState.first == 0; ++it) {
+            if (*it && (*it)->powered && ship.DePowerWeapon(*it, true)) ship.IncreaseSystemPower(SYSTEM_ENGINES);
         }
     }
     bool hurt = false;
@@ -204,8 +223,6 @@ void Autopilot::PowerSystems()
     // unless someone is badly hurt, and the guns to it afterwards.
     ShipSystem *medbay = ship.GetSystem(SYSTEM_MEDBAY);
     if (!medbay) return;
-    CompleteShip *enemy = Enemy();
-    const bool fighting = enemy && enemy->shipManager->GetHostile();
     bool armed = true;
     for (ProjectileFactory *weapon : ship.GetWeaponList()) armed = armed && (!weapon || weapon->powered);
     if (fighting && !badlyHurt && !armed && medbay->powerState.first > 0) {
@@ -341,7 +358,9 @@ void Autopilot::BuyPlan()
     for (const Step &step : PLAN) {
         ShipSystem *system = ship.GetSystem(step.system);
         if (!system) continue;
-        while (LevelOf(step.system) < std::min(step.level, system->GetMaxLevel())) {
+        // Weapon levels only for a gun carried without power.
+        const int upTo = step.system == SYSTEM_WEAPONS ? std::min(step.level, CarriedPower()) : step.level;
+        while (LevelOf(step.system) < std::min(upTo, system->GetMaxLevel())) {
             const int level = LevelOf(step.system);
             const SystemBlueprint *bp =
                 BlueprintManager::Blueprints.GetSystemBlueprint(ShipSystem::SystemIdToName(step.system));

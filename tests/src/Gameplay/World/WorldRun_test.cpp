@@ -409,7 +409,7 @@ bool DialogOpen(const WorldManager &world)
 }
 
 const Moment kMoments[] = {
-    {"fight", 2,
+    {"fight", 5,
      [](WorldManager &world, int &frames) {
          bool enemy = false;
          bool halfHull = false;
