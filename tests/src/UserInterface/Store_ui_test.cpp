@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr unsigned kSeed = 11;
+constexpr unsigned kSeed = 15;
 
 Point Centre(const Globals::Rect &r) { return Point(r.x + r.w / 2, r.y + r.h / 2); }
 

@@ -66,7 +66,7 @@ constexpr int STALL_LIMIT = 6 * MINUTE;
 // How long the repeated loads of a save play on.
 constexpr int REPLAY_FRAMES = 600;
 // A seed whose crew changes in the middle of a sector early on.
-constexpr unsigned int CREW_SEED = 5;
+constexpr unsigned int CREW_SEED = 2;
 
 bool LongSims()
 {
@@ -78,7 +78,8 @@ bool LongSims()
 // difference shows where it lies: the beacons with their events and the
 // seeds of their ships, and the fleet.  The random source is not saved, so
 // what is drawn after a load differs: who wins a fight (hostility and hulls
-// stay out) and the ships of the fleet's events, made as it takes a beacon
+// stay out) and the ships of events made during the sector, the fleet's as it
+// takes a beacon and a quest's as it is given, both made again on loading
 // (only their names are kept).
 std::string SectorSnapshot(const WorldManager &world)
 {
@@ -88,7 +89,7 @@ std::string SectorSnapshot(const WorldManager &world)
         << map.dangerZone.x << "," << map.dangerZone.y << " delay " << map.pursuitDelay << "\n";
     for (const Location *loc : map.locations) {
         const LocationEvent *event = loc->event;
-        const int seed = !event ? -1 : loc->dangerZone ? 0 : event->ship.shipSeed;
+        const int seed = !event ? -1 : loc->dangerZone || loc->questLoc ? 0 : event->ship.shipSeed;
         out << "  " << IndexOf(map.locations, loc) << " " << (event ? event->eventName : "-") << " seed " << seed
             << " fleet " << loc->dangerZone << " exit " << loc->beacon
             << " nebula " << loc->nebula << " quest " << loc->questLoc << " visited " << loc->visited << "\n";
