@@ -351,6 +351,11 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
              p["data/sector_data.xml"] = bytes("<Zarvel>\n<sectorDescription name=\"X\" unique=\"true\"><nameList><n>a</n></nameList></sectorDescription>\n"
                                                "<sectorType name=\"CIVILIAN\"><s>X</s></sectorType>\n</Zarvel>\n");
          }, "data/sector_data.xml", "sector type CIVILIAN has no description"},
+        {"events", [](auto &p) {
+             std::string s(p["data/sector_data.xml"].begin(), p["data/sector_data.xml"].end());
+             s.replace(s.find("max=\"2\"/>"), 9, "max=\"2\" chance=\"5\"/>");
+             p["data/sector_data.xml"] = bytes(s);
+         }, "data/sector_data.xml:2", "event 'START_BEACON' has chance 5, the fraction of maps without it, so it is never placed"},
         {"map_references", [](auto &p) {
              p["data/events_boss.xml"] = bytes("<Zarvel>\n<event name=\"Q\">\n<quest event=\"NO_QUEST\"/></event>\n</Zarvel>\n");
          }, "data/events_boss.xml:3", "quest event 'NO_QUEST' is not defined"},

@@ -425,6 +425,14 @@ void rule_events(const PackageModel &model, Problems *p)
         }
         for (const Node *e : children(def.node, "event")) {
             if (!is_event(attr(e, "name"))) p->push_back({def.where(), "sector " + name + ": event '" + attr(e, "name") + "' is not defined"});
+            // `chance` is the fraction of maps left without the entry: 1 or
+            // more leaves every map without it.
+            bool chanced = false;
+            const std::string chance = attr(e, "chance", &chanced);
+            if (chanced && std::atof(chance.c_str()) >= 1.0) {
+                p->push_back({def.where(), "sector " + name + ": event '" + attr(e, "name") + "' has chance " + chance +
+                                               ", the fraction of maps without it, so it is never placed"});
+            }
         }
         for (const Node *t : children(child(def.node, "trackList"))) {
             if (!model.tracks.count(node_value(t))) p->push_back({def.where(), "sector " + name + ": track '" + node_value(t) + "' is not defined"});
