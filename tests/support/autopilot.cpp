@@ -871,15 +871,27 @@ void Autopilot::TendShip()
         }
         // A helm left empty (its pilot lost, say) takes a hand who is not
         // healing, and that is where the hand stays: no jump without it.
+        // When the bay heals nobody (unpowered, or no better than the want
+        // of air), the fittest of the hurt goes rather than nobody.
         const int helm = ship.GetSystemRoom(SYSTEM_PILOT);
         bool manned = helm < 0;
-        for (CrewMember *crew : own) manned = manned || crew->GetCurrentRoomId() == helm;
+        for (CrewMember *crew : own) manned = manned || crew->GetCurrentSlot().roomId == helm;
+        const bool bayHelps = medical && medical->healthState.first > 0 && medical->powerState.first > 0 && bayHeals;
+        CrewMember *pilot = nullptr;
         for (CrewMember *crew : own) {
             if (manned) break;
-            if (sentTo.count(crew) || mustRest(crew, 0.5f)) continue;
-            ship.CommandCrewMoveRoom(crew, helm);
+            const bool free = !sentTo.count(crew) && !mustRest(crew, 0.5f);
+            if (!free && bayHelps) continue;
+            if (free) {
+                pilot = crew;
+                break;
+            }
+            if (!pilot || crew->GetHealth().first > pilot->GetHealth().first) pilot = crew;
+        }
+        if (pilot) {
+            ship.CommandCrewMoveRoom(pilot, helm);
+            sentTo.erase(pilot);
             ship.SaveCrewPositions();
-            manned = true;
             Line("a hand to the helm");
         }
         return;
@@ -1117,7 +1129,9 @@ void Autopilot::Frame()
         }
         line << " crew " << hands << "/" << health << " fires " << fires << " breaches " << breaches << " air "
              << ship.GetOxygenPercentage();
-        for (int id : {SYSTEM_SHIELDS, SYSTEM_ENGINES, SYSTEM_PILOT, SYSTEM_WEAPONS, SYSTEM_OXYGEN}) {
+        const PowerManager &reactor = *PowerManager::GetPowerManager(ship.iShipId);
+        line << " reactor " << reactor.currentPower.first << "/" << reactor.GetMaxPower();
+        for (int id : {SYSTEM_SHIELDS, SYSTEM_ENGINES, SYSTEM_PILOT, SYSTEM_WEAPONS, SYSTEM_OXYGEN, SYSTEM_MEDBAY}) {
             if (const ShipSystem *system = ship.GetSystem(id)) {
                 line << " " << system->powerState.first << "/" << system->powerState.second << "h"
                      << system->healthState.first;

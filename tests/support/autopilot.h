@@ -215,6 +215,8 @@ private:
     bool BuyLevel(int id);
     bool BuyReactorBar();
     void PowerSystems();
+    // The last powered gun gives up its bars; false when none is powered.
+    bool DePowerLastGun();
     int PickChoice() const;
     // The store of the beacon (autopilot_store.cpp): opened once an arrival,
     // used, closed.
