@@ -90,6 +90,8 @@ constexpr int ROUTE_SEARCH = 400000;
 constexpr int FLEET_STOP = 60;
 // Rooms on fire at once that are more than the crew can put out.
 constexpr int VENT_AT = 3;
+// Frames a fire may burn out of a fight before the ship is vented.
+constexpr int FIRE_FRAMES = 30 * 60;
 double clockMs = 1000.0;
 double Clock() { return clockMs; }
 
@@ -1038,8 +1040,13 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
         const bool fighting = enemy && enemy->shipManager->GetHostile();
         const ShipSystem *oxygen = ship.GetSystem(SYSTEM_OXYGEN);
         const bool refills = oxygen && oxygen->healthState.first > 0 && oxygen->powerState.first > 0;
+        // A fire the crew have not put out in a while is more than they
+        // can keep up with, however few rooms burn.
+        if (burning == 0 || fighting) fireFrom = -1;
+        else if (fireFrom < 0) fireFrom = frames;
+        const bool lasting = fireFrom >= 0 && frames - fireFrom > FIRE_FRAMES;
         if (!refills || (fighting && !overrun)) return false;
-        if ((burning < VENT_AT && !overrun) || medbay < 0 || !ship.DoorsFunction()) return false;
+        if ((burning < VENT_AT && !lasting && !overrun) || medbay < 0 || !ship.DoorsFunction()) return false;
         // Inner doors first; a second call opens the airlocks.
         ship.ship.ManipulateAllDoors(true);
         ship.ship.ManipulateAllDoors(true);
@@ -1057,6 +1064,7 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
     ship.ship.ManipulateAllDoors(false);
     venting = false;
     airing = true;
+    fireFrom = -1;
     Line("doors shut");
     return true;
 }
@@ -1137,6 +1145,12 @@ void Autopilot::Frame()
                      << system->healthState.first;
             }
         }
+        // Each gun, powered (+) or not (-), and the enemy's shield layers.
+        line << " guns ";
+        for (ProjectileFactory *weapon : ship.GetWeaponList()) {
+            if (weapon && weapon->blueprint) line << weapon->blueprint->name << (weapon->powered ? "+" : "-");
+        }
+        if (CompleteShip *enemy = Enemy()) line << " enemy shields " << enemy->shipManager->GetShieldPower().first;
         // Where each hand stands (room, then health).
         line << " at";
         for (CrewMember *crew : ship.vCrewList) {

@@ -279,6 +279,8 @@ private:
     // The doors are shut again and the air refilling, the crew still in
     // the medical bay.
     bool airing = false;
+    // The frame fires were first seen burning out of a fight, or -1.
+    int fireFrom = -1;
     // The arrival whose rest began at frame `restFrom`, and the last one a
     // rest was written to the trace for.
     int restArrival = -1;
