@@ -112,8 +112,12 @@ struct CrewTask {
 constexpr int IDLE_RANK = 1000;
 constexpr int STATIONS[] = {SYSTEM_PILOT, SYSTEM_WEAPONS, SYSTEM_ENGINES, SYSTEM_SHIELDS};
 
-int RepairRank(int system, bool choking)
+int RepairRank(int system, bool choking, bool leaving)
 {
+    // A fight to be left wants the engines and the helm, which charge the
+    // drive, before the guns.
+    if (leaving && system == SYSTEM_ENGINES) return 12;
+    if (leaving && system == SYSTEM_PILOT) return 13;
     switch (system) {
     case SYSTEM_SHIELDS: return 10;
     case SYSTEM_WEAPONS: return 20;
@@ -126,8 +130,9 @@ int RepairRank(int system, bool choking)
     }
 }
 
-int StationRank(int system)
+int StationRank(int system, bool leaving)
 {
+    if (leaving && system == SYSTEM_ENGINES) return 16;
     switch (system) {
     case SYSTEM_PILOT: return 15;
     case SYSTEM_WEAPONS: return 32;
@@ -620,10 +625,29 @@ void Autopilot::LapseRefusedOrders()
 // three quarters of a minute; the pursuing fleet's beacons.
 bool Autopilot::Flee(ShipManager &foe)
 {
+    WatchFoe();
+    const std::string why = FleeReason(foe);
+    if (!why.empty() && fleeNoted != &foe) {
+        fleeNoted = &foe;
+        Line("flee: " + why);
+    }
+    return !why.empty();
+}
+
+std::string Autopilot::FleeReason(ShipManager &foe)
+{
     ShipManager &ship = *world.playerShip->shipManager;
     const std::pair<int, int> hull = ship.ship.hullIntegrity;
     const std::pair<int, int> foeHull = foe.ship.hullIntegrity;
-    WatchFoe();
+    // Guns that all the enemy's layers stop, with no missile to bring
+    // them down, never win.
+    int shots = 0;
+    bool missiles = false;
+    for (ProjectileFactory *weapon : ship.GetWeaponList()) {
+        if (!weapon || !weapon->blueprint) continue;
+        if (weapon->blueprint->missiles > 0) missiles = missiles || ship.GetMissileCount() > 0;
+        else shots += std::max(weapon->blueprint->shots, 1);
+    }
     std::string why;
     if (world.starMap.currentLoc && world.starMap.currentLoc->dangerZone) {
         why = "the fleet";
@@ -633,12 +657,10 @@ bool Autopilot::Flee(ShipManager &foe)
         why = "no hits";
     } else if (LosingTheRace(hull.first, foeHull.first)) {
         why = "losing the race, hull " + std::to_string(hull.first) + " enemy " + std::to_string(foeHull.first);
+    } else if (!missiles && shots <= foe.GetShieldPower().second) {
+        why = "outgunned";
     }
-    if (!why.empty() && fleeNoted != &foe) {
-        fleeNoted = &foe;
-        Line("flee: " + why);
-    }
-    return !why.empty();
+    return why;
 }
 
 // At the rates the two hulls have fallen since the fight began, the ship
@@ -907,6 +929,7 @@ void Autopilot::TendShip()
     // lose the ship.
     // Out of a fight nothing outranks the air.
     const bool choking = ship.GetOxygenPercentage() < CHOKING_AIR || !fighting;
+    const bool leaving = hostile && !FleeReason(*foe->shipManager).empty();
     const auto boarded = [&](int room) { return room >= 0 && ship.CountCrewShipId(room, 1) > 0; };
     const auto burning = [&](int room) { return room >= 0 && room < int(fires.size()) && fires[room] > 0; };
     // Boarders are fought one room at a time, where most of them are:
@@ -926,14 +949,14 @@ void Autopilot::TendShip()
         CrewTask task;
         task.room = room;
         task.boarders = intruders > 0;
-        task.rank = task.boarders ? 0 : RepairRank(system ? system->iSystemType : -1, choking);
+        task.rank = task.boarders ? 0 : RepairRank(system ? system->iSystemType : -1, choking, leaving);
         task.wanted = task.boarders ? intruders + 1 : urgent ? 2 : 1;
         tasks.push_back(task);
     }
     if (fighting) {
         for (int id : STATIONS) {
             const int room = ship.GetSystemRoom(id);
-            if (room >= 0) tasks.push_back(CrewTask{StationRank(id), room, 1, false, true});
+            if (room >= 0) tasks.push_back(CrewTask{StationRank(id, leaving), room, 1, false, true});
         }
     }
     std::stable_sort(tasks.begin(), tasks.end(), [](const CrewTask &a, const CrewTask &b) { return a.rank < b.rank; });

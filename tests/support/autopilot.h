@@ -182,6 +182,8 @@ private:
     void CountScrap();
     // Whether to jump away from a hostile `foe` once the drive is charged.
     bool Flee(ShipManager &foe);
+    // Why the fight with `foe` is to be left, or empty.
+    std::string FleeReason(ShipManager &foe);
     void WatchFoe();
     // At the rates both hulls have fallen since the fight began, the ship
     // would be lost first.

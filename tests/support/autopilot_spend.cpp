@@ -286,10 +286,12 @@ void Autopilot::PowerForFight()
         int id;
         int floor;
     };
+    CompleteShip *enemy = Enemy();
+    const bool leaving = enemy && !FleeReason(*enemy->shipManager).empty();
     std::vector<Donor> donors;
     if (!hurt) donors.push_back({SYSTEM_MEDBAY, 0});
     if (!airFirst) donors.push_back({SYSTEM_OXYGEN, 0});
-    donors.push_back({SYSTEM_ENGINES, 1});
+    if (!leaving) donors.push_back({SYSTEM_ENGINES, 1});
     const auto spare = [&](bool guns) {
         int bars = 0;
         for (const Donor &donor : donors) bars += std::max(power(donor.id) - donor.floor, 0);
@@ -330,6 +332,12 @@ void Autopilot::PowerForFight()
             for (int i = 0; i < bars && raised; ++i) raised = ship.IncreaseSystemPower(SYSTEM_SHIELDS);
             if (!raised) break;
         }
+    }
+    // A fight to be left powers the engines, which charge the drive,
+    // before the guns, and with the guns' bars.
+    ShipSystem *engines = ship.GetSystem(SYSTEM_ENGINES);
+    while (leaving && engines && engines->powerState.first < std::min(engines->powerState.second, engines->healthState.first) &&
+           makeRoom(1, true) && ship.IncreaseSystemPower(SYSTEM_ENGINES)) {
     }
     for (ProjectileFactory *weapon : weapons) {
         if (!weapon || weapon->powered || !weapon->blueprint) continue;
