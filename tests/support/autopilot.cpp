@@ -67,7 +67,7 @@ constexpr int LOW_FUEL = 8;
 constexpr int STORE_DETOUR = 2;
 // Fuel the route through a sector leaves for the jump out, the next
 // sector's crossing and a look around it.
-constexpr int FUEL_AT_EXIT = 6;
+constexpr int FUEL_AT_EXIT = 9;
 // Advances of the fleet a beacon on the route, and the exit, must stay
 // clear of beyond the ship's arrival: an event may hurry the fleet.
 constexpr int FLEET_MARGIN = 1;

@@ -3,7 +3,7 @@
 // Whole runs played headless.  The autopilot plays the run as a player
 // would, through the real command interface: digit keys answer the event
 // dialog (the choice worth most to the ship as it stands; handing over a
-// gun or hurrying the fleet counts against one), the "jump" hotkey
+// gun counts against one), the "jump" hotkey
 // opens the star map and a pointer move then a click choose the next beacon
 // of a route through the sector that sees as many new beacons (and a store
 // when there is scrap to spend) as the fleet's advance allows, leaving fuel

@@ -422,7 +422,6 @@ int Worth(const LocationEvent *event, ShipManager &ship)
     if (r.weapon || r.drone || r.augment || r.upgradeAmount > 0) worth += 10;
     // What is handed over (a gun, say) costs more than any trade brings.
     if (!r.removeItem.empty()) worth -= 60;
-    worth -= 10 * std::max(event->modifyPursuit, 0);
     for (const EventDamage &damage : event->damage) worth -= 3 * std::max(damage.amount, 0);
     if (event->boarders.amount > 0 || event->boarders.max > 0) worth -= hurt ? 25 : 10;
     if (event->ship.present && event->ship.hostile) worth += hurt ? -40 : 5;
