@@ -649,6 +649,8 @@ std::string Autopilot::FleeReason(ShipManager &foe)
         else shots += std::max(weapon->blueprint->shots, 1);
     }
     std::string why;
+    // Without fuel there is no leaving: the fight is fought out.
+    if (ship.fuel_count <= 0) return why;
     if (world.starMap.currentLoc && world.starMap.currentLoc->dangerZone) {
         why = "the fleet";
     } else if (hull.first * 4 <= hull.second || (hull.first * 2 <= hull.second && foeHull.first * 3 > foeHull.second)) {
