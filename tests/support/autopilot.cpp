@@ -90,6 +90,8 @@ constexpr int ROUTE_SEARCH = 400000;
 constexpr int FLEET_STOP = 60;
 // Rooms on fire at once that are more than the crew can put out.
 constexpr int VENT_AT = 3;
+// Frames a fire may burn out of a fight before the ship is vented.
+constexpr int FIRE_FRAMES = 30 * 60;
 double clockMs = 1000.0;
 double Clock() { return clockMs; }
 
@@ -110,8 +112,12 @@ struct CrewTask {
 constexpr int IDLE_RANK = 1000;
 constexpr int STATIONS[] = {SYSTEM_PILOT, SYSTEM_WEAPONS, SYSTEM_ENGINES, SYSTEM_SHIELDS};
 
-int RepairRank(int system, bool choking)
+int RepairRank(int system, bool choking, bool leaving)
 {
+    // A fight to be left wants the engines and the helm, which charge the
+    // drive, before the guns.
+    if (leaving && system == SYSTEM_ENGINES) return 12;
+    if (leaving && system == SYSTEM_PILOT) return 13;
     switch (system) {
     case SYSTEM_SHIELDS: return 10;
     case SYSTEM_WEAPONS: return 20;
@@ -124,8 +130,9 @@ int RepairRank(int system, bool choking)
     }
 }
 
-int StationRank(int system)
+int StationRank(int system, bool leaving)
 {
+    if (leaving && system == SYSTEM_ENGINES) return 16;
     switch (system) {
     case SYSTEM_PILOT: return 15;
     case SYSTEM_WEAPONS: return 32;
@@ -618,11 +625,32 @@ void Autopilot::LapseRefusedOrders()
 // three quarters of a minute; the pursuing fleet's beacons.
 bool Autopilot::Flee(ShipManager &foe)
 {
+    WatchFoe();
+    const std::string why = FleeReason(foe);
+    if (!why.empty() && fleeNoted != &foe) {
+        fleeNoted = &foe;
+        Line("flee: " + why);
+    }
+    return !why.empty();
+}
+
+std::string Autopilot::FleeReason(ShipManager &foe)
+{
     ShipManager &ship = *world.playerShip->shipManager;
     const std::pair<int, int> hull = ship.ship.hullIntegrity;
     const std::pair<int, int> foeHull = foe.ship.hullIntegrity;
-    WatchFoe();
+    // Guns that all the enemy's layers stop, with no missile to bring
+    // them down, never win.
+    int shots = 0;
+    bool missiles = false;
+    for (ProjectileFactory *weapon : ship.GetWeaponList()) {
+        if (!weapon || !weapon->blueprint) continue;
+        if (weapon->blueprint->missiles > 0) missiles = missiles || ship.GetMissileCount() > 0;
+        else shots += std::max(weapon->blueprint->shots, 1);
+    }
     std::string why;
+    // Without fuel there is no leaving: the fight is fought out.
+    if (ship.fuel_count <= 0) return why;
     if (world.starMap.currentLoc && world.starMap.currentLoc->dangerZone) {
         why = "the fleet";
     } else if (hull.first * 4 <= hull.second || (hull.first * 2 <= hull.second && foeHull.first * 3 > foeHull.second)) {
@@ -631,12 +659,10 @@ bool Autopilot::Flee(ShipManager &foe)
         why = "no hits";
     } else if (LosingTheRace(hull.first, foeHull.first)) {
         why = "losing the race, hull " + std::to_string(hull.first) + " enemy " + std::to_string(foeHull.first);
+    } else if (!missiles && shots <= foe.GetShieldPower().second) {
+        why = "outgunned";
     }
-    if (!why.empty() && fleeNoted != &foe) {
-        fleeNoted = &foe;
-        Line("flee: " + why);
-    }
-    return !why.empty();
+    return why;
 }
 
 // At the rates the two hulls have fallen since the fight began, the ship
@@ -871,15 +897,27 @@ void Autopilot::TendShip()
         }
         // A helm left empty (its pilot lost, say) takes a hand who is not
         // healing, and that is where the hand stays: no jump without it.
+        // When the bay heals nobody (unpowered, or no better than the want
+        // of air), the fittest of the hurt goes rather than nobody.
         const int helm = ship.GetSystemRoom(SYSTEM_PILOT);
         bool manned = helm < 0;
-        for (CrewMember *crew : own) manned = manned || crew->GetCurrentRoomId() == helm;
+        for (CrewMember *crew : own) manned = manned || crew->GetCurrentSlot().roomId == helm;
+        const bool bayHelps = medical && medical->healthState.first > 0 && medical->powerState.first > 0 && bayHeals;
+        CrewMember *pilot = nullptr;
         for (CrewMember *crew : own) {
             if (manned) break;
-            if (sentTo.count(crew) || mustRest(crew, 0.5f)) continue;
-            ship.CommandCrewMoveRoom(crew, helm);
+            const bool free = !sentTo.count(crew) && !mustRest(crew, 0.5f);
+            if (!free && bayHelps) continue;
+            if (free) {
+                pilot = crew;
+                break;
+            }
+            if (!pilot || crew->GetHealth().first > pilot->GetHealth().first) pilot = crew;
+        }
+        if (pilot) {
+            ship.CommandCrewMoveRoom(pilot, helm);
+            sentTo.erase(pilot);
             ship.SaveCrewPositions();
-            manned = true;
             Line("a hand to the helm");
         }
         return;
@@ -893,6 +931,7 @@ void Autopilot::TendShip()
     // lose the ship.
     // Out of a fight nothing outranks the air.
     const bool choking = ship.GetOxygenPercentage() < CHOKING_AIR || !fighting;
+    const bool leaving = hostile && !FleeReason(*foe->shipManager).empty();
     const auto boarded = [&](int room) { return room >= 0 && ship.CountCrewShipId(room, 1) > 0; };
     const auto burning = [&](int room) { return room >= 0 && room < int(fires.size()) && fires[room] > 0; };
     // Boarders are fought one room at a time, where most of them are:
@@ -912,14 +951,14 @@ void Autopilot::TendShip()
         CrewTask task;
         task.room = room;
         task.boarders = intruders > 0;
-        task.rank = task.boarders ? 0 : RepairRank(system ? system->iSystemType : -1, choking);
+        task.rank = task.boarders ? 0 : RepairRank(system ? system->iSystemType : -1, choking, leaving);
         task.wanted = task.boarders ? intruders + 1 : urgent ? 2 : 1;
         tasks.push_back(task);
     }
     if (fighting) {
         for (int id : STATIONS) {
             const int room = ship.GetSystemRoom(id);
-            if (room >= 0) tasks.push_back(CrewTask{StationRank(id), room, 1, false, true});
+            if (room >= 0) tasks.push_back(CrewTask{StationRank(id, leaving), room, 1, false, true});
         }
     }
     std::stable_sort(tasks.begin(), tasks.end(), [](const CrewTask &a, const CrewTask &b) { return a.rank < b.rank; });
@@ -1026,8 +1065,13 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
         const bool fighting = enemy && enemy->shipManager->GetHostile();
         const ShipSystem *oxygen = ship.GetSystem(SYSTEM_OXYGEN);
         const bool refills = oxygen && oxygen->healthState.first > 0 && oxygen->powerState.first > 0;
+        // A fire the crew have not put out in a while is more than they
+        // can keep up with, however few rooms burn.
+        if (burning == 0 || fighting) fireFrom = -1;
+        else if (fireFrom < 0) fireFrom = frames;
+        const bool lasting = fireFrom >= 0 && frames - fireFrom > FIRE_FRAMES;
         if (!refills || (fighting && !overrun)) return false;
-        if ((burning < VENT_AT && !overrun) || medbay < 0 || !ship.DoorsFunction()) return false;
+        if ((burning < VENT_AT && !lasting && !overrun) || medbay < 0 || !ship.DoorsFunction()) return false;
         // Inner doors first; a second call opens the airlocks.
         ship.ship.ManipulateAllDoors(true);
         ship.ship.ManipulateAllDoors(true);
@@ -1045,6 +1089,7 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
     ship.ship.ManipulateAllDoors(false);
     venting = false;
     airing = true;
+    fireFrom = -1;
     Line("doors shut");
     return true;
 }
@@ -1117,12 +1162,20 @@ void Autopilot::Frame()
         }
         line << " crew " << hands << "/" << health << " fires " << fires << " breaches " << breaches << " air "
              << ship.GetOxygenPercentage();
-        for (int id : {SYSTEM_SHIELDS, SYSTEM_ENGINES, SYSTEM_PILOT, SYSTEM_WEAPONS, SYSTEM_OXYGEN}) {
+        const PowerManager &reactor = *PowerManager::GetPowerManager(ship.iShipId);
+        line << " reactor " << reactor.currentPower.first << "/" << reactor.GetMaxPower();
+        for (int id : {SYSTEM_SHIELDS, SYSTEM_ENGINES, SYSTEM_PILOT, SYSTEM_WEAPONS, SYSTEM_OXYGEN, SYSTEM_MEDBAY}) {
             if (const ShipSystem *system = ship.GetSystem(id)) {
                 line << " " << system->powerState.first << "/" << system->powerState.second << "h"
                      << system->healthState.first;
             }
         }
+        // Each gun, powered (+) or not (-), and the enemy's shield layers.
+        line << " guns ";
+        for (ProjectileFactory *weapon : ship.GetWeaponList()) {
+            if (weapon && weapon->blueprint) line << weapon->blueprint->name << (weapon->powered ? "+" : "-");
+        }
+        if (CompleteShip *enemy = Enemy()) line << " enemy shields " << enemy->shipManager->GetShieldPower().first;
         // Where each hand stands (room, then health).
         line << " at";
         for (CrewMember *crew : ship.vCrewList) {

@@ -2,7 +2,8 @@
 
 // Whole runs played headless.  The autopilot plays the run as a player
 // would, through the real command interface: digit keys answer the event
-// dialog (the choice worth most to the ship as it stands), the "jump" hotkey
+// dialog (the choice worth most to the ship as it stands; handing over a
+// gun counts against one), the "jump" hotkey
 // opens the star map and a pointer move then a click choose the next beacon
 // of a route through the sector that sees as many new beacons (and a store
 // when there is scrap to spend) as the fleet's advance allows, leaving fuel
@@ -16,20 +17,25 @@
 // missile about to fire or on its way there; once the guns get through
 // they go for the enemy's guns, then its shields, then its helm.  It fights
 // on while it is winning (and jumps away once the drive is charged when it
-// is not).  In a fight the reactor powers the shields, then the guns, then
-// the engines and the air (the air first again when it runs low); out of
-// one, when a storm leaves too little to leave, the guns give their power
-// to the engines.  The crew's work is ranked: boarders (fought one room at
-// a time, by one more hand than there are of them), then each room's
-// trouble by its system's worth in a fight (shields, guns, helm, engines,
-// air, medical bay, the rest, rooms without a system last; out of a fight
-// the air first); in a fight the helm, guns, engines and shields are
-// manned when hands allow, and a hand leaves its station only for work
-// worth more; a crew order the game refused is given again.  Out of a
-// fight it lets a ship on fire burn out, and at any time boarders the crew
+// is not, or when its guns cannot get through the enemy's shields and it
+// has no missiles; such a fight has its engines and helm mended, manned
+// and powered before the guns).  In a fight the reactor powers the shields,
+// then the guns, then the engines and the air (the air first again when it
+// runs low); out of one the guns give their power back to the air, the
+// shields and the engines, the engines taking a bar from the shields when
+// a storm leaves too little to leave.  The crew's work is ranked: boarders
+// (fought one room at a time, by one more hand than there are of them),
+// then each room's trouble by its system's worth in a fight (shields, guns,
+// helm, engines, air, medical bay, the rest, rooms without a system last;
+// out of a fight the air first); in a fight the helm, guns, engines and
+// shields are manned when hands allow, and a hand leaves its station only
+// for work worth more; a crew order the game refused is given again.  Out
+// of a fight it lets a ship on fire burn out (three rooms burning, or a
+// fire not put out in half a minute), and at any time boarders the crew
 // cannot beat choke, by opening its doors to space with the crew shut in
 // the medical bay (never with the air supply out).  It keeps the helm
-// manned, clicks system and reactor levels in the upgrades window between
+// manned (by a hurt hand when the medical bay heals nobody), clicks
+// system and reactor levels in the upgrades window between
 // fights (the shields' second layer first, then power for the guns
 // carried), and at a store buys hull repairs, then fuel and missiles when
 // short, then (with two shield layers) a gun for an empty mount and a hand
@@ -182,6 +188,8 @@ private:
     void CountScrap();
     // Whether to jump away from a hostile `foe` once the drive is charged.
     bool Flee(ShipManager &foe);
+    // Why the fight with `foe` is to be left, or empty.
+    std::string FleeReason(ShipManager &foe);
     void WatchFoe();
     // At the rates both hulls have fallen since the fight began, the ship
     // would be lost first.
@@ -215,6 +223,8 @@ private:
     bool BuyLevel(int id);
     bool BuyReactorBar();
     void PowerSystems();
+    // The last powered gun gives up its bars; false when none is powered.
+    bool DePowerLastGun();
     int PickChoice() const;
     // The store of the beacon (autopilot_store.cpp): opened once an arrival,
     // used, closed.
@@ -277,6 +287,8 @@ private:
     // The doors are shut again and the air refilling, the crew still in
     // the medical bay.
     bool airing = false;
+    // The frame fires were first seen burning out of a fight, or -1.
+    int fireFrom = -1;
     // The arrival whose rest began at frame `restFrom`, and the last one a
     // rest was written to the trace for.
     int restArrival = -1;

@@ -186,6 +186,16 @@ bool Autopilot::BuyReactorBar()
 // (with the bars already clicked while the window is open).
 int Autopilot::ReactorPrice() { return world.commandGui->upgradeScreen.reactorButton.GetReactorCost(); }
 
+bool Autopilot::DePowerLastGun()
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
+    for (auto it = weapons.rbegin(); it != weapons.rend(); ++it) {
+        if (*it && (*it)->powered && ship.DePowerWeapon(*it, true)) return true;
+    }
+    return false;
+}
+
 void Autopilot::PowerSystems()
 {
     ShipManager &ship = *world.playerShip->shipManager;
@@ -194,22 +204,27 @@ void Autopilot::PowerSystems()
     if (fighting) {
         PowerForFight();
     } else {
+        // Out of a fight the guns give back the bars a fight took from the
+        // air, the shields and the engines: a supply left unpowered drains
+        // the ship of air.
+        PowerManager &reactor = *PowerManager::GetPowerManager(ship.iShipId);
         for (int id : POWERED_FULLY) {
             ShipSystem *system = ship.GetSystem(id);
             if (!system) continue;
-            while (system->powerState.first < system->powerState.second && ship.IncreaseSystemPower(id)) {
+            while (system->powerState.first < system->powerState.second) {
+                if (ship.IncreaseSystemPower(id)) continue;
+                if (reactor.GetMaxPower() > reactor.currentPower.first || !DePowerLastGun()) break;
             }
         }
     }
-    // Short of power out of a fight (a storm halves the reactor), the guns
-    // give theirs to the engines, without which the ship cannot leave.
+    // Short of power out of a fight (a storm halves the reactor), the
+    // engines, without which the ship cannot leave, take a bar from the
+    // guns or else the shields.
     ShipSystem *engines = ship.GetSystem(SYSTEM_ENGINES);
-    if (engines && !fighting && engines->powerState.first == 0 &&
-        engines->healthState.first > 0) {
-        std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
-        for (auto it = weapons.rbegin(); it != weapons.rend() && engines->powerState.first == 0; ++it) {
-            if (*it && (*it)->powered && ship.DePowerWeapon(*it, true)) ship.IncreaseSystemPower(SYSTEM_ENGINES);
-        }
+    ShipSystem *shields = ship.GetSystem(SYSTEM_SHIELDS);
+    if (engines && !fighting && engines->powerState.first == 0 && engines->healthState.first > 0 &&
+        !ship.IncreaseSystemPower(SYSTEM_ENGINES)) {
+        if (DePowerLastGun() || (shields && shields->DecreasePower(true))) ship.IncreaseSystemPower(SYSTEM_ENGINES);
     }
     bool hurt = false;
     bool badlyHurt = false;
@@ -231,13 +246,7 @@ void Autopilot::PowerSystems()
         // A bar left over (the guns wrecked, say) heals the crew meanwhile.
         ship.IncreaseSystemPower(SYSTEM_MEDBAY);
     } else if (!fighting && medbay->powerState.first == 0) {
-        if (!ship.IncreaseSystemPower(SYSTEM_MEDBAY) && hurt) {
-            std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
-            for (auto it = weapons.rbegin(); it != weapons.rend(); ++it) {
-                if (*it && (*it)->powered && ship.DePowerWeapon(*it, true)) break;
-            }
-            ship.IncreaseSystemPower(SYSTEM_MEDBAY);
-        }
+        if (!ship.IncreaseSystemPower(SYSTEM_MEDBAY) && hurt && DePowerLastGun()) ship.IncreaseSystemPower(SYSTEM_MEDBAY);
     }
 }
 
@@ -277,10 +286,12 @@ void Autopilot::PowerForFight()
         int id;
         int floor;
     };
+    CompleteShip *enemy = Enemy();
+    const bool leaving = enemy && !FleeReason(*enemy->shipManager).empty();
     std::vector<Donor> donors;
     if (!hurt) donors.push_back({SYSTEM_MEDBAY, 0});
     if (!airFirst) donors.push_back({SYSTEM_OXYGEN, 0});
-    donors.push_back({SYSTEM_ENGINES, 1});
+    if (!leaving) donors.push_back({SYSTEM_ENGINES, 1});
     const auto spare = [&](bool guns) {
         int bars = 0;
         for (const Donor &donor : donors) bars += std::max(power(donor.id) - donor.floor, 0);
@@ -321,6 +332,12 @@ void Autopilot::PowerForFight()
             for (int i = 0; i < bars && raised; ++i) raised = ship.IncreaseSystemPower(SYSTEM_SHIELDS);
             if (!raised) break;
         }
+    }
+    // A fight to be left powers the engines, which charge the drive,
+    // before the guns, and with the guns' bars.
+    ShipSystem *engines = ship.GetSystem(SYSTEM_ENGINES);
+    while (leaving && engines && engines->powerState.first < std::min(engines->powerState.second, engines->healthState.first) &&
+           makeRoom(1, true) && ship.IncreaseSystemPower(SYSTEM_ENGINES)) {
     }
     for (ProjectileFactory *weapon : weapons) {
         if (!weapon || weapon->powered || !weapon->blueprint) continue;
@@ -403,6 +420,8 @@ int Worth(const LocationEvent *event, ShipManager &ship)
     // Crew are the ship's life: losing one costs more than any reward.
     worth += r.crew * (r.crew < 0 ? 40 : 15);
     if (r.weapon || r.drone || r.augment || r.upgradeAmount > 0) worth += 10;
+    // What is handed over (a gun, say) costs more than any trade brings.
+    if (!r.removeItem.empty()) worth -= 60;
     for (const EventDamage &damage : event->damage) worth -= 3 * std::max(damage.amount, 0);
     if (event->boarders.amount > 0 || event->boarders.max > 0) worth -= hurt ? 25 : 10;
     if (event->ship.present && event->ship.hostile) worth += hurt ? -40 : 5;
