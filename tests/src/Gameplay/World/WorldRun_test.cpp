@@ -66,7 +66,7 @@ constexpr int STALL_LIMIT = 6 * MINUTE;
 // How long the repeated loads of a save play on.
 constexpr int REPLAY_FRAMES = 600;
 // A seed whose crew changes in the middle of a sector early on.
-constexpr unsigned int CREW_SEED = 2;
+constexpr unsigned int CREW_SEED = 7;
 
 bool LongSims()
 {
@@ -426,7 +426,7 @@ const Moment kMoments[] = {
          // worn down so the rest of it is short.
          return frames >= 240 && halfHull;
      }},
-    {"event", 3, [](WorldManager &world, int &) { return DialogOpen(world) && !world.choiceHistory.empty(); }},
+    {"event", 4, [](WorldManager &world, int &) { return DialogOpen(world) && !world.choiceHistory.empty(); }},
     {"crew", CREW_SEED, [](WorldManager &, int &) { return true; }, true},
 };
 
