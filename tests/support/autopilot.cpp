@@ -777,6 +777,10 @@ void Autopilot::NoteArrival()
     StarMap &map = world.starMap;
     ShipManager &ship = *world.playerShip->shipManager;
     ++arrivals;
+    // A new beacon's enemy is a new fight, though its ship may take the
+    // memory of one left behind: nothing of the last one carries over.
+    watchedFoe = nullptr;
+    fleeNoted = nullptr;
     sectorReached = std::max(sectorReached, map.worldLevel);
     lastSector = lastSector || map.bossLevel;
     std::ostringstream line;
