@@ -299,8 +299,9 @@ private:
 
     // Fights: the frame the last missile was fired at the enemy's shields.
     int missileAt = -1000000;
-    // The reactor's bars in a fight (autopilot_spend.cpp).
-    void PowerForFight();
+    // The reactor's bars in a fight (autopilot_spend.cpp); the medical bay
+    // keeps its bar while someone is badly hurt.
+    void PowerForFight(bool badlyHurt);
     // The air supply takes power back from the guns until the air is up.
     bool airFirst = false;
 };

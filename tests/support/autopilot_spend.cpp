@@ -143,8 +143,7 @@ int Autopilot::PowerWanted()
     return wanted;
 }
 
-// One level of system `id` clicked in the window; false when none is
-// sold, the scrap is short or the click was not taken.
+// The bars every weapon carried needs, powered or not.
 int Autopilot::CarriedPower()
 {
     int carried = 0;
@@ -154,6 +153,8 @@ int Autopilot::CarriedPower()
     return carried;
 }
 
+// One level of system `id` clicked in the window; false when none is
+// sold, the scrap is short or the click was not taken.
 bool Autopilot::BuyLevel(int id)
 {
     Upgrades *window = OpenUpgrades();
@@ -199,10 +200,18 @@ bool Autopilot::DePowerLastGun()
 void Autopilot::PowerSystems()
 {
     ShipManager &ship = *world.playerShip->shipManager;
+    bool hurt = false;
+    bool badlyHurt = false;
+    for (CrewMember *crew : ship.vCrewList) {
+        if (!crew || crew->IsDead() || crew->intruder) continue;
+        const std::pair<float, float> health = crew->GetHealth();
+        hurt = hurt || health.first < health.second;
+        badlyHurt = badlyHurt || health.first < health.second * 0.5f;
+    }
     CompleteShip *enemy = Enemy();
     const bool fighting = enemy && enemy->shipManager->GetHostile();
     if (fighting) {
-        PowerForFight();
+        PowerForFight(badlyHurt);
     } else {
         // Out of a fight the guns give back the bars a fight took from the
         // air, the shields and the engines: a supply left unpowered drains
@@ -225,14 +234,6 @@ void Autopilot::PowerSystems()
     if (engines && !fighting && engines->powerState.first == 0 && engines->healthState.first > 0 &&
         !ship.IncreaseSystemPower(SYSTEM_ENGINES)) {
         if (DePowerLastGun() || (shields && shields->DecreasePower(true))) ship.IncreaseSystemPower(SYSTEM_ENGINES);
-    }
-    bool hurt = false;
-    bool badlyHurt = false;
-    for (CrewMember *crew : ship.vCrewList) {
-        if (!crew || crew->IsDead() || crew->intruder) continue;
-        const std::pair<float, float> health = crew->GetHealth();
-        hurt = hurt || health.first < health.second;
-        badlyHurt = badlyHurt || health.first < health.second * 0.5f;
     }
     // Short of power, the medical bay gives way to the guns in a fight
     // unless someone is badly hurt, and the guns to it afterwards.
@@ -257,7 +258,7 @@ void Autopilot::PowerSystems()
 // drive charging) and then the guns, last gun first; a gun short of bars
 // takes them from the same but the guns.  When the air runs low the supply
 // takes a bar back from the last gun, until the air is up again.
-void Autopilot::PowerForFight()
+void Autopilot::PowerForFight(bool badlyHurt)
 {
     ShipManager &ship = *world.playerShip->shipManager;
     PowerManager &reactor = *PowerManager::GetPowerManager(ship.iShipId);
@@ -274,11 +275,6 @@ void Autopilot::PowerForFight()
     const int air = ship.GetOxygenPercentage();
     if (air < AIR_LOW) airFirst = true;
     if (air > AIR_SPARED) airFirst = false;
-    bool hurt = false;
-    for (CrewMember *crew : ship.vCrewList) {
-        if (crew && !crew->IsDead() && !crew->intruder && crew->GetHealth().first < crew->GetHealth().second * 0.5f)
-            hurt = true;
-    }
     std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
     // Bars the donors can give, in the order they give them: systems
     // down to a floor, then the guns from the last.
@@ -289,7 +285,7 @@ void Autopilot::PowerForFight()
     CompleteShip *enemy = Enemy();
     const bool leaving = enemy && !FleeReason(*enemy->shipManager).empty();
     std::vector<Donor> donors;
-    if (!hurt) donors.push_back({SYSTEM_MEDBAY, 0});
+    if (!badlyHurt) donors.push_back({SYSTEM_MEDBAY, 0});
     if (!airFirst) donors.push_back({SYSTEM_OXYGEN, 0});
     if (!leaving) donors.push_back({SYSTEM_ENGINES, 1});
     const auto spare = [&](bool guns) {
