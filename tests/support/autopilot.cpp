@@ -509,7 +509,10 @@ void Autopilot::Navigate()
     // The jump button lights only with the drive charged.
     if (ship.jump_timer.first < ship.jump_timer.second) return;
     CompleteShip *enemy = Enemy();
-    if (enemy && enemy->IsBoss() && enemy->shipManager->GetHostile()) return;
+    // The flagship's fight ends once its wreck has blown up (or it has
+    // jumped): until then it is the interface's enemy, and no wait is taken.
+    CompleteShip *shown = gui.enemyShip;
+    if (shown && shown->IsBoss() && shown->shipManager->GetHostile()) return;
     // A fight being won is fought out: its scrap pays for repairs and levels.
     if (enemy && enemy->shipManager->GetHostile() && ship.fuel_count > 0 && !Flee(*enemy->shipManager)) return;
     if (!(enemy && enemy->shipManager->GetHostile()) && Resting()) return;
