@@ -2,7 +2,9 @@
 
 #include "BossShip.h"
 #include "CompleteShip.h"
+#include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ProjectileFactory.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/World/Blueprint.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
@@ -153,12 +155,25 @@ const char *EndingName(Ending ending)
     }
 }
 
+namespace {
+
+// The profile of a program started for the first time: a run that unlocks
+// a ship says so in its event's text only while it is new.
+void ForgetProfile()
+{
+    AchievementTracker::Tracker.WipeProfile();
+    ScoreKeeper::Keeper = ScoreKeeper();
+}
+
+}  // namespace
+
 Session::Session()
 {
     time_init();
     // The user folder the run save goes to.
     FileHelper::initFileHelper();
     ship_battle::RestartPlayState();
+    ForgetProfile();
     if (!real_package::open(&error)) return;
     ResourceControl::GlobalResources.LoadText();
     Globals::Library.SetLanguage("");
@@ -183,6 +198,7 @@ Session::~Session()
     CFPS::SetClockSource(nullptr);
     CFPS::FPSControl = CFPS{};
     ship_battle::RestartPlayState();
+    ForgetProfile();
     real_package::forget_run_tables();
     Globals::RNG.ResetForTest();
     if (ok) real_package::close();
@@ -630,8 +646,8 @@ bool Autopilot::Flee(ShipManager &foe)
 {
     WatchFoe();
     const std::string why = FleeReason(foe);
-    if (!why.empty() && fleeNoted != &foe) {
-        fleeNoted = &foe;
+    if (!why.empty() && fleeNoted != FightWith(foe)) {
+        fleeNoted = FightWith(foe);
         Line("flee: " + why);
     }
     return !why.empty();
@@ -682,6 +698,17 @@ bool Autopilot::LosingTheRace(int hull, int foeHull) const
     return theirs > ours;
 }
 
+// A beacon's ships stay until it is left, so an arrival and a place among
+// them tell one fight from another where an address would not: the next
+// beacon's enemy may be built where the last one was.
+Autopilot::Fight Autopilot::FightWith(const ShipManager &foe) const
+{
+    for (size_t i = 0; i < world.ships.size(); ++i) {
+        if (world.ships[i] && world.ships[i]->shipManager == &foe) return {arrivals, int(i)};
+    }
+    return {arrivals, -1};
+}
+
 // The enemy's hull is watched from the fight's first frame on: the drive
 // may charge long after the last hit.
 void Autopilot::WatchFoe()
@@ -689,13 +716,14 @@ void Autopilot::WatchFoe()
     CompleteShip *enemy = Enemy();
     if (!enemy || !enemy->shipManager->GetHostile()) return;
     const ShipManager &foe = *enemy->shipManager;
-    if (&foe != watchedFoe) {
+    const Fight fight = FightWith(foe);
+    if (fight != watchedFight) {
         fightFrom = frames;
         fightHull = world.playerShip->shipManager->ship.hullIntegrity.first;
         fightFoeHull = foe.ship.hullIntegrity.first;
     }
-    if (&foe != watchedFoe || foe.ship.hullIntegrity.first != watchedFoeHull) {
-        watchedFoe = &foe;
+    if (fight != watchedFight || foe.ship.hullIntegrity.first != watchedFoeHull) {
+        watchedFight = fight;
         watchedFoeHull = foe.ship.hullIntegrity.first;
         foeHitAt = frames;
     }
@@ -780,10 +808,14 @@ void Autopilot::NoteArrival()
     StarMap &map = world.starMap;
     ShipManager &ship = *world.playerShip->shipManager;
     ++arrivals;
-    // A new beacon's enemy is a new fight, though its ship may take the
-    // memory of one left behind: nothing of the last one carries over.
-    watchedFoe = nullptr;
-    fleeNoted = nullptr;
+    // The world took the arrival earlier in this frame, so the new enemy
+    // may have been watched as the last beacon's fight.  Its watch starts
+    // here, and again at the first frame played: an arrival's dialog holds
+    // the clock meanwhile.
+    watchedFight = NO_FIGHT;
+    fleeNoted = NO_FIGHT;
+    WatchFoe();
+    watchedFight = NO_FIGHT;
     sectorReached = std::max(sectorReached, map.worldLevel);
     lastSector = lastSector || map.bossLevel;
     std::ostringstream line;

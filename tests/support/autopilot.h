@@ -53,13 +53,17 @@
 // A Session is the program around one run: the built package with its
 // texts, blueprints, animations and events, drawing recorded, a frame clock
 // of its own at 60 frames a second, and the process-wide counters that play
-// advances restarted, so that one seed gives one run in any process.
+// advances restarted with the profile of a first start, so that one seed
+// gives one run in any process.  The autopilot keeps no addresses of the
+// world's objects from one beacon to the next: a fight is known by its
+// arrival and the enemy's place among the beacon's ships.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ship_fixtures.h"
@@ -261,12 +265,17 @@ private:
     // Frames the map has been open for this choice.
     int mapFrames = 0;
     int lastBossStage = -1;
-    // The enemy whose hull is watched, its hull when it last changed, and
-    // that frame.
-    const ShipManager *watchedFoe = nullptr;
+    // A fight: the arrival it is fought at and the enemy's place among the
+    // beacon's ships.
+    using Fight = std::pair<int, int>;
+    static constexpr Fight NO_FIGHT{-1, -1};
+    Fight FightWith(const ShipManager &foe) const;
+    // The fight whose enemy hull is watched, that hull when it last
+    // changed, and that frame; the fight whose leaving was written down.
+    Fight watchedFight = NO_FIGHT;
     int watchedFoeHull = -1;
     int foeHitAt = 0;
-    const ShipManager *fleeNoted = nullptr;
+    Fight fleeNoted = NO_FIGHT;
     // The fight's first frame, and both hulls then.
     int fightFrom = 0;
     int fightHull = 0;

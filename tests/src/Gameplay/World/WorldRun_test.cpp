@@ -132,6 +132,27 @@ TEST(WorldRun, ASeedPlaysToAnEndTheSameWayTwice)
     EXPECT_EQ(second.trace, first.trace);
 }
 
+// One seed gives one run in any process: played again after runs of other
+// seeds, of other lengths so that what they leave behind lies elsewhere, it
+// plays as it did first.  The run enters the fifth sector, whose first
+// arrival unlocks a ship for the profile of a first start and says so: each
+// run's program starts with that profile.
+TEST(WorldRun, ASeedPlaysAlikeAfterOtherSeeds)
+{
+    constexpr unsigned int SEED = 6;
+    // Past the fifth sector's first dialog.
+    constexpr int FRAMES = 8000;
+    const Played first = PlayRun(SEED, FRAMES);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    ASSERT_GE(first.sector, 4) << first.trace;
+    const std::pair<unsigned int, int> between[] = {{SEED + 1, MINUTE / 4}, {SEED + 2, MINUTE}, {SEED, MINUTE / 2}};
+    for (const auto &[seed, frames] : between) PlayRun(seed, frames);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    const Played again = PlayRun(SEED, FRAMES);
+    EXPECT_EQ(again.ending, first.ending);
+    EXPECT_EQ(again.trace, first.trace);
+}
+
 // The run before, played on by another seed's autopilot until the ship is
 // jumping: the run is left in the middle of things.
 void LeaveJumping(WorldManager &world, unsigned int seed, int cap)
