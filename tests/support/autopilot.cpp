@@ -71,7 +71,7 @@ constexpr int FUEL_AT_EXIT = 9;
 // Advances of the fleet a beacon on the route, and the exit, must stay
 // clear of beyond the ship's arrival: an event may hurry the fleet.
 constexpr int FLEET_MARGIN = 1;
-constexpr int EXIT_MARGIN = 2;
+constexpr int EXIT_MARGIN = 1;
 // Worth of a beacon not yet seen, less a little for each jump before it;
 // a store to spend at is worth a few of them, a jump costs a little.
 constexpr int NEW_BEACON = 40;
@@ -447,6 +447,24 @@ Location *Autopilot::Roam(Location *exit)
     return all[size_t(best[1])];
 }
 
+// The sector map shows each neighbouring sector's kind by its colour:
+// civilian space has fewer fights and more trade than the clouds of a
+// nebula, and those fewer than hostile space.  The first of the best kind.
+int Autopilot::NextSector() const
+{
+    const Sector *current = world.starMap.currentSector;
+    if (!current) return 0;
+    const auto rank = [](const Sector *sector) {
+        if (sector->type == Sector::SECTOR_CIVILIAN) return 0;
+        return sector->type == Sector::SECTOR_NEBULA ? 1 : 2;
+    };
+    int pick = 0;
+    for (size_t i = 1; i < current->neighbors.size() && i < 2; ++i) {
+        if (rank(current->neighbors[i]) < rank(current->neighbors[size_t(pick)])) pick = int(i);
+    }
+    return pick;
+}
+
 Point Autopilot::OnMap(const GenericButton &button) const
 {
     const Globals::Rect box = button.GetHitBox();
@@ -488,7 +506,7 @@ void Autopilot::Navigate()
         }
         if (map.waiting.Running()) return;
         if (map.bChoosingNewSector) {
-            gui.KeyDown('1', false);
+            gui.KeyDown('1' + NextSector(), false);
         } else if (waitChosen && ship.fuel_count <= 0 && !map.distressButton.state &&
                    map.distressButton.GetActive()) {
             // Stranded, the ship calls for help before it waits: most who

@@ -175,6 +175,8 @@ private:
     void AnswerDialog();
     // The player's input of this frame toward the next beacon.
     void Navigate();
+    // The neighbouring sector to enter, by its place in the list.
+    int NextSector() const;
     // Points at a spot of the open map, or clicks it once hovered.
     void PointAndClick(Point at, bool hovered);
     // A known store worth the detour on the way to `exit`, or null.

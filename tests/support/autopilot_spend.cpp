@@ -42,7 +42,7 @@ struct Step {
     int level;
 };
 constexpr Step PLAN[] = {
-    {SYSTEM_SHIELDS, 4}, {SYSTEM_WEAPONS, 4}, {SYSTEM_ENGINES, 3}, {SYSTEM_OXYGEN, 2},  {SYSTEM_ENGINES, 4},
+    {SYSTEM_WEAPONS, 5}, {SYSTEM_SHIELDS, 4}, {SYSTEM_ENGINES, 3}, {SYSTEM_OXYGEN, 2},  {SYSTEM_ENGINES, 4},
     {SYSTEM_PILOT, 2},   {SYSTEM_WEAPONS, 6}, {SYSTEM_SHIELDS, 6}, {SYSTEM_ENGINES, 5}, {SYSTEM_MEDBAY, 2},
     {SYSTEM_ENGINES, 6}, {SYSTEM_PILOT, 3},   {SYSTEM_DOORS, 2},   {SYSTEM_SHIELDS, 8}, {SYSTEM_MEDBAY, 3},
     {SYSTEM_WEAPONS, 8}, {SYSTEM_ENGINES, 8}, {SYSTEM_SENSORS, 2},
@@ -60,13 +60,20 @@ constexpr int POWERED_FULLY[] = {SYSTEM_OXYGEN, SYSTEM_SHIELDS, SYSTEM_ENGINES};
 constexpr int AIR_SPARED = 50;
 constexpr int AIR_LOW = 25;
 
-// Scrap kept back from levels while the hull is badly hurt, for the next
-// store's repairs.
-int RepairReserve(ShipManager &ship, int worldLevel)
+// Fuel the ship keeps scrap back for, at a store's price per jump: a ship
+// stranded mid-sector cannot run from a fight it cannot win.
+constexpr int FUEL_KEPT = 10;
+constexpr int FUEL_PRICE = 3;
+
+// Scrap kept back from levels for the next store: the hull's repair while
+// it is badly hurt, and fuel while it runs short.
+int Reserve(ShipManager &ship, int worldLevel)
 {
     const std::pair<int, int> hull = ship.ship.hullIntegrity;
-    if (hull.first * 5 > hull.second * 3) return 0;
-    return std::min((hull.second - hull.first) * RepairStoreBox::PricePerPoint(worldLevel), 40);
+    int kept = std::max(FUEL_KEPT - ship.fuel_count, 0) * FUEL_PRICE;
+    if (hull.first * 5 <= hull.second * 3)
+        kept += std::min((hull.second - hull.first) * RepairStoreBox::PricePerPoint(worldLevel), 40);
+    return kept;
 }
 
 }  // namespace
@@ -385,7 +392,7 @@ void Autopilot::BuyPlan()
             if (needsBar && ReactorSize() >= ReactorButton::MAX_REACTOR) break;
             const int barPrice = needsBar ? ReactorPrice() : 0;
             // Saved up for: nothing later in the plan is bought first.
-            if (ship.currentScrap - RepairReserve(ship, world.starMap.worldLevel) < price + barPrice) return;
+            if (ship.currentScrap - Reserve(ship, world.starMap.worldLevel) < price + barPrice) return;
             if (needsBar && !BuyReactorBar()) return;
             if (!BuyLevel(step.system)) return;
             ++upgradesBought;

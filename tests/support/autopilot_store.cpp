@@ -29,7 +29,7 @@ constexpr int KEY_ESCAPE = 27;
 // Enough for two sectors' crossings: stores are few.
 constexpr int FUEL_WANTED = 12;
 // Fuel bought even before repairs.
-constexpr int FUEL_FIRST = 5;
+constexpr int FUEL_FIRST = 8;
 constexpr int MISSILES_WANTED = 8;
 
 bool UsesMissiles(ShipManager &ship)
@@ -173,7 +173,7 @@ void Autopilot::BuyGear(Store &store)
     // Not before the shields' second layer, which the scrap goes to first.
     const ShipSystem *shields = ship.GetSystem(SYSTEM_SHIELDS);
     const bool shielded = !shields || shields->powerState.second >= SECOND_LAYER;
-    if (gun && shielded && ship.HasSystem(SYSTEM_WEAPONS) && ship.GetWeaponTotal() < ship.myBlueprint.weaponSlots &&
+    if (gun && ship.HasSystem(SYSTEM_WEAPONS) && ship.GetWeaponTotal() < ship.myBlueprint.weaponSlots &&
         affordable(gun)) {
         const std::string name = gun->blueprint->name;
         gun->Activate();
