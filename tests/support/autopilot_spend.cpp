@@ -32,11 +32,13 @@ namespace {
 constexpr int KEY_ESCAPE = 27;
 
 // The levels bought, in order: each step is bought whole before the next
-// is considered, so scrap is saved up for it.  Shields first: a second
-// layer stops most of what the early sectors fire; then power for a gun
-// that has none (the weapons' steps are skipped while every gun carried is
-// powered), the engines' dodging, and the air supply, which refills a ship
-// vented or breached in half the time.
+// is considered, so scrap is saved up for it.  Power for a gun carried
+// without it first (the weapons' steps are skipped while every gun carried
+// is powered): a third gun gets through the second shield layer the
+// enemies raise from the third sector on.  Then the shields' own second
+// layer, which stops most of what the early sectors fire, the engines'
+// dodging, and the air supply, which refills a ship vented or breached in
+// half the time.
 struct Step {
     int system;
     int level;
@@ -362,9 +364,12 @@ void Autopilot::SpendScrap()
     CompleteShip *enemy = Enemy();
     // Between fights and jumps, with no other window up.
     if (!ship.GetIsJumping() && !(enemy && enemy->shipManager->GetHostile()) && !world.commandGui->FocusedWindow()) {
-        // Power for every weapon carried comes before any level.
+        // Power for every weapon carried comes before any level, with the
+        // same scrap kept back.
         bool bars = false;
-        while (PowerWanted() > ReactorSize() && BuyReactorBar()) bars = true;
+        while (PowerWanted() > ReactorSize() &&
+               ship.currentScrap - Reserve(ship, world.starMap.worldLevel) >= ReactorPrice() && BuyReactorBar())
+            bars = true;
         if (bars) Line("upgrade reactor to " + std::to_string(ReactorSize()) + " scrap " + std::to_string(ship.currentScrap));
         BuyPlan();
         CloseUpgrades();
