@@ -64,7 +64,7 @@ constexpr int CHOKING_AIR = 40;
 constexpr int AIR_BACK = 40;
 // Fuel below which a store is worth a detour of this many jumps.
 constexpr int LOW_FUEL = 8;
-constexpr int STORE_DETOUR = 2;
+constexpr int STORE_DETOUR = 4;
 // Fuel the route through a sector leaves for the jump out, the next
 // sector's crossing and a look around it.
 constexpr int FUEL_AT_EXIT = 9;
@@ -300,7 +300,7 @@ Location *Autopilot::ChooseDestination()
 // A store the map shows is on the way when it lies on a shortest way to the
 // exit and there is scrap to spend; with the hull or the fuel low it is
 // worth a detour of a few jumps, when the fuel left takes the ship there and
-// on to the exit.
+// on to the exit (or, short of fuel, there: the store sells the rest).
 Location *Autopilot::StoreOnTheWay(Location *exit)
 {
     StarMap &map = world.starMap;
@@ -321,7 +321,8 @@ Location *Autopilot::StoreOnTheWay(Location *exit)
         const std::vector<Location *> on = map.Dijkstra(loc, exit, true);
         if (there.size() < 2 || (loc != exit && on.size() < 2)) continue;
         const size_t length = there.size() + on.size();
-        if (int(length) - 2 > ship.fuel_count || int(length) - 1 > direct + detour) continue;
+        const int fuelNeeded = needsFuel ? int(there.size()) - 1 : int(length) - 2;
+        if (fuelNeeded > ship.fuel_count || int(length) - 1 > direct + detour) continue;
         if (!best || length < bestLength) {
             best = loc;
             bestLength = length;

@@ -7,7 +7,8 @@
 // opens the star map and a pointer move then a click choose the next beacon
 // of a route through the sector that sees as many new beacons (and a store
 // when there is scrap to spend) as the fleet's advance allows, leaving fuel
-// for the next sector, else of the shortest way to the exit (or the
+// for the next sector, else of the shortest way to the exit, by a store a
+// few jumps off it when the fuel or the hull runs low (or the
 // next-sector button and the key of the neighbouring sector whose kind the
 // map shows safest: civilian space, then a nebula, then hostile space; or
 // the wait button when the fuel is gone or the flagship is to be waited for);
