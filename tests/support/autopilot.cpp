@@ -629,11 +629,18 @@ bool Autopilot::Resting()
 
 // A crew order the game refused (the room full, no way there, the hand
 // stunned) leaves the hand where it was: the order is forgotten so that it
-// is given again, as a player clicks again.
+// is given again, as a player clicks again.  An order whose hand is no
+// longer aboard (the dead are cleared away at a new beacon) is forgotten
+// before its hand is looked at.
 void Autopilot::LapseRefusedOrders()
 {
+    const std::vector<CrewMember *> &aboard = world.playerShip->shipManager->vCrewList;
     for (auto it = sentTo.begin(); it != sentTo.end();) {
         CrewMember *crew = it->first;
+        if (std::find(aboard.begin(), aboard.end(), crew) == aboard.end()) {
+            it = sentTo.erase(it);
+            continue;
+        }
         const bool refused = crew && !crew->IsDead() && crew->GetCurrentSlot().roomId != it->second;
         it = refused ? sentTo.erase(it) : std::next(it);
     }
