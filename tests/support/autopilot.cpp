@@ -79,10 +79,9 @@ constexpr int STORE_WORTH = 100;
 constexpr int JUMP_COST = 2;
 // Scrap worth a visit to a store for.
 constexpr int STORE_SCRAP = 40;
-// What a store visit leaves aboard: fuel up to this much, bought at this
-// price once this much scrap is kept for the hull.
+// What a store visit leaves aboard: fuel up to this much, bought once this
+// much scrap is kept for the hull.
 constexpr int FUEL_BOUGHT = 12;
-constexpr int FUEL_PRICE = 3;
 constexpr int SCRAP_FOR_REPAIRS = 20;
 // Routes looked at before the best so far is taken.
 constexpr int ROUTE_SEARCH = 400000;

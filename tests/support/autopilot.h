@@ -81,6 +81,9 @@ namespace autopilot {
 
 enum class Ending { None, Victory, Defeat, Cap };
 
+// A jump's fuel at a store, in scrap.
+constexpr int FUEL_PRICE = 3;
+
 const char *EndingName(Ending ending);
 
 // Position of `item` in `list`, -1 when absent: beacons and sectors by index.

@@ -62,10 +62,9 @@ constexpr int POWERED_FULLY[] = {SYSTEM_OXYGEN, SYSTEM_SHIELDS, SYSTEM_ENGINES};
 constexpr int AIR_SPARED = 50;
 constexpr int AIR_LOW = 25;
 
-// Fuel the ship keeps scrap back for, at a store's price per jump: a ship
-// stranded mid-sector cannot run from a fight it cannot win.
+// Fuel the ship keeps scrap back for: a ship stranded mid-sector cannot
+// run from a fight it cannot win.
 constexpr int FUEL_KEPT = 10;
-constexpr int FUEL_PRICE = 3;
 
 // Scrap kept back from levels for the next store: the hull's repair while
 // it is badly hurt, and fuel while it runs short.
