@@ -66,14 +66,14 @@ constexpr int CHOKING_AIR = 40;
 constexpr int AIR_BACK = 40;
 // Fuel below which a store is worth a detour of this many jumps.
 constexpr int LOW_FUEL = 8;
-constexpr int STORE_DETOUR = 2;
+constexpr int STORE_DETOUR = 4;
 // Fuel the route through a sector leaves for the jump out, the next
 // sector's crossing and a look around it.
 constexpr int FUEL_AT_EXIT = 9;
 // Advances of the fleet a beacon on the route, and the exit, must stay
 // clear of beyond the ship's arrival: an event may hurry the fleet.
 constexpr int FLEET_MARGIN = 1;
-constexpr int EXIT_MARGIN = 2;
+constexpr int EXIT_MARGIN = 1;
 // Worth of a beacon not yet seen, less a little for each jump before it;
 // a store to spend at is worth a few of them, a jump costs a little.
 constexpr int NEW_BEACON = 40;
@@ -81,10 +81,9 @@ constexpr int STORE_WORTH = 100;
 constexpr int JUMP_COST = 2;
 // Scrap worth a visit to a store for.
 constexpr int STORE_SCRAP = 40;
-// What a store visit leaves aboard: fuel up to this much, bought at this
-// price once this much scrap is kept for the hull.
+// What a store visit leaves aboard: fuel up to this much, bought once this
+// much scrap is kept for the hull.
 constexpr int FUEL_BOUGHT = 12;
-constexpr int FUEL_PRICE = 3;
 constexpr int SCRAP_FOR_REPAIRS = 20;
 // Routes looked at before the best so far is taken.
 constexpr int ROUTE_SEARCH = 400000;
@@ -316,7 +315,7 @@ Location *Autopilot::ChooseDestination()
 // A store the map shows is on the way when it lies on a shortest way to the
 // exit and there is scrap to spend; with the hull or the fuel low it is
 // worth a detour of a few jumps, when the fuel left takes the ship there and
-// on to the exit.
+// on to the exit (or, short of fuel, there: the store sells the rest).
 Location *Autopilot::StoreOnTheWay(Location *exit)
 {
     StarMap &map = world.starMap;
@@ -337,7 +336,8 @@ Location *Autopilot::StoreOnTheWay(Location *exit)
         const std::vector<Location *> on = map.Dijkstra(loc, exit, true);
         if (there.size() < 2 || (loc != exit && on.size() < 2)) continue;
         const size_t length = there.size() + on.size();
-        if (int(length) - 2 > ship.fuel_count || int(length) - 1 > direct + detour) continue;
+        const int fuelNeeded = needsFuel ? int(there.size()) - 1 : int(length) - 2;
+        if (fuelNeeded > ship.fuel_count || int(length) - 1 > direct + detour) continue;
         if (!best || length < bestLength) {
             best = loc;
             bestLength = length;
@@ -463,6 +463,24 @@ Location *Autopilot::Roam(Location *exit)
     return all[size_t(best[1])];
 }
 
+// The sector map shows each neighbouring sector's kind by its colour:
+// civilian space has fewer fights and more trade than the clouds of a
+// nebula, and those fewer than hostile space.  The first of the best kind.
+int Autopilot::NextSector() const
+{
+    const Sector *current = world.starMap.currentSector;
+    if (!current) return 0;
+    const auto rank = [](const Sector *sector) {
+        if (sector->type == Sector::SECTOR_CIVILIAN) return 0;
+        return sector->type == Sector::SECTOR_NEBULA ? 1 : 2;
+    };
+    int pick = 0;
+    for (size_t i = 1; i < current->neighbors.size() && i < 2; ++i) {
+        if (rank(current->neighbors[i]) < rank(current->neighbors[size_t(pick)])) pick = int(i);
+    }
+    return pick;
+}
+
 Point Autopilot::OnMap(const GenericButton &button) const
 {
     const Globals::Rect box = button.GetHitBox();
@@ -504,7 +522,7 @@ void Autopilot::Navigate()
         }
         if (map.waiting.Running()) return;
         if (map.bChoosingNewSector) {
-            gui.KeyDown('1', false);
+            gui.KeyDown('1' + NextSector(), false);
         } else if (waitChosen && ship.fuel_count <= 0 && !map.distressButton.state &&
                    map.distressButton.GetActive()) {
             // Stranded, the ship calls for help before it waits: most who
@@ -629,11 +647,18 @@ bool Autopilot::Resting()
 
 // A crew order the game refused (the room full, no way there, the hand
 // stunned) leaves the hand where it was: the order is forgotten so that it
-// is given again, as a player clicks again.
+// is given again, as a player clicks again.  An order whose hand is no
+// longer aboard (the dead are cleared away at a new beacon) is forgotten
+// before its hand is looked at.
 void Autopilot::LapseRefusedOrders()
 {
+    const std::vector<CrewMember *> &aboard = world.playerShip->shipManager->vCrewList;
     for (auto it = sentTo.begin(); it != sentTo.end();) {
         CrewMember *crew = it->first;
+        if (std::find(aboard.begin(), aboard.end(), crew) == aboard.end()) {
+            it = sentTo.erase(it);
+            continue;
+        }
         const bool refused = crew && !crew->IsDead() && crew->GetCurrentSlot().roomId != it->second;
         it = refused ? sentTo.erase(it) : std::next(it);
     }

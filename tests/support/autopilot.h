@@ -7,9 +7,11 @@
 // opens the star map and a pointer move then a click choose the next beacon
 // of a route through the sector that sees as many new beacons (and a store
 // when there is scrap to spend) as the fleet's advance allows, leaving fuel
-// for the next sector, else of the shortest way to the exit (or the
-// next-sector button and key 1 for the first neighbouring sector, or the
-// wait button when the fuel is gone or the flagship is to be waited for);
+// for the next sector, else of the shortest way to the exit, by a store a
+// few jumps off it when the fuel or the hull runs low (or the
+// next-sector button and the key of the neighbouring sector whose kind the
+// map shows safest: civilian space, then a nebula, then hostile space; or
+// the wait button when the fuel is gone or the flagship is to be waited for);
 // the interface starts the jump, the world
 // takes the arrival.  It fires the player's weapons in volleys (missiles
 // as soon as they are ready): while the enemy's shields could stop the
@@ -36,10 +38,11 @@
 // the medical bay (never with the air supply out).  It keeps the helm
 // manned (by a hurt hand when the medical bay heals nobody), clicks
 // system and reactor levels in the upgrades window between
-// fights (the shields' second layer first, then power for the guns
-// carried), and at a store buys hull repairs, then fuel and missiles when
-// short, then (with two shield layers) a gun for an empty mount and a hand
-// for a short crew.  It jumps away when its hull would run out
+// fights (power for a gun carried without it first, then the shields'
+// second layer), keeping scrap back for fuel when short of it and for
+// repairs when the hull is low, and at a store buys fuel when nearly out,
+// hull repairs, then fuel and missiles when short, then a gun for an empty
+// mount and a hand for a short crew.  It jumps away when its hull would run out
 // before the enemy's.  Before jumping on it mends the ship where the beacon
 // does no harm (air, fires, breaches, boarders, systems, the badly hurt);
 // where it does, the pilot keeps the helm so that the drive charges; the
@@ -81,6 +84,9 @@ class WorldManager;
 namespace autopilot {
 
 enum class Ending { None, Victory, Defeat, Cap };
+
+// A jump's fuel at a store, in scrap.
+constexpr int FUEL_PRICE = 3;
 
 const char *EndingName(Ending ending);
 
@@ -179,6 +185,8 @@ private:
     void AnswerDialog();
     // The player's input of this frame toward the next beacon.
     void Navigate();
+    // The neighbouring sector to enter, by its place in the list.
+    int NextSector() const;
     // Points at a spot of the open map, or clicks it once hovered.
     void PointAndClick(Point at, bool hovered);
     // A known store worth the detour on the way to `exit`, or null.

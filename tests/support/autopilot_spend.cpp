@@ -32,17 +32,19 @@ namespace {
 constexpr int KEY_ESCAPE = 27;
 
 // The levels bought, in order: each step is bought whole before the next
-// is considered, so scrap is saved up for it.  Shields first: a second
-// layer stops most of what the early sectors fire; then power for a gun
-// that has none (the weapons' steps are skipped while every gun carried is
-// powered), the engines' dodging, and the air supply, which refills a ship
-// vented or breached in half the time.
+// is considered, so scrap is saved up for it.  Power for a gun carried
+// without it first (the weapons' steps are skipped while every gun carried
+// is powered): a third gun gets through the second shield layer the
+// enemies raise from the third sector on.  Then the shields' own second
+// layer, which stops most of what the early sectors fire, the engines'
+// dodging, and the air supply, which refills a ship vented or breached in
+// half the time.
 struct Step {
     int system;
     int level;
 };
 constexpr Step PLAN[] = {
-    {SYSTEM_SHIELDS, 4}, {SYSTEM_WEAPONS, 4}, {SYSTEM_ENGINES, 3}, {SYSTEM_OXYGEN, 2},  {SYSTEM_ENGINES, 4},
+    {SYSTEM_WEAPONS, 5}, {SYSTEM_SHIELDS, 4}, {SYSTEM_ENGINES, 3}, {SYSTEM_OXYGEN, 2},  {SYSTEM_ENGINES, 4},
     {SYSTEM_PILOT, 2},   {SYSTEM_WEAPONS, 6}, {SYSTEM_SHIELDS, 6}, {SYSTEM_ENGINES, 5}, {SYSTEM_MEDBAY, 2},
     {SYSTEM_ENGINES, 6}, {SYSTEM_PILOT, 3},   {SYSTEM_DOORS, 2},   {SYSTEM_SHIELDS, 8}, {SYSTEM_MEDBAY, 3},
     {SYSTEM_WEAPONS, 8}, {SYSTEM_ENGINES, 8}, {SYSTEM_SENSORS, 2},
@@ -60,13 +62,19 @@ constexpr int POWERED_FULLY[] = {SYSTEM_OXYGEN, SYSTEM_SHIELDS, SYSTEM_ENGINES};
 constexpr int AIR_SPARED = 50;
 constexpr int AIR_LOW = 25;
 
-// Scrap kept back from levels while the hull is badly hurt, for the next
-// store's repairs.
-int RepairReserve(ShipManager &ship, int worldLevel)
+// Fuel the ship keeps scrap back for: a ship stranded mid-sector cannot
+// run from a fight it cannot win.
+constexpr int FUEL_KEPT = 10;
+
+// Scrap kept back from levels for the next store: the hull's repair while
+// it is badly hurt, and fuel while it runs short.
+int Reserve(ShipManager &ship, int worldLevel)
 {
     const std::pair<int, int> hull = ship.ship.hullIntegrity;
-    if (hull.first * 5 > hull.second * 3) return 0;
-    return std::min((hull.second - hull.first) * RepairStoreBox::PricePerPoint(worldLevel), 40);
+    int kept = std::max(FUEL_KEPT - ship.fuel_count, 0) * FUEL_PRICE;
+    if (hull.first * 5 <= hull.second * 3)
+        kept += std::min((hull.second - hull.first) * RepairStoreBox::PricePerPoint(worldLevel), 40);
+    return kept;
 }
 
 }  // namespace
@@ -355,9 +363,12 @@ void Autopilot::SpendScrap()
     CompleteShip *enemy = Enemy();
     // Between fights and jumps, with no other window up.
     if (!ship.GetIsJumping() && !(enemy && enemy->shipManager->GetHostile()) && !world.commandGui->FocusedWindow()) {
-        // Power for every weapon carried comes before any level.
+        // Power for every weapon carried comes before any level, with the
+        // same scrap kept back.
         bool bars = false;
-        while (PowerWanted() > ReactorSize() && BuyReactorBar()) bars = true;
+        while (PowerWanted() > ReactorSize() &&
+               ship.currentScrap - Reserve(ship, world.starMap.worldLevel) >= ReactorPrice() && BuyReactorBar())
+            bars = true;
         if (bars) Line("upgrade reactor to " + std::to_string(ReactorSize()) + " scrap " + std::to_string(ship.currentScrap));
         BuyPlan();
         CloseUpgrades();
@@ -385,7 +396,7 @@ void Autopilot::BuyPlan()
             if (needsBar && ReactorSize() >= ReactorButton::MAX_REACTOR) break;
             const int barPrice = needsBar ? ReactorPrice() : 0;
             // Saved up for: nothing later in the plan is bought first.
-            if (ship.currentScrap - RepairReserve(ship, world.starMap.worldLevel) < price + barPrice) return;
+            if (ship.currentScrap - Reserve(ship, world.starMap.worldLevel) < price + barPrice) return;
             if (needsBar && !BuyReactorBar()) return;
             if (!BuyLevel(step.system)) return;
             ++upgradesBought;

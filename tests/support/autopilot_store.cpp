@@ -29,7 +29,7 @@ constexpr int KEY_ESCAPE = 27;
 // Enough for two sectors' crossings: stores are few.
 constexpr int FUEL_WANTED = 12;
 // Fuel bought even before repairs.
-constexpr int FUEL_FIRST = 5;
+constexpr int FUEL_FIRST = 8;
 constexpr int MISSILES_WANTED = 8;
 
 bool UsesMissiles(ShipManager &ship)
@@ -51,8 +51,6 @@ float Firepower(const WeaponBlueprint &bp)
 
 // Scrap a purchase of gear must leave: a crossing's fuel and a few repairs.
 constexpr int GEAR_RESERVE = 35;
-// Shield level of the second layer.
-constexpr int SECOND_LAYER = 4;
 // Hands enough for the stations, the repairs and a fire at once.
 constexpr int CREW_WANTED = 5;
 
@@ -147,8 +145,8 @@ void Autopilot::ShopAt(Store &store)
     BuyGear(store);
 }
 
-// A gun for an empty mount once the shields hold two layers (the strongest
-// on offer that needs no missiles; the levels to power it follow), then a
+// A gun for an empty mount (the strongest on offer that needs no missiles;
+// the levels to power it follow), then a
 // crew member while the ship is short-handed, each only with the
 // scrap for the fuel and repairs of a crossing left over.
 void Autopilot::BuyGear(Store &store)
@@ -170,10 +168,7 @@ void Autopilot::BuyGear(Store &store)
     const auto affordable = [&](StoreBox *box) {
         return Affordable(box, ship) && box->CanHold() && ship.currentScrap - box->desc.cost >= GEAR_RESERVE;
     };
-    // Not before the shields' second layer, which the scrap goes to first.
-    const ShipSystem *shields = ship.GetSystem(SYSTEM_SHIELDS);
-    const bool shielded = !shields || shields->powerState.second >= SECOND_LAYER;
-    if (gun && shielded && ship.HasSystem(SYSTEM_WEAPONS) && ship.GetWeaponTotal() < ship.myBlueprint.weaponSlots &&
+    if (gun && ship.HasSystem(SYSTEM_WEAPONS) && ship.GetWeaponTotal() < ship.myBlueprint.weaponSlots &&
         affordable(gun)) {
         const std::string name = gun->blueprint->name;
         gun->Activate();
