@@ -15,8 +15,8 @@
 // as soon as they are ready): while the enemy's shields could stop the
 // whole volley everything goes for the shields, and the volley waits for a
 // missile about to fire or on its way there; once the guns get through
-// they go for the enemy's guns, then its shields, then its helm.  It fights
-// on while it is winning (and jumps away once the drive is charged when it
+// they go for the enemy's guns, its drones, its shields, then its helm.
+// It fights on while it is winning (and jumps away once the drive is charged when it
 // is not, or when its guns cannot get through the enemy's shields and it
 // has no missiles; such a fight has its engines and helm mended, manned
 // and powered before the guns).  In a fight the reactor powers the shields,

@@ -461,10 +461,11 @@ int Autopilot::AimRoom(ShipManager &target, int rooms, int volleyShots)
     // While the shields can stop the whole volley, everything goes for
     // them: a missile, which no shield stops, brings them down, and the
     // guns that follow keep them down.  Once the guns get through, they go
-    // for the guns that hurt the ship, then the shields, then the helm;
-    // the missiles too.  A system already wrecked is not shot again.
+    // for the guns that hurt the ship, then the drones' control (its drones
+    // shoot too), then the shields, then the helm; the missiles too.  A
+    // system already wrecked is not shot again.
     const bool shielded = volleyShots <= target.GetShieldPower().second;
-    const std::initializer_list<int> open{SYSTEM_WEAPONS, SYSTEM_SHIELDS, SYSTEM_PILOT};
+    const std::initializer_list<int> open{SYSTEM_WEAPONS, SYSTEM_DRONES, SYSTEM_SHIELDS, SYSTEM_PILOT};
     const std::initializer_list<int> closed{SYSTEM_SHIELDS, SYSTEM_WEAPONS, SYSTEM_PILOT};
     for (int id : shielded ? closed : open) {
         const int room = target.GetSystemRoom(id);
