@@ -113,8 +113,6 @@ struct CrewTask {
     bool station = false;
 };
 constexpr int IDLE_RANK = 1000;
-// Fires rank after the air and before the medical bay.
-constexpr int FIRE_RANK = 27;
 constexpr int STATIONS[] = {SYSTEM_PILOT, SYSTEM_WEAPONS, SYSTEM_ENGINES, SYSTEM_SHIELDS};
 
 int RepairRank(int system, bool choking, bool leaving)
@@ -954,6 +952,9 @@ void Autopilot::TendShip()
     // Out of a fight nothing outranks the air.
     const bool choking = ship.GetOxygenPercentage() < CHOKING_AIR || !fighting;
     const bool leaving = hostile && !FleeReason(*foe->shipManager).empty();
+    // Where the beacon itself does harm the way out comes first too: a
+    // lone hand mends the engines before it takes the helm.
+    const bool wayOut = leaving || (!hostile && fighting);
     const auto boarded = [&](int room) { return room >= 0 && ship.CountCrewShipId(room, 1) > 0; };
     const auto burning = [&](int room) { return room >= 0 && room < int(fires.size()) && fires[room] > 0; };
     // Boarders are fought one room at a time, where most of them are:
@@ -973,10 +974,7 @@ void Autopilot::TendShip()
         CrewTask task;
         task.room = room;
         task.boarders = intruders > 0;
-        task.rank = task.boarders ? 0 : RepairRank(system ? system->iSystemType : -1, choking, leaving);
-        // A fire left to burn spreads into the rooms around it, whatever
-        // its own room holds: it is put out before the stations are kept.
-        if (burning(room)) task.rank = std::min(task.rank, FIRE_RANK);
+        task.rank = task.boarders ? 0 : RepairRank(system ? system->iSystemType : -1, choking, wayOut);
         task.wanted = task.boarders ? intruders + 1 : urgent ? 2 : 1;
         tasks.push_back(task);
     }

@@ -30,9 +30,9 @@
 // (fought one room at a time, by one more hand than there are of them; a
 // hand worn below about a third leaves the fight for the medical bay and
 // comes back healed to three quarters), then each room's trouble by its
-// system's worth in a fight (shields, guns, helm, engines, air, a fire
-// anywhere, medical bay, the rest, rooms without a system last; out of a
-// fight the air first); in a fight the helm, guns, engines and
+// system's worth in a fight (shields, guns, helm, engines, air, medical
+// bay, the rest, rooms without a system last; out of a fight the air
+// first); in a fight the helm, guns, engines and
 // shields are manned when hands allow, and a hand leaves its station only
 // for work worth more; a crew order the game refused is given again.  Out
 // of a fight it lets a ship on fire burn out (three rooms burning, or a
