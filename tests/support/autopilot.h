@@ -49,7 +49,8 @@
 // for a short crew.  It jumps away when its hull would run out
 // before the enemy's.  Before jumping on it mends the ship where the beacon
 // does no harm (air, fires, breaches, boarders, systems, the badly hurt);
-// where it does, the pilot keeps the helm so that the drive charges; the
+// where it does, the pilot keeps the helm so that the drive charges (broken
+// engines and helm are mended before the helm is kept); the
 // badly hurt are waited for only while the medical bay heals them.  After
 // venting, the crew wait in the medical bay for the air; a broken air supply
 // takes the fittest hands first.  Stranded without fuel, it calls for help
