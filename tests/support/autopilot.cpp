@@ -89,6 +89,9 @@ constexpr int SCRAP_FOR_REPAIRS = 20;
 constexpr int ROUTE_SEARCH = 400000;
 // The fleet's centre stops at this x, as far as jumps move it.
 constexpr int FLEET_STOP = 60;
+// Health (a share of the most) below which a hand leaves a fight with
+// boarders to heal.
+constexpr float RETREAT = 0.35f;
 // Rooms on fire at once that are more than the crew can put out.
 constexpr int VENT_AT = 3;
 // Frames a fire may burn out of a fight before the ship is vented.
@@ -929,12 +932,24 @@ void Autopilot::TendShip()
         const std::pair<float, float> health = crew->GetHealth();
         return health.first < health.second * (shortHanded ? 0.25f : upTo);
     };
+    int boarders = 0;
+    for (int room = 0; room < rooms; ++room) boarders += ship.CountCrewShipId(room, 1);
+    // A hand worn down by boarders leaves the fight for the medical bay and
+    // comes back healed, rather than dying at the next blow.
+    const auto outfought = [&](CrewMember *crew) {
+        const int room = crew->GetCurrentRoomId();
+        return room != medbay && ship.CountCrewShipId(room, 1) > 0 &&
+               crew->GetHealth().first < crew->GetHealth().second * RETREAT;
+    };
     // Orders whose crew is gone or whose room is sound again lapse.
     for (auto it = sentTo.begin(); it != sentTo.end();) {
         const bool present = std::find(own.begin(), own.end(), it->first) != own.end();
         // Healed to three quarters is enough to go back to work: with the
-        // air going, full health may never come.
-        const bool healing = present && it->second == medbay && bayHeals && mustRest(it->first, 0.75f);
+        // air going, full health may never come.  With boarders aboard it is
+        // needed, however short of hands the ship is.
+        const std::pair<float, float> health = present ? it->first->GetHealth() : std::pair<float, float>();
+        const bool healing = present && it->second == medbay && bayHeals &&
+                             (mustRest(it->first, 0.75f) || (boarders > 0 && health.first < health.second * 0.75f));
         const bool stillNeeded = healing || std::find(needy.begin(), needy.end(), it->second) != needy.end();
         it = present && stillNeeded ? std::next(it) : sentTo.erase(it);
     }
@@ -945,8 +960,9 @@ void Autopilot::TendShip()
             // A repair under way is finished first unless it would kill.
             const auto order = sentTo.find(crew);
             const bool dying = crew->GetHealth().first < crew->GetHealth().second * 0.2f;
-            if (mustRest(crew, 0.5f) && crew->GetCurrentRoomId() != medbay &&
-                (order == sentTo.end() || (order->second != medbay && dying))) {
+            const bool bound = order != sentTo.end() && order->second == medbay;
+            if (crew->GetCurrentRoomId() != medbay && !bound &&
+                (outfought(crew) || (mustRest(crew, 0.5f) && (order == sentTo.end() || dying)))) {
                 ship.CommandCrewMoveRoom(crew, medbay);
                 sentTo[crew] = medbay;
                 backAtStations = false;
@@ -996,6 +1012,9 @@ void Autopilot::TendShip()
     // Out of a fight nothing outranks the air.
     const bool choking = ship.GetOxygenPercentage() < CHOKING_AIR || !fighting;
     const bool leaving = hostile && !FleeReason(*foe->shipManager).empty();
+    // Where the beacon itself does harm the way out comes first too: a
+    // lone hand mends the engines before it takes the helm.
+    const bool wayOut = leaving || (!hostile && fighting);
     const auto boarded = [&](int room) { return room >= 0 && ship.CountCrewShipId(room, 1) > 0; };
     const auto burning = [&](int room) { return room >= 0 && room < int(fires.size()) && fires[room] > 0; };
     // Boarders are fought one room at a time, where most of them are:
@@ -1015,7 +1034,7 @@ void Autopilot::TendShip()
         CrewTask task;
         task.room = room;
         task.boarders = intruders > 0;
-        task.rank = task.boarders ? 0 : RepairRank(system ? system->iSystemType : -1, choking, leaving);
+        task.rank = task.boarders ? 0 : RepairRank(system ? system->iSystemType : -1, choking, wayOut);
         task.wanted = task.boarders ? intruders + 1 : urgent ? 2 : 1;
         tasks.push_back(task);
     }
@@ -1093,18 +1112,29 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
     int burning = 0;
     for (int count : ship.fireSpreader.roomCount) burning += count > 0;
     // Boarders the crew cannot beat hand to hand choke instead: more of
-    // them than the crew, or a crew worn below half its health.
+    // them than the crew, stronger (health times the blows they deal), or
+    // a crew worn below half its health.
     int boarders = 0;
-    for (int room = 0; room < int(ship.ship.vRoomList.size()); ++room) boarders += ship.CountCrewShipId(room, 1);
-    float health = 0.0f, healthMax = 0.0f;
+    float theirStrength = 0.0f;
+    for (CrewMember *crew : ship.vCrewList) {
+        if (!crew || crew->IsDead() || crew->iShipId == ship.iShipId || crew->GetCurrentShip() != ship.iShipId) continue;
+        ++boarders;
+        theirStrength += crew->GetHealth().first * crew->GetDamageMultiplier();
+    }
+    float health = 0.0f, healthMax = 0.0f, strength = 0.0f;
     for (CrewMember *crew : own) {
         health += crew->GetHealth().first;
         healthMax += crew->GetHealth().second;
+        strength += crew->GetHealth().first * crew->GetDamageMultiplier();
     }
-    const bool overrun = boarders > 0 && (boarders > int(own.size()) || health * 2.0f < healthMax);
+    const bool overrun =
+        boarders > 0 && (boarders > int(own.size()) || health * 2.0f < healthMax || theirStrength > strength);
     // Where the beacon itself sets fires (a sun) or breaks the hull, the
-    // pilot stays at the helm so that the drive charges: the way out.
-    if (AtHazard() && !venting) {
+    // pilot stays at the helm so that the drive charges: the way out.  A
+    // storm only weakens the reactor.
+    const Location *here = world.starMap.currentLoc;
+    const bool stormy = here && here->GetEnvironment() == ENV_STORM;
+    if (AtHazard() && !stormy && !venting) {
         airing = false;
         return false;
     }
@@ -1127,8 +1157,9 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
         // air supply is out would not get its air back.
         CompleteShip *enemy = Enemy();
         const bool fighting = enemy && enemy->shipManager->GetHostile();
+        // The supply takes its bar back from the guns (see airFirst).
         const ShipSystem *oxygen = ship.GetSystem(SYSTEM_OXYGEN);
-        const bool refills = oxygen && oxygen->healthState.first > 0 && oxygen->powerState.first > 0;
+        const bool refills = oxygen && oxygen->healthState.first > 0;
         // A fire the crew have not put out in a while is more than they
         // can keep up with, however few rooms burn.
         if (burning == 0 || fighting) fireFrom = -1;

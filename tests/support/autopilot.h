@@ -17,25 +17,32 @@
 // as soon as they are ready): while the enemy's shields could stop the
 // whole volley everything goes for the shields, and the volley waits for a
 // missile about to fire or on its way there; once the guns get through
-// they go for the enemy's guns, then its shields, then its helm.  It fights
-// on while it is winning (and jumps away once the drive is charged when it
+// they go for the enemy's guns, its drones, its shields, then its helm.
+// It fights on while it is winning (and jumps away once the drive is charged when it
 // is not, or when its guns cannot get through the enemy's shields and it
 // has no missiles; such a fight has its engines and helm mended, manned
 // and powered before the guns).  In a fight the reactor powers the shields,
-// then the guns, then the engines and the air (the air first again when it
-// runs low); out of one the guns give their power back to the air, the
+// then the guns (a missile first when the enemy's shields stop the other
+// guns whole), then the engines and the air (the air first again when it
+// runs low or the ship is vented); the medical bay keeps a bar, taken from
+// the last gun, while a hand is badly hurt or boarders have hurt the crew.
+// Out of a fight the guns give their power back to the air, the
 // shields and the engines, the engines taking a bar from the shields when
 // a storm leaves too little to leave.  The crew's work is ranked: boarders
-// (fought one room at a time, by one more hand than there are of them),
-// then each room's trouble by its system's worth in a fight (shields, guns,
-// helm, engines, air, medical bay, the rest, rooms without a system last;
-// out of a fight the air first); in a fight the helm, guns, engines and
+// (fought one room at a time, by one more hand than there are of them; a
+// hand worn below about a third leaves the fight for the medical bay and
+// comes back healed to three quarters), then each room's trouble by its
+// system's worth in a fight (shields, guns, helm, engines, air, medical
+// bay, the rest, rooms without a system last; out of a fight the air
+// first); in a fight the helm, guns, engines and
 // shields are manned when hands allow, and a hand leaves its station only
 // for work worth more; a crew order the game refused is given again.  Out
 // of a fight it lets a ship on fire burn out (three rooms burning, or a
-// fire not put out in half a minute), and at any time boarders the crew
-// cannot beat choke, by opening its doors to space with the crew shut in
-// the medical bay (never with the air supply out).  It keeps the helm
+// fire not put out in half a minute), and at any time (a storm included)
+// boarders the crew cannot beat (more of them, stronger by health times
+// the blows they deal, or a crew below half its health) choke, by opening
+// its doors to space with the crew shut in the medical bay (never with the
+// air supply wrecked).  It keeps the helm
 // manned (by a hurt hand when the medical bay heals nobody), clicks
 // system and reactor levels in the upgrades window between
 // fights (power for a gun carried without it first, then the shields'
@@ -45,7 +52,8 @@
 // mount and a hand for a short crew.  It jumps away when its hull would run out
 // before the enemy's.  Before jumping on it mends the ship where the beacon
 // does no harm (air, fires, breaches, boarders, systems, the badly hurt);
-// where it does, the pilot keeps the helm so that the drive charges; the
+// where it does, the pilot keeps the helm so that the drive charges (broken
+// engines and helm are mended before the helm is kept); the
 // badly hurt are waited for only while the medical bay heals them.  After
 // venting, the crew wait in the medical bay for the air; a broken air supply
 // takes the fittest hands first.  Stranded without fuel, it calls for help

@@ -210,12 +210,18 @@ void Autopilot::PowerSystems()
     ShipManager &ship = *world.playerShip->shipManager;
     bool hurt = false;
     bool badlyHurt = false;
+    bool boarded = false;
     for (CrewMember *crew : ship.vCrewList) {
-        if (!crew || crew->IsDead() || crew->intruder) continue;
+        if (!crew || crew->IsDead()) continue;
+        boarded = boarded || crew->iShipId != ship.iShipId;
+        if (crew->intruder || crew->iShipId != ship.iShipId) continue;
         const std::pair<float, float> health = crew->GetHealth();
         hurt = hurt || health.first < health.second;
         badlyHurt = badlyHurt || health.first < health.second * 0.5f;
     }
+    // Hands fighting boarders come to the medical bay to heal between
+    // blows: it keeps its bar as for the badly hurt.
+    badlyHurt = badlyHurt || (boarded && hurt);
     CompleteShip *enemy = Enemy();
     const bool fighting = enemy && enemy->shipManager->GetHostile();
     if (fighting) {
@@ -251,9 +257,10 @@ void Autopilot::PowerSystems()
     for (ProjectileFactory *weapon : ship.GetWeaponList()) armed = armed && (!weapon || weapon->powered);
     if (fighting && !badlyHurt && !armed && medbay->powerState.first > 0) {
         medbay->DecreasePower(true);
-    } else if (fighting && badlyHurt && medbay->powerState.first == 0) {
-        // A bar left over (the guns wrecked, say) heals the crew meanwhile.
-        ship.IncreaseSystemPower(SYSTEM_MEDBAY);
+    } else if (fighting && badlyHurt && medbay->powerState.first == 0 && medbay->healthState.first > 0) {
+        // The badly hurt are healed before the last gun fires: a crew lost
+        // loses the ship however the guns do.
+        if (!ship.IncreaseSystemPower(SYSTEM_MEDBAY) && DePowerLastGun()) ship.IncreaseSystemPower(SYSTEM_MEDBAY);
     } else if (!fighting && medbay->powerState.first == 0) {
         if (!ship.IncreaseSystemPower(SYSTEM_MEDBAY) && hurt && DePowerLastGun()) ship.IncreaseSystemPower(SYSTEM_MEDBAY);
     }
@@ -281,8 +288,9 @@ void Autopilot::PowerForFight(bool badlyHurt)
         return system ? system->powerState.first : 0;
     };
     const int air = ship.GetOxygenPercentage();
-    if (air < AIR_LOW) airFirst = true;
-    if (air > AIR_SPARED) airFirst = false;
+    // A ship vented, or refilling after, wants its air back first.
+    if (air < AIR_LOW || venting || airing) airFirst = true;
+    else if (air > AIR_SPARED) airFirst = false;
     std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
     // Bars the donors can give, in the order they give them: systems
     // down to a floor, then the guns from the last.
@@ -342,6 +350,27 @@ void Autopilot::PowerForFight(bool badlyHurt)
     ShipSystem *engines = ship.GetSystem(SYSTEM_ENGINES);
     while (leaving && engines && engines->powerState.first < std::min(engines->powerState.second, engines->healthState.first) &&
            makeRoom(1, true) && ship.IncreaseSystemPower(SYSTEM_ENGINES)) {
+    }
+    // Guns the enemy's shields stop whole give their bars to a missile
+    // first: it passes the shields, and takes a layer down for them.
+    int laserShots = 0;
+    for (ProjectileFactory *weapon : weapons) {
+        if (weapon && weapon->blueprint && weapon->blueprint->missiles == 0)
+            laserShots += std::max(weapon->blueprint->shots, 1);
+    }
+    const bool stopped = enemy && laserShots <= enemy->shipManager->GetShieldPower().second;
+    const auto isMissile = [](const ProjectileFactory *weapon) {
+        return weapon && weapon->blueprint && weapon->blueprint->missiles > 0;
+    };
+    if (stopped && ship.GetMissileCount() > 0) {
+        std::stable_partition(weapons.begin(), weapons.end(), isMissile);
+        for (ProjectileFactory *weapon : weapons) {
+            if (!isMissile(weapon) || weapon->powered || ship.PowerWeapon(weapon, true, false)) continue;
+            for (auto it = weapons.rbegin(); it != weapons.rend() && !weapon->powered; ++it) {
+                if (!isMissile(*it) && (*it)->powered && ship.DePowerWeapon(*it, true))
+                    ship.PowerWeapon(weapon, true, false);
+            }
+        }
     }
     for (ProjectileFactory *weapon : weapons) {
         if (!weapon || weapon->powered || !weapon->blueprint) continue;
@@ -443,10 +472,11 @@ int Autopilot::AimRoom(ShipManager &target, int rooms, int volleyShots)
     // While the shields can stop the whole volley, everything goes for
     // them: a missile, which no shield stops, brings them down, and the
     // guns that follow keep them down.  Once the guns get through, they go
-    // for the guns that hurt the ship, then the shields, then the helm;
-    // the missiles too.  A system already wrecked is not shot again.
+    // for the guns that hurt the ship, then the drones' control (its drones
+    // shoot too), then the shields, then the helm; the missiles too.  A
+    // system already wrecked is not shot again.
     const bool shielded = volleyShots <= target.GetShieldPower().second;
-    const std::initializer_list<int> open{SYSTEM_WEAPONS, SYSTEM_SHIELDS, SYSTEM_PILOT};
+    const std::initializer_list<int> open{SYSTEM_WEAPONS, SYSTEM_DRONES, SYSTEM_SHIELDS, SYSTEM_PILOT};
     const std::initializer_list<int> closed{SYSTEM_SHIELDS, SYSTEM_WEAPONS, SYSTEM_PILOT};
     for (int id : shielded ? closed : open) {
         const int room = target.GetSystemRoom(id);
