@@ -1319,7 +1319,7 @@ void Autopilot::Frame()
     if (onFrame) onFrame();
 }
 
-Played PlayRun(unsigned int seed, int cap)
+Played PlayRun(unsigned int seed, int cap, int difficulty)
 {
     Played played;
     Session session;
@@ -1327,6 +1327,7 @@ Played PlayRun(unsigned int seed, int cap)
         ADD_FAILURE() << session.Error();
         return played;
     }
+    Settings::SetDifficulty(difficulty);
     std::unique_ptr<WorldManager> world = session.StartRun(seed);
     if (!world) {
         ADD_FAILURE() << "the player ship cannot be built";

@@ -350,6 +350,7 @@ struct Played {
     std::vector<int> scrapBySector;
 };
 
-Played PlayRun(unsigned int seed, int cap);
+// `difficulty` as the hangar sets it: 0 easy, 1 normal, 2 hard.
+Played PlayRun(unsigned int seed, int cap, int difficulty = 1);
 
 }  // namespace autopilot

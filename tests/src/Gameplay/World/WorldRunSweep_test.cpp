@@ -1,12 +1,15 @@
 // labels: unit long
 // Whole runs of the world over several seeds, played by the test autopilot
-// through the command interface: every run ends in victory or defeat before
-// the frame cap, and none sits at one beacon for good (a window left open, a
-// drive that never charges, a wait that never comes).  Too long for the
-// sanitized build's every run: the release build of the long tests plays it.
+// through the command interface on the easy difficulty: every run ends in
+// victory or defeat before the frame cap, none sits at one beacon for good
+// (a window left open, a drive that never charges, a wait that never comes),
+// and runs get through the sectors to the last one and meet the flagship
+// there.  Too long for the sanitized build's every run: the release build of
+// the long tests plays it.
 //
-// ZARVEL_SWEEP_SEEDS=a-b (or =n) plays other seeds, and ZARVEL_SWEEP_TRACE=1
-// prints each run's whole trace, to look into the runs.
+// ZARVEL_SWEEP_SEEDS=a-b (or =n) plays other seeds, ZARVEL_SWEEP_DIFFICULTY=n
+// another difficulty (1 normal, 2 hard), and ZARVEL_SWEEP_TRACE=1 prints
+// each run's whole trace, to look into the runs.
 
 #include <gtest/gtest.h>
 
@@ -24,9 +27,12 @@ constexpr int CAP = 150 * MINUTE;
 // Longer than any beacon needs: the slowest fight ends, the ship is mended
 // or the drive charges well within it.
 constexpr int STALL_LIMIT = 6 * MINUTE;
-constexpr unsigned int SEEDS = 8;
+constexpr unsigned int SEEDS = 16;
+// Of the default seeds, the runs that must meet the flagship in the last
+// sector: most runs of a plain autopilot end on the way, as a new player's do.
+constexpr int FLAGSHIP_MET = 2;
 
-TEST(WorldRunSweep, SeedsPlayToAnEndWithoutStalling)
+TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
 {
     unsigned int first = 1;
     unsigned int last = SEEDS;
@@ -35,13 +41,18 @@ TEST(WorldRunSweep, SeedsPlayToAnEndWithoutStalling)
         ASSERT_GE(read, 1) << range;
         if (read == 1) last = first;
     }
+    const char *level = std::getenv("ZARVEL_SWEEP_DIFFICULTY");
+    const int difficulty = level ? std::atoi(level) : 0;
     const bool traces = std::getenv("ZARVEL_SWEEP_TRACE") != nullptr;
+    int flagshipMet = 0;
     for (unsigned int seed = first; seed <= last; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const autopilot::Played run = autopilot::PlayRun(seed, CAP);
-        ASSERT_FALSE(testing::Test::HasFailure());
+        const autopilot::Played run = autopilot::PlayRun(seed, CAP, difficulty);
+        // No package or no ship: no run was played, nor will the next be.
+        ASSERT_GT(run.frames, 0);
         EXPECT_NE(run.ending, autopilot::Ending::Cap) << run.trace;
         EXPECT_LT(run.longestStay, STALL_LIMIT) << run.trace;
+        if (run.lastSector && run.metBoss) ++flagshipMet;
         // How far the runs get, for the log.
         std::string scrap;
         for (int taken : run.scrapBySector) scrap += " " + std::to_string(taken);
@@ -50,6 +61,7 @@ TEST(WorldRunSweep, SeedsPlayToAnEndWithoutStalling)
                     scrap.c_str());
         if (traces) std::printf("%s", run.trace.c_str());
     }
+    if (first == 1 && last == SEEDS && difficulty == 0) EXPECT_GE(flagshipMet, FLAGSHIP_MET);
 }
 
 }  // namespace

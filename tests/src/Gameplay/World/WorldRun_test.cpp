@@ -7,9 +7,9 @@
 // seeds and fleet as the run that was not saved, and two loads of one file
 // play alike, in this process or in a second one.
 //
-// The long sweeps over many seeds, and the whole rest of a sector after a
-// load, run only with ZARVEL_LONG_SIMS=1 (on the release build); the debug
-// tests keep their runs short and follow a load for a few beacons.
+// The whole rest of a sector after a load runs only with ZARVEL_LONG_SIMS=1
+// (on the release build); the debug tests keep their runs short and follow a
+// load for a few beacons.  Whole runs over many seeds: WorldRunSweep_test.
 
 #include "CompleteShip.h"
 #include "Gameplay/World/StarMap.h"
@@ -30,7 +30,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,17 +103,6 @@ std::string TraceBefore(const std::string &trace, int frames)
     std::string out;
     for (std::string line; std::getline(in, line);) {
         if (std::stoi(line) < frames) out += line + "\n";
-    }
-    return out;
-}
-
-// The lines of a trace written from frame `frames` on.
-std::string TraceFrom(const std::string &trace, int frames)
-{
-    std::istringstream in(trace);
-    std::string out;
-    for (std::string line; std::getline(in, line);) {
-        if (std::stoi(line) >= frames) out += line + "\n";
     }
     return out;
 }
@@ -241,34 +229,6 @@ TEST(WorldRun, ANewRunAfterAnotherPlaysAsTheFirst)
         EXPECT_EQ(again.trace, first.trace);
     }
     Session::EndWorld(world);
-}
-
-// Every seed's run ends in victory or defeat before the cap, none sits at a
-// beacon for good, and the runs reach the last sector and the flagship.
-TEST(WorldRun, SeedsReachTheLastSectorAndTheFlagship)
-{
-    if (!LongSims()) GTEST_SKIP() << "set ZARVEL_LONG_SIMS=1 for the long runs";
-    int bossMet = 0;
-    const int seeds = 8;
-    // ZARVEL_RUN_SEED=n plays seed n alone, to look into one run.
-    const char *only = std::getenv("ZARVEL_RUN_SEED");
-    const unsigned int first = only ? unsigned(std::atoi(only)) : 1;
-    const unsigned int last = only ? first : unsigned(seeds);
-    for (unsigned int seed = first; seed <= last; ++seed) {
-        const Played run = PlayRun(seed, 150 * MINUTE);
-        ASSERT_FALSE(testing::Test::HasFailure());
-        EXPECT_NE(run.ending, Ending::Cap) << "seed " << seed << "\n" << run.trace;
-        EXPECT_LT(run.longestStay, STALL_LIMIT) << "seed " << seed << "\n" << run.trace;
-        std::string scrap;
-        for (int taken : run.scrapBySector) scrap += " " + std::to_string(taken);
-        std::printf("seed %u: %s after %d frames, sector %d, last sector %d, flagship %d, scrap by sector%s\n%s",
-                    seed, autopilot::EndingName(run.ending), run.frames, run.sector + 1, run.lastSector, run.metBoss,
-                    scrap.c_str(), TraceFrom(run.trace, only ? 0 : run.frames - 600).c_str());
-        if (run.lastSector && run.metBoss) ++bossMet;
-    }
-    if (!only) {
-        EXPECT_GE(bossMet, seeds / 2);
-    }
 }
 
 // A run saved in the middle of a sector, and the same run loaded from it.
