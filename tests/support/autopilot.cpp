@@ -1032,10 +1032,10 @@ void Autopilot::TendShip()
     // A hand its room would kill leaves it: for the medical bay when it
     // heals and is safe, else for the nearest safe room.
     const bool bayWorks = medical && medical->healthState.first > 0 && medical->powerState.first > 0 && bayHeals;
+    const auto safe = [&](int to) { return to >= 0 && !burning(to) && !airless(to) && !boarded(to); };
     for (CrewMember *crew : own) {
         const int room = crew->GetCurrentRoomId();
         const auto order = sentTo.find(crew);
-        const auto safe = [&](int to) { return to >= 0 && !burning(to) && !airless(to) && !boarded(to); };
         const bool bound = order != sentTo.end() && safe(order->second) && order->second != room;
         if (sendable(crew, room) || bound) continue;
         int refuge = bayWorks && safe(medbay) ? medbay : -1;
@@ -1066,12 +1066,11 @@ void Autopilot::TendShip()
         const int helm = ship.GetSystemRoom(SYSTEM_PILOT);
         bool manned = helm < 0;
         for (CrewMember *crew : own) manned = manned || crew->GetCurrentSlot().roomId == helm;
-        const bool bayHelps = medical && medical->healthState.first > 0 && medical->powerState.first > 0 && bayHeals;
         CrewMember *pilot = nullptr;
         for (CrewMember *crew : own) {
             if (manned) break;
             const bool free = !sentTo.count(crew) && !mustRest(crew, 0.5f);
-            if (!free && bayHelps) continue;
+            if (!free && bayWorks) continue;
             if (free) {
                 pilot = crew;
                 break;
