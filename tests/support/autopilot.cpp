@@ -17,6 +17,7 @@
 #include "Ship/ShipGraph.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/PowerManager.h"
+#include "Ship/ShipSystems/OxygenSystem.h"
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/CommandGui.h"
 #include "UserInterface/MouseControl.h"
@@ -93,9 +94,17 @@ constexpr int FLEET_STOP = 60;
 // boarders to heal.
 constexpr float RETREAT = 0.35f;
 // Rooms on fire at once that are more than the crew can put out.
-constexpr int VENT_AT = 3;
+constexpr int VENT_AT = 2;
 // Frames a fire may burn out of a fight before the ship is vented.
-constexpr int FIRE_FRAMES = 30 * 60;
+constexpr int FIRE_FRAMES = 15 * 60;
+// Health a hand needs for each burning square of a room to put the fire
+// out there and live: a square burns a hand for about twenty points before
+// it is out.
+constexpr float FIRE_HEALTH = 25.0f;
+// Air (in percent) of a room that chokes the hands in it, and the share of
+// its health a hand needs to work there.
+constexpr float AIRLESS = 5.0f;
+constexpr float AIRLESS_HEALTH = 0.3f;
 double clockMs = 1000.0;
 double Clock() { return clockMs; }
 
@@ -115,6 +124,24 @@ struct CrewTask {
 };
 constexpr int IDLE_RANK = 1000;
 constexpr int STATIONS[] = {SYSTEM_PILOT, SYSTEM_WEAPONS, SYSTEM_ENGINES, SYSTEM_SHIELDS};
+
+// Rank of a burning room whose system keeps the crew alive or the ship
+// able to fight and leave: before other repairs and the stations.
+constexpr int VITAL_FIRE_RANK = 7;
+// Rank of the medical bay's repair while a hand is badly hurt.
+constexpr int HEALING_RANK = 4;
+
+bool Vital(int system)
+{
+    switch (system) {
+    case SYSTEM_OXYGEN:
+    case SYSTEM_MEDBAY:
+    case SYSTEM_SHIELDS:
+    case SYSTEM_PILOT:
+    case SYSTEM_ENGINES: return true;
+    default: return false;
+    }
+}
 
 int RepairRank(int system, bool choking, bool leaving)
 {
@@ -891,7 +918,40 @@ void Autopilot::TendShip()
             own.push_back(crew);
     }
     const int medbay = ship.GetSystemRoom(SYSTEM_MEDBAY);
-    if (Vent(own, medbay)) return;
+    const auto burning = [&](int room) { return room >= 0 && room < int(fires.size()) && fires[room] > 0; };
+    const auto boarded = [&](int room) { return room >= 0 && ship.CountCrewShipId(room, 1) > 0; };
+    // A hand works in a room only where it would live to finish: a fire
+    // burns it for each square, a room without air chokes it.
+    const auto fireNeed = [&](CrewMember *crew, int room) {
+        return burning(room) && crew->CanBurn() ? FIRE_HEALTH * float(fires[size_t(room)]) : 0.0f;
+    };
+    const auto airless = [&](int room) {
+        const OxygenSystem *air = ship.oxygenSystem;
+        return air && room >= 0 && room < int(air->oxygenLevels.size()) && air->GetOxygenLevel(room) <= AIRLESS;
+    };
+    const auto fitFor = [&](CrewMember *crew, int room) {
+        const std::pair<float, float> health = crew->GetHealth();
+        const float airNeed = airless(room) && crew->CanSuffocate() ? health.second * AIRLESS_HEALTH : 0.0f;
+        return health.first >= fireNeed(crew, room) + airNeed;
+    };
+    // A room without air that no hand is fit for still takes the fittest:
+    // left alone it never gets its air back.
+    std::vector<bool> anyFit(size_t(std::max(rooms, 0)), false);
+    for (int room = 0; room < rooms; ++room) {
+        for (CrewMember *crew : own) anyFit[size_t(room)] = anyFit[size_t(room)] || fitFor(crew, room);
+    }
+    const auto sendable = [&](CrewMember *crew, int room) {
+        return fitFor(crew, room) || (room >= 0 && room < rooms && !anyFit[size_t(room)] && !burning(room));
+    };
+    // A fire no hand aboard could put out and live is starved of air.
+    bool beyondCrew = false;
+    for (int room = 0; room < rooms; ++room) {
+        if (!burning(room)) continue;
+        bool fit = false;
+        for (CrewMember *crew : own) fit = fit || crew->GetHealth().first >= fireNeed(crew, room);
+        beyondCrew = beyondCrew || !fit;
+    }
+    if (Vent(own, medbay, beyondCrew)) return;
     // With the air running out and its supply broken, mending the supply
     // comes before all else, by the fittest hands; the others wait in the
     // medical bay, which cannot outheal a want of air where they stand.
@@ -969,6 +1029,30 @@ void Autopilot::TendShip()
             }
         }
     }
+    // A hand its room would kill leaves it: for the medical bay when it
+    // heals and is safe, else for the nearest safe room.
+    const bool bayWorks = medical && medical->healthState.first > 0 && medical->powerState.first > 0 && bayHeals;
+    const auto safe = [&](int to) { return to >= 0 && !burning(to) && !airless(to) && !boarded(to); };
+    for (CrewMember *crew : own) {
+        const int room = crew->GetCurrentRoomId();
+        const auto order = sentTo.find(crew);
+        const bool bound = order != sentTo.end() && safe(order->second) && order->second != room;
+        if (sendable(crew, room) || bound) continue;
+        int refuge = bayWorks && safe(medbay) ? medbay : -1;
+        const ShipGraph *graph = ShipGraph::GetShipInfo(ship.iShipId);
+        for (int to : graph ? graph->GetConnectedRooms(room, false) : std::vector<int>()) {
+            if (refuge < 0 && safe(to)) refuge = to;
+        }
+        for (int to = 0; to < rooms && refuge < 0; ++to) {
+            if (safe(to)) refuge = to;
+        }
+        if (refuge < 0) continue;
+        ship.CommandCrewMoveRoom(crew, refuge);
+        sentTo[crew] = refuge;
+        backAtStations = false;
+    }
+    bool badlyHurt = false;
+    for (CrewMember *crew : own) badlyHurt = badlyHurt || crew->GetHealth().first < crew->GetHealth().second * 0.5f;
     const bool fighting = hostile || AtHazard();
     if (needy.empty() && !fighting) {
         if (!backAtStations && sentTo.empty()) {
@@ -982,12 +1066,11 @@ void Autopilot::TendShip()
         const int helm = ship.GetSystemRoom(SYSTEM_PILOT);
         bool manned = helm < 0;
         for (CrewMember *crew : own) manned = manned || crew->GetCurrentSlot().roomId == helm;
-        const bool bayHelps = medical && medical->healthState.first > 0 && medical->powerState.first > 0 && bayHeals;
         CrewMember *pilot = nullptr;
         for (CrewMember *crew : own) {
             if (manned) break;
             const bool free = !sentTo.count(crew) && !mustRest(crew, 0.5f);
-            if (!free && bayHelps) continue;
+            if (!free && bayWorks) continue;
             if (free) {
                 pilot = crew;
                 break;
@@ -1015,8 +1098,6 @@ void Autopilot::TendShip()
     // Where the beacon itself does harm the way out comes first too: a
     // lone hand mends the engines before it takes the helm.
     const bool wayOut = leaving || (!hostile && fighting);
-    const auto boarded = [&](int room) { return room >= 0 && ship.CountCrewShipId(room, 1) > 0; };
-    const auto burning = [&](int room) { return room >= 0 && room < int(fires.size()) && fires[room] > 0; };
     // Boarders are fought one room at a time, where most of them are:
     // hands split between rooms lose both fights.
     int boardedRoom = -1;
@@ -1034,7 +1115,13 @@ void Autopilot::TendShip()
         CrewTask task;
         task.room = room;
         task.boarders = intruders > 0;
-        task.rank = task.boarders ? 0 : RepairRank(system ? system->iSystemType : -1, choking, wayOut);
+        const int type = system ? system->iSystemType : -1;
+        task.rank = task.boarders ? 0 : RepairRank(type, choking, wayOut);
+        // A fire where the crew's air, healing, shields or way out are
+        // kept spreads into what matters most: the fit put it out first.
+        if (!task.boarders && burning(room) && Vital(type)) task.rank = std::min(task.rank, VITAL_FIRE_RANK);
+        // Hands that need healing need a bay that heals.
+        if (!task.boarders && type == SYSTEM_MEDBAY && badlyHurt) task.rank = HEALING_RANK;
         task.wanted = task.boarders ? intruders + 1 : urgent ? 2 : 1;
         tasks.push_back(task);
     }
@@ -1068,7 +1155,7 @@ void Autopilot::TendShip()
         int hands = 0;
         for (CrewMember *crew : own) {
             if (hands >= task.wanted) break;
-            if (held[crew] == IDLE_RANK && goal(crew) == task.room) {
+            if (held[crew] == IDLE_RANK && goal(crew) == task.room && sendable(crew, task.room)) {
                 held[crew] = task.rank;
                 ++hands;
             }
@@ -1080,9 +1167,12 @@ void Autopilot::TendShip()
                 if (held[crew] != IDLE_RANK) continue;
                 // Against boarders only the fit.
                 if (task.boarders && mustRest(crew, 0.5f)) continue;
+                if (!sendable(crew, task.room)) continue;
                 const int worth = worthAt(goal(crew), task.rank);
                 if (worth <= task.rank) continue;
-                if (worth > pickWorth) {
+                // Of hands as free, the fittest goes to a fire.
+                if (worth > pickWorth || (worth == pickWorth && burning(task.room) &&
+                                          crew->GetHealth().first > pick->GetHealth().first)) {
                     pick = crew;
                     pickWorth = worth;
                 }
@@ -1106,7 +1196,7 @@ void Autopilot::CountScrap()
     lastScrap = scrap;
 }
 
-bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
+bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay, bool beyondCrew)
 {
     ShipManager &ship = *world.playerShip->shipManager;
     int burning = 0;
@@ -1166,20 +1256,28 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
         else if (fireFrom < 0) fireFrom = frames;
         const bool lasting = fireFrom >= 0 && frames - fireFrom > FIRE_FRAMES;
         if (!refills || (fighting && !overrun)) return false;
-        if ((burning < VENT_AT && !lasting && !overrun) || medbay < 0 || !ship.DoorsFunction()) return false;
+        if (burning < VENT_AT && !lasting && !overrun && !(burning > 0 && beyondCrew)) return false;
+        shelter = Shelter(medbay);
+        if (shelter < 0 || !ship.DoorsFunction()) return false;
         // Inner doors first; a second call opens the airlocks.
         ship.ship.ManipulateAllDoors(true);
         ship.ship.ManipulateAllDoors(true);
-        for (CrewMember *crew : own) {
-            if (crew->GetCurrentRoomId() != medbay) ship.CommandCrewMoveRoom(crew, medbay);
-            sentTo[crew] = medbay;
-        }
-        backAtStations = false;
+        ShelterCrew(own);
         venting = true;
         Line("vent the ship: " + std::to_string(burning) + " rooms burning, " + std::to_string(boarders) +
-             " boarders");
+             " boarders, the crew in room " + std::to_string(shelter));
+    } else if (shelter >= 0 && ship.fireSpreader.roomCount[size_t(shelter)] > 0) {
+        // The fire reached the shelter, whose shut doors keep it burning:
+        // its air goes too, and the crew move to a room that does not burn.
+        const int next = Shelter(medbay);
+        if (next >= 0 && next != shelter) {
+            ship.ship.ManipulateDoors(shelter, true);
+            shelter = next;
+            ShelterCrew(own);
+            Line("the crew move to room " + std::to_string(shelter));
+        }
     }
-    ship.ship.ManipulateDoors(medbay, false);
+    if (shelter >= 0) ship.ship.ManipulateDoors(shelter, false);
     if ((burning > 0 || boarders > 0) && ship.DoorsFunction()) return true;
     ship.ship.ManipulateAllDoors(false);
     venting = false;
@@ -1187,6 +1285,43 @@ bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay)
     fireFrom = -1;
     Line("doors shut");
     return true;
+}
+
+int Autopilot::Shelter(int medbay)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    const std::vector<int> &fires = ship.fireSpreader.roomCount;
+    const auto safe = [&](int room) {
+        return room >= 0 && room < int(fires.size()) && fires[size_t(room)] == 0 &&
+               ship.CountCrewShipId(room, 1) == 0 && ship.ship.ContainsHullBreach(room).second == 0;
+    };
+    if (safe(medbay)) return medbay;
+    // Else the room with the fewest burning rooms next to it, where the
+    // fire takes longest to come.
+    const ShipGraph *graph = ShipGraph::GetShipInfo(ship.iShipId);
+    int best = -1, bestNear = 0;
+    for (int room = 0; room < int(fires.size()); ++room) {
+        if (!safe(room)) continue;
+        int near = 0;
+        for (int next : graph ? graph->GetConnectedRooms(room, false) : std::vector<int>()) {
+            near += next >= 0 && next < int(fires.size()) && fires[size_t(next)] > 0;
+        }
+        if (best < 0 || near < bestNear) {
+            best = room;
+            bestNear = near;
+        }
+    }
+    return best;
+}
+
+void Autopilot::ShelterCrew(const std::vector<CrewMember *> &own)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    for (CrewMember *crew : own) {
+        if (crew->GetCurrentRoomId() != shelter) ship.CommandCrewMoveRoom(crew, shelter);
+        sentTo[crew] = shelter;
+    }
+    backAtStations = false;
 }
 
 void Autopilot::SendToMendAir(const std::vector<CrewMember *> &own, int medbay, int hands, bool keepPilot)

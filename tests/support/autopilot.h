@@ -25,7 +25,9 @@
 // then the guns (a missile first when the enemy's shields stop the other
 // guns whole), then the engines and the air (the air first again when it
 // runs low or the ship is vented); the medical bay keeps a bar, taken from
-// the last gun, while a hand is badly hurt or boarders have hurt the crew.
+// the last gun, while a hand is badly hurt or boarders have hurt the crew;
+// with the air nearly gone and its supply unpowered, the medical bay, else
+// a shield layer, gives the supply its bar.
 // Out of a fight the guns give their power back to the air, the
 // shields and the engines, the engines taking a bar from the shields when
 // a storm leaves too little to leave.  The crew's work is ranked: boarders
@@ -34,15 +36,26 @@
 // comes back healed to three quarters), then each room's trouble by its
 // system's worth in a fight (shields, guns, helm, engines, air, medical
 // bay, the rest, rooms without a system last; out of a fight the air
-// first); in a fight the helm, guns, engines and
+// first; a fire in the air supply, medical bay, shields, helm or engines
+// before other repairs and the stations, the fittest of the hands as free
+// going; the medical bay's repair first after boarders while a hand is
+// badly hurt).  A hand works only where it would live to finish: 25
+// health (a human's quarter) for each burning square of a room, a third of
+// its most more in a room without air (which, when no hand is that fit,
+// takes the fittest); a
+// hand its room would kill leaves it for the medical bay when that heals,
+// else for the nearest room that neither burns nor lacks air.
+// In a fight the helm, guns, engines and
 // shields are manned when hands allow, and a hand leaves its station only
 // for work worth more; a crew order the game refused is given again.  Out
-// of a fight it lets a ship on fire burn out (three rooms burning, or a
-// fire not put out in half a minute), and at any time (a storm included)
-// boarders the crew cannot beat (more of them, stronger by health times
-// the blows they deal, or a crew below half its health) choke, by opening
-// its doors to space with the crew shut in the medical bay (never with the
-// air supply wrecked).  It keeps the helm
+// of a fight it lets a ship on fire burn out (two rooms burning, a fire
+// not put out in fifteen seconds, or one no hand could put out and live),
+// and at any time (a storm included) boarders the crew cannot beat (more of
+// them, stronger by health times the blows they deal, or a crew below half
+// its health) choke, by opening its doors to space with the crew shut in
+// the medical bay, or where that burns, is boarded or breached, in the room
+// the fire is furthest from, moving on when the fire reaches it (never
+// with the air supply wrecked).  It keeps the helm
 // manned (by a hurt hand when the medical bay heals nobody), clicks
 // system and reactor levels in the upgrades window between
 // fights (power for a gun carried without it first, then the shields'
@@ -221,8 +234,15 @@ private:
     void TendShip();
     // Lets a fire the crew cannot keep up with burn out for want of air,
     // the crew sealed in the medical bay meanwhile and until the air is
-    // back; true while it does.
-    bool Vent(const std::vector<CrewMember *> &own, int medbay);
+    // back; true while it does.  `beyondCrew`: a fire burns that no hand
+    // could put out and live.
+    bool Vent(const std::vector<CrewMember *> &own, int medbay, bool beyondCrew);
+    // The room the crew wait in while the ship is vented: the medical bay
+    // unless it burns, is boarded or breached, else the room the fire is
+    // furthest from; -1 when none is safe.
+    int Shelter(int medbay);
+    // Every hand to the shelter.
+    void ShelterCrew(const std::vector<CrewMember *> &own);
     // The `hands` fittest of the crew to the air supply, the rest (but the
     // pilot when `keepPilot`) to a working medical bay.
     void SendToMendAir(const std::vector<CrewMember *> &own, int medbay, int hands, bool keepPilot);
@@ -307,8 +327,10 @@ private:
     bool stationsSaved = false;
     bool backAtStations = true;
     int lastScrap = -1;
-    // The doors stand open to let the air out of a ship on fire.
+    // The doors stand open to let the air out of a ship on fire; the crew
+    // wait in the shelter, its doors shut.
     bool venting = false;
+    int shelter = -1;
     // The doors are shut again and the air refilling, the crew still in
     // the medical bay.
     bool airing = false;

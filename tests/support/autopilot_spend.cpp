@@ -272,7 +272,8 @@ void Autopilot::PowerSystems()
 // (while the air lasts), the engines (down to the one bar that keeps the
 // drive charging) and then the guns, last gun first; a gun short of bars
 // takes them from the same but the guns.  When the air runs low the supply
-// takes a bar back from the last gun, until the air is up again.
+// takes a bar back from the last gun, until the air is up again; nearly
+// out of air, from the medical bay or else a shield layer.
 void Autopilot::PowerForFight(bool badlyHurt)
 {
     ShipManager &ship = *world.playerShip->shipManager;
@@ -301,7 +302,11 @@ void Autopilot::PowerForFight(bool badlyHurt)
     CompleteShip *enemy = Enemy();
     const bool leaving = enemy && !FleeReason(*enemy->shipManager).empty();
     std::vector<Donor> donors;
-    if (!badlyHurt) donors.push_back({SYSTEM_MEDBAY, 0});
+    // The medical bay cannot outheal a want of air: with the air nearly
+    // gone it gives its bar to a supply that works, hands hurt or not.
+    const ShipSystem *supply = ship.GetSystem(SYSTEM_OXYGEN);
+    const bool choking = air < AIR_LOW && supply && supply->healthState.first > 0 && supply->powerState.first == 0;
+    if (!badlyHurt || choking) donors.push_back({SYSTEM_MEDBAY, 0});
     if (!airFirst) donors.push_back({SYSTEM_OXYGEN, 0});
     if (!leaving) donors.push_back({SYSTEM_ENGINES, 1});
     const auto spare = [&](bool guns) {
@@ -329,8 +334,15 @@ void Autopilot::PowerForFight(bool badlyHurt)
     };
     if (airFirst) {
         ShipSystem *oxygen = ship.GetSystem(SYSTEM_OXYGEN);
-        if (oxygen && oxygen->powerState.first == 0 && oxygen->healthState.first > 0 && makeRoom(1, true))
-            ship.IncreaseSystemPower(SYSTEM_OXYGEN);
+        const bool wanted = oxygen && oxygen->powerState.first == 0 && oxygen->healthState.first > 0;
+        // Nothing else to give, a crew choking takes a shield layer's bars:
+        // the shields keep no one breathing.
+        ShipSystem *layers = ship.GetSystem(SYSTEM_SHIELDS);
+        if (wanted && choking && free() + spare(true) < 1 && layers && !layers->GetLocked()) {
+            for (int bar = 0; bar < 2 && layers->powerState.first > 0 && layers->DecreasePower(true); ++bar) {
+            }
+        }
+        if (wanted && makeRoom(1, true)) ship.IncreaseSystemPower(SYSTEM_OXYGEN);
     }
     ShipSystem *shields = ship.GetSystem(SYSTEM_SHIELDS);
     if (shields && !shields->GetLocked()) {

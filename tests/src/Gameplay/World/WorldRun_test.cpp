@@ -16,6 +16,7 @@
 #include "Gameplay/World/WorldManager.h"
 #include "Ship/CrewMember.h"
 #include "Ship/ShipManager.h"
+#include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/CommandGui.h"
 #include "UserInterface/GameOver.h"
 #include "UserInterface/MenuCommands.h"
@@ -65,7 +66,7 @@ constexpr int STALL_LIMIT = 6 * MINUTE;
 // How long the repeated loads of a save play on.
 constexpr int REPLAY_FRAMES = 600;
 // A seed whose crew changes in the middle of a sector early on.
-constexpr unsigned int CREW_SEED = 7;
+constexpr unsigned int CREW_SEED = 8;
 
 bool LongSims()
 {
@@ -229,6 +230,93 @@ TEST(WorldRun, ANewRunAfterAnotherPlaysAsTheFirst)
         EXPECT_EQ(again.trace, first.trace);
     }
     Session::EndWorld(world);
+}
+
+// The crew of a new run at its first beacon, with fires started in
+// `burning` rooms and `hurt` hands worn down to a fifth of their health,
+// after a second and a half of the autopilot's orders.
+struct FireDrill {
+    Session session;
+    std::unique_ptr<WorldManager> world;
+    std::unique_ptr<Autopilot> pilot;
+
+    ShipManager &Ship() const { return *world->playerShip->shipManager; }
+    std::vector<CrewMember *> Crew() const
+    {
+        std::vector<CrewMember *> crew;
+        for (CrewMember *hand : Ship().vCrewList) {
+            if (hand && !hand->intruder) crew.push_back(hand);
+        }
+        return crew;
+    }
+    bool Start()
+    {
+        if (!session.Ok()) return false;
+        world = session.StartRun(1);
+        if (!world) return false;
+        pilot = std::make_unique<Autopilot>(*world, 1);
+        return true;
+    }
+    void Burn(int room) { Ship().fireSpreader.StartInRoom(room, 2); }
+    void Play()
+    {
+        for (int frame = 0; frame < 90; ++frame) pilot->Frame();
+    }
+    ~FireDrill() { Session::EndWorld(world); }
+};
+
+// A hand too hurt to put out the fire where it stands leaves: for the
+// medical bay while that heals, else for a room that does not burn; a fit
+// hand goes to the fire instead.
+TEST(WorldRun, AHurtHandLeavesAFireToTheFit)
+{
+    for (const bool bayBroken : {false, true}) {
+        SCOPED_TRACE(bayBroken ? "the medical bay broken" : "the medical bay working");
+        FireDrill drill;
+        ASSERT_TRUE(drill.Start()) << drill.session.Error();
+        const int medbay = drill.Ship().GetSystemRoom(SYSTEM_MEDBAY);
+        if (bayBroken) drill.Ship().GetSystem(SYSTEM_MEDBAY)->AddDamage(3);
+        CrewMember *hurt = nullptr;
+        for (CrewMember *hand : drill.Crew()) {
+            if (!hurt && hand->GetCurrentRoomId() != medbay) hurt = hand;
+        }
+        ASSERT_NE(hurt, nullptr);
+        const int room = hurt->GetCurrentRoomId();
+        hurt->DirectModifyHealth(-0.8f * hurt->GetHealth().second);
+        drill.Burn(room);
+        drill.Play();
+        EXPECT_FALSE(hurt->IsDead());
+        const int to = hurt->GetCurrentSlot().roomId;
+        if (!bayBroken) EXPECT_EQ(to, medbay) << drill.pilot->trace;
+        EXPECT_NE(to, room) << drill.pilot->trace;
+        EXPECT_EQ(drill.Ship().fireSpreader.roomCount[size_t(to)], 0) << drill.pilot->trace;
+        int fit = 0;
+        for (CrewMember *hand : drill.Crew()) fit += hand != hurt && hand->GetCurrentSlot().roomId == room;
+        EXPECT_GE(fit, 1) << drill.pilot->trace;
+    }
+}
+
+// A fire spreading out of a fight is starved of air, the crew shut in a
+// room that does not burn: not the medical bay when the fire is there.
+TEST(WorldRun, AVentedShipKeepsItsCrewOutOfTheFire)
+{
+    FireDrill drill;
+    ASSERT_TRUE(drill.Start()) << drill.session.Error();
+    const int medbay = drill.Ship().GetSystemRoom(SYSTEM_MEDBAY);
+    std::vector<int> burning{medbay};
+    for (CrewMember *hand : drill.Crew()) {
+        if (burning.size() < 3 && std::find(burning.begin(), burning.end(), hand->GetCurrentRoomId()) == burning.end())
+            burning.push_back(hand->GetCurrentRoomId());
+    }
+    for (int room : burning) drill.Burn(room);
+    drill.Play();
+    EXPECT_NE(drill.pilot->trace.find("vent the ship"), std::string::npos) << drill.pilot->trace;
+    const std::vector<int> &fires = drill.Ship().fireSpreader.roomCount;
+    for (CrewMember *hand : drill.Crew()) {
+        const int to = hand->GetCurrentSlot().roomId;
+        EXPECT_NE(to, medbay) << drill.pilot->trace;
+        EXPECT_EQ(fires[size_t(to)], 0) << "room " << to << "\n" << drill.pilot->trace;
+    }
 }
 
 // A run saved in the middle of a sector, and the same run loaded from it.
