@@ -203,6 +203,8 @@ Session::~Session()
     ForgetProfile();
     real_package::forget_run_tables();
     Globals::RNG.ResetForTest();
+    // The crew window drawn for a dismissal cached its portraits' quads.
+    ship_fixtures::FreeAnimationQuads();
     if (ok) real_package::close();
 }
 
@@ -1286,12 +1288,19 @@ void Autopilot::Frame()
     // The ship window the game opened by itself (the equipment, after an
     // item that would not fit) is looked at and closed, as a player goes
     // on; the autopilot's own upgrades window never stays open.
-    if (gui.shipScreens.bOpen && !DialogPending()) {
+    // The crew window the game locked for want of berths is answered first:
+    // nothing else takes input meanwhile.
+    const bool makingRoom = CrewWindowLocked() && !DialogPending();
+    if (makingRoom) {
+        MakeRoom();
+    } else if (gui.shipScreens.bOpen && !DialogPending()) {
         Line("close the ship window");
         gui.KeyDown(KEY_ESCAPE, false);
     }
-    Shop();
-    Navigate();
+    if (!makingRoom) {
+        Shop();
+        Navigate();
+    }
     if (gui.IsPaused()) {
         world.PauseLoop();
     } else {
@@ -1305,6 +1314,9 @@ void Autopilot::Frame()
         if (frames % 30 == 0) TendShip();
     }
     gui.OnLoop();
+    // The crew window asks to confirm a dismissal when it is drawn, as the
+    // application draws it every frame.
+    if (gui.shipScreens.bOpen && gui.crewScreen.bOpen) gui.shipScreens.OnRender();
     Animate();
     FollowMove();
 

@@ -57,7 +57,12 @@
 // badly hurt are waited for only while the medical bay heals them.  After
 // venting, the crew wait in the medical bay for the air; a broken air supply
 // takes the fittest hands first.  Stranded without fuel, it calls for help
-// before it waits, and it closes a ship window the game opened by itself.
+// before it waits, and it closes a ship window the game opened by itself;
+// when the game opened the crew window for more hands than berths, it first
+// dismisses hands one by one through the window (pointer moves and clicks on
+// the dismiss button of the hand worth least, then on the dialog's yes):
+// never the hand at the helm nor one alone of its kind while another will
+// do, else the one with fewest skill levels, the most hurt among equals.
 // In the last sector it follows the boss.  What happens is written to a trace, line
 // by line, so two runs can be compared.
 //
@@ -329,6 +334,16 @@ private:
     void PowerForFight(bool badlyHurt);
     // The air supply takes power back from the guns until the air is up.
     bool airFirst = false;
+
+    // --- More hands than berths (autopilot_crew.cpp) ---
+    // The game opened the crew window and keeps it locked.
+    bool CrewWindowLocked() const;
+    // The window's slot of the hand worth least, or -1.
+    int HandToDismiss() const;
+    // This frame's pointer move or click toward dismissing that hand.
+    void MakeRoom();
+    // The hand being dismissed, or null.
+    CrewMember *dismissing = nullptr;
 };
 
 // A whole run of the default ship from `seed`, played until it ends or
