@@ -36,6 +36,7 @@
 #include <utility>
 #include <sstream>
 
+#include "graphics_recorder.h"
 #include "real_package.h"
 #include "ship_battle.h"
 
@@ -44,7 +45,6 @@ namespace autopilot {
 namespace {
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
-constexpr int KEY_ESCAPE = 27;
 // Frames a fight may go on without a hit on the enemy's hull.
 constexpr int FIGHT_WITHOUT_HITS = 45 * 60;
 // Frames of a fight before the hulls' rates are read.
@@ -1316,7 +1316,12 @@ void Autopilot::Frame()
     gui.OnLoop();
     // The crew window asks to confirm a dismissal when it is drawn, as the
     // application draws it every frame.
-    if (gui.shipScreens.bOpen && gui.crewScreen.bOpen) gui.shipScreens.OnRender();
+    // The application's drawing is only recorded, and nothing reads it:
+    // the log is dropped so that a long run does not keep it.
+    if (gui.shipScreens.bOpen && gui.crewScreen.bOpen) {
+        gui.shipScreens.OnRender();
+        graphics_recorder::clear();
+    }
     Animate();
     FollowMove();
 

@@ -59,8 +59,9 @@
 // takes the fittest hands first.  Stranded without fuel, it calls for help
 // before it waits, and it closes a ship window the game opened by itself;
 // when the game opened the crew window for more hands than berths, it first
-// dismisses hands one by one through the window (pointer moves and clicks on
-// the dismiss button of the hand worth least, then on the dialog's yes):
+// dismisses hands one by one through the window (a window over it, such as
+// the map, closed first; pointer moves and clicks on the dismiss button of
+// the hand worth least, then on the dialog's yes):
 // never the hand at the helm nor one alone of its kind while another will
 // do, else the one with fewest skill levels, the most hurt among equals.
 // In the last sector it follows the boss.  What happens is written to a trace, line
@@ -100,6 +101,8 @@ enum class Ending { None, Victory, Defeat, Cap };
 
 // A jump's fuel at a store, in scrap.
 constexpr int FUEL_PRICE = 3;
+// The key that closes the window on top.
+constexpr int KEY_ESCAPE = 27;
 
 const char *EndingName(Ending ending);
 

@@ -5,6 +5,7 @@
 #include "autopilot.h"
 
 #include "CompleteShip.h"
+#include "Gameplay/World/StarMap.h"
 #include "Gameplay/World/WorldManager.h"
 #include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
@@ -89,6 +90,19 @@ void Autopilot::MakeRoom()
         return Point(box.x + box.w / 2 + gui.shipScreens.move.x, box.y + box.h / 2 + gui.shipScreens.move.y);
     };
 
+    // A window over it (the map the next jump was being chosen on, the
+    // store) takes the input: it is closed first, and the jump is chosen
+    // again once the crew fits.
+    if (gui.FocusedWindow() != &gui.shipScreens) {
+        Line("close the window over the crew window");
+        if (move == Move::Choosing && world.starMap.bOpen) {
+            move = Move::None;
+            target = nullptr;
+            waitChosen = false;
+        }
+        gui.KeyDown(KEY_ESCAPE, false);
+        return;
+    }
     if (window.confirmingDelete >= 0) {
         // The hand is asked about: once dismissed it is gone for good.
         dismissing = nullptr;

@@ -29,8 +29,6 @@ namespace autopilot {
 
 namespace {
 
-constexpr int KEY_ESCAPE = 27;
-
 // The levels bought, in order: each step is bought whole before the next
 // is considered, so scrap is saved up for it.  Power for a gun carried
 // without it first (the weapons' steps are skipped while every gun carried

@@ -2,10 +2,12 @@
 // A ship with more hands than berths: the game opens the crew window by
 // itself and keeps it locked, and the autopilot dismisses hands through it
 // (dismiss buttons and the confirming dialog) until the crew fits, then
-// closes the window and plays on.  The hand at the helm and one alone of
+// closes the window and plays on, a window standing over it (the star map)
+// closed first.  The hand at the helm and one alone of
 // its kind stay; the most hurt of the others goes first.
 
 #include "CompleteShip.h"
+#include "Gameplay/World/StarMap.h"
 #include "Gameplay/World/WorldManager.h"
 #include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
@@ -43,8 +45,14 @@ bool Has(const std::vector<std::string> &names, const std::string &name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-TEST(WorldRunCrew, HandsBeyondTheBerthsAreDismissedThroughTheCrewWindow)
+// The hands come aboard with nothing open, or while the star map is open
+// for the next jump: the map stands over the crew window and is closed
+// first.
+class WorldRunCrew : public testing::TestWithParam<bool> {};
+
+TEST_P(WorldRunCrew, HandsBeyondTheBerthsAreDismissedThroughTheCrewWindow)
 {
+    const bool underTheMap = GetParam();
     Session session;
     ASSERT_TRUE(session.Ok()) << session.Error();
     std::unique_ptr<WorldManager> world = session.StartRun(1);
@@ -53,6 +61,10 @@ TEST(WorldRunCrew, HandsBeyondTheBerthsAreDismissedThroughTheCrewWindow)
     CommandGui &gui = *world->commandGui;
     const int helm = ship.GetSystemRoom(SYSTEM_PILOT);
     ASSERT_GE(helm, 0);
+    // The run's first event is answered before the hands come.
+    Autopilot pilot(*world, 1);
+    while (pilot.frames < 60 && (pilot.frames == 0 || pilot.DialogPending())) pilot.Frame();
+    ASSERT_FALSE(pilot.DialogPending()) << pilot.trace;
 
     // Three hands aboard at the start; seven more make two beyond the
     // eight berths.  The worst hurt stands at the helm; the next is the
@@ -82,15 +94,15 @@ TEST(WorldRunCrew, HandsBeyondTheBerthsAreDismissedThroughTheCrewWindow)
         }
     }
 
-    Autopilot pilot(*world, 1);
+    if (underTheMap) world->starMap.Open();
+
     bool windowSeen = false;
     int closedAt = -1;
     pilot.onFrame = [&] {
         if (gui.shipScreens.bOpen && gui.crewScreen.bOpen) windowSeen = true;
         if (windowSeen && closedAt < 0 && !gui.shipScreens.bOpen) closedAt = pilot.frames;
     };
-    // The start event is answered first, then the window; a player needs a
-    // few frames a hand.
+    // A player needs a few frames a hand.
     while (pilot.frames < 600 && closedAt < 0 && pilot.Over() == autopilot::Ending::None) pilot.Frame();
 
     EXPECT_TRUE(windowSeen) << "the game did not open the crew window";
@@ -101,6 +113,8 @@ TEST(WorldRunCrew, HandsBeyondTheBerthsAreDismissedThroughTheCrewWindow)
     EXPECT_TRUE(Has(names, "Helm Hand")) << pilot.trace;
     EXPECT_TRUE(Has(names, "Lone Engi")) << pilot.trace;
     EXPECT_NE(pilot.trace.find("dismiss Hurt Hand (human"), std::string::npos) << pilot.trace;
+    EXPECT_EQ(pilot.trace.find("close the window over the crew window") != std::string::npos, underTheMap)
+        << pilot.trace;
 
     // The window stays shut and the run goes on: the autopilot leaves the
     // beacon.
@@ -116,5 +130,10 @@ TEST(WorldRunCrew, HandsBeyondTheBerthsAreDismissedThroughTheCrewWindow)
     EXPECT_GT(pilot.arrivals, arrivals) << pilot.trace;
     Session::EndWorld(world);
 }
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, WorldRunCrew, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return info.param ? "UnderTheMap" : "NothingOpen";
+                         });
 
 }  // namespace
