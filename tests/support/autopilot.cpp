@@ -1315,9 +1315,8 @@ void Autopilot::Frame()
     }
     gui.OnLoop();
     // The crew window asks to confirm a dismissal when it is drawn, as the
-    // application draws it every frame.
-    // The application's drawing is only recorded, and nothing reads it:
-    // the log is dropped so that a long run does not keep it.
+    // application draws it every frame; the drawing is only recorded and
+    // nothing reads it, so the log is dropped for a long run not to keep it.
     if (gui.shipScreens.bOpen && gui.crewScreen.bOpen) {
         gui.shipScreens.OnRender();
         graphics_recorder::clear();

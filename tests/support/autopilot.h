@@ -241,6 +241,8 @@ private:
     // The upgrades window, opened by its hotkey; null when it cannot open.
     Upgrades *OpenUpgrades();
     void CloseUpgrades();
+    // The middle of a button of the ship window, in screen coordinates.
+    Point InShipWindow(const GenericButton &button) const;
     // Points at a button of the ship window and clicks it.
     void ClickInShipWindow(const GenericButton &button);
     // Levels and reactor bars with those bought but not yet applied.

@@ -85,10 +85,6 @@ void Autopilot::MakeRoom()
 {
     CommandGui &gui = *world.commandGui;
     CrewManifest &window = gui.crewScreen;
-    const auto inWindow = [&](const GenericButton &button) {
-        const Globals::Rect box = button.GetHitBox();
-        return Point(box.x + box.w / 2 + gui.shipScreens.move.x, box.y + box.h / 2 + gui.shipScreens.move.y);
-    };
 
     // A window over it (the map the next jump was being chosen on, the
     // store) takes the input: it is closed first, and the jump is chosen
@@ -108,7 +104,7 @@ void Autopilot::MakeRoom()
         dismissing = nullptr;
         if (window.deleteDialog.bOpen) {
             const TextButton &yes = window.deleteDialog.yesButton;
-            PointAndClick(inWindow(yes), yes.Hovering());
+            PointAndClick(InShipWindow(yes), yes.Hovering());
         }
         return;
     }
@@ -131,7 +127,7 @@ void Autopilot::MakeRoom()
     // While the window is locked for the crew, its ninth slot is filled and
     // no row is drawn shifted.
     const TextButton &dismiss = window.crewBoxes[size_t(slot)]->deleteButton;
-    PointAndClick(inWindow(dismiss), dismiss.Hovering());
+    PointAndClick(InShipWindow(dismiss), dismiss.Hovering());
 }
 
 }  // namespace autopilot

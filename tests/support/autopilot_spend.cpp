@@ -96,11 +96,17 @@ void Autopilot::CloseUpgrades()
     if (gui.upgradeScreen.bOpen) gui.KeyDown(KEY_ESCAPE, false);
 }
 
+Point Autopilot::InShipWindow(const GenericButton &button) const
+{
+    const CommandGui &gui = *world.commandGui;
+    const Globals::Rect box = button.GetHitBox();
+    return Point(box.x + box.w / 2 + gui.shipScreens.move.x, box.y + box.h / 2 + gui.shipScreens.move.y);
+}
+
 void Autopilot::ClickInShipWindow(const GenericButton &button)
 {
     CommandGui &gui = *world.commandGui;
-    const Globals::Rect box = button.GetHitBox();
-    const Point at(box.x + box.w / 2 + gui.shipScreens.move.x, box.y + box.h / 2 + gui.shipScreens.move.y);
+    const Point at = InShipWindow(button);
     gui.MouseMove(at.x, at.y);
     gui.LButtonDown(at.x, at.y, false);
     gui.LButtonUp(at.x, at.y, false);
