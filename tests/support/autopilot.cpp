@@ -37,6 +37,7 @@
 #include <utility>
 #include <sstream>
 
+#include "graphics_recorder.h"
 #include "real_package.h"
 #include "ship_battle.h"
 
@@ -45,7 +46,6 @@ namespace autopilot {
 namespace {
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
-constexpr int KEY_ESCAPE = 27;
 // Frames a fight may go on without a hit on the enemy's hull.
 constexpr int FIGHT_WITHOUT_HITS = 45 * 60;
 // Frames of a fight before the hulls' rates are read.
@@ -230,6 +230,8 @@ Session::~Session()
     ForgetProfile();
     real_package::forget_run_tables();
     Globals::RNG.ResetForTest();
+    // The crew window drawn for a dismissal cached its portraits' quads.
+    ship_fixtures::FreeAnimationQuads();
     if (ok) real_package::close();
 }
 
@@ -1421,12 +1423,19 @@ void Autopilot::Frame()
     // The ship window the game opened by itself (the equipment, after an
     // item that would not fit) is looked at and closed, as a player goes
     // on; the autopilot's own upgrades window never stays open.
-    if (gui.shipScreens.bOpen && !DialogPending()) {
+    // The crew window the game locked for want of berths is answered first:
+    // nothing else takes input meanwhile.
+    const bool makingRoom = CrewWindowLocked() && !DialogPending();
+    if (makingRoom) {
+        MakeRoom();
+    } else if (gui.shipScreens.bOpen && !DialogPending()) {
         Line("close the ship window");
         gui.KeyDown(KEY_ESCAPE, false);
     }
-    Shop();
-    Navigate();
+    if (!makingRoom) {
+        Shop();
+        Navigate();
+    }
     if (gui.IsPaused()) {
         world.PauseLoop();
     } else {
@@ -1440,6 +1449,13 @@ void Autopilot::Frame()
         if (frames % 30 == 0) TendShip();
     }
     gui.OnLoop();
+    // The crew window asks to confirm a dismissal when it is drawn, as the
+    // application draws it every frame; the drawing is only recorded and
+    // nothing reads it, so the log is dropped for a long run not to keep it.
+    if (gui.shipScreens.bOpen && gui.crewScreen.bOpen) {
+        gui.shipScreens.OnRender();
+        graphics_recorder::clear();
+    }
     Animate();
     FollowMove();
 

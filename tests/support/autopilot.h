@@ -70,7 +70,13 @@
 // badly hurt are waited for only while the medical bay heals them.  After
 // venting, the crew wait in the medical bay for the air; a broken air supply
 // takes the fittest hands first.  Stranded without fuel, it calls for help
-// before it waits, and it closes a ship window the game opened by itself.
+// before it waits, and it closes a ship window the game opened by itself;
+// when the game opened the crew window for more hands than berths, it first
+// dismisses hands one by one through the window (a window over it, such as
+// the map, closed first; pointer moves and clicks on the dismiss button of
+// the hand worth least, then on the dialog's yes):
+// never the hand at the helm nor one alone of its kind while another will
+// do, else the one with fewest skill levels, the most hurt among equals.
 // In the last sector it follows the boss.  What happens is written to a trace, line
 // by line, so two runs can be compared.
 //
@@ -108,6 +114,8 @@ enum class Ending { None, Victory, Defeat, Cap };
 
 // A jump's fuel at a store, in scrap.
 constexpr int FUEL_PRICE = 3;
+// The key that closes the window on top.
+constexpr int KEY_ESCAPE = 27;
 
 const char *EndingName(Ending ending);
 
@@ -253,6 +261,8 @@ private:
     // The upgrades window, opened by its hotkey; null when it cannot open.
     Upgrades *OpenUpgrades();
     void CloseUpgrades();
+    // The middle of a button of the ship window, in screen coordinates.
+    Point InShipWindow(const GenericButton &button) const;
     // Points at a button of the ship window and clicks it.
     void ClickInShipWindow(const GenericButton &button);
     // Levels and reactor bars with those bought but not yet applied.
@@ -351,6 +361,16 @@ private:
     void PowerForFight(bool badlyHurt);
     // The air supply takes power back from the guns until the air is up.
     bool airFirst = false;
+
+    // --- More hands than berths (autopilot_crew.cpp) ---
+    // The game opened the crew window and keeps it locked.
+    bool CrewWindowLocked() const;
+    // The window's slot of the hand worth least, or -1.
+    int HandToDismiss() const;
+    // This frame's pointer move or click toward dismissing that hand.
+    void MakeRoom();
+    // The hand being dismissed, or null.
+    CrewMember *dismissing = nullptr;
 };
 
 // A whole run of the default ship from `seed`, played until it ends or

@@ -29,8 +29,6 @@ namespace autopilot {
 
 namespace {
 
-constexpr int KEY_ESCAPE = 27;
-
 // The levels bought, in order: each step is bought whole before the next
 // is considered, so scrap is saved up for it.  Power for a gun carried
 // without it first (the weapons' steps are skipped while every gun carried
@@ -98,11 +96,17 @@ void Autopilot::CloseUpgrades()
     if (gui.upgradeScreen.bOpen) gui.KeyDown(KEY_ESCAPE, false);
 }
 
+Point Autopilot::InShipWindow(const GenericButton &button) const
+{
+    const CommandGui &gui = *world.commandGui;
+    const Globals::Rect box = button.GetHitBox();
+    return Point(box.x + box.w / 2 + gui.shipScreens.move.x, box.y + box.h / 2 + gui.shipScreens.move.y);
+}
+
 void Autopilot::ClickInShipWindow(const GenericButton &button)
 {
     CommandGui &gui = *world.commandGui;
-    const Globals::Rect box = button.GetHitBox();
-    const Point at(box.x + box.w / 2 + gui.shipScreens.move.x, box.y + box.h / 2 + gui.shipScreens.move.y);
+    const Point at = InShipWindow(button);
     gui.MouseMove(at.x, at.y);
     gui.LButtonDown(at.x, at.y, false);
     gui.LButtonUp(at.x, at.y, false);

@@ -25,7 +25,6 @@ namespace autopilot {
 
 namespace {
 
-constexpr int KEY_ESCAPE = 27;
 // Enough for two sectors' crossings: stores are few.
 constexpr int FUEL_WANTED = 12;
 // Fuel bought even before repairs.
