@@ -61,7 +61,9 @@ TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
                     scrap.c_str());
         if (traces) std::printf("%s", run.trace.c_str());
     }
-    if (first == 1 && last == SEEDS && difficulty == 0) EXPECT_GE(flagshipMet, FLAGSHIP_MET);
+    if (first == 1 && last == SEEDS && difficulty == 0) {
+        EXPECT_GE(flagshipMet, FLAGSHIP_MET);
+    }
 }
 
 }  // namespace

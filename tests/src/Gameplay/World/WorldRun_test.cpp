@@ -287,7 +287,9 @@ TEST(WorldRun, AHurtHandLeavesAFireToTheFit)
         drill.Play();
         EXPECT_FALSE(hurt->IsDead());
         const int to = hurt->GetCurrentSlot().roomId;
-        if (!bayBroken) EXPECT_EQ(to, medbay) << drill.pilot->trace;
+        if (!bayBroken) {
+            EXPECT_EQ(to, medbay) << drill.pilot->trace;
+        }
         EXPECT_NE(to, room) << drill.pilot->trace;
         EXPECT_EQ(drill.Ship().fireSpreader.roomCount[size_t(to)], 0) << drill.pilot->trace;
         int fit = 0;
