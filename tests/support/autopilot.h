@@ -40,9 +40,9 @@
 // before other repairs and the stations, the fittest of the hands as free
 // going; the medical bay's repair first after boarders while a hand is
 // badly hurt).  A hand works only where it would live to finish: 25
-// health (a human's quarter) for each burning square of a room, a third of
-// its most more in a room without air (which, when no hand is that fit,
-// takes the fittest); a
+// health (a human's quarter) for each burning square of a room, and a
+// third of its full health more in a room without air (which, when no hand
+// is that fit, takes the fittest); a
 // hand its room would kill leaves it for the medical bay when that heals,
 // else for the nearest room that neither burns nor lacks air.
 // In a fight the helm, guns, engines and
@@ -77,7 +77,8 @@
 // the hand worth least, then on the dialog's yes):
 // never the hand at the helm nor one alone of its kind while another will
 // do, else the one with fewest skill levels, the most hurt among equals.
-// In the last sector it follows the boss.  What happens is written to a trace, line
+// In the last sector it follows the boss, and once a stage of the flagship
+// is beaten it waits until the wreck has blown up before it waits for it.  What happens is written to a trace, line
 // by line, so two runs can be compared.
 //
 // A Session is the program around one run: the built package with its
