@@ -192,8 +192,11 @@ bool DroneSystem::ForceDecreasePower(int powerLoss)
     for (int i = static_cast<int>(drones.size()) - 1; i >= 0; --i) {
         Drone *drone = drones[i];
         if (!drone->GetPowered()) continue;
+        const int held = powerState.first + iBatteryPower;
+        // A drone whose bars are gone gives nothing back: counting it would
+        // have a caller shutting the system down ask forever.
+        if (!UnpowerDrone(drone) && powerState.first + iBatteryPower == held) continue;
         powerLoss -= drone->GetRequiredPower();
-        UnpowerDrone(drone);
         if (powerLoss <= 0) return true;
     }
     return false;

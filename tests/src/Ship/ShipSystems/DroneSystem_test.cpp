@@ -324,6 +324,21 @@ TEST_F(DroneBay, BonusBarsPowerDeployedDronesInSlotOrder)
     EXPECT_EQ(t->drone_count, 10);
 }
 
+// Shutting a ship down asks each system for bars until it has none: a
+// drone left powered with no bar under it has none to give.
+TEST_F(DroneBay, ShuttingDownEndsWithADroneWithoutBars)
+{
+    auto s = Bay(4, {2});
+    Drone *d = s->drones[0];
+    ASSERT_TRUE(s->PowerDrone(d, false, false));
+    d->iBonusPower = 1;
+    s->powerState.first = 0;
+    int asks = 0;
+    while (s->DecreasePower(false) && ++asks < 10) {
+    }
+    EXPECT_EQ(asks, 0);
+}
+
 TEST_F(DroneBay, BatteryRunningOutMovesPowerToTheRear)
 {
     auto s = Bay(2, {1, 1});
