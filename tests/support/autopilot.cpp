@@ -174,6 +174,28 @@ int StationRank(int system, bool leaving)
 
 }  // namespace
 
+bool FiresMissiles(const ProjectileFactory *weapon)
+{
+    return weapon && weapon->blueprint && weapon->blueprint->missiles > 0;
+}
+
+bool UsesMissiles(ShipManager &ship)
+{
+    for (ProjectileFactory *weapon : ship.GetWeaponList()) {
+        if (FiresMissiles(weapon)) return true;
+    }
+    return false;
+}
+
+int GunShots(ShipManager &ship)
+{
+    int shots = 0;
+    for (ProjectileFactory *weapon : ship.GetWeaponList()) {
+        if (weapon && weapon->blueprint && !FiresMissiles(weapon)) shots += std::max(weapon->blueprint->shots, 1);
+    }
+    return shots;
+}
+
 const char *EndingName(Ending ending)
 {
     switch (ending) {
@@ -715,15 +737,6 @@ std::string Autopilot::FleeReason(ShipManager &foe)
     ShipManager &ship = *world.playerShip->shipManager;
     const std::pair<int, int> hull = ship.ship.hullIntegrity;
     const std::pair<int, int> foeHull = foe.ship.hullIntegrity;
-    // Guns that all the enemy's layers stop, with no missile to bring
-    // them down, never win.
-    int shots = 0;
-    bool missiles = false;
-    for (ProjectileFactory *weapon : ship.GetWeaponList()) {
-        if (!weapon || !weapon->blueprint) continue;
-        if (weapon->blueprint->missiles > 0) missiles = missiles || ship.GetMissileCount() > 0;
-        else shots += std::max(weapon->blueprint->shots, 1);
-    }
     std::string why;
     // Without fuel there is no leaving: the fight is fought out.
     if (ship.fuel_count <= 0) return why;
@@ -735,7 +748,9 @@ std::string Autopilot::FleeReason(ShipManager &foe)
         why = "no hits";
     } else if (LosingTheRace(hull.first, foeHull.first)) {
         why = "losing the race, hull " + std::to_string(hull.first) + " enemy " + std::to_string(foeHull.first);
-    } else if (!missiles && shots <= foe.GetShieldPower().second) {
+    } else if (!(UsesMissiles(ship) && ship.GetMissileCount() > 0) && GunShots(ship) <= foe.GetShieldPower().second) {
+        // Guns that all the enemy's layers stop, with no missile to bring
+        // them down, never win.
         why = "outgunned";
     }
     return why;
@@ -821,7 +836,7 @@ void Autopilot::FireWeapons()
     for (ProjectileFactory *weapon : ship.GetWeaponList()) {
         if (!weapon) continue;
         if (!weapon->powered) ship.PowerWeapon(weapon, true, false);
-        const bool missile = weapon->blueprint && weapon->blueprint->missiles > 0;
+        const bool missile = FiresMissiles(weapon);
         if (!weapon->powered) continue;
         if (missile) {
             const bool armed = ship.GetMissileCount() > 0 && weapon->targets.empty();
@@ -835,7 +850,7 @@ void Autopilot::FireWeapons()
     if ((missileSoon || missileFlying) && volleyShots <= target.GetShieldPower().first) volleyReady = false;
     for (ProjectileFactory *weapon : ship.GetWeaponList()) {
         if (!weapon) continue;
-        const bool missile = weapon->blueprint && weapon->blueprint->missiles > 0;
+        const bool missile = FiresMissiles(weapon);
         if (!missile && !volleyReady) continue;
         if (!weapon->powered || !weapon->ReadyToFire() || !weapon->targets.empty()) continue;
         // A beam sweeps from its first point to its second.

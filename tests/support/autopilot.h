@@ -103,6 +103,7 @@
 class CrewMember;
 class GenericButton;
 class CompleteShip;
+class ProjectileFactory;
 class ShipManager;
 class Store;
 class Upgrades;
@@ -119,6 +120,14 @@ constexpr int FUEL_PRICE = 3;
 constexpr int KEY_ESCAPE = 27;
 
 const char *EndingName(Ending ending);
+
+// A weapon that fires missiles, which no shield stops.
+bool FiresMissiles(const ProjectileFactory *weapon);
+// Whether the ship carries a weapon that fires missiles.
+bool UsesMissiles(ShipManager &ship);
+// Shots of one volley of every gun carried that fires no missiles, powered
+// or not: what the enemy's shield layers are weighed against.
+int GunShots(ShipManager &ship);
 
 // Position of `item` in `list`, -1 when absent: beacons and sectors by index.
 template <typename T>
@@ -242,8 +251,7 @@ private:
     void FireWeapons();
     void TendShip();
     // Lets a fire the crew cannot keep up with burn out for want of air,
-    // the crew sealed in the medical bay meanwhile and until the air is
-    // back; true while it does.  `beyondCrew`: a fire burns that no hand
+    // the crew sealed in the shelter meanwhile and until the air is back; true while it does.  `beyondCrew`: a fire burns that no hand
     // could put out and live.
     bool Vent(const std::vector<CrewMember *> &own, int medbay, bool beyondCrew);
     // The room the crew wait in while the ship is vented: the medical bay

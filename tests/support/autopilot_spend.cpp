@@ -369,21 +369,13 @@ void Autopilot::PowerForFight(bool badlyHurt)
     }
     // Guns the enemy's shields stop whole give their bars to a missile
     // first: it passes the shields, and takes a layer down for them.
-    int laserShots = 0;
-    for (ProjectileFactory *weapon : weapons) {
-        if (weapon && weapon->blueprint && weapon->blueprint->missiles == 0)
-            laserShots += std::max(weapon->blueprint->shots, 1);
-    }
-    const bool stopped = enemy && laserShots <= enemy->shipManager->GetShieldPower().second;
-    const auto isMissile = [](const ProjectileFactory *weapon) {
-        return weapon && weapon->blueprint && weapon->blueprint->missiles > 0;
-    };
+    const bool stopped = enemy && GunShots(ship) <= enemy->shipManager->GetShieldPower().second;
     if (stopped && ship.GetMissileCount() > 0) {
-        std::stable_partition(weapons.begin(), weapons.end(), isMissile);
+        std::stable_partition(weapons.begin(), weapons.end(), FiresMissiles);
         for (ProjectileFactory *weapon : weapons) {
-            if (!isMissile(weapon) || weapon->powered || ship.PowerWeapon(weapon, true, false)) continue;
+            if (!FiresMissiles(weapon) || weapon->powered || ship.PowerWeapon(weapon, true, false)) continue;
             for (auto it = weapons.rbegin(); it != weapons.rend() && !weapon->powered; ++it) {
-                if (!isMissile(*it) && (*it)->powered && ship.DePowerWeapon(*it, true))
+                if (!FiresMissiles(*it) && (*it)->powered && ship.DePowerWeapon(*it, true))
                     ship.PowerWeapon(weapon, true, false);
             }
         }

@@ -31,14 +31,6 @@ constexpr int FUEL_WANTED = 12;
 constexpr int FUEL_FIRST = 8;
 constexpr int MISSILES_WANTED = 8;
 
-bool UsesMissiles(ShipManager &ship)
-{
-    for (ProjectileFactory *weapon : ship.GetWeaponList()) {
-        if (weapon && weapon->blueprint && weapon->blueprint->missiles > 0) return true;
-    }
-    return false;
-}
-
 // Hull damage a minute through no shield, per reactor bar drawn; ion damage
 // counts half, as it only holds a system down.
 float Firepower(const WeaponBlueprint &bp)
