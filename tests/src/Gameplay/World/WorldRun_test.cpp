@@ -232,9 +232,8 @@ TEST(WorldRun, ANewRunAfterAnotherPlaysAsTheFirst)
     Session::EndWorld(world);
 }
 
-// The crew of a new run at its first beacon, with fires started in
-// `burning` rooms and `hurt` hands worn down to a fifth of their health,
-// after a second and a half of the autopilot's orders.
+// A new run at its first beacon: the test starts fires and wears hands
+// down, then Play gives the autopilot a second and a half of orders.
 struct FireDrill {
     Session session;
     std::unique_ptr<WorldManager> world;
