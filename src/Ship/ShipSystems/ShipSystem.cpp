@@ -460,8 +460,11 @@ void ShipSystem::StopHacking()
 
 bool ShipSystem::BlockedBoosted(bool countLimit)
 {
+    // Only a temporary cap counts here (above 7 is none): the cap value
+    // without one is the level itself, which a level-boostable system's
+    // level + 1 would always exceed.
     const int needed = powerState.second + (bBoostable && bLevelBoostable ? 1 : 0);
-    if (countLimit && GetPowerCap() < needed) return true;
+    if (countLimit && iTempPowerCap <= 7 && std::max(iTempPowerCap, 0) < needed) return true;
     return bOccupied || bOnFire || GetLocked() || healthState.first != healthState.second || !Powered() ||
            (iHackEffect > 0 && bUnderAttack) || iTempPowerLoss > 0 || iTempDividePower > 1;
 }

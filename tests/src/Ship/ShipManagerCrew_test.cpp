@@ -306,6 +306,56 @@ TEST_F(ShipCrew, MedicalBayHealsOwnCrewAndHurtsWhenHacked)
     }
 }
 
+// Every system a crew member can man, manned through the crew pass: the
+// manning level is set, sensors and doors gain their extra level, and the
+// system does not count as blocked (so its manning bar is not the blocked
+// one and an unmanned hint can show). An automated ship mans all of them.
+TEST_F(ShipCrew, TheCrewPassMansEveryStationItCan)
+{
+    struct Case {
+        const char *name;
+        int shipId;
+        int system;
+    };
+    const Case cases[] = {
+        {"shields", 0, SYSTEM_SHIELDS}, {"engines", 0, SYSTEM_ENGINES},     {"weapons", 0, SYSTEM_WEAPONS},
+        {"piloting", 0, SYSTEM_PILOT},  {"sensors", 0, SYSTEM_SENSORS},     {"doors", 0, SYSTEM_DOORS},
+        {"enemy sensors", 1, SYSTEM_SENSORS}, {"enemy doors", 1, SYSTEM_DOORS}, {"enemy artillery", 1, SYSTEM_ARTILLERY},
+    };
+    constexpr int LEVEL = 2;
+    constexpr int ROOM = 3;
+    for (bool automated : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (automated ? ", automated ship" : ", crewed ship"));
+            ResetWorld(false, 7);
+            std::vector<SystemAt> systems = {{c.system, ROOM, LEVEL}};
+            if (c.system != SYSTEM_PILOT) systems.push_back({SYSTEM_PILOT, 6, 2});
+            ShipManager &s = Make(c.shipId, systems);
+            ShipSystem *sys = nullptr;
+            for (ShipSystem *candidate : s.vSystemList) {
+                if (candidate->GetRoomId() == ROOM) sys = candidate;
+            }
+            ASSERT_NE(sys, nullptr);
+            // Powered, as a station is manned only while it works.
+            if (sys->GetNeedsPower() && sys->powerState.first == 0) sys->powerState.first = 1;
+            const int bars = sys->GetEffectivePower();
+            if (automated) {
+                s.bAutomated = true;
+            } else {
+                s.ship.SetPrimarySlot(0, ROOM);
+                CrewMember *crew = s.AddCrewMember(Crew("human", "Hand"), -1, false, ROOM, false);
+                ASSERT_EQ(crew->GetCurrentSlot().slotId, 0);
+            }
+            s.UpdateCrewmembers();
+            EXPECT_FALSE(sys->BlockedBoosted(true));
+            EXPECT_TRUE(sys->bManned);
+            EXPECT_GE(sys->IsMannedBoost(), 1);
+            const bool levelBoost = c.system == SYSTEM_SENSORS || c.system == SYSTEM_DOORS;
+            EXPECT_EQ(sys->GetEffectivePower(), bars + (levelBoost ? 1 : 0));
+        }
+    }
+}
+
 TEST_F(ShipCrew, FightersTakeTheOpponentSharingTheirSlotElseOneAtRandom)
 {
     ShipManager &s = Make(0, {{SYSTEM_PILOT, 6, 2}});

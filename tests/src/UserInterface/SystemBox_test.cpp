@@ -361,6 +361,8 @@ TEST_F(SystemBoxTest, TooltipsComparedWhole)
         {"manned engines", SYSTEM_ENGINES, 2, 2, [](ShipSystem &s) { s.iActiveManned = 2; }, ""},
         {"manned doors, no key for them", SYSTEM_DOORS, 2, 2, [](ShipSystem &s) { s.iActiveManned = 1; },
          "DOORS \n\nLv3: Door three \n\nManned: boosted \n\nStatus:\n* works "},
+        {"unmanned doors", SYSTEM_DOORS, 2, 2, [](ShipSystem &) {},
+         "DOORS \n\nLv2: Door two \n\nStatus:\n* works \n* unmanned "},
         {"sabotaged by an intruder", SYSTEM_DOORS, 2, 2,
          [](ShipSystem &s) {
              s.bOccupied = true;

@@ -436,6 +436,19 @@ TEST_F(Systems, WorkingStateAndBoosts)
     engines->ClearStatus();
     engines->bOnFire = true;
     EXPECT_TRUE(engines->BlockedBoosted(false));
+
+    // Only a temporary cap counts against sensors and doors, which need room
+    // for the level a crew member adds.
+    struct CapCase {
+        int cap;
+        bool blocked;
+    } caps[] = {{1000, false}, {8, false}, {3, false}, {2, true}, {-1, true}};
+    for (const CapCase &c : caps) {
+        auto doors = Make(SYSTEM_DOORS, 2);
+        doors->iTempPowerCap = c.cap;
+        EXPECT_EQ(doors->BlockedBoosted(true), c.blocked) << c.cap;
+        EXPECT_FALSE(doors->BlockedBoosted(false)) << c.cap;
+    }
 }
 
 TEST_F(Systems, LevelsAndRestart)
