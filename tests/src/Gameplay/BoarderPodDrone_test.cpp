@@ -78,6 +78,7 @@ protected:
     void SetUp() override
     {
         drone_kinds::DroneWorld::SetUp();
+        if (HasFatalFailure()) return;
         for (int id : {0, 1}) {
             ships[id] = std::make_unique<ShipManager>(id);
             const char *name = id == 0 ? "PLAYER_SHIP_HARD" : "ZV_RAIDER";

@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         drone_kinds::DroneWorld::SetUp();
+        if (HasFatalFailure()) return;
         ownShip.shape.center = Point(200, 150);
         ownShip.shape.a = 150.0f;
         ownShip.shape.b = 100.0f;
@@ -326,6 +327,7 @@ protected:
     void SetUp() override
     {
         SuperShieldDrones::SetUp();
+        if (HasFatalFailure()) return;
         ship = std::make_unique<ShipManager>(0);
         ASSERT_TRUE(ship->OnInit(BlueprintManager::Blueprints.GetShipBlueprint("PLAYER_SHIP_HARD"), 0));
         ASSERT_NE(ship->shieldSystem, nullptr);

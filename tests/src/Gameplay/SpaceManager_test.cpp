@@ -99,6 +99,7 @@ protected:
         calls.clear();
         names.clear();
         SpaceWorld::SetUp();
+        if (HasFatalFailure()) return;
         for (int i = 0; i < 2; ++i) names[static_cast<Collideable *>(battle->ships[i].get())] = "ship" + std::to_string(i);
     }
 

@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         DroneWorld::SetUp();
+        if (HasFatalFailure()) return;
         const ShipBlueprint *player = BlueprintManager::Blueprints.GetShipBlueprint("PLAYER_SHIP_ANAEROBIC", -1);
         const ShipBlueprint *enemy = BlueprintManager::Blueprints.GetShipBlueprint("PLAYER_SHIP_ROCK", -1);
         ASSERT_NE(player, nullptr);

@@ -69,7 +69,8 @@ protected:
     void TearDown() override
     {
         player.reset();
-        window->OnCleanup();
+        // A set-up stopped by a failed assertion made no window.
+        if (window) window->OnCleanup();
         window.reset();
         freetype::clearCache();
         CrewMemberFactory::Factory.Restart();

@@ -81,10 +81,13 @@ protected:
     void TearDown() override
     {
         SetLogSink(nullptr);
-        delete app->menu.shipBuilder.currentShip;
-        app->menu.shipBuilder.currentShip = nullptr;
-        app->menu.Close();
-        world->OnCleanup();
+        // A set-up stopped by a failed assertion (no package) made neither.
+        if (app) {
+            delete app->menu.shipBuilder.currentShip;
+            app->menu.shipBuilder.currentShip = nullptr;
+            app->menu.Close();
+        }
+        if (world) world->OnCleanup();
         delete world;
         app.reset();
         TutorialManager::Tutorial.bRunning = false;

@@ -300,7 +300,8 @@ protected:
     }
     void TearDown() override
     {
-        rc->OnCleanup();
+        // A set-up stopped by a failed assertion (no package) made none.
+        if (rc) rc->OnCleanup();
         rc.reset();
     }
 
@@ -370,6 +371,7 @@ protected:
     void SetUp() override
     {
         PackageRenderTest::SetUp();
+        if (HasFatalFailure()) return;
         rc->OnInit(ResourceControl::SWAP_NONE);
         ASSERT_NE(rc->package, nullptr);
         ASSERT_TRUE(box.load(*rc, "img/main_menus/Loading_main.png"));

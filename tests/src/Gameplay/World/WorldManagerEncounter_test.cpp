@@ -25,6 +25,7 @@ protected:
     void SetUp() override
     {
         BeaconWorld::SetUp();
+        if (HasFatalFailure()) return;
         std::string xml = "<Zarvel>"
                           "<event name=\"T_SURRENDER\"><text>Surrender.</text></event>"
                           "<event name=\"T_ESCAPE\"><text>Escape.</text></event>"

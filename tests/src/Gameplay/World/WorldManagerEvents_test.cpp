@@ -106,7 +106,8 @@ protected:
     void TearDown() override
     {
         SetLogSink(nullptr);
-        world->OnCleanup();
+        // A set-up stopped by a failed assertion (no package) made no world.
+        if (world) world->OnCleanup();
         world.reset();
         ship_fixtures::FreeAnimationQuads();
         CrewMemberFactory::Factory.Restart();

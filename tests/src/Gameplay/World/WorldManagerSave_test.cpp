@@ -351,7 +351,8 @@ public:
     void TearDown() override
     {
         SetLogSink(nullptr);
-        world->OnCleanup();
+        // A set-up stopped by a failed assertion (no package) made no world.
+        if (world) world->OnCleanup();
         world.reset();
         CrewMemberFactory::Factory.Restart();
         EventGenerator::Generator.Cleanup();

@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         DroneWorld::SetUp();
+        if (HasFatalFailure()) return;
         Settings::settings.difficulty = 1;
         Settings::SetDlcEnabled(false);
         ResetAchievementLog();
@@ -59,16 +60,19 @@ protected:
 
     void TearDown() override
     {
-        // The test's events are gone by now.
-        world->baseLocationEvent = nullptr;
-        world->lastLocationEvent = nullptr;
-        world->ClearLocation();
-        delete world->playerShip;
-        world->playerShip = nullptr;
-        if (world->bossShip != nullptr) {
-            world->bossShip->ClearLocation();
-            delete world->bossShip;
-            world->bossShip = nullptr;
+        // The test's events are gone by now; a set-up stopped by a failed
+        // assertion (no package) made no world.
+        if (world) {
+            world->baseLocationEvent = nullptr;
+            world->lastLocationEvent = nullptr;
+            world->ClearLocation();
+            delete world->playerShip;
+            world->playerShip = nullptr;
+            if (world->bossShip != nullptr) {
+                world->bossShip->ClearLocation();
+                delete world->bossShip;
+                world->bossShip = nullptr;
+            }
         }
         world.reset();
         EventGenerator::Generator.Cleanup();
