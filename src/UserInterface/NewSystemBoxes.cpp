@@ -892,7 +892,9 @@ void HackBox::MouseMove(int x, int y)
         if (currentButton->ContainsMouse(bx, by)) MouseControl::Mouse.SetTooltip(PulseTooltip());
     } else {
         hackButton.MouseMove(bx, by, false);
-        if (hackButton.Hovering()) ShowKeyTooltip("hack_button", "start_hacking");
+        // Also over an inactive button (no drone parts, nothing to hack):
+        // the spot is small and otherwise says nothing of what it is for.
+        if (hackButton.ContainsMouse(bx, by)) ShowKeyTooltip("hack_button", "start_hacking");
     }
 }
 

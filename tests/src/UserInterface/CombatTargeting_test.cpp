@@ -7,6 +7,8 @@
 
 #include "UserInterface/CombatControl.h"
 
+#include <cctype>
+
 #include "CompleteShip.h"
 #include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/World/Blueprint.h"
@@ -424,6 +426,43 @@ TEST_F(CombatTargeting, HackingAnEmptyRoomLaunchesWithoutASystem)
     EXPECT_EQ(Player().hackingSystem->queuedSystem, nullptr);
     EXPECT_EQ(combat->selectedRoom, -1);
     EXPECT_EQ(Enemy().ship.vRoomList[empty]->GetSelected(), Selectable::STATE_NOT_SELECTED);
+}
+
+// The game's own hacking texts, put together as the pulse button and the
+// hacking cursor put them, read as one sentence each: the target's tooltip
+// over the enemy's shields and over an empty room, and the pulse button's
+// first line for every system.
+TEST_F(CombatTargeting, HackingTooltipsReadAsOneSentence)
+{
+    Start("PLAYER_SHIP_JELLY_2");
+    ASSERT_TRUE(Player().HasSystem(SYSTEM_HACKING));
+    ASSERT_TRUE(Enemy().HasSystem(SYSTEM_SHIELDS));
+    Player().hackingSystem->bArmed = true;
+    const Point shields = OnEnemyRoom(Enemy().GetSystemRoom(SYSTEM_SHIELDS));
+    EXPECT_TRUE(combat->MouseMove(shields.x, shields.y));
+    EXPECT_EQ(MouseControl::Mouse.tooltip, "Hack this room: a pulse would disrupt the shield generator.");
+    int empty = -1;
+    for (int room = 0; room < static_cast<int>(Enemy().ship.vRoomList.size()) && empty < 0; ++room) {
+        if (!Enemy().GetSystemInRoom(room)) empty = room;
+    }
+    ASSERT_NE(empty, -1);
+    const Point nothing = OnEnemyRoom(empty);
+    EXPECT_TRUE(combat->MouseMove(nothing.x, nothing.y));
+    EXPECT_EQ(MouseControl::Mouse.tooltip,
+              "Hack this room: a pulse would strike an empty room, where no system stands.");
+
+    const std::string start = "Start a pulse to ";
+    for (int id = 0; id <= 15; ++id) {
+        const std::string name = ShipSystem::SystemIdToName(id);
+        const std::string line = Globals::Library.FormatText("hack_activate", Globals::Library.GetText("hack_" + name));
+        SCOPED_TRACE(name);
+        ASSERT_EQ(line.rfind(start, 0), 0u) << line;
+        const std::string rest = line.substr(start.size());
+        // One sentence: a lower-case verb phrase, no stop before the end.
+        EXPECT_TRUE(std::islower(static_cast<unsigned char>(rest[0]))) << line;
+        EXPECT_EQ(line.find_first_of(".:!"), line.size() - 1) << line;
+    }
+    EXPECT_EQ(Globals::Library.FormatText("hack_button", "H"), "Launch the hacking drone at an enemy room (H).");
 }
 
 TEST_F(CombatTargeting, ATeleportOrderGoesOutOnceAndNeverWhileCloaked)

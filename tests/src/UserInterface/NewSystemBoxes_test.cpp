@@ -703,6 +703,7 @@ TEST_F(Boxes, ButtonTooltipsNameTheirKeys)
                               "<text name=\"hack_activate\">Pulse on \\1</text>"
                               "<text name=\"hack_shields\">the shields</text>"
                               "<text name=\"hotkey\">Key [\\1]</text>"
+                              "<text name=\"hack_button\">Launch [\\1]</text>"
                               "<text name=\"pulse_button_broken\">Broken</text></Zarvel>",
                               "test");
     const auto key = [](const char *name) { return Settings::GetHotkeyName(name); };
@@ -711,6 +712,16 @@ TEST_F(Boxes, ButtonTooltipsNameTheirKeys)
     ship->teleportSystem->iPreparedCrew = 1;
     SetPower(ship->cloakSystem, 1);
     SetPower(ship->hackingSystem, 1);
+    // Before the drone is out, with no drone parts the launch button is
+    // inactive; its spot still says what it is for.
+    ASSERT_EQ(ship->GetDroneCount(), 0);
+    HackBox launch(AT, ship->hackingSystem, ship);
+    launch.OnLoop();
+    launch.OnRender(false);
+    ASSERT_FALSE(launch.hackButton.GetActive());
+    MouseControl::Mouse.tooltip.clear();
+    Over(launch, launch.buttonOffset, launch.hackButton);
+    EXPECT_EQ(MouseControl::Mouse.tooltip, "Launch [" + Settings::GetHotkeyName("start_hacking") + "]");
     AttachDrone();
 
     TeleportBox tele(AT, ship->teleportSystem);
