@@ -164,6 +164,22 @@ void ShipStatus::LinkShip(ShipManager *s)
     lastDrones = ship->GetDroneCount();
     lastMissiles = ship->GetMissileCount();
     lastScrap = ship->currentScrap;
+    // A linked ship (a run started, restarted or loaded) has not just lost
+    // hull: the 75 % and 50 % callouts announce a fall during play and stay
+    // quiet, while the looping 25 % one tells the hull's state and shows
+    // whenever the linked hull is that low.
+    const int hull = ship->ship.hullIntegrity.first;
+    if (hullMessage) {
+        if (hull <= 0.25 * ship->ship.hullIntegrity.second) {
+            hullMessage->bottomText = TextString("warning_hull_25");
+            hullMessage->Start();
+            hullMessage->SetLoop(true);
+        } else {
+            hullMessage->SetLoop(false);
+            hullMessage->tracker.Stop(false);
+        }
+    }
+    lastHull = hull;
     noShipShift = Point(0, 0);
     intruderShift = Point(0, 0);
     for (const IntruderShift &entry : INTRUDER_SHIFTS) {

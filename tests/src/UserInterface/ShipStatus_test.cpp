@@ -174,7 +174,11 @@ TEST_F(ShipStatusTest, HullCalloutTakesTheLowestThresholdCrossed)
     }
 }
 
-TEST_F(ShipStatusTest, LastHullCarriesOverFromTheRunBefore)
+// Linking a ship (a run started, restarted or loaded) is no fall of its
+// hull: whatever the hull was before, a linked hull above 25 % shows no
+// callout and stops a running one; at 25 % or below the looping critical
+// callout shows at once. Hull 30: 75 % is 22.5, 50 % is 15, 25 % is 7.5.
+TEST_F(ShipStatusTest, ALinkedShipShowsOnlyTheCriticalHullCallout)
 {
     struct Row {
         const char *what;
@@ -183,24 +187,33 @@ TEST_F(ShipStatusTest, LastHullCarriesOverFromTheRunBefore)
         bool callout;
     };
     const Row rows[] = {
-        {"first run loaded at 25 %: compared with 100", -1, 7, true},
-        {"previous run ended healthy: the 25 % callout at once", 30, 6, true},
-        {"previous run ended lower still: nothing", 5, 6, false},
+        {"first run loaded at 25 %", -1, 7, true},
+        {"previous run ended healthy, loaded at 20 %", 30, 6, true},
+        {"previous run ended lower still, loaded at 20 %", 5, 6, true},
+        {"first run loaded at 67 %: no 75 % callout", -1, 20, false},
+        {"first run loaded at 40 %: no 50 % callout", -1, 12, false},
+        {"previous run ended healthy, loaded at 40 %", 30, 12, false},
+        {"previous run ended at 10 % looping, restarted at full hull", 3, 30, false},
     };
     ShipManager *ship = Ship("PLAYER_SHIP_HARD");
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         ShipStatus &s = Link(ship);
+        s.lastHull = 100;
         if (row.previousRunEnd >= 0) {
             ship->ship.hullIntegrity.first = row.previousRunEnd;
             Frame();
-            s.OnCleanup();
-            s.OnInit(Point(0, 0), 18.0f);
+            // A restart relinks the same messages; a new run or a load makes them anew.
+            if (row.loadedHull < 30) {
+                s.OnCleanup();
+                s.OnInit(Point(0, 0), 18.0f);
+            }
         }
         ship->ship.hullIntegrity.first = row.loadedHull;
         s.LinkShip(ship);
         Frame();
         EXPECT_EQ(Showing(s.hullMessage), row.callout);
+        EXPECT_EQ(s.lastHull, row.loadedHull);
         if (row.callout) {
             EXPECT_EQ(s.hullMessage->bottomText.data, "warning_hull_25");
             EXPECT_TRUE(s.hullMessage->tracker.loop);

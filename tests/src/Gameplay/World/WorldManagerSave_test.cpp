@@ -34,6 +34,7 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
+#include "Utilities/WarningMessage.h"
 #include "profile_writes.h"
 #include <quarn/time.h>
 
@@ -640,6 +641,27 @@ TEST_F(RunSaveTest, LoadRebuildsTheRunAndDeletesTheFile)
 
     // A run continues once from each save.
     EXPECT_FALSE(world->LoadGame(path));
+}
+
+// Continuing a run in a fresh program (the status display's last hull still
+// its start value) with the hull between 50 % and 75 % announces no fall;
+// the run is paused exactly as it was saved (here by the opening event's
+// dialog, shown again).
+TEST_F(RunSaveTest, AContinuedRunReplaysNoHullCallout)
+{
+    StartRun();
+    ShipManager *ship = world->playerShip->shipManager;
+    ASSERT_EQ(ship->ship.hullIntegrity.second, 30);
+    ship->DamageHull(10, true);
+    Frames(1);
+    const bool paused = gui->IsPaused();
+    Save();
+    gui->shipStatus.lastHull = 100;
+    ASSERT_TRUE(world->LoadGame(path));
+    const WarningWithLines *callout = gui->shipStatus.hullMessage;
+    ASSERT_NE(callout, nullptr);
+    EXPECT_FALSE(callout->tracker.Running() && !callout->tracker.Done()) << callout->bottomText.data;
+    EXPECT_EQ(gui->IsPaused(), paused);
 }
 
 // Loading and at once saving again, with the clock standing, writes the
