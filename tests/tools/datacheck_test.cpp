@@ -276,6 +276,17 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
         {"images", [](auto &p) { p["img/bg.png"] = png(1280, 720, true); }, "img/bg.png", "interlaced"},
         {"drone_images", [](auto &p) { p.erase("img/ship/drones/d_charged.png"); }, "data/blueprints.xml:3",
          "drone D0: ship/drones/d_charged.png is missing"},
+        {"system_floors", [](auto &p) {
+             add_player_ship(p, "PLAYER_SHIP_F");
+             edit(p, "data/blueprints.xml", "<systemList/></shipBlueprint>\n</Zarvel>",
+                  "<systemList><cloaking power=\"1\" room=\"0\" img=\"room_cloaking_2x2\"/></systemList></shipBlueprint>\n</Zarvel>");
+             p["img/ship/interior/room_cloaking_2x2.png"] = png(70, 70);
+         }, "data/blueprints.xml:14", "ship PLAYER_SHIP_F: cloaking floor ship/interior/room_cloaking_2x2_glow.png is missing"},
+        {"system_floors", [](auto &p) {
+             add_player_ship(p, "PLAYER_SHIP_F");
+             edit(p, "data/blueprints.xml", "<systemList/></shipBlueprint>\n</Zarvel>",
+                  "<systemList><doors power=\"1\" room=\"0\" img=\"room_doors_wide\"/></systemList></shipBlueprint>\n</Zarvel>");
+         }, "data/blueprints.xml:14", "ship PLAYER_SHIP_F: doors floor ship/interior/room_doors_wide.png is missing"},
         {"armament_icons", [](auto &p) { edit(p, "data/blueprints.xml", "<droneImage>d</droneImage>", "<droneImage>d</droneImage><iconImage>gun</iconImage>"); },
          "data/blueprints.xml:3", "drone D0: systemUI/weapbox_icon_D_gun.png is missing"},
         {"armament_icons", [](auto &p) {

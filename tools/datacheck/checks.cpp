@@ -1594,6 +1594,29 @@ void rule_drone_images(const PackageModel &model, Problems *p)
     }
 }
 
+// A system's own floor (its img attribute) replaces "room_" + its name; a
+// cloaking room also glows with that floor's "_glow" image while the ship is
+// cloaked. A missing one draws the missing-image square over the room.
+void rule_system_floors(const PackageModel &model, Problems *p)
+{
+    for (const auto &[name, def] : defs_of(model, "shipBlueprint")) {
+        for (const Node *system : children(child(def.node, "systemList"))) {
+            bool given = false;
+            const std::string img = attr(system, "img", &given);
+            if (!given) continue;
+            std::vector<std::string> needed = {"ship/interior/" + img + ".png"};
+            if (node_name(system) == "cloaking") needed.push_back("ship/interior/" + img + "_glow.png");
+            for (const std::string &image : needed) {
+                ImageInfo info;
+                if (!model.image_info(image, &info)) {
+                    p->push_back({def.document->where(system),
+                                  "ship " + name + ": " + node_name(system) + " floor " + image + " is missing"});
+                }
+            }
+        }
+    }
+}
+
 // The armament bars show a weapon or drone by its combat icon: every blueprint
 // naming an iconImage needs systemUI/weapbox_icon_W_ (weapons) or _D_
 // (drones) + that name, 26 x 26.
@@ -1643,6 +1666,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"crew_sheets", rule_crew_sheets},
         {"drone_images", rule_drone_images},
         {"armament_icons", rule_armament_icons},
+        {"system_floors", rule_system_floors},
         {"enemy_ships", rule_enemy_ships},
         {"player_slots", rule_player_slots},
         {"player_weapons", rule_player_weapons},
