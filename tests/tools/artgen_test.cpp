@@ -343,3 +343,68 @@ TEST(ArtHull, HullAndFloorAreDrawnAroundTheLayoutBesideTheDescription)
 }
 
 }  // namespace
+
+namespace {
+
+// The game's own descriptions, from the source tree beside this test.
+artgen::Picture draw_named(const std::string &file, const std::string &name)
+{
+    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "../../data/art" / file;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    artgen::Artist artist;
+    std::string error;
+    EXPECT_TRUE(artist.parse(text, path.string(), &error)) << error;
+    artgen::Picture picture;
+    for (const auto &image : artist.images()) {
+        if (image.name == name) {
+            EXPECT_TRUE(artist.draw(image, &picture, &error)) << error;
+        }
+    }
+    EXPECT_GT(picture.width, 0) << name;
+    return picture;
+}
+
+// The combat drone flies for the player and for the enemy, so its body
+// carries neither side's colour: at the hull (left of the core) and on its
+// trim (the nose), red is no stronger than green or blue.
+TEST(ArtGame, TheCombatDroneIsNoSidesColour)
+{
+    for (const char *name : {"ship/drones/drone_combat_base.png", "ship/drones/drone_combat_on.png",
+                             "ship/drones/drone_combat_charged.png"}) {
+        SCOPED_TRACE(name);
+        const artgen::Picture p = draw_named("drones.art", name);
+        if (p.width == 0) continue;
+        for (const auto &[x, y] : {std::pair{9, 28}, std::pair{20, 8}}) {
+            const Rgba c = at(p, x, y);
+            EXPECT_EQ(c.a, 255) << x << "," << y;
+            EXPECT_LE(c.r, std::max(c.g, c.b) + 2) << x << "," << y << " " << c;
+        }
+    }
+}
+
+// The mind-control mark is white (the game tints it with the crew member's
+// side, red for the enemy's) and only 14 px square: each frame keeps a dark,
+// nearly opaque rim at its edge so the tinted swirl shows on any floor, and
+// a solid white centre.
+TEST(ArtGame, TheMindControlMarkStandsOutWhenTinted)
+{
+    const artgen::Picture p = draw_named("crew.art", "people/mindcontrol_strip8.png");
+    if (p.width == 0) return;
+    ASSERT_EQ(p.width, 112);
+    ASSERT_EQ(p.height, 14);
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        const int x0 = frame * 14;
+        EXPECT_EQ(at(p, x0 + 7, 7), (Rgba{255, 255, 255, 255}));
+        // The edge pixels midway along each side: dark and nearly opaque.
+        for (const auto &[x, y] : {std::pair{0, 7}, std::pair{13, 7}, std::pair{7, 0}, std::pair{7, 13}}) {
+            const Rgba c = at(p, x0 + x, y);
+            EXPECT_GE(c.a, 200) << x << "," << y << " " << c;
+            EXPECT_LE(std::max({c.r, c.g, c.b}), 60) << x << "," << y << " " << c;
+        }
+    }
+}
+
+}  // namespace
