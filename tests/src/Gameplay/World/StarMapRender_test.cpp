@@ -52,6 +52,8 @@ protected:
         MakeImage("map/zone_1.png", 200, 200, [](int, int) { return Rgba{255, 255, 255}; });
         // The window frame draws nothing and marks no stencil: MapArea stands
         // in for its mask.
+        // The colour-blind mark of hostile sectors: a white 8 x 8 square.
+        MakeImage("map/sector_cross.png", 8, 8, [](int, int) { return Rgba{255, 255, 255}; });
         for (const char *frame : {"window_mask.png", "window_base.png", "window_outline.png"}) {
             MakeImage(frame, 48, 48, [](int, int) { return CLEAR; });
         }
@@ -194,6 +196,59 @@ TEST_F(StarMapRender, OutOfFuelTheMapAreaIsDarkened)
         if (Inside(x, y, 26, 14, 8, 4)) return Rgba{120, 108, 24};
         return Rgba{grey, grey, grey};
     });
+}
+
+}  // namespace
+
+namespace {
+
+// The sector tree's colour-blind marks. A reachable hostile sector at
+// (24, 48) and an unreachable nebula at (72, 48), neither a neighbour of a
+// current sector (so no names, brackets or ship icon): each gets its outer
+// ring (radius 7), its kind's disc (radius 6), and with the setting on, the
+// hostile sector the 8 x 8 cross image at (20, 44) tinted white (it is
+// reachable), the nebula a dot of radius 2 in grey (125, 125, 125) (it is
+// not). Kind colours: hostile (214, 50, 50); nebula (128, 51, 210) times 0.25
+// for an unreachable sector, (32, 13, 53).
+TEST_F(StarMapRender, ColourBlindMarksOnTheSectorTree)
+{
+    struct Probe {
+        int x, y;
+        Rgba off, on;  // colour-blind setting off and on
+        const char *what;
+    };
+    const Rgba red{214, 50, 50}, dim{32, 13, 53}, white{255, 255, 255}, grey{125, 125, 125};
+    const Probe probes[] = {
+        {24, 48, red, white, "hostile centre: the cross"},
+        {20, 44, red, white, "hostile: the cross's top-left pixel"},
+        {27, 51, red, white, "hostile: the cross's bottom-right pixel"},
+        {28, 48, red, red, "hostile: right of the cross, inside the disc"},
+        {72, 48, dim, grey, "nebula centre: the dot"},
+        {75, 48, dim, dim, "nebula: beyond the dot, inside the disc"},
+        {48, 20, BLACK, BLACK, "between the sectors, above the line"},
+    };
+    for (bool colorblind : {false, true}) {
+        SCOPED_TRACE(colorblind ? "colour-blind" : "plain");
+        render_frame::begin_frame(W, H);
+        Settings::settings.colorblind = colorblind;
+        map->cross = ResourceControl::GlobalResources.GetImageId("map/sector_cross.png");
+        for (const auto &[type, x, reachable] : {std::tuple{Sector::SECTOR_HOSTILE, 24, true},
+                                                 std::tuple{Sector::SECTOR_NEBULA, 72, false}}) {
+            auto *sector = new Sector();
+            sector->type = type;
+            sector->location = Point(x, 48);
+            sector->reachable = reachable;
+            map->sectors.push_back(sector);
+        }
+        map->RenderSectorMap();
+        for (const Probe &p : probes) {
+            EXPECT_EQ(render_frame::pixel_mismatch(p.x, p.y, H, colorblind ? p.on : p.off), "")
+                << p.what << " at (" << p.x << ", " << p.y << ")";
+        }
+        for (Sector *sector : map->sectors) delete sector;
+        map->sectors.clear();
+    }
+    Settings::settings.colorblind = false;
 }
 
 }  // namespace
