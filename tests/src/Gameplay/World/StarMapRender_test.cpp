@@ -11,18 +11,22 @@
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "Utilities/freetype.h"
 
 #include <quarn/graphics.h>
 #include <quarn/texture.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "font_test_util.h"
 #include "render_frame.h"
 
 namespace {
@@ -249,6 +253,169 @@ TEST_F(StarMapRender, ColourBlindMarksOnTheSectorTree)
         map->sectors.clear();
     }
     Settings::settings.colorblind = false;
+}
+
+}  // namespace
+
+namespace {
+
+// A font for the sector name (font 14) and the jump counter (font 24), both
+// from the same file: '1', '2' and '?' are the same solid 2 x 2 box with an
+// advance after each, so where the ink lands tells where the text started;
+// '3' is not in it and prints nothing; 'm' is a 1 x 1 dot with a very wide
+// advance, to make long names.
+class StarMapText : public StarMapRender {
+protected:
+    static void SetUpTestSuite()
+    {
+        StarMapRender::SetUpTestSuite();
+        const std::vector<fonttest::Glyph> glyphs = {{'1', 0, 0, 2, 2, 2, 0, 4 * 256},
+                                                     {'2', 4, 0, 2, 2, 2, 0, 4 * 256},
+                                                     {'?', 8, 0, 2, 2, 2, 0, 4 * 256},
+                                                     {'m', 12, 0, 1, 1, 1, 0, 1 * 256}};
+        const fonttest::Bytes font = fonttest::font_file(10, 8, glyphs, fonttest::atlas_png(16, 16, glyphs));
+        ResourceControl::GlobalResources.PreloadFont(reinterpret_cast<const char *>(font.data()),
+                                                     static_cast<int>(font.size()), "fonts/c&cnew.font");
+        // The sector tab: columns 0 to 99 blue, column 100 red, 101 to 119 green.
+        MakeImage("map/side_sector.png", 120, 20, [](int x, int) {
+            return x < 100 ? Rgba{40, 40, 200} : x == 100 ? Rgba{200, 40, 40} : Rgba{40, 200, 40};
+        });
+    }
+    static void TearDownTestSuite()
+    {
+        ResourceControl &rc = ResourceControl::GlobalResources;
+        for (int id : {14, 16, 24}) {
+            if (rc.fonts.count(id)) rc.fonts[id].clean();
+            rc.fonts.erase(id);
+        }
+        freetype::clearCache();
+        StarMapRender::TearDownTestSuite();
+    }
+
+    // The leftmost column holding ink (not black) in rows y0 to y1 of the
+    // frame, -1 when none.
+    static int FirstInk(int y0, int y1)
+    {
+        for (int x = 0; x < W; ++x) {
+            for (int y = y0; y <= y1; ++y) {
+                const Rgba c = render_frame::pixel_at(x, y, H);
+                if (c.r + c.g + c.b > 60) return x;
+            }
+        }
+        return -1;
+    }
+};
+
+// The jump counter's number, 4 - arrivedAtBase in font 24 at y -68 of the
+// window: at x 696, but the single digit 1 at x 700, four pixels further
+// right. The window is placed so that x 696 is screen column 40.
+TEST_F(StarMapText, TheJumpCountersOneStandsFourPixelsRight)
+{
+    map->SetPosition(Point(-656, 108));
+    int ink[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i) {
+        render_frame::begin_frame(W, H);
+        map->arrivedAtBase = i == 0 ? 2 : 3;  // shows 2, then 1
+        map->OnRender();
+        ink[i] = FirstInk(0, H - 1);
+        ASSERT_GE(ink[i], 30) << i;
+    }
+    EXPECT_EQ(ink[1] - ink[0], 4);
+}
+
+// The tab's name box, 459 - X2 wide with X2 = L1 + 49 and L1 = 18 (no font
+// for "map_sector"), is 392 wide: a name whose width + 8 passes that
+// stretches the tab by the difference, drawing column 100 of the tab image
+// over that width from x 93; a short name leaves the tab at its natural
+// width. The last piece starts with column 100 itself. The drawing is moved
+// 60 left and 480 up, so the tab's row 514 is screen row 34 and x 93 is
+// screen column 33.
+TEST_F(StarMapText, ALongSectorNameStretchesTheTab)
+{
+    struct Case {
+        std::string name;
+        int extra;
+    };
+    // The shortest run of 'm's wider than the box: the name's width (the
+    // font's measure, an input here) + 8 less 392 is the stretch.
+    std::string longName = "m";
+    int longWidth = 0;
+    while ((longWidth = static_cast<int>(std::round(freetype::easy_measurePrintLines(14, 0, 0, 999, longName).x)) + 8) <= 392) {
+        longName += "m";
+        ASSERT_LT(longName.size(), 200u) << "the test font measures nothing";
+    }
+    const int stretch = longWidth - 392;
+    ASSERT_LT(stretch, 40) << "the stretch does not fit the frame";
+    // The tab is drawn relative to the window's origin, here the screen's.
+    map->SetPosition(Point(0, 0));
+    const Case cases[] = {{"", 0}, {"m", 0}, {longName, stretch}};
+    const Rgba blue{40, 40, 200}, red{200, 40, 40}, green{40, 200, 40};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name + " " + std::to_string(c.extra));
+        render_frame::begin_frame(W, H);
+        auto *sector = new Sector();
+        sector->description.name = TextString(c.name, true);
+        map->sectors.push_back(sector);
+        map->currentSector = sector;
+        CSurface::GL_PushMatrix();
+        CSurface::GL_Translate(-60.0f, -480.0f);
+        map->OnRender();
+        CSurface::GL_PopMatrix();
+        // Row 36 (tab row 516) above the centred text's ink.
+        const int row = 36;
+        const struct {
+            int x;
+            Rgba want;
+        } probes[] = {{32, blue},                                  // column 99, the first piece's last
+                      {33 + c.extra - 1, c.extra > 0 ? red : blue}, // the stretch's last, else column 99
+                      {33 + c.extra, red},                          // the last piece starts at column 100
+                      {33 + c.extra + 1, green},
+                      {33 + c.extra + 18, green}};                  // its last column, 119
+        for (const auto &probe : probes) {
+            EXPECT_EQ(render_frame::pixel_mismatch(probe.x, row, H, probe.want), "") << "x " << probe.x;
+        }
+        map->currentSector = nullptr;
+    }
+}
+
+// The tab's sector number, centred at x L1 + 19 = 37 and y 529 (screen row
+// 49 with the drawing moved 480 up): the world level + 1, here 3, which the
+// test font cannot print, or "?" in the secret sector, which it prints as a
+// box in the number's colour (235, 245, 229), lighter than any tab colour.
+TEST_F(StarMapText, TheSecretSectorsTabShowsAQuestionMark)
+{
+    // The tab is drawn relative to the window's origin, here the screen's.
+    map->SetPosition(Point(0, 0));
+    for (bool secret : {false, true}) {
+        SCOPED_TRACE(secret ? "secret" : "level 3");
+        render_frame::begin_frame(W, H);
+        map->worldLevel = 2;
+        map->bSecretSector = secret;
+        CSurface::GL_PushMatrix();
+        CSurface::GL_Translate(0.0f, -480.0f);
+        map->OnRender();
+        CSurface::GL_PopMatrix();
+        int lightest = 0, left = W, right = -1;
+
+        for (int y = 30; y < H; ++y) {
+            for (int x = 0; x < 75; ++x) {
+                const Rgba c = render_frame::pixel_at(x, y, H);
+                const int low = std::min({c.r, c.g, c.b});
+                lightest = std::max(lightest, low);
+                if (low > 200) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        if (secret) {
+            ASSERT_GT(lightest, 200) << "no question mark";
+            // Centred on 37 within a pixel or two of rounding.
+            EXPECT_NEAR((left + right + 1) / 2.0, 37.0, 2.0) << left << ".." << right;
+        } else {
+            EXPECT_LE(lightest, 200) << "a number the font cannot print left ink";
+        }
+    }
 }
 
 }  // namespace
