@@ -255,6 +255,42 @@ TEST_F(StarMapRender, ColourBlindMarksOnTheSectorTree)
     Settings::settings.colorblind = false;
 }
 
+// The sector view's legend, without fonts (every legend text 0 wide, so c =
+// h = 0): its boxes in (31, 19, 19) at (411, 517, 33, 23) and (447, 517, 30,
+// 23); with the colour-blind setting on, the 8 x 8 cross image at (421, 525)
+// and a dot of radius 2 at (461, 529), both white. The drawing is moved 400
+// left and 480 up.
+TEST_F(StarMapRender, ColourBlindMarksOnTheSectorLegend)
+{
+    const Rgba box{31, 19, 19}, white{255, 255, 255};
+    struct Probe {
+        int x, y;
+        Rgba off, on;
+        const char *what;
+    };
+    const Probe probes[] = {
+        {24, 48, box, white, "the cross's middle"},       {21, 45, box, white, "the cross's top-left pixel"},
+        {28, 52, box, white, "the cross's bottom-right pixel"}, {30, 48, box, box, "right of the cross"},
+        {61, 49, box, white, "the dot's centre"},         {66, 49, box, box, "right of the dot"},
+    };
+    map->bChoosingNewSector = true;
+    map->cross = ResourceControl::GlobalResources.GetImageId("map/sector_cross.png");
+    for (bool colorblind : {false, true}) {
+        SCOPED_TRACE(colorblind ? "colour-blind" : "plain");
+        render_frame::begin_frame(W, H);
+        Settings::settings.colorblind = colorblind;
+        CSurface::GL_PushMatrix();
+        CSurface::GL_Translate(-400.0f, -480.0f);
+        map->OnRender();
+        CSurface::GL_PopMatrix();
+        for (const Probe &p : probes) {
+            EXPECT_EQ(render_frame::pixel_mismatch(p.x, p.y, H, colorblind ? p.on : p.off), "")
+                << p.what << " at (" << p.x << ", " << p.y << ")";
+        }
+    }
+    Settings::settings.colorblind = false;
+}
+
 }  // namespace
 
 namespace {
