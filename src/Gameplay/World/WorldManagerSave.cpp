@@ -10,7 +10,9 @@
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
+#include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
+#include "Gameplay/World/ShipGenerator.h"
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ShipManager.h"
 #include "UserInterface/CommandGui.h"
@@ -119,6 +121,25 @@ LocationEvent *Substitute(int code, int worldLevel, LocationEvent *next)
     if (code != WorldManager::EVENT_CLONED) event->stuff.scrap = 25;
     event->choices[0].event = next;
     return event;
+}
+
+// Whether an encounter's ship record has the generator build the ship: one
+// that names a blueprint (or carries a ship met before) is built from it as
+// it stands.
+bool Generates(const ShipEvent &ship)
+{
+    return ship.blueprint.empty() && ship.actualBlueprint.blueprintName.empty();
+}
+
+// A generated enemy read back from its ship block gets the hull maximum the
+// generator gave it for the sector: the block holds only the hull left.
+void GiveGeneratedHull(ShipManager &enemy, int sector)
+{
+    const ShipBlueprint *blueprint = BlueprintManager::Blueprints.GetShipBlueprint(enemy.myBlueprint.blueprintName, -1);
+    const int maximum = ShipGenerator::GeneratedHull(blueprint->health, sector);
+    enemy.myBlueprint.health = maximum;
+    std::pair<int, int> &hull = enemy.ship.hullIntegrity;
+    hull.second = std::max(maximum, hull.first);
 }
 
 bool IsSubstituteCode(int code)
@@ -249,6 +270,17 @@ bool WorldManager::LoadGame(const std::string &fileName)
     lastMainText = TextString();
     lastSelectedCrewSeed = -1;
 
+    // The encounter that brought the enemy: the beacon's own ship, else the
+    // first ship the replayed choices reach.
+    bool generatedEnemy = true;
+    bool encounterFound = false;
+    auto meet = [&](const LocationEvent *event) {
+        if (encounterFound || event == nullptr || !event->ship.present) return;
+        encounterFound = true;
+        generatedEnemy = Generates(event->ship);
+    };
+    meet(startLocation->event);
+
     bLoadingGame = true;
     if (version < 3) {
         CreateLocation(startLocation);
@@ -271,6 +303,7 @@ bool WorldManager::LoadGame(const std::string &fileName)
                                                    : EventGenerator::Generator.GetBaseEvent(
                                                          generatedEvent, starMap.worldLevel, false,
                                                          currentShipEvent.shipSeed);
+        meet(lastLocationEvent);
         const int count = FileHelper::readInteger(fd);
         if (!FileHelper::fileDamaged() && (count < 0 || count > BytesLeft(fd) / 4)) {
             FileHelper::noteDamage("Run save: " + std::to_string(count) + " choices in the history\n");
@@ -287,6 +320,7 @@ bool WorldManager::LoadGame(const std::string &fileName)
                 event = event->choices[entry].event;
             }
             lastLocationEvent = event;
+            meet(event);
         }
         if (Failed(true, "the choice history")) return fail();
 
@@ -315,6 +349,7 @@ bool WorldManager::LoadGame(const std::string &fileName)
             }
             return fail();
         }
+        if (!bossFight && generatedEnemy) GiveGeneratedHull(*enemyManager, starMap.worldLevel);
         ModifyAllStatusEffects(enemyManager, 1);
         AddShip(enemy);
 
