@@ -142,6 +142,60 @@ void GiveGeneratedHull(ShipManager &enemy, int sector)
     hull.second = std::max(maximum, hull.first);
 }
 
+// Whether the event chain from `root` reaches the dialog text the file holds
+// (its start: notes may follow it) or has a ship whose outcome is the
+// file's generated event.
+bool ChainHolds(const LocationEvent *root, const std::string &text, const std::string &outcome, int depth = 0)
+{
+    // Event chains are shallow; the bound keeps a looped one finite.
+    constexpr int DEEPEST = 16;
+    if (root == nullptr || depth > DEEPEST) return false;
+    const std::string own = root->text.GetText();
+    if (!own.empty() && text.compare(0, own.size(), own) == 0) return true;
+    const ShipEvent &ship = root->ship;
+    if (ship.present && !outcome.empty()) {
+        for (const std::string *name : {&ship.surrender, &ship.escape, &ship.destroyed, &ship.deadCrew, &ship.gotaway}) {
+            if (*name == outcome) return true;
+        }
+    }
+    for (const LocationEvent::Choice &choice : root->choices) {
+        if (ChainHolds(choice.event, text, outcome, depth + 1)) return true;
+    }
+    return false;
+}
+
+void SetDistress(StarMap &map, bool on)
+{
+    if (map.distressButton.state == on) return;
+    map.distressButton.Toggle();
+    if (on) {
+        map.distressAnim.Start(0.0f);
+    } else {
+        map.distressAnim.Stop(false);
+    }
+}
+
+// The stranded-ship event of a wait: the map rebuilt it from its seed as if
+// no distress signal had been sent, since the signal is not in the file.
+// The event the signal chose is: when the dialog text or the outcome the
+// file holds belongs only to the chain the signal gives, the signal was on,
+// and the map sets the event up again with it.  True when it did.
+bool RestoreDistressCall(StarMap &map, const std::string &text, const std::string &outcome)
+{
+    Location *here = map.currentLoc;
+    if (!map.waitedLast || map.distressButton.state || here == nullptr) return false;
+    if (text.empty() && outcome.empty()) return false;
+    if (ChainHolds(here->event, text, outcome)) return false;
+    const auto setUp = [&map](bool on) {
+        SetDistress(map, on);
+        map.SetupNoFuel(map.fuelEventSeed, map.lastEscapeEvent.empty() ? "NONE" : map.lastEscapeEvent);
+    };
+    setUp(true);
+    if (ChainHolds(here->event, text, outcome)) return true;
+    setUp(false);
+    return false;
+}
+
 bool IsSubstituteCode(int code)
 {
     return code == WorldManager::EVENT_AUGMENT_FULL || code == WorldManager::EVENT_CLONED ||
@@ -296,6 +350,11 @@ bool WorldManager::LoadGame(const std::string &fileName)
         lastMainText = TextString(mainText, literal);
         lastSelectedCrewSeed = FileHelper::readInteger(fd);
         if (Failed(true, "the event chain")) return fail();
+        if (startLocation == starMap.currentLoc &&
+            RestoreDistressCall(starMap, lastMainText.GetText(), generatedEvent)) {
+            baseLocationEvent = startLocation->event;
+            meet(baseLocationEvent);
+        }
 
         // The chain is rebuilt by replaying the choices taken, so no reward
         // is given twice and the dialog shows what it showed.
