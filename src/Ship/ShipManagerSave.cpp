@@ -201,16 +201,6 @@ bool LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vecto
     system->AddDamage(r.damage);
     system->AddLock(r.lockCount);
     system->SetLockTimer(static_cast<float>(r.lockTime) / 5000.0f);
-    // Shields take their bars in pairs and drop an odd one while unlocked,
-    // but a locked system keeps it (three bars after an ion hit): with the
-    // lock back, the last bar is given back, or taken alone.
-    if (system->iSystemType == SYSTEM_SHIELDS && system->GetLocked()) {
-        if (system->powerState.first > r.power) {
-            system->RawDecreasePower();
-        } else if (system->powerState.first < r.power) {
-            system->RawIncreasePower(1);
-        }
-    }
     system->SetRepairOverTime(static_cast<float>(r.repair));
     system->SetDamageOverTime(static_cast<float>(r.damageProgress));
     if (v > 2) {
@@ -224,6 +214,17 @@ bool LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vecto
             system->iTempPowerLoss > LIMIT_BARS || system->iTempDividePower < 1 ||
             system->iTempDividePower > LIMIT_BARS) {
             return Damaged("system " + std::to_string(system->iSystemType) + " limits out of range");
+        }
+    }
+    // Shields take their bars in pairs, but they can hold an odd one: locked
+    // (three bars after an ion hit) or under a limit of one.  With the lock
+    // and the limits back, the last bar is given back, or taken alone; the
+    // ship's update then keeps or drops it as in play.
+    if (system->iSystemType == SYSTEM_SHIELDS) {
+        if (system->powerState.first > r.power) {
+            system->RawDecreasePower();
+        } else if (system->powerState.first < r.power) {
+            system->RawIncreasePower(1);
         }
     }
     return !FileHelper::fileDamaged();
