@@ -62,6 +62,8 @@ constexpr int AUGMENT_LIMIT = 3;
 // it keeps the sums of bars far from overflowing.  A system's cap "none" is
 // this value.
 constexpr int LIMIT_BARS = 1000;
+// The largest hull the enemy generator gives a ship, whatever its sector.
+constexpr int GENERATED_HULL_LIMIT = 20;
 
 int BytesLeft(int fd) { return std::max(0, FileHelper::fileLength(fd) - FileHelper::getPosition(fd)); }
 
@@ -109,6 +111,14 @@ int TotalSlots(const Ship &ship)
     int slots = 0;
     for (const Room *room : ship.vRoomList) slots += room->GetNumSlots();
     return slots;
+}
+
+// The most levels the system's blueprint allows (0 without one).
+int SystemBlueprintTop(int systemId)
+{
+    const SystemBlueprint *blueprint =
+        BlueprintManager::Blueprints.GetSystemBlueprint(ShipSystem::SystemIdToName(systemId));
+    return blueprint ? blueprint->maxPower : 0;
 }
 
 // One system record as read, before it is applied.
@@ -171,8 +181,11 @@ bool LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vecto
                        std::to_string(r.battery) + ", hack " + std::to_string(r.hackLevel) + ")");
     }
 
-    // The climb stops at the system's top level, whatever the file says.
-    while (system->powerState.second < r.capacity && system->powerState.second < system->GetMaxLevel()) {
+    // The climb stops where a system can stand, whatever the file says: its
+    // top level, or the level a ship set up above level 0 starts it at, up
+    // to what the system's own blueprint allows.
+    const int top = std::max(system->GetMaxLevel(), SystemBlueprintTop(system->iSystemType));
+    while (system->powerState.second < r.capacity && system->powerState.second < top) {
         system->UpgradeSystem(1);
     }
     const int room = system->GetRoomId();
@@ -201,6 +214,17 @@ bool LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vecto
             system->iTempPowerLoss > LIMIT_BARS || system->iTempDividePower < 1 ||
             system->iTempDividePower > LIMIT_BARS) {
             return Damaged("system " + std::to_string(system->iSystemType) + " limits out of range");
+        }
+    }
+    // Shields take their bars in pairs, but they can hold an odd one: locked
+    // (three bars after an ion hit) or under a limit of one.  With the lock
+    // and the limits back, the last bar is given back, or taken alone; the
+    // ship's update then keeps or drops it as in play.
+    if (system->iSystemType == SYSTEM_SHIELDS) {
+        if (system->powerState.first > r.power) {
+            system->RawDecreasePower();
+        } else if (system->powerState.first < r.power) {
+            system->RawIncreasePower(1);
         }
     }
     return !FileHelper::fileDamaged();
@@ -419,7 +443,14 @@ bool ShipManager::ImportShip(int fd)
     }
 
     // 4. Hull and stores.
-    ship.SetHullIntegrity(readInteger(fd));
+    // The saved hull is the ship's own: the blueprint's maximum does not cut
+    // it.  A generated enemy's hull was raised for its sector, so the
+    // maximum rises to the hull (within what a generated hull can reach);
+    // the run's loader then gives such an enemy its whole maximum back.
+    const int hull = readInteger(fd);
+    const int hullLimit = std::max(ship.hullIntegrity.second, GENERATED_HULL_LIMIT);
+    ship.hullIntegrity.second = std::max(ship.hullIntegrity.second, std::min(hull, hullLimit));
+    ship.SetHullIntegrity(hull);
     fuel_count = readInteger(fd);
     const int droneParts = readInteger(fd);
     const int missiles = readInteger(fd);

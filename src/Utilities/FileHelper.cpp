@@ -1,4 +1,5 @@
 #include "Utilities/FileHelper.h"
+#include "Utilities/FileHelperFields.h"
 
 #include "Utilities/FileHelper_platform.h"
 
@@ -437,21 +438,40 @@ bool seekPosition(int file, int position)
     return true;
 }
 
+namespace {
+FieldWatcher fieldWatcher = nullptr;
+}
+
+void setFieldWatcher(FieldWatcher watcher)
+{
+    fieldWatcher = watcher;
+}
+
 bool writeInt(int file, int value)
 {
-    return write_word(file, value);
+    const bool written = write_word(file, value);
+    if (fieldWatcher) fieldWatcher(FieldKind::Int, value, nullptr);
+    return written;
 }
 
 bool writeFloat(int file, float value)
 {
-    return write_word(file, encodeFloat(value));
+    const int stored = encodeFloat(value);
+    const bool written = write_word(file, stored);
+    if (fieldWatcher) fieldWatcher(FieldKind::Real, stored, nullptr);
+    return written;
 }
 
 bool writeString(int file, const std::string &text)
 {
     const size_t len = std::strlen(text.c_str());
-    if (!write_word(file, static_cast<int>(len))) return false;
-    return write_bytes(file, text.data(), static_cast<int64_t>(len));
+    const bool written =
+        write_word(file, static_cast<int>(len)) && write_bytes(file, text.data(), static_cast<int64_t>(len));
+    if (fieldWatcher) {
+        const std::string stored(text.c_str(), len);
+        fieldWatcher(FieldKind::String, static_cast<int>(len), &stored);
+    }
+    return written;
 }
 
 bool writeData(int file, const void *data, int size)

@@ -31,6 +31,8 @@ constexpr int WEAPON_MISSILES = 1;
 // precision because that is the value the game's scrap table was tuned with.
 constexpr float SCRAP_EXPONENT = 1.8f;
 constexpr float GROWTH_PER_SECTOR = 0.125f;
+// However far the sector, a generated hull stops here.
+constexpr int MAX_HULL = 20;
 
 int Draw()
 {
@@ -92,6 +94,7 @@ ShipManager *ShipGenerator::CreateShip(const std::string &name, int sector, Ship
 
     const int difficulty = Settings::GetDifficulty();
     const int negSector = difficulty == DIFFICULTY_EASY ? sector - 1 : sector;
+    const int givenSector = sector;
     sector = std::max(negSector, 0);
 
     ShipBlueprint blueprint = *BlueprintManager::Blueprints.GetShipBlueprint(name, sector);
@@ -99,7 +102,7 @@ ShipManager *ShipGenerator::CreateShip(const std::string &name, int sector, Ship
         auto shield = std::find(blueprint.augments.begin(), blueprint.augments.end(), "ENERGY_SHIELD");
         if (shield != blueprint.augments.end()) blueprint.augments.erase(shield);
     }
-    blueprint.health = std::min(blueprint.health + negSector, 20);
+    blueprint.health = GeneratedHull(blueprint.health, givenSector);
 
     auto *ship = new ShipManager(1);
 
@@ -223,6 +226,12 @@ ShipManager *ShipGenerator::CreateShip(const std::string &name, int sector, Ship
         ship->ModifyDroneCount(5);
     }
     return ship;
+}
+
+int ShipGenerator::GeneratedHull(int health, int sector)
+{
+    const int negSector = Settings::GetDifficulty() == DIFFICULTY_EASY ? sector - 1 : sector;
+    return std::min(health + negSector, MAX_HULL);
 }
 
 std::vector<int> ShipGenerator::GenerateSystemMaxes(const ShipBlueprint &blueprint, int sector)

@@ -31,6 +31,12 @@ public:
     // sector (0 for the first), equipped as the record asks; the caller owns it.
     static ShipManager *CreateShip(const std::string &name, int sector, ShipEvent event);
 
+    // The hull the build gives a blueprint of that health at a sector (0 for
+    // the first) on the current difficulty: raised by the sector, one lower
+    // in the first sector on easy, at most 20.  Loading a run gives a
+    // generated enemy back this maximum.
+    static int GeneratedHull(int health, int sector);
+
     // The level up to which each system id 0-15 may be raised (0: may not be
     // added); one draw per system template of the blueprint.
     static std::vector<int> GenerateSystemMaxes(const ShipBlueprint &blueprint, int sector);

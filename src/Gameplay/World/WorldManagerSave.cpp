@@ -10,7 +10,9 @@
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
+#include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
+#include "Gameplay/World/ShipGenerator.h"
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ShipManager.h"
 #include "UserInterface/CommandGui.h"
@@ -119,6 +121,79 @@ LocationEvent *Substitute(int code, int worldLevel, LocationEvent *next)
     if (code != WorldManager::EVENT_CLONED) event->stuff.scrap = 25;
     event->choices[0].event = next;
     return event;
+}
+
+// Whether an encounter's ship record has the generator build the ship: one
+// that names a blueprint (or carries a ship met before) is built from it as
+// it stands.
+bool Generates(const ShipEvent &ship)
+{
+    return ship.blueprint.empty() && ship.actualBlueprint.blueprintName.empty();
+}
+
+// A generated enemy read back from its ship block gets the hull maximum the
+// generator gave it for the sector: the block holds only the hull left.
+void GiveGeneratedHull(ShipManager &enemy, int sector)
+{
+    const ShipBlueprint *blueprint = BlueprintManager::Blueprints.GetShipBlueprint(enemy.myBlueprint.blueprintName, -1);
+    const int maximum = ShipGenerator::GeneratedHull(blueprint->health, sector);
+    enemy.myBlueprint.health = maximum;
+    std::pair<int, int> &hull = enemy.ship.hullIntegrity;
+    hull.second = std::max(maximum, hull.first);
+}
+
+// Whether the event chain from `root` reaches the dialog text the file holds
+// (its start: notes may follow it) or has a ship whose outcome is the
+// file's generated event.
+bool ChainHolds(const LocationEvent *root, const std::string &text, const std::string &outcome, int depth = 0)
+{
+    // Event chains are shallow; the bound keeps a looped one finite.
+    constexpr int DEEPEST = 16;
+    if (root == nullptr || depth > DEEPEST) return false;
+    const std::string own = root->text.GetText();
+    if (!own.empty() && text.compare(0, own.size(), own) == 0) return true;
+    const ShipEvent &ship = root->ship;
+    if (ship.present && !outcome.empty()) {
+        for (const std::string *name : {&ship.surrender, &ship.escape, &ship.destroyed, &ship.deadCrew, &ship.gotaway}) {
+            if (*name == outcome) return true;
+        }
+    }
+    for (const LocationEvent::Choice &choice : root->choices) {
+        if (ChainHolds(choice.event, text, outcome, depth + 1)) return true;
+    }
+    return false;
+}
+
+void SetDistress(StarMap &map, bool on)
+{
+    if (map.distressButton.state == on) return;
+    map.distressButton.Toggle();
+    if (on) {
+        map.distressAnim.Start(0.0f);
+    } else {
+        map.distressAnim.Stop(false);
+    }
+}
+
+// The stranded-ship event of a wait: the map rebuilt it from its seed as if
+// no distress signal had been sent, since the signal is not in the file.
+// The event the signal chose is: when the dialog text or the outcome the
+// file holds belongs only to the chain the signal gives, the signal was on,
+// and the map sets the event up again with it.  True when it did.
+bool RestoreDistressCall(StarMap &map, const std::string &text, const std::string &outcome)
+{
+    Location *here = map.currentLoc;
+    if (!map.waitedLast || map.distressButton.state || here == nullptr) return false;
+    if (text.empty() && outcome.empty()) return false;
+    if (ChainHolds(here->event, text, outcome)) return false;
+    const auto setUp = [&map](bool on) {
+        SetDistress(map, on);
+        map.SetupNoFuel(map.fuelEventSeed, map.lastEscapeEvent.empty() ? "NONE" : map.lastEscapeEvent);
+    };
+    setUp(true);
+    if (ChainHolds(here->event, text, outcome)) return true;
+    setUp(false);
+    return false;
 }
 
 bool IsSubstituteCode(int code)
@@ -249,6 +324,17 @@ bool WorldManager::LoadGame(const std::string &fileName)
     lastMainText = TextString();
     lastSelectedCrewSeed = -1;
 
+    // The encounter that brought the enemy: the beacon's own ship, else the
+    // first ship the replayed choices reach.
+    bool generatedEnemy = true;
+    bool encounterFound = false;
+    auto meet = [&](const LocationEvent *event) {
+        if (encounterFound || event == nullptr || !event->ship.present) return;
+        encounterFound = true;
+        generatedEnemy = Generates(event->ship);
+    };
+    meet(startLocation->event);
+
     bLoadingGame = true;
     if (version < 3) {
         CreateLocation(startLocation);
@@ -264,6 +350,11 @@ bool WorldManager::LoadGame(const std::string &fileName)
         lastMainText = TextString(mainText, literal);
         lastSelectedCrewSeed = FileHelper::readInteger(fd);
         if (Failed(true, "the event chain")) return fail();
+        if (startLocation == starMap.currentLoc &&
+            RestoreDistressCall(starMap, lastMainText.GetText(), generatedEvent)) {
+            baseLocationEvent = startLocation->event;
+            meet(baseLocationEvent);
+        }
 
         // The chain is rebuilt by replaying the choices taken, so no reward
         // is given twice and the dialog shows what it showed.
@@ -271,6 +362,7 @@ bool WorldManager::LoadGame(const std::string &fileName)
                                                    : EventGenerator::Generator.GetBaseEvent(
                                                          generatedEvent, starMap.worldLevel, false,
                                                          currentShipEvent.shipSeed);
+        meet(lastLocationEvent);
         const int count = FileHelper::readInteger(fd);
         if (!FileHelper::fileDamaged() && (count < 0 || count > BytesLeft(fd) / 4)) {
             FileHelper::noteDamage("Run save: " + std::to_string(count) + " choices in the history\n");
@@ -287,6 +379,7 @@ bool WorldManager::LoadGame(const std::string &fileName)
                 event = event->choices[entry].event;
             }
             lastLocationEvent = event;
+            meet(event);
         }
         if (Failed(true, "the choice history")) return fail();
 
@@ -315,6 +408,7 @@ bool WorldManager::LoadGame(const std::string &fileName)
             }
             return fail();
         }
+        if (!bossFight && generatedEnemy) GiveGeneratedHull(*enemyManager, starMap.worldLevel);
         ModifyAllStatusEffects(enemyManager, 1);
         AddShip(enemy);
 

@@ -181,8 +181,13 @@ bool WeaponSystem::ForceDecreasePower(int powerLoss)
     for (int i = static_cast<int>(weapons.size()) - 1; i >= 0; --i) {
         ProjectileFactory *weapon = weapons[i];
         if (!weapon->powered) continue;
+        const int held = powerState.first + iBatteryPower;
+        // Only a weapon switched off or a bar given back counts: a weapon
+        // left powered with no bar under it has nothing to give, and
+        // counting it would have a caller shutting the system down ask
+        // forever.
+        if (!UnpowerWeapon(weapon) && powerState.first + iBatteryPower == held) continue;
         powerLoss -= NeedOf(weapon);
-        UnpowerWeapon(weapon);
         if (powerLoss <= 0) return true;
     }
     return false;

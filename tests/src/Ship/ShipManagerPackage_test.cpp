@@ -2,11 +2,13 @@
 // Every player ship of the game's own package set up as the player's ship
 // and run for 600 frames: its blueprint's systems, weapons and crew are in
 // place, its weapons start unpowered until the player powers them, and
-// nothing is logged on the way.
+// nothing is logged on the way.  Every enemy ship, set up at each ship level
+// or generated for each sector, reads back from its ship block as it was.
 
 #include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/World/Blueprint.h"
 #include "Gameplay/World/BlueprintManager.h"
+#include "Gameplay/World/ShipGenerator.h"
 #include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ShipManager.h"
@@ -17,6 +19,7 @@
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Log.h"
+#include "Utilities/FileHelper.h"
 #include "Utilities/Settings.h"
 #include <quarn/time.h>
 
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,6 +161,91 @@ TEST_F(ShipManagerPackage, EveryShipsShieldsCoverItsRooms)
         ship_fixtures::ResetShipTables();
     }
     EXPECT_GE(checked, 10);
+}
+
+// What a ship block must bring back of a ship, as text so that a difference
+// shows where it lies: the hull, the reactor, and every system's level and
+// power.
+std::string BlockState(ShipManager &ship)
+{
+    std::ostringstream out;
+    out << "hull " << ship.ship.hullIntegrity.first << " reactor "
+        << PowerManager::GetPowerManager(ship.iShipId)->currentPower.second << "\n";
+    for (ShipSystem *system : ship.vSystemList) {
+        out << "  system " << system->iSystemType << " level " << system->powerState.second << " power "
+            << system->powerState.first << "\n";
+    }
+    return out.str();
+}
+
+// The ship block written, every ship forgotten, and the block read into a
+// new ship of the same id; the state before and after.
+std::pair<std::string, std::string> RoundTrip(std::unique_ptr<ShipManager> ship)
+{
+    const std::string before = BlockState(*ship);
+    const int out = FileHelper::createBinaryFile("enemy.sav");
+    ship->ExportShip(out);
+    EXPECT_TRUE(FileHelper::closeBinaryFile(out));
+    const int shipId = ship->iShipId;
+    ship.reset();
+    CrewMemberFactory::Factory.Restart();
+    PowerManager::powerManagers.clear();
+    ship_fixtures::ResetShipTables();
+
+    auto loaded = std::make_unique<ShipManager>(shipId);
+    const int in = FileHelper::readBinaryFile("enemy.sav");
+    EXPECT_TRUE(loaded->ImportShip(in));
+    FileHelper::closeBinaryFile(in);
+    const std::string after = BlockState(*loaded);
+    loaded.reset();
+    CrewMemberFactory::Factory.Restart();
+    PowerManager::powerManagers.clear();
+    ship_fixtures::ResetShipTables();
+    return {before, after};
+}
+
+// An enemy's block gives back its hull and systems whatever made it: set up
+// from its blueprint at a ship level (systems start above the template's
+// top level once the level is high), or generated for a sector (the hull
+// raised by the sector).
+TEST_F(ShipManagerPackage, EveryEnemyShipBlockReadsBackAsItWas)
+{
+    Settings::settings.loadingSaveVersion = 11;
+    const auto blueprints = BlueprintManager::Blueprints.GetShipBlueprints();
+    int checked = 0;
+    for (const auto &[name, bp] : blueprints) {
+        if (name.rfind("PLAYER_SHIP_", 0) == 0 || bp->systems.empty()) continue;
+        for (int level = 0; level <= 8; level += 2) {
+            SCOPED_TRACE(name + " at level " + std::to_string(level));
+            ++checked;
+            auto built = std::make_unique<ShipManager>(1);
+            ASSERT_TRUE(built->OnInit(bp, level));
+            const auto [set, read] = RoundTrip(std::move(built));
+            EXPECT_EQ(read, set);
+        }
+    }
+    EXPECT_GE(checked, 50);
+
+    for (const int difficulty : {0, 2}) {
+        Settings::settings.difficulty = difficulty;
+        for (const char *list : {"SHIPS_REBEL", "SHIPS_PIRATE", "SHIPS_AUTO"}) {
+            for (int sector = 0; sector <= 8; ++sector) {
+                SCOPED_TRACE(std::string(list) + " in sector " + std::to_string(sector) + " on difficulty " +
+                             std::to_string(difficulty));
+                ShipEvent event;
+                event.shipSeed = 100 + sector;
+                std::unique_ptr<ShipManager> generated(ShipGenerator::CreateShip(list, sector, event));
+                ASSERT_NE(generated, nullptr);
+                // Its first frame, as in play before any save.
+                generated->OnLoop();
+                const int health = BlueprintManager::Blueprints.GetShipBlueprint(
+                                                           generated->myBlueprint.blueprintName, -1)->health;
+                EXPECT_EQ(generated->ship.hullIntegrity.second, ShipGenerator::GeneratedHull(health, sector));
+                const auto [made, read] = RoundTrip(std::move(generated));
+                EXPECT_EQ(read, made);
+            }
+        }
+    }
 }
 
 }  // namespace

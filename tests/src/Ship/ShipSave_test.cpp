@@ -2,7 +2,8 @@
 // A ship's saved block and battle state: written, the world emptied, and read
 // back into a new ship as the run save does it (ship block, then battle
 // state, from one file); hand-made files of older versions; damaged files
-// that must fail cleanly; and the boss's barrage and super drones.
+// that must fail cleanly; shields locked with an odd bar; a ship shut down
+// as loading shuts it; and the boss's barrage and super drones.
 
 #include "Gameplay/Projectile.h"
 #include "Gameplay/ProjectileFactory.h"
@@ -17,6 +18,8 @@
 #include "Ship/ShipSystems/HackingSystem.h"
 #include "Ship/ShipSystems/MindSystem.h"
 #include "Ship/ShipSystems/OxygenSystem.h"
+#include "Ship/ShipSystems/PowerManager.h"
+#include "Ship/ShipSystems/Shields.h"
 #include "Ship/ShipSystems/WeaponSystem.h"
 #include "Utilities/FileHelper.h"
 
@@ -630,6 +633,85 @@ TEST_F(ShipSave, CapacityClimbStopsAtTheTopLevel)
     Forget();
     ShipManager &q = Load(0, nullptr, nullptr, "big.sav", false);
     EXPECT_EQ(q.GetSystem(SYSTEM_OXYGEN)->powerState.second, 8);
+}
+
+// Shields take their bars in pairs, but a lock keeps an odd bar (an ion hit
+// leaves three of four): it comes back as it was, taking no bar from the
+// reactor that the shields did not hold.
+TEST_F(ShipSave, LockedShieldsComeBackWithTheirOddBar)
+{
+    struct Case {
+        int level;
+        int power;
+        bool locked;
+    };
+    const Case cases[] = {{4, 3, true}, {3, 3, true}, {5, 1, true}, {4, 2, true}, {4, 4, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " power " + std::to_string(c.power) +
+                     (c.locked ? " locked" : ""));
+        int reactorUsed = 0;
+        {
+            ShipManager &p = Build(0, "SAVE_ALL");
+            Shields *shields = p.shieldSystem;
+            while (shields->powerState.second < c.level) shields->UpgradeSystem(1);
+            while (shields->DecreasePower(false)) {
+            }
+            while (shields->powerState.first < c.power && shields->IncreasePower(1, false)) {
+            }
+            if (c.locked) {
+                shields->AddLock(2);
+                if (shields->powerState.first > c.power) shields->RawDecreasePower();
+                if (shields->powerState.first < c.power) shields->RawIncreasePower(1);
+            }
+            p.OnLoop();
+            ASSERT_EQ(shields->powerState.first, c.power);
+            reactorUsed = PowerManager::GetPowerManager(0)->currentPower.first;
+            Save(p);
+        }
+        Forget();
+        ShipManager &q = Load(0);
+        EXPECT_EQ(q.shieldSystem->powerState.first, c.power);
+        EXPECT_EQ(q.shieldSystem->GetLockCount(), c.locked ? 2 : 0);
+        EXPECT_EQ(PowerManager::GetPowerManager(0)->currentPower.first, reactorUsed);
+        Forget();
+    }
+}
+
+// Shutting a ship down (as loading does before it powers the systems as
+// saved, and the enemy's AI when it gives up) asks every system for a bar
+// until it refuses: each refuses in the end, also with a weapon or a drone
+// left powered with no bar under it.
+TEST_F(ShipSave, ShuttingEverySystemDownEnds)
+{
+    ShipManager &p = Build(0, "SAVE_ALL");
+    p.AddWeapon(BlueprintManager::Blueprints.GetWeaponBlueprint("TEST_LASER"), -1);
+    p.AddWeapon(BlueprintManager::Blueprints.GetWeaponBlueprint("TEST_BURST"), -1);
+    p.droneSystem->drone_count = 2;
+    Drone *drone = p.AddDrone(BlueprintManager::Blueprints.GetDroneBlueprint("TEST_REPAIR"), -1);
+    ASSERT_NE(drone, nullptr);
+    for (ProjectileFactory *weapon : p.GetWeaponList()) p.PowerWeapon(weapon, true, false);
+    p.PowerDrone(drone, -1, true, false);
+    for (ShipSystem *system : p.vSystemList) {
+        while (system->IncreasePower(1, true)) {
+        }
+    }
+    // The weapon and the drone keep their switch with their bars gone.
+    p.GetWeaponList()[0]->SetPowered(true);
+    drone->SetPowered(true);
+    p.weaponSystem->powerState.first = 0;
+    p.droneSystem->powerState.first = 0;
+    constexpr int ASKS = 100;
+    for (ShipSystem *system : p.vSystemList) {
+        SCOPED_TRACE("system " + std::to_string(system->iSystemType));
+        int asks = 0;
+        while (system->DecreasePower(false) && ++asks < ASKS) {
+        }
+        EXPECT_LT(asks, ASKS);
+        asks = 0;
+        while (system->ForceDecreasePower(1) && ++asks < ASKS) {
+        }
+        EXPECT_LT(asks, ASKS);
+    }
 }
 
 /*----------------------------- Boss extras --------------------------------*/

@@ -4,8 +4,9 @@
 // victory or defeat before the frame cap, none sits at one beacon for good
 // (a window left open, a drive that never charges, a wait that never comes),
 // and runs get through the sectors to the last one and meet the flagship
-// there.  Too long for the sanitized build's every run: the release build of
-// the long tests plays it.
+// there; the first two seeds are played twice and their whole traces
+// compared.  Too long for the sanitized build's every run: the release build
+// of the long tests plays it.
 //
 // ZARVEL_SWEEP_SEEDS=a-b (or =n) plays other seeds, ZARVEL_SWEEP_DIFFICULTY=n
 // another difficulty (1 normal, 2 hard), and ZARVEL_SWEEP_TRACE=1 prints
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,6 +33,8 @@ constexpr unsigned int SEEDS = 16;
 // Of the default seeds, the runs that must meet the flagship in the last
 // sector: most runs of a plain autopilot end on the way, as a new player's do.
 constexpr int FLAGSHIP_MET = 2;
+// Of the seeds played, the first ones that are played a second time.
+constexpr unsigned int REPLAYED = 2;
 
 TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
 {
@@ -60,6 +64,19 @@ TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
                     seed, autopilot::EndingName(run.ending), run.frames, run.sector + 1, run.lastSector, run.metBoss,
                     scrap.c_str());
         if (traces) std::printf("%s", run.trace.c_str());
+        // The first seeds play again: a whole run repeats frame for frame
+        // from its seed, to its very end, not only its first minute.
+        if (seed < first + REPLAYED) {
+            const autopilot::Played again = autopilot::PlayRun(seed, CAP, difficulty);
+            EXPECT_EQ(again.ending, run.ending);
+            EXPECT_EQ(again.frames, run.frames);
+            if (again.trace != run.trace) {
+                const auto parted = std::mismatch(run.trace.begin(), run.trace.end(), again.trace.begin(),
+                                                  again.trace.end());
+                ADD_FAILURE() << "the replay parts from the run at line "
+                              << std::count(run.trace.begin(), parted.first, '\n') + 1;
+            }
+        }
     }
     if (first == 1 && last == SEEDS && difficulty == 0) {
         EXPECT_GE(flagshipMet, FLAGSHIP_MET);

@@ -539,6 +539,77 @@ TEST_P(WorldRunSaveAt, LoadsContinueTheSectorAndPlayAlike)
     EXPECT_EQ(LoadInAnotherProcess(file), start);
 }
 
+// What a stranded ship's wait left at its beacon, as the dialog and the
+// map show it.
+struct Stranded {
+    bool distress = false;
+    std::string dialog;
+    std::string event;
+    bool enemy = false;
+};
+
+Stranded StrandedState(const WorldManager &world)
+{
+    Stranded state;
+    state.distress = world.starMap.distressButton.state;
+    state.dialog = DialogOpen(world) ? world.commandGui->choiceBox.mainText : "";
+    const Location *here = world.starMap.currentLoc;
+    state.event = here && here->event ? here->event->eventName : "-";
+    state.enemy = !world.ships.empty();
+    return state;
+}
+
+// A ship stranded without fuel calls for help and waits: saved as the
+// answer's dialog opens, the run loads with the signal on and the same
+// answer, a ship of pirates included.
+TEST_F(WorldRunSave, AStrandedShipsDistressCallComesBack)
+{
+    int answered = 0;
+    for (const unsigned int seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string file = "stranded" + std::to_string(seed) + ".sav";
+        Stranded saved;
+        {
+            Session session;
+            ASSERT_TRUE(session.Ok()) << session.Error();
+            std::unique_ptr<WorldManager> world = session.StartRun(seed);
+            Autopilot pilot(*world, seed);
+            // At rest with no enemy about, the dialog answered: the tanks run
+            // dry (and stay dry until the wait, whatever a reward brings).
+            while (pilot.frames < SEARCH_CAP &&
+                   (pilot.Busy() || DialogOpen(*world) || !world->ships.empty() || pilot.frames < 60)) {
+                pilot.Frame();
+            }
+            const int cap = pilot.frames + SEARCH_CAP;
+            while (pilot.frames < cap && !(world->starMap.waitedLast && DialogOpen(*world))) {
+                if (!world->starMap.waitedLast) world->playerShip->shipManager->fuel_count = 0;
+                pilot.Frame();
+            }
+            ASSERT_TRUE(world->starMap.waitedLast && DialogOpen(*world)) << pilot.trace;
+            saved = StrandedState(*world);
+            ASSERT_TRUE(saved.distress) << pilot.trace;
+            world->SaveGame();
+            std::filesystem::copy_file(FileHelper::getSaveFile(), file,
+                                       std::filesystem::copy_options::overwrite_existing);
+            Session::EndWorld(world);
+        }
+        Session session;
+        ASSERT_TRUE(session.Ok()) << session.Error();
+        ship_fixtures::SeedRandom(false, 77);
+        std::unique_ptr<WorldManager> world = session.NewWorld();
+        ASSERT_TRUE(world->LoadGame(file));
+        const Stranded loaded = StrandedState(*world);
+        EXPECT_TRUE(loaded.distress);
+        EXPECT_EQ(loaded.dialog, saved.dialog);
+        EXPECT_EQ(loaded.event, saved.event);
+        EXPECT_EQ(loaded.enemy, saved.enemy);
+        answered += saved.event.find("NO_FUEL") == std::string::npos;
+        Session::EndWorld(world);
+    }
+    // The seeds meet answers of the signal, not the plain wait's.
+    EXPECT_GE(answered, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Moments, WorldRunSaveAt, ::testing::Range(0, int(std::size(kMoments))),
                          [](const ::testing::TestParamInfo<int> &info) { return kMoments[info.param].name; });
 

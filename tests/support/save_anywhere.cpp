@@ -1,0 +1,396 @@
+#include "save_anywhere.h"
+
+#include "BossShip.h"
+#include "CompleteShip.h"
+#include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ScoreKeeper.h"
+#include "Gameplay/World/WorldManager.h"
+#include "Ship/ShipManager.h"
+#include "UserInterface/CommandGui.h"
+#include "Utilities/CFPS.h"
+#include "Utilities/FileHelper.h"
+#include "Utilities/FileHelperFields.h"
+#include "Utilities/Globals.h"
+#include "Utilities/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <utility>
+
+#include "autopilot.h"
+#include "ship_fixtures.h"
+
+namespace save_anywhere {
+
+namespace {
+
+using autopilot::Autopilot;
+using autopilot::Ending;
+using autopilot::Session;
+
+std::string ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<Field> *watched = nullptr;
+
+void Watch(FileHelper::FieldKind kind, int value, const std::string *text)
+{
+    if (watched) watched->push_back({int(kind), value, text ? *text : std::string()});
+}
+
+// What one writer puts in a file of its own, with its fields.
+std::string Written(const std::function<void(int)> &writer, std::vector<Field> *fields = nullptr)
+{
+    const std::string path = "block.part";
+    std::vector<Field> scratch;
+    watched = fields ? fields : &scratch;
+    FileHelper::setFieldWatcher(Watch);
+    const int fd = FileHelper::createBinaryFile(path);
+    writer(fd);
+    EXPECT_TRUE(FileHelper::closeBinaryFile(fd));
+    FileHelper::setFieldWatcher(nullptr);
+    watched = nullptr;
+    std::string bytes = ReadAll(path);
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+const char *KindName(int kind)
+{
+    return kind == int(FileHelper::FieldKind::Int) ? "int" : kind == int(FileHelper::FieldKind::Real) ? "real" : "string";
+}
+
+bool IsInt(const Field &field, int value)
+{
+    return field.kind == int(FileHelper::FieldKind::Int) && field.value == value;
+}
+
+bool IsString(const Field &field)
+{
+    return field.kind == int(FileHelper::FieldKind::String);
+}
+
+// The enemy the save holds, as the world's save picks it.
+CompleteShip *SavedEnemy(WorldManager &world)
+{
+    if (world.ships.empty()) return nullptr;
+    CompleteShip *enemy = world.ships.front();
+    const ShipManager *ship = enemy->shipManager;
+    if (ship == nullptr || (ship->bDestroyed && ship->ship.DestroyedDone())) return nullptr;
+    return enemy;
+}
+
+}  // namespace
+
+std::vector<Block> SaveBlocks(WorldManager &world)
+{
+    world.SaveGame();
+    const std::string file = ReadAll(FileHelper::getSaveFile());
+
+    std::vector<Block> blocks;
+    auto add = [&blocks](const std::string &name, const std::function<void(int)> &writer) {
+        Block block;
+        block.name = name;
+        block.bytes = Written(writer, &block.fields);
+        blocks.push_back(std::move(block));
+    };
+    ShipManager *player = world.playerShip->shipManager;
+    add("header", [](int fd) {
+        FileHelper::writeInt(fd, 11);
+        FileHelper::writeInt(fd, Globals::RNG.GetUseSysRand() ? 1 : 0);
+        FileHelper::writeInt(fd, Settings::GetDlcEnabled() ? 1 : 0);
+    });
+    add("score", [](int fd) { ScoreKeeper::Keeper.SaveGame(fd); });
+    // The run flags end the score block.
+    Block flags;
+    flags.name = "run flags";
+    flags.bytes = Written([](int fd) { AchievementTracker::Tracker.SaveGame(fd); }, &flags.fields);
+    Block &score = blocks.back();
+    EXPECT_TRUE(score.bytes.size() >= flags.bytes.size() &&
+                score.bytes.compare(score.bytes.size() - flags.bytes.size(), flags.bytes.size(), flags.bytes) == 0);
+    score.bytes.resize(score.bytes.size() - flags.bytes.size());
+    score.fields.resize(score.fields.size() - std::min(score.fields.size(), flags.fields.size()));
+    blocks.push_back(std::move(flags));
+    add("player ship", [player](int fd) { player->ExportShip(fd); });
+    add("cargo", [&world](int fd) { world.commandGui->ExportData(fd); });
+    add("star map", [&world](int fd) { world.starMap.SaveGame(fd); });
+    add("encounter", [&world](int fd) { world.currentShipEvent.Save(fd); });
+    add("event chain", [&world](int fd) {
+        FileHelper::writeString(fd, world.generatedEvent);
+        FileHelper::writeInt(fd, world.lastMainText.IsLiteral() ? 1 : 0);
+        FileHelper::writeString(fd, world.lastMainText.GetData());
+        FileHelper::writeInt(fd, world.lastSelectedCrewSeed);
+        FileHelper::writeInt(fd, int(world.choiceHistory.size()));
+        for (int entry : world.choiceHistory) FileHelper::writeInt(fd, entry);
+    });
+    CompleteShip *enemy = SavedEnemy(world);
+    add("enemy flag", [enemy](int fd) {
+        FileHelper::writeInt(fd, enemy ? 1 : 0);
+        if (enemy) FileHelper::writeInt(fd, enemy->IsBoss() ? 1 : 0);
+    });
+    if (enemy) {
+        add("enemy ship", [enemy](int fd) { enemy->shipManager->ExportShip(fd); });
+        add("enemy AI", [enemy](int fd) { enemy->shipAI.Save(fd); });
+    }
+    add("space", [&world](int fd) { world.space.SaveSpace(fd); });
+    add("player battle", [player](int fd) { player->ExportBattleState(fd); });
+    if (enemy) add("enemy battle", [enemy](int fd) { enemy->shipManager->ExportBattleState(fd); });
+    add("player boarders", [&world](int fd) { world.playerShip->SaveState(fd); });
+    if (enemy) add("enemy boarders", [enemy](int fd) { enemy->SaveState(fd); });
+    add("auto-fire", [&world](int fd) { world.commandGui->combatControl.SaveState(fd); });
+    add("boss", [&world](int fd) { world.bossShip->SaveBoss(fd); });
+
+    std::string joined;
+    for (const Block &block : blocks) joined += block.bytes;
+    EXPECT_EQ(joined.size(), file.size()) << "the blocks do not make the file the world saves";
+    EXPECT_TRUE(joined == file) << "the blocks do not make the file the world saves";
+    return blocks;
+}
+
+namespace {
+
+// A rule of the table: whether field `i` of block `block`, `a` in the first
+// save and `b` in the save of its load, is that change.
+struct Rule {
+    Allowance allowance;
+    std::function<bool(const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after,
+                       size_t i, const Field &a, const Field &b)>
+        applies;
+};
+
+const std::vector<Rule> &Rules()
+{
+    static const std::vector<Rule> rules = {
+        {{"a real cut by the encoding",
+          "a real is stored as the whole thousandths of its value; read back, the nearest float below can lose "
+          "one more thousandth when it is stored again"},
+         [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, const Field &a, const Field &b) {
+             return a.kind == int(FileHelper::FieldKind::Real) && b.kind == a.kind && a.value - b.value == 1;
+         }},
+        {{"a fleet beacon's ship seed",
+          "the map keeps only the names of a fleet beacon's ship; loading turns the beacon into a fleet beacon "
+          "again, which draws its ship a new seed"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &) {
+             // The beacon record: ship flag 1, the ship's name and auto
+             // blueprint, its seed, then the fleet value 1.
+             return block == "star map" && a.kind == int(FileHelper::FieldKind::Int) && i >= 3 &&
+                    i + 1 < fields.size() && IsString(fields[i - 1]) && IsString(fields[i - 2]) &&
+                    IsInt(fields[i - 3], 1) && IsInt(fields[i + 1], 1);
+         }},
+        {{"the player's arrival jump",
+          "the ship block's jumping flag makes only an enemy leave when loaded; the player's ship is rebuilt at "
+          "the beacon, its arrival over"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &b) {
+             // After the names, the custom crew (a count and two strings
+             // each), the hostile flag and the jump charge.
+             return block == "player ship" && fields.size() > 3 && i == 6 + 2 * size_t(std::max(0, fields[3].value)) &&
+                    IsInt(a, 1) && IsInt(b, 0);
+         }},
+        {{"a manned weapon's charge time, a frame late",
+          "the load ends with one update of each ship; manning is counted from the crew at their stations as it "
+          "runs, so a weapon's charge time takes its gunner's bonus again on the next frame"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &b) {
+             // The charge time follows the charge in a weapon's state.
+             if (block.find("battle") == std::string::npos || a.kind != int(FileHelper::FieldKind::Real) ||
+                 i == 0 || fields[i - 1].kind != int(FileHelper::FieldKind::Real) || b.value <= a.value) {
+                 return false;
+             }
+             for (const float bonus : {0.9f, 0.85f, 0.8f}) {
+                 if (std::abs(float(b.value) * bonus - float(a.value)) <= 2.0f) return true;
+             }
+             return false;
+         }},
+        {{"a manned door system's blast doors, a frame late",
+          "the load ends with one update of each ship; manning is counted from the crew at their stations as it "
+          "runs, so the doors take the level a manned door system gives them again on the next frame"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
+            const Field &, const Field &) {
+             // A door record: base health, health, last base, open, fake
+             // open, blast level, hacked; the base and the last base move
+             // together, with the blast level.
+             for (const size_t back : {size_t(0), size_t(2), size_t(5)}) {
+                 if (i < back) continue;
+                 const size_t s = i - back;
+                 if (s + 6 >= fields.size()) continue;
+                 const bool base = fields[s].value == fields[s + 2].value && after[s].value == after[s + 2].value;
+                 const bool blast = fields[s + 5].value >= 0 && fields[s + 5].value <= 2 && after[s + 5].value >= 0 &&
+                                    after[s + 5].value <= 2;
+                 if (block.find("ship") != std::string::npos && base && blast && fields[s].value != after[s].value) {
+                     return true;
+                 }
+             }
+             return false;
+         }},
+        {{"a door held open for a passing crew member",
+          "a door's fake-open flag is saved but not its timer, which a built door starts at 1000 s: the load's "
+          "update closes it at once, and a hand standing in the doorway opens it again"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i,
+            const Field &a, const Field &b) {
+             // A door record: base health, health, last base, open, fake
+             // open, blast level, hacked.
+             if (block.find("ship") == std::string::npos || i < 4 || i + 2 >= fields.size()) return false;
+             auto flag = [](const Field &f) { return f.value == 0 || f.value == 1; };
+             return flag(a) && flag(b) && flag(fields[i - 1]) && fields[i - 4].value == fields[i - 2].value &&
+                    fields[i - 4].value > 0 && fields[i + 1].value >= 0 && fields[i + 1].value <= 2;
+         }},
+        {{"a hazard's run flag counted again",
+          "run flags count each time they are set; loading a beacon with a hazard sets its hazard's flag again"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &b) {
+             return block == "run flags" && i >= 1 && IsString(fields[i - 1]) &&
+                    (fields[i - 1].text == "env_danger" || fields[i - 1].text == "nebula") && b.value > a.value;
+         }},
+    };
+    return rules;
+}
+
+std::string Show(const Field &field)
+{
+    return field.kind == int(FileHelper::FieldKind::String) ? "\"" + field.text + "\"" : std::to_string(field.value);
+}
+
+}  // namespace
+
+const std::vector<Allowance> &Allowances()
+{
+    static const std::vector<Allowance> table = [] {
+        std::vector<Allowance> list;
+        for (const Rule &rule : Rules()) list.push_back(rule.allowance);
+        return list;
+    }();
+    return table;
+}
+
+Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &second)
+{
+    Comparison result;
+    std::map<std::string, const Block *> loaded;
+    for (const Block &block : second) loaded[block.name] = &block;
+    for (const Block &block : first) {
+        const auto found = loaded.find(block.name);
+        if (found == loaded.end()) {
+            result.unexplained.push_back(block.name + ": missing from the save of the load");
+            continue;
+        }
+        const Block &again = *found->second;
+        loaded.erase(found);
+        const std::vector<Field> &a = block.fields;
+        const std::vector<Field> &b = again.fields;
+        if (block.bytes == again.bytes) continue;
+        if (a.size() != b.size()) {
+            size_t at = 0;
+            while (at < a.size() && at < b.size() && a[at].kind == b[at].kind && a[at].value == b[at].value &&
+                   a[at].text == b[at].text) {
+                ++at;
+            }
+            std::ostringstream line;
+            line << block.name << ": " << a.size() << " fields, then " << b.size() << "; first difference at field "
+                 << at;
+            if (at < a.size() && at < b.size()) line << " (" << Show(a[at]) << " -> " << Show(b[at]) << ")";
+            result.unexplained.push_back(line.str());
+            continue;
+        }
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i].kind == b[i].kind && a[i].value == b[i].value && a[i].text == b[i].text) continue;
+            const Rule *rule = nullptr;
+            for (const Rule &candidate : Rules()) {
+                if (candidate.applies(block.name, a, b, i, a[i], b[i])) {
+                    rule = &candidate;
+                    break;
+                }
+            }
+            if (rule) {
+                ++result.explained[rule->allowance.name];
+                continue;
+            }
+            std::string around;
+            for (size_t j = i >= 4 ? i - 4 : 0; j < a.size() && j <= i + 4; ++j) around += " " + Show(a[j]);
+            for (size_t j = i; j-- > 0;) {
+                if (!IsString(a[j])) continue;
+                around += " after \"" + a[j].text + "\" at field " + std::to_string(j);
+                break;
+            }
+            result.unexplained.push_back(block.name + ": field " + std::to_string(i) + " of " +
+                                         std::to_string(a.size()) + " (" + KindName(a[i].kind) + ") " + Show(a[i]) +
+                                         " -> " + Show(b[i]) + " among" + around);
+        }
+    }
+    for (const auto &[name, block] : loaded) result.unexplained.push_back(name + ": only in the save of the load");
+    return result;
+}
+
+Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int fightsFrom)
+{
+    Checked checked;
+    Session session;
+    if (!session.Ok()) {
+        ADD_FAILURE() << session.Error();
+        return checked;
+    }
+    Settings::SetDifficulty(difficulty);
+    std::unique_ptr<WorldManager> world = session.StartRun(seed);
+    if (!world) {
+        ADD_FAILURE() << "the player ship cannot be built";
+        return checked;
+    }
+    auto pilot = std::make_unique<Autopilot>(*world, seed);
+    int played = 0;
+    int lastCheck = 0;
+    bool enemyBefore = false;
+    while (played < cap && pilot->Over() == Ending::None) {
+        pilot->Frame();
+        ++played;
+        const bool enemy = SavedEnemy(*world) != nullptr;
+        const bool fightStarts = enemy && !enemyBefore && world->starMap.worldLevel >= fightsFrom;
+        enemyBefore = enemy;
+        const bool atRest = played - lastCheck >= every && !pilot->Busy() &&
+                            !world->playerShip->shipManager->GetIsJumping();
+        if (!fightStarts && !atRest) continue;
+        if (world->commandGui->IsGameOver()) continue;
+
+        lastCheck = played;
+        ++checked.checkpoints;
+        if (fightStarts) ++checked.fights;
+        const std::string where = "frame " + std::to_string(played) + " sector " +
+                                  std::to_string(world->starMap.worldLevel) + (fightStarts ? " fight" : " rest");
+        checked.trace += pilot->trace;
+        const std::vector<Block> first = SaveBlocks(*world);
+        const std::string copy = "anywhere.sav";
+        std::filesystem::copy_file(FileHelper::getSaveFile(), copy, std::filesystem::copy_options::overwrite_existing);
+        Session::EndWorld(world);
+
+        world = session.NewWorld();
+        // The clock stands while the run loads.
+        const float speed = CFPS::FPSControl.SpeedFactor;
+        ship_fixtures::SetSpeedFactor(0.0f);
+        const bool loaded = world->LoadGame(copy);
+        EXPECT_TRUE(loaded) << where;
+        if (!loaded) break;
+        const std::vector<Block> second = SaveBlocks(*world);
+        ship_fixtures::SetSpeedFactor(speed);
+        Comparison comparison = Compare(first, second);
+        for (std::string &line : comparison.unexplained) {
+            checked.comparison.unexplained.push_back(where + ": " + line);
+        }
+        for (const auto &[name, count] : comparison.explained) checked.comparison.explained[name] += count;
+        pilot = std::make_unique<Autopilot>(*world, seed + unsigned(checked.checkpoints));
+    }
+    checked.trace += pilot->trace;
+    checked.frames = played;
+    checked.sector = world->starMap.worldLevel;
+    Session::EndWorld(world);
+    return checked;
+}
+
+}  // namespace save_anywhere
