@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
-#include <queue>
 
 std::vector<ShipGraph> ShipGraph::ship_graphs;
 
@@ -20,6 +19,67 @@ Door *mutable_door(const Door *door)
 {
     return const_cast<Door *>(door);
 }
+
+constexpr int kNotReached = -1;
+constexpr int kTaken = -2;
+
+// Bumped by every OnInit: door lists built before it are of an old layout.
+unsigned layoutGeneration = 0;
+
+// A door as the route search sees it from one room: the door, its id, its
+// centre and the room on its other side, all fixed by the layout.
+struct RoomDoor {
+    const Door *door = nullptr;
+    int id = -1;
+    Point centre;
+    int other = -1;
+    // Where Layout::steps holds the walks from this door to each door of the
+    // room beyond it, or -1 when that room is not in the list.
+    int steps = -1;
+};
+
+// One graph's layout as the search reads it, built once per layout: room r's
+// doors in list order (as GetDoors gives them) are doors[first[r]] to
+// doors[first[r + 1]]; centres follows the graph's door list.
+struct Layout {
+    std::size_t roomCount = 0;
+    std::vector<const Door *> list;  // the graph's door list it was built from
+    unsigned generation = 0;
+    std::vector<int> first;
+    std::vector<RoomDoor> doors;
+    std::vector<Point> centres;
+    std::vector<float> steps;
+};
+
+// A door the search has taken, with what it held when taken.
+struct Taken {
+    int id = -1;
+    int entered = -1;
+    float distance = 0.0f;
+};
+
+// The working memory of the route search.  Searches run one at a time on the
+// game's thread, so one set serves every graph and, once grown to the
+// largest ship, a search allocates nothing.  The layouts are kept here
+// rather than in the graphs so that a graph stays a plain copyable value;
+// they are found by the graph's address and checked against its lists.
+struct RouteSearch {
+    std::vector<std::pair<const ShipGraph *, Layout>> layouts;
+    const Layout *layout = nullptr;
+    std::vector<float> dist;
+    std::vector<int> previous;
+    std::vector<int> entered;
+    std::vector<int> steps;  // the entered room's walks from each door (RoomDoor::steps)
+    std::vector<int> heap;      // door ids reached and not taken, least (distance, id) first
+    std::vector<int> position;  // of each id in heap, or kNotReached or kTaken
+    std::vector<Taken> taken;   // in the order taken
+    std::vector<RoomDoor> scanned;
+    std::vector<int> candidates;
+    int pending = -1;  // taken, its doors not yet relaxed
+    int shipId = -1;
+};
+
+RouteSearch search;
 
 }  // namespace
 
@@ -51,6 +111,7 @@ void ShipGraph::OnInit(std::vector<const Room *> newRooms, std::vector<const Doo
 {
     rooms = std::move(newRooms);
     doors = std::move(newDoors);
+    ++layoutGeneration;
     ComputeCenter();
     doorCounts.assign(rooms.size(), 0);
     for (int r = 0; r < static_cast<int>(rooms.size()); ++r) {
@@ -118,8 +179,12 @@ std::vector<Point> ShipGraph::RoomSquares(int roomId) const
 
 int ShipGraph::GetSelectedRoom(int x, int y, bool includeWalls) const
 {
+    // Room::ContainsPoint's test written out here: each route asks it of every room for both its ends.
     for (const Room *room : rooms) {
-        if (room->ContainsPoint(x, y, includeWalls)) return room->iRoomId;
+        const Globals::Rect &r = room->rect;
+        const bool inside = includeWalls ? x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h
+                                         : x > r.x && x < r.x + r.w && y > r.y && y < r.y + r.h;
+        if (inside) return room->iRoomId;
     }
     return -1;
 }
@@ -363,105 +428,237 @@ Path ShipGraph::Dijkstra(Point start, Point goal, int shipId) const
                        GetSelectedRoom(goal.x, goal.y, true));
 }
 
-Path ShipGraph::SearchDoors(Point start, Point goal, int shipId, int startRoom, int goalRoom) const
-{
-    const std::size_t count = doors.size();
-    std::vector<float> dist(count, kUnreached);
-    std::vector<int> previous(count, -1);
-    std::vector<int> entered(count, -1);
+namespace {
 
-    // Each room's doors in list order, as GetDoors gives them, gathered once
-    // per search: rooms[r] holds byRoom[first[r]] to byRoom[first[r + 1]].
-    const int roomCount = RoomCount();
-    std::vector<int> first(static_cast<std::size_t>(roomCount) + 2, 0);
-    const auto inList = [roomCount](int r) { return r >= 0 && r < roomCount; };
-    for (const Door *door : doors) {
-        if (inList(door->iRoom1)) ++first[door->iRoom1 + 2];
-        if (inList(door->iRoom2) && door->iRoom2 != door->iRoom1) ++first[door->iRoom2 + 2];
+// The layout of the graph's lists, built when first searched since they changed.
+const Layout &LayoutOf(const ShipGraph &g)
+{
+    for (auto &[owner, layout] : search.layouts) {
+        if (owner != &g) continue;
+        if (layout.generation == layoutGeneration && layout.roomCount == g.rooms.size() && layout.list == g.doors) {
+            return layout;
+        }
+        break;
     }
-    for (int r = 0; r < roomCount; ++r) first[r + 2] += first[r + 1];
-    std::vector<const Door *> byRoom(static_cast<std::size_t>(first[roomCount + 1]));
-    for (const Door *door : doors) {
-        if (inList(door->iRoom1)) byRoom[first[door->iRoom1 + 1]++] = door;
-        if (inList(door->iRoom2) && door->iRoom2 != door->iRoom1) byRoom[first[door->iRoom2 + 1]++] = door;
+    // Graphs moved or gone leave layouts no search will match: drop them all
+    // now and then rather than track each graph's life.
+    if (search.layouts.size() >= 8) search.layouts.clear();
+    auto found = std::find_if(search.layouts.begin(), search.layouts.end(),
+                              [&g](const auto &entry) { return entry.first == &g; });
+    if (found == search.layouts.end()) {
+        search.layouts.emplace_back(&g, Layout());
+        found = search.layouts.end() - 1;
+    }
+    Layout &layout = found->second;
+
+    // A door joining a room to itself is listed once.
+    const int roomCount = g.RoomCount();
+    const auto inList = [roomCount](int r) { return r >= 0 && r < roomCount; };
+    layout.first.assign(static_cast<std::size_t>(roomCount) + 2, 0);
+    for (const Door *door : g.doors) {
+        if (inList(door->iRoom1)) ++layout.first[door->iRoom1 + 2];
+        if (inList(door->iRoom2) && door->iRoom2 != door->iRoom1) ++layout.first[door->iRoom2 + 2];
+    }
+    for (int r = 0; r < roomCount; ++r) layout.first[r + 2] += layout.first[r + 1];
+    layout.doors.assign(static_cast<std::size_t>(layout.first[roomCount + 1]), RoomDoor());
+    const auto place = [&layout](int room, const Door *door) {
+        RoomDoor &entry = layout.doors[layout.first[room + 1]++];
+        entry.door = door;
+        entry.id = door->iDoorId;
+        entry.centre = door->GetCenterPoint();
+        entry.other = door->ConnectingRoom(room);
+    };
+    for (const Door *door : g.doors) {
+        if (inList(door->iRoom1)) place(door->iRoom1, door);
+        if (inList(door->iRoom2) && door->iRoom2 != door->iRoom1) place(door->iRoom2, door);
+    }
+    layout.first.pop_back();
+    layout.centres.clear();
+    for (const Door *door : g.doors) layout.centres.push_back(door->GetCenterPoint());
+    // The walk across a room from the door entering it to each of its doors.
+    layout.steps.clear();
+    const int count = static_cast<int>(g.doors.size());
+    for (RoomDoor &entry : layout.doors) {
+        entry.steps = -1;
+        if (entry.id < 0 || entry.id >= count || !inList(entry.other)) continue;
+        entry.steps = static_cast<int>(layout.steps.size());
+        const Point from = layout.centres[entry.id];
+        for (int k = layout.first[entry.other]; k < layout.first[entry.other + 1]; ++k) {
+            layout.steps.push_back(static_cast<float>(from.Distance(layout.doors[k].centre)));
+        }
+    }
+
+    layout.roomCount = g.rooms.size();
+    layout.list = g.doors;
+    layout.generation = layoutGeneration;
+    return layout;
+}
+
+// The doors of a room in list order, as GetDoors gives them.
+std::pair<const RoomDoor *, const RoomDoor *> DoorsOf(const ShipGraph &g, const Layout &layout, int roomId)
+{
+    if (roomId >= 0 && roomId < g.RoomCount()) {
+        return {layout.doors.data() + layout.first[roomId], layout.doors.data() + layout.first[roomId + 1]};
     }
     // A room id outside the list (damaged door data) is served by a scan.
-    std::vector<const Door *> scanned;
-    const auto doorsOf = [&](int room) -> std::pair<const Door *const *, const Door *const *> {
-        if (inList(room)) return {byRoom.data() + first[room], byRoom.data() + first[room + 1]};
-        scanned.clear();
-        for (const Door *door : doors) {
-            if (door->ConnectsRooms(room, -1)) scanned.push_back(door);
-        }
-        return {scanned.data(), scanned.data() + scanned.size()};
-    };
-
-    // Every change of a distance below kUnreached is queued as (distance,
-    // id); the smallest entry still current is the door the unvisited list
-    // would give (smallest distance, then lowest id).  Beyond kUnreached
-    // the pop falls back to scanning the ids in order.
-    using Entry = std::pair<float, int>;
-    std::vector<Entry> heapStore;
-    heapStore.reserve(count * 2);
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue(std::greater<Entry>(),
-                                                                              std::move(heapStore));
-    std::vector<char> visited(count, 0);
-    const auto pop = [&]() {
-        while (!queue.empty()) {
-            const Entry top = queue.top();
-            if (!visited[top.second] && top.first == dist[top.second]) break;
-            queue.pop();
-        }
-        if (!queue.empty() && queue.top().first < kUnreached) {
-            const int u = queue.top().second;
-            queue.pop();
-            return u;
-        }
-        int u = -1;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!visited[i] && (u == -1 || dist[i] < dist[u])) u = static_cast<int>(i);
-        }
-        return u;
-    };
-
-    for (auto [it, end] = doorsOf(startRoom); it != end; ++it) {
-        const Door *door = *it;
-        const int id = door->iDoorId;
-        if (id < 0 || id >= static_cast<int>(count)) continue;
-        dist[id] = static_cast<float>(start.Distance(door->GetCenterPoint()));
-        entered[id] = door->ConnectingRoom(startRoom);
-        queue.emplace(dist[id], id);
+    search.scanned.clear();
+    for (const Door *door : g.doors) {
+        if (!door->ConnectsRooms(roomId, -1)) continue;
+        RoomDoor entry;
+        entry.door = door;
+        entry.id = door->iDoorId;
+        entry.centre = door->GetCenterPoint();
+        entry.other = door->ConnectingRoom(roomId);
+        search.scanned.push_back(entry);
     }
+    return {search.scanned.data(), search.scanned.data() + search.scanned.size()};
+}
 
+// The door taken next is the unvisited one of least distance, the lower id
+// first among equals: the order of a scan over the ids.
+bool HeapLess(int a, int b)
+{
+    const float da = search.dist[a], db = search.dist[b];
+    return da < db || (!(db < da) && a < b);
+}
+
+void SiftUp(std::size_t at)
+{
+    std::vector<int> &heap = search.heap;
+    const int id = heap[at];
+    while (at > 0) {
+        const std::size_t parent = (at - 1) / 2;
+        if (!HeapLess(id, heap[parent])) break;
+        heap[at] = heap[parent];
+        search.position[heap[at]] = static_cast<int>(at);
+        at = parent;
+    }
+    heap[at] = id;
+    search.position[id] = static_cast<int>(at);
+}
+
+void SiftDown(std::size_t at)
+{
+    std::vector<int> &heap = search.heap;
+    const std::size_t size = heap.size();
+    const int id = heap[at];
+    for (;;) {
+        std::size_t child = 2 * at + 1;
+        if (child >= size) break;
+        if (child + 1 < size && HeapLess(heap[child + 1], heap[child])) ++child;
+        if (!HeapLess(heap[child], id)) break;
+        heap[at] = heap[child];
+        search.position[heap[at]] = static_cast<int>(at);
+        at = child;
+    }
+    heap[at] = id;
+    search.position[id] = static_cast<int>(at);
+}
+
+// Starts a search from `start` in startRoom: its doors reached in a straight line.
+void BeginSearch(const ShipGraph &g, Point start, int startRoom, int shipId)
+{
+    RouteSearch &s = search;
+    s.layout = &LayoutOf(g);
+    const std::size_t count = g.doors.size();
+    s.dist.assign(count, kUnreached);
+    s.previous.assign(count, -1);
+    s.entered.assign(count, -1);
+    s.steps.assign(count, -1);
+    s.position.assign(count, kNotReached);
+    s.heap.clear();
+    s.taken.clear();
+    s.pending = -1;
+    s.shipId = shipId;
+
+    for (auto [it, end] = DoorsOf(g, *s.layout, startRoom); it != end; ++it) {
+        const int id = it->id;
+        if (id < 0 || id >= static_cast<int>(count)) continue;
+        s.dist[id] = static_cast<float>(start.Distance(it->centre));
+        s.entered[id] = it->other;
+        s.steps[id] = it->steps;
+        if (s.position[id] == kNotReached) {
+            s.position[id] = static_cast<int>(s.heap.size());
+            s.heap.push_back(id);
+        }
+    }
+    for (std::size_t i = s.heap.size() / 2; i-- > 0;) SiftDown(i);
+}
+
+// Takes the next door that enters a room, or answers false when none is left.
+// The doors of the one taken before lead on first, so a caller that stops at
+// a door has left it as the search took it.
+//
+// Distances are whole numbers from 0 to 46341 (Point::Distance), so every
+// step costs nothing or more: a door taken keeps its distance, and the doors
+// never reached (kUnreached) would come last and lead nowhere.  The queue
+// holds the doors reached so far and the search ends when it is empty.
+bool NextTaken(const ShipGraph &g, Taken &out)
+{
+    RouteSearch &s = search;
+    const int count = static_cast<int>(g.doors.size());
+    if (s.pending != -1) {
+        const int u = s.pending;
+        s.pending = -1;
+        const Point from = s.layout->centres[u];
+        const float base = s.dist[u];
+        const float *step = s.steps[u] >= 0 ? s.layout->steps.data() + s.steps[u] : nullptr;
+        for (auto [it, end] = DoorsOf(g, *s.layout, s.entered[u]); it != end; ++it) {
+            const float walk = step ? *step++ : static_cast<float>(from.Distance(it->centre));
+            const int d = it->id;
+            if (d < 0 || d >= count || s.position[d] == kTaken) continue;
+            const float penalty = s.shipId != -1 && it->door->IsSealed(s.shipId) ? kSealedPenalty : 0.0f;
+            const float candidate = base + walk + penalty;
+            if (s.dist[d] > candidate) {
+                s.dist[d] = candidate;
+                s.previous[d] = u;
+                s.entered[d] = it->other;
+                s.steps[d] = it->steps;
+                if (s.position[d] == kNotReached) {
+                    s.position[d] = static_cast<int>(s.heap.size());
+                    s.heap.push_back(d);
+                }
+                SiftUp(static_cast<std::size_t>(s.position[d]));
+            }
+        }
+    }
+    while (!s.heap.empty()) {
+        const int u = s.heap.front();
+        const int last = s.heap.back();
+        s.heap.pop_back();
+        s.position[u] = kTaken;
+        if (!s.heap.empty()) {
+            s.heap.front() = last;
+            SiftDown(0);
+        }
+        // A door that leads out of the ship enters no room.
+        if (s.entered[u] == -1) continue;
+        s.pending = u;
+        out.id = u;
+        out.entered = s.entered[u];
+        out.distance = s.dist[u];
+        s.taken.push_back(out);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Path ShipGraph::SearchDoors(Point start, Point goal, int shipId, int startRoom, int goalRoom) const
+{
+    BeginSearch(*this, start, startRoom, shipId);
     Path path;
     path.start = start;
     path.finish = goal;
-    for (std::size_t left = count; left > 0; --left) {
-        const int u = pop();
-        visited[u] = 1;
-        if (entered[u] == -1) continue;
-        if (entered[u] == goalRoom) {
-            std::vector<Door *> route;
-            for (int d = u; d != -1; d = previous[d]) route.push_back(mutable_door(doors[d]));
-            std::reverse(route.begin(), route.end());
-            path.doors = std::move(route);
-            path.distance = dist[u] + static_cast<float>(doors[u]->GetCenterPoint().Distance(goal));
-            return path;
-        }
-        const Point from = doors[u]->GetCenterPoint();
-        for (auto [it, end] = doorsOf(entered[u]); it != end; ++it) {
-            const Door *door = *it;
-            const int d = door->iDoorId;
-            if (d < 0 || d >= static_cast<int>(count)) continue;
-            const float penalty = shipId != -1 && door->IsSealed(shipId) ? kSealedPenalty : 0.0f;
-            const float candidate = dist[u] + static_cast<float>(from.Distance(door->GetCenterPoint())) + penalty;
-            if (dist[d] > candidate) {
-                dist[d] = candidate;
-                previous[d] = u;
-                entered[d] = door->ConnectingRoom(entered[u]);
-                queue.emplace(candidate, d);
-            }
-        }
+    for (Taken t; NextTaken(*this, t);) {
+        if (t.entered != goalRoom) continue;
+        std::size_t length = 0;
+        for (int d = t.id; d != -1; d = search.previous[d]) ++length;
+        path.doors.resize(length);
+        for (int d = t.id; d != -1; d = search.previous[d]) path.doors[--length] = mutable_door(doors[d]);
+        path.distance = t.distance + static_cast<float>(search.layout->centres[t.id].Distance(goal));
+        return path;
     }
     return path;
 }
@@ -478,8 +675,34 @@ float ShipGraph::RouteCost(Point start, Point goal, int shipId) const
 Slot ShipGraph::GetClosestSlot(Point position, int shipId, bool intruder) const
 {
     const int ownRoom = GetSelectedRoom(position.x, position.y, true);
-    std::vector<int> candidates{ownRoom};
-    for (int id : GetConnectedRooms(ownRoom, false)) candidates.push_back(id);
+    std::vector<int> &candidates = search.candidates;
+    candidates.clear();
+    candidates.push_back(ownRoom);
+    for (auto [it, end] = DoorsOf(*this, LayoutOf(*this), ownRoom); it != end; ++it) candidates.push_back(it->other);
+
+    // Every slot's route starts at the same place over the same doors, so one
+    // search serves them all: the doors are taken in the same order whatever
+    // the goal, and a goal's route ends at the first door taken into its room.
+    bool searched = false;
+    const auto cost = [&](Point goal) {
+        const int goalRoom = GetSelectedRoom(goal.x, goal.y, true);
+        if (ownRoom == -1 || goalRoom == -1) return -1.0f;
+        if (ownRoom == goalRoom) return static_cast<float>(position.Distance(goal));
+        if (!searched) {
+            BeginSearch(*this, position, ownRoom, shipId);
+            searched = true;
+        }
+        const auto arrive = [&](const Taken &t) {
+            return t.distance + static_cast<float>(search.layout->centres[t.id].Distance(goal));
+        };
+        for (const Taken &t : search.taken) {
+            if (t.entered == goalRoom) return arrive(t);
+        }
+        for (Taken t; NextTaken(*this, t);) {
+            if (t.entered == goalRoom) return arrive(t);
+        }
+        return -1.0f;
+    };
 
     float best = std::numeric_limits<float>::max();
     int bestRoom = -1;
@@ -493,9 +716,9 @@ Slot ShipGraph::GetClosestSlot(Point position, int shipId, bool intruder) const
         const Room *room = rooms[roomId];
         for (int s = 0; s < room->GetNumSlots(); ++s) {
             if (room->slots[map][s]) continue;
-            const float cost = RouteCost(position, GetSlotWorldPosition(s, roomId), shipId);
-            if (best > cost) {
-                best = cost;
+            const float c = cost(GetSlotWorldPosition(s, roomId));
+            if (best > c) {
+                best = c;
                 bestRoom = roomId;
                 bestSlot = s;
             }

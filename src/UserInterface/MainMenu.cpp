@@ -25,6 +25,8 @@ constexpr int BUTTONS_RIGHT = 1200;
 // The version line ends at this x.
 constexpr int VERSION_RIGHT = 1265;
 constexpr const char *VERSION_NUMBER = "1.6.13";
+// Frames between two looks for a saved run while the cursor is elsewhere.
+constexpr int SAVE_CHECK_FRAMES = 15;
 // Seconds the screen-mode question waits before it reverts.
 constexpr float KEEP_SCREEN_SECONDS = 10.0f;
 
@@ -79,6 +81,8 @@ void MainMenu::Open()
     finalChoice = CHOICE_NONE;
     bSelectSave = false;
     bSaveRefused = false;
+    savedRun = SavedRunExists();
+    framesSinceSaveCheck = 0;
 
     continueButton.OnInit("main_menus/continue", Point(800, 275));
     startButton.OnInit("main_menus/start", Point(800, 333));
@@ -170,7 +174,7 @@ void MainMenu::OnLoop()
 {
     if (bCreditScreen) bCreditScreen = !credits.Done();
     MouseMove(MouseControl::Mouse.position.x, MouseControl::Mouse.position.y);
-    continueButton.SetActive(SavedRunExists() && !bSaveRefused);
+    continueButton.SetActive(SavedRunKnown() && !bSaveRefused);
 
     if (optionScreen.bOpen) {
         optionScreen.OnLoop();
@@ -203,6 +207,15 @@ void MainMenu::OnLoop()
         bChangedScreen = false;
     }
     changelog.Close();
+}
+
+bool MainMenu::SavedRunKnown()
+{
+    if (continueButton.ContainsMouse() || ++framesSinceSaveCheck >= SAVE_CHECK_FRAMES) {
+        savedRun = SavedRunExists();
+        framesSinceSaveCheck = 0;
+    }
+    return savedRun;
 }
 
 void MainMenu::OnRender()

@@ -109,6 +109,13 @@ public:
     bool bSaveRefused = false;
 
 private:
+    // Whether a saved run is on disk, as last looked: looked again on opening,
+    // each frame the cursor is on the continue button, and otherwise every
+    // SAVE_CHECK_FRAMES frames (a few times a second), not every frame.
+    bool SavedRunKnown();
+    bool savedRun = false;
+    int framesSinceSaveCheck = 0;
+
     // The version line, ending at x 1265.
     void RenderVersion();
     // The opening error as it follows a message: empty, or after a blank line.

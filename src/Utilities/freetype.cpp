@@ -17,6 +17,38 @@ std::unordered_map<TextKey, TextCacheItem, TextKeyHash> textCache;
 
 namespace {
 
+// A measured text, kept while it is measured at least every few frames: a
+// label or box sized every frame is laid out once.
+struct MeasureKey {
+    int font = 0;
+    float size = 0.0f;
+    float lineHeight = 0.0f;
+    int maxWidth = 0;
+    std::string text;
+
+    bool operator==(const MeasureKey &other) const = default;
+};
+
+struct MeasureKeyHash {
+    size_t operator()(const MeasureKey &key) const
+    {
+        size_t hash = std::hash<std::string>()(key.text);
+        auto mix = [&hash](size_t value) { hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2); };
+        mix(std::hash<int>()(key.font));
+        mix(std::hash<float>()(key.size));
+        mix(std::hash<float>()(key.lineHeight));
+        mix(std::hash<int>()(key.maxWidth));
+        return hash;
+    }
+};
+
+struct Measured {
+    Pointf size;
+    int age = 0;
+};
+
+std::unordered_map<MeasureKey, Measured, MeasureKeyHash> measureCache;
+
 void fillMetrics(font_data &data, float lineHeightAdjust)
 {
     data.baseline = font_baseline(data.font, data.fontsize);
@@ -99,7 +131,11 @@ void font_data::init_bitmap(const char *buffer, int bufferSize, float size, floa
 
 void font_data::clean()
 {
-    if (font) font_destroy(font);
+    // The id may come back for another face: what was laid out with it goes.
+    if (font) {
+        clearCache();
+        font_destroy(font);
+    }
     font = 0;
 }
 
@@ -116,12 +152,20 @@ size_t TextKeyHash::operator()(const TextKey &key) const
 
 Pointf measurePrintLines(const font_data &font, int maxWidth, const std::string &text)
 {
+    MeasureKey key{font.font, font.fontsize, font.lineHeight, maxWidth, text};
+    auto found = measureCache.find(key);
+    if (found != measureCache.end()) {
+        found->second.age = 0;
+        return found->second.size;
+    }
     const std::vector<std::string> lines = formatLines(font, text, static_cast<float>(maxWidth));
     float width = 0.0f;
     for (const std::string &line : lines) {
         width = std::max(width, font_text_width(font.font, line.c_str(), font.fontsize));
     }
-    return Pointf(width, static_cast<float>(lines.size()) * font.lineHeight);
+    const Pointf size(width, static_cast<float>(lines.size()) * font.lineHeight);
+    measureCache.emplace(std::move(key), Measured{size, 0});
+    return size;
 }
 
 Pointf print(const font_data &font, float x, float y, int maxWidth, FontAlignment align, const std::string &text)
@@ -165,12 +209,20 @@ void ageCache()
             ++it;
         }
     }
+    for (auto it = measureCache.begin(); it != measureCache.end();) {
+        if (++it->second.age > 2) {
+            it = measureCache.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void clearCache()
 {
     for (auto &entry : textCache) destroyItem(entry.second);
     textCache.clear();
+    measureCache.clear();
 }
 
 Pointf easy_print(int fontSize, float x, float y, const std::string &text)

@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <random>
+
+#include "Ship/Door.h"
+#include "Ship/Room.h"
 #include "ship_fixtures.h"
 
 namespace {
@@ -237,6 +244,191 @@ TEST_F(ThreeRooms, SlotPositionsAndRefusedIndices)
     ship.room(2).FillSlot(3, false);
     EXPECT_EQ(graph().GetSlotRenderPosition(3, 2, true), Point(220, 80));
     EXPECT_EQ(graph().GetSlotRenderPosition(3, 2, false), Point(234, 94));
+}
+
+// The route search as first written: every door unvisited, the closest taken
+// by a scan over the ids, each room's doors gathered afresh.  The graph's
+// own search must answer exactly as this one does.
+Path PlainSearch(const ShipGraph &g, Point start, Point goal, int shipId)
+{
+    const int startRoom = g.GetSelectedRoom(start.x, start.y, true);
+    const int goalRoom = g.GetSelectedRoom(goal.x, goal.y, true);
+    Path path;
+    if (startRoom == -1 || goalRoom == -1) {
+        path.start = Point(-1, -1);
+        path.finish = Point(-1, -1);
+        return path;
+    }
+    path.start = start;
+    path.finish = goal;
+    if (startRoom == goalRoom) {
+        path.distance = static_cast<float>(start.Distance(goal));
+        return path;
+    }
+    const std::size_t count = g.doors.size();
+    std::vector<float> dist(count, 1000000.0f);
+    std::vector<int> previous(count, -1), entered(count, -1);
+    for (const Door *door : g.GetDoors(startRoom)) {
+        const int id = door->iDoorId;
+        if (id < 0 || id >= static_cast<int>(count)) continue;
+        dist[id] = static_cast<float>(start.Distance(door->GetCenterPoint()));
+        entered[id] = door->ConnectingRoom(startRoom);
+    }
+    std::vector<int> unvisited(count);
+    for (std::size_t i = 0; i < count; ++i) unvisited[i] = static_cast<int>(i);
+    while (!unvisited.empty()) {
+        const int u = ShipGraph::PopClosestDoor(unvisited, dist);
+        if (entered[u] == -1) continue;
+        if (entered[u] == goalRoom) {
+            for (int d = u; d != -1; d = previous[d]) path.doors.insert(path.doors.begin(), const_cast<Door *>(g.doors[d]));
+            path.distance = dist[u] + static_cast<float>(g.doors[u]->GetCenterPoint().Distance(goal));
+            return path;
+        }
+        const Point from = g.doors[u]->GetCenterPoint();
+        for (const Door *door : g.GetDoors(entered[u])) {
+            const int d = door->iDoorId;
+            if (d < 0 || d >= static_cast<int>(count)) continue;
+            const float penalty = shipId != -1 && door->IsSealed(shipId) ? 1000.0f : 0.0f;
+            const float candidate = dist[u] + static_cast<float>(from.Distance(door->GetCenterPoint())) + penalty;
+            if (dist[d] > candidate) {
+                dist[d] = candidate;
+                previous[d] = u;
+                entered[d] = door->ConnectingRoom(entered[u]);
+            }
+        }
+    }
+    return path;
+}
+
+Slot PlainClosestSlot(const ShipGraph &g, Point position, int shipId, bool intruder)
+{
+    const int ownRoom = g.GetSelectedRoom(position.x, position.y, true);
+    std::vector<int> candidates{ownRoom};
+    for (int id : g.GetConnectedRooms(ownRoom, false)) candidates.push_back(id);
+    float best = std::numeric_limits<float>::max();
+    Slot slot;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const int roomId = candidates[k];
+        if (k > 0 && slot.roomId == ownRoom) break;
+        if (roomId < 0 || roomId >= g.RoomCount()) continue;
+        const Room *room = g.rooms[roomId];
+        for (int s = 0; s < room->GetNumSlots(); ++s) {
+            if (room->slots[intruder ? 1 : 0][s]) continue;
+            const float cost = PlainSearch(g, position, g.GetSlotWorldPosition(s, roomId), shipId).distance;
+            if (best > cost) {
+                best = cost;
+                slot.roomId = roomId;
+                slot.slotId = s;
+            }
+        }
+    }
+    return slot;
+}
+
+// Random ships: rooms of one to three squares a side scattered over the grid
+// (some overlapping, some apart), doors between random rooms at random
+// places, some joining a room to itself or to nothing, some ids out of
+// order; doors sealed, hacked, broken or locked down at random; slots taken.
+// Routes, their costs and doors, and the free slot chosen must all be the
+// plain search's, for every walker, also after the layout changes under the
+// same graph.
+TEST_F(Graph, RoutesAndSlotsAnswerAsThePlainSearchOnRandomShips)
+{
+    std::mt19937 random(72);
+    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    int routed = 0;
+    for (int layout = 0; layout < 60; ++layout) {
+        SCOPED_TRACE(layout);
+        std::vector<std::unique_ptr<Room>> rooms;
+        std::vector<std::unique_ptr<Door>> doors;
+        const int roomCount = pick(2, 24);
+        for (int r = 0; r < roomCount; ++r) {
+            rooms.push_back(std::make_unique<Room>(0, pick(0, 30), pick(0, 30), pick(1, 3), pick(1, 3), r));
+        }
+        const int doorCount = pick(0, 45);
+        for (int d = 0; d < doorCount; ++d) {
+            const int a = pick(-1, roomCount - 1);
+            const int b = pick(0, 9) == 0 ? a : pick(0, roomCount - 1);
+            // Ids follow the list but for a few swapped or out of range.
+            int id = d;
+            if (pick(0, 19) == 0) id = pick(-2, doorCount + 2);
+            doors.push_back(std::make_unique<Door>(a, b, 35 * pick(0, 36), 35 * pick(0, 36), pick(0, 1) == 1, id,
+                                                   pick(0, 1)));
+            Door &door = *doors.back();
+            door.iBlast = pick(0, 2) == 0 ? pick(1, 2) : 0;
+            door.bOpen = pick(0, 3) == 0;
+            door.iHacked = pick(0, 5) == 0 ? 1 : 0;
+            if (pick(0, 9) == 0) door.forcedOpen.Start(0.0f);
+            if (pick(0, 9) == 0) door.lockedDown.Start(0.0f);
+        }
+        for (auto &room : rooms) {
+            for (int s = 0; s < room->GetNumSlots(); ++s) {
+                if (pick(0, 2) == 0) room->FillSlot(s, pick(0, 1) == 1);
+            }
+        }
+        std::vector<const Room *> roomList;
+        for (const auto &room : rooms) roomList.push_back(room.get());
+        std::vector<const Door *> doorList;
+        for (const auto &door : doors) doorList.push_back(door.get());
+        ShipGraph &g = *ShipGraph::GetShipInfo(0);
+        g.OnInit(roomList, doorList);
+
+        for (int q = 0; q < 80; ++q) {
+            const Point start(pick(0, 1300), pick(0, 1300));
+            // Most goals at a slot, so that most routes find their room.
+            const int goalRoom = pick(0, roomCount - 1);
+            const Point goal = pick(0, 3) == 0 ? Point(pick(0, 1300), pick(0, 1300))
+                                               : g.GetSlotWorldPosition(pick(0, rooms[goalRoom]->GetNumSlots() - 1), goalRoom);
+            const Point from = pick(0, 3) == 0 ? start : g.GetSlotWorldPosition(0, pick(0, roomCount - 1));
+            const int walker = pick(-1, 1);
+            const Path expected = PlainSearch(g, from, goal, walker);
+            const Path path = g.FindPath(from, goal, walker);
+            ASSERT_EQ(path.distance, expected.distance) << q;
+            ASSERT_EQ(path.doors, expected.doors) << q;
+            ASSERT_EQ(path.start, expected.start) << q;
+            ASSERT_EQ(path.finish, expected.finish) << q;
+            if (!expected.doors.empty()) ++routed;
+
+            const bool intruder = pick(0, 1) == 1;
+            const Slot want = PlainClosestSlot(g, from, walker, intruder);
+            const Slot got = g.GetClosestSlot(from, walker, intruder);
+            ASSERT_EQ(got.roomId, want.roomId) << q;
+            ASSERT_EQ(got.slotId, want.slotId) << q;
+        }
+        // A door sealed or opened between searches counts at the next one.
+        for (auto &door : doors) door->iBlast = door->iBlast ? 0 : 1;
+        const Point from = g.GetSlotWorldPosition(0, 0);
+        for (int r = 0; r < roomCount; ++r) {
+            const Point goal = g.GetSlotWorldPosition(0, r);
+            const Path expected = PlainSearch(g, from, goal, 0);
+            const Path path = g.FindPath(from, goal, 0);
+            ASSERT_EQ(path.distance, expected.distance) << r;
+            ASSERT_EQ(path.doors, expected.doors) << r;
+        }
+    }
+    // The layouts are no mere dead ends: many routes pass doors.
+    EXPECT_GT(routed, 500);
+}
+
+// A room taken away gives the graph a new layout: the routes follow it, the
+// door lists of the old one forgotten.
+TEST_F(ThreeRooms, RoutesFollowTheLayoutWhenItChanges)
+{
+    const Point start(52, 52), goal(192, 87);
+    ASSERT_EQ(graph().FindPath(start, goal, 0).doors.size(), 2u);
+    // The middle room's doors join rooms 0 and 2 directly now.
+    ship.door(0).iRoom2 = 2;
+    ship.door(1).iRoom1 = 0;
+    std::vector<const Room *> roomList{&ship.room(0), &ship.room(1), &ship.room(2)};
+    std::vector<const Door *> doorList{&ship.door(1)};
+    ship.door(1).iDoorId = 0;
+    graph().OnInit(roomList, doorList);
+    const Path path = graph().FindPath(start, goal, 0);
+    ASSERT_EQ(path.doors.size(), 1u);
+    EXPECT_EQ(path.doors[0], &ship.door(1));
+    // (52,52) -> (175,87): sqrt(123² + 35²) = 127.88; then 17 on.
+    EXPECT_EQ(path.distance, 144.0f);
+    EXPECT_EQ(graph().GetClosestSlot(Point(52, 52), 0, false).roomId, 0);
 }
 
 TEST_F(Graph, TableRestartKeepsTwoEntries)

@@ -1,12 +1,15 @@
 // labels: unit
 // Line breaking under the three rules, with advances chosen so every width
 // can be worked out by hand: every character is 10 wide, except the space (5),
-// the hyphen (4), and everything from U+3000 on (20).
+// the hyphen (4), and everything from U+3000 on (20).  Measuring with real
+// faces keeps what it measured only while the font lives.
 
 #include "Utilities/freetype.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,47 @@ TEST(TextLayout, LanguageCodesChooseTheRule)
     EXPECT_EQ(freetype::BreakRuleFor("zh"), BreakRule::Chinese);
     EXPECT_EQ(freetype::BreakRuleFor(""), BreakRule::Western);
     EXPECT_EQ(freetype::BreakRuleFor("de"), BreakRule::Western);
+}
+
+std::string ReadFont(const char *name)
+{
+    std::ifstream in(std::string("/usr/share/fonts/truetype/dejavu/") + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A text measured again answers as the first time; a font cleaned and its id
+// given to another face measures that face, not what the old one kept.
+TEST(TextLayout, MeasuresAreKeptWhileTheirFontLives)
+{
+    const std::string sans = ReadFont("DejaVuSans.ttf"), mono = ReadFont("DejaVuSansMono.ttf");
+    ASSERT_GT(sans.size(), 1000u);
+    ASSERT_GT(mono.size(), 1000u);
+    const std::string text = "Wide iii and more words to wrap";
+
+    freetype::font_data first;
+    first.init(sans.data(), static_cast<int>(sans.size()), 12.0f, false);
+    ASSERT_NE(first.font, 0);
+    const Pointf oneLine = freetype::measurePrintLines(first, 0, text);
+    const Pointf wrapped = freetype::measurePrintLines(first, 80, text);
+    EXPECT_EQ(oneLine.x, font_text_width(first.font, text.c_str(), first.fontsize));
+    EXPECT_EQ(oneLine.y, first.lineHeight);
+    EXPECT_GT(wrapped.y, 2 * first.lineHeight);
+    EXPECT_LE(wrapped.x, 80.0f);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(freetype::measurePrintLines(first, 0, text), oneLine);
+        EXPECT_EQ(freetype::measurePrintLines(first, 80, text), wrapped);
+        freetype::ageCache();
+    }
+    const int id = first.font;
+    first.clean();
+
+    freetype::font_data second;
+    second.init(mono.data(), static_cast<int>(mono.size()), 12.0f, false);
+    ASSERT_EQ(second.font, id) << "the engine gives the freed id again";
+    const Pointf monoLine = freetype::measurePrintLines(second, 0, text);
+    EXPECT_EQ(monoLine.x, font_text_width(second.font, text.c_str(), second.fontsize));
+    EXPECT_NE(monoLine.x, oneLine.x);
+    second.clean();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Scalable fonts rasterised by FreeType.  Measurement uses unhinted
 // advances and kerning; each text is rendered into one 8-bit alpha image of
-// its own and drawn as a single quad.
+// its own and drawn as a single quad.  A glyph's advance and inked bounds are
+// measured once per size and kept with the face, which frees them with it.
 
 #include <quarn/graphics.h>
 #include <quarn/memory.h>
@@ -23,12 +24,34 @@
 
 namespace {
 
+// What one glyph measures at one size: its advance, and the columns its
+// bitmap covers when drawn with the pen on a whole pixel.
+struct GlyphMetrics {
+    uint64_t key;  // 0 for an empty slot
+    float advance;
+    int bitmap_left, bitmap_width;
+    uint8_t known;  // GLYPH_* bits
+};
+
+constexpr uint8_t GLYPH_ADVANCE = 1;
+constexpr uint8_t GLYPH_BOUNDS = 2;     // bitmap_left and bitmap_width measured
+constexpr uint8_t GLYPH_HAS_BITMAP = 4;  // the glyph rendered
+
+// Open addressing on the size and glyph index, grown at half full.
+struct GlyphCache {
+    GlyphMetrics *slots;
+    int capacity;  // a power of two, or 0
+    int used;
+};
+
 struct FreeTypeFont {
     void *data;  // the font file, owned
     FT_Library library;
     FT_Face face;
     FT_Stroker outliner;
     int outline_width;
+    long char_size;  // last size given to the face in 1/64 pixel, -1 for none
+    GlyphCache glyphs;
     FT_MemoryRec_ memory;  // must outlive the library
 };
 
@@ -52,9 +75,91 @@ void *ft_realloc(FT_Memory, long, long new_size, void *block)
     return mem_realloc(block, new_size, 0);
 }
 
+long char_size_of(float size)
+{
+    return std::lround(size * 64);
+}
+
 void set_size(FreeTypeFont *ft, float size)
 {
-    FT_Set_Char_Size(ft->face, 0, std::lround(size * 64), 72, 72);
+    const long char_size = char_size_of(size);
+    if (char_size != ft->char_size) {
+        FT_Set_Char_Size(ft->face, 0, char_size, 72, 72);
+        ft->char_size = char_size;
+    }
+}
+
+uint64_t glyph_key(long char_size, FT_UInt glyph)
+{
+    // Never 0: the glyph index is stored plus one.
+    return (uint64_t(uint32_t(char_size)) << 32) | (uint64_t(glyph) + 1);
+}
+
+size_t glyph_hash(uint64_t key)
+{
+    key ^= key >> 33;
+    key *= 0xFF51AFD7ED558CCDull;
+    key ^= key >> 33;
+    return size_t(key);
+}
+
+void glyph_cache_clear(GlyphCache *cache)
+{
+    mem_free(cache->slots);
+    cache->slots = nullptr;
+    cache->capacity = 0;
+    cache->used = 0;
+}
+
+// The cache entry for the key, made empty (known == 0) when new; null only
+// when memory runs out, and then the caller measures without keeping.
+GlyphMetrics *glyph_cache_entry(GlyphCache *cache, uint64_t key)
+{
+    if (cache->capacity) {
+        const size_t mask = size_t(cache->capacity) - 1;
+        for (size_t i = glyph_hash(key) & mask;; i = (i + 1) & mask) {
+            GlyphMetrics *slot = &cache->slots[i];
+            if (slot->key == key) {
+                return slot;
+            }
+            if (!slot->key) {
+                break;
+            }
+        }
+    }
+    if ((cache->used + 1) * 2 > cache->capacity) {
+        const int capacity = cache->capacity ? cache->capacity * 2 : 256;
+        GlyphMetrics *slots = static_cast<GlyphMetrics *>(
+            mem_alloc(int64_t(capacity) * int64_t(sizeof(GlyphMetrics)), 0, MEM_ALLOC_CLEAR));
+        if (!slots) {
+            return nullptr;
+        }
+        const size_t mask = size_t(capacity) - 1;
+        for (int j = 0; j < cache->capacity; j++) {
+            const GlyphMetrics &old = cache->slots[j];
+            if (!old.key) {
+                continue;
+            }
+            size_t i = glyph_hash(old.key) & mask;
+            while (slots[i].key) {
+                i = (i + 1) & mask;
+            }
+            slots[i] = old;
+        }
+        mem_free(cache->slots);
+        cache->slots = slots;
+        cache->capacity = capacity;
+    }
+    const size_t mask = size_t(cache->capacity) - 1;
+    size_t i = glyph_hash(key) & mask;
+    while (cache->slots[i].key) {
+        i = (i + 1) & mask;
+    }
+    GlyphMetrics *slot = &cache->slots[i];
+    slot->key = key;
+    slot->known = 0;
+    cache->used++;
+    return slot;
 }
 
 float kerning(FreeTypeFont *ft, FT_UInt prev, FT_UInt glyph)
@@ -69,13 +174,27 @@ float kerning(FreeTypeFont *ft, FT_UInt prev, FT_UInt glyph)
     return std::round(delta.x / 64.0f);
 }
 
-float advance(FreeTypeFont *ft, FT_UInt glyph)
+float measure_advance(FreeTypeFont *ft, FT_UInt glyph)
 {
     FT_Fixed value;
     if (FT_Get_Advance(ft->face, glyph, FT_LOAD_NO_HINTING, &value) != 0) {
         return 0;
     }
     return std::round(value / 65536.0f);
+}
+
+// The face's size must be set already.
+float advance(FreeTypeFont *ft, FT_UInt glyph)
+{
+    GlyphMetrics *entry = glyph_cache_entry(&ft->glyphs, glyph_key(ft->char_size, glyph));
+    if (!entry) {
+        return measure_advance(ft, glyph);
+    }
+    if (!(entry->known & GLYPH_ADVANCE)) {
+        entry->advance = measure_advance(ft, glyph);
+        entry->known |= GLYPH_ADVANCE;
+    }
+    return entry->advance;
 }
 
 // Loads a glyph with its outline moved right by the fraction of the pen
@@ -143,6 +262,66 @@ void freetype_get_metrics(Font *font, float size, float *height_ret, float *base
     *descent_ret = -face->bbox.yMin * size / em;
 }
 
+struct GlyphBounds {
+    int left, width;
+};
+
+// Renders the glyph (ringed when the font draws outlines) to learn which
+// columns it inks, relative to the pen; false when nothing renders.
+bool render_bounds(FreeTypeFont *ft, FT_UInt glyph, float pen, GlyphBounds *bounds)
+{
+    if (!load_glyph(ft, glyph, pen)) {
+        return false;
+    }
+    if (ft->outliner) {
+        bool have_bitmap = false;
+        FT_Glyph copy;
+        if (FT_Get_Glyph(ft->face->glyph, &copy) == 0) {
+            if (FT_Glyph_StrokeBorder(&copy, ft->outliner, 0, 1) == 0
+                && FT_Glyph_To_Bitmap(&copy, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+                const FT_BitmapGlyph bg = reinterpret_cast<FT_BitmapGlyph>(copy);
+                have_bitmap = true;
+                bounds->left = bg->left;
+                bounds->width = int(bg->bitmap.width);
+            }
+            FT_Done_Glyph(copy);
+        }
+        return have_bitmap;
+    }
+    if (FT_Render_Glyph(ft->face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+        return false;
+    }
+    bounds->left = ft->face->glyph->bitmap_left;
+    bounds->width = int(ft->face->glyph->bitmap.width);
+    return true;
+}
+
+// The glyph's bounds with the pen at `pen`; the face's size must be set.
+// Pens on a whole pixel, as whole advances and kerning keep them, share the
+// bounds measured once; any other pen shifts the outline and is measured.
+bool glyph_bounds(FreeTypeFont *ft, FT_UInt glyph, float pen, GlyphBounds *bounds)
+{
+    if (pen != std::floor(pen)) {
+        return render_bounds(ft, glyph, pen, bounds);
+    }
+    GlyphMetrics *entry = glyph_cache_entry(&ft->glyphs, glyph_key(ft->char_size, glyph));
+    if (!entry) {
+        return render_bounds(ft, glyph, 0, bounds);
+    }
+    if (!(entry->known & GLYPH_BOUNDS)) {
+        GlyphBounds measured = {0, 0};
+        if (render_bounds(ft, glyph, 0, &measured)) {
+            entry->known |= GLYPH_HAS_BITMAP;
+        }
+        entry->bitmap_left = measured.left;
+        entry->bitmap_width = measured.width;
+        entry->known |= GLYPH_BOUNDS;
+    }
+    bounds->left = entry->bitmap_left;
+    bounds->width = entry->bitmap_width;
+    return (entry->known & GLYPH_HAS_BITMAP) != 0;
+}
+
 float freetype_char_advance(Font *font, int32_t ch, float size)
 {
     FreeTypeFont *ft = data_of(font);
@@ -189,31 +368,11 @@ void freetype_get_text_bounds(Font *font, const char *str, float size, float *le
             continue;
         }
         pen += kerning(ft, prev, glyph);
-        if (load_glyph(ft, glyph, pen)) {
-            bool have_bitmap = false;
-            int bitmap_left = 0, bitmap_width = 0;
-            if (ft->outliner) {
-                FT_Glyph copy;
-                if (FT_Get_Glyph(ft->face->glyph, &copy) == 0) {
-                    if (FT_Glyph_StrokeBorder(&copy, ft->outliner, 0, 1) == 0
-                        && FT_Glyph_To_Bitmap(&copy, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
-                        const FT_BitmapGlyph bg = reinterpret_cast<FT_BitmapGlyph>(copy);
-                        have_bitmap = true;
-                        bitmap_left = bg->left;
-                        bitmap_width = int(bg->bitmap.width);
-                    }
-                    FT_Done_Glyph(copy);
-                }
-            } else if (FT_Render_Glyph(ft->face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-                have_bitmap = true;
-                bitmap_left = ft->face->glyph->bitmap_left;
-                bitmap_width = int(ft->face->glyph->bitmap.width);
-            }
-            if (have_bitmap) {
-                const float glyph_left = pen + bitmap_left;
-                left = std::min(left, glyph_left);
-                right = std::max(right, glyph_left + bitmap_width);
-            }
+        GlyphBounds bounds;
+        if (glyph_bounds(ft, glyph, pen, &bounds)) {
+            const float glyph_left = pen + bounds.left;
+            left = std::min(left, glyph_left);
+            right = std::max(right, glyph_left + bounds.width);
         }
         pen += advance(ft, glyph);
         prev = glyph;
@@ -333,6 +492,7 @@ void freetype_destroy(Font *font)
     if (ft->outliner) {
         FT_Stroker_Done(ft->outliner);
     }
+    glyph_cache_clear(&ft->glyphs);
     FT_Done_Face(ft->face);
     FT_Done_Library(ft->library);
     mem_free(ft->data);
@@ -364,6 +524,7 @@ int font_freetype_init(Font *font, void *data, int len, int mem_flags, int reuse
         goto fail;
     }
     ft->data = buffer;
+    ft->char_size = -1;
     ft->memory.user = nullptr;
     ft->memory.alloc = ft_alloc;
     ft->memory.free = ft_free;

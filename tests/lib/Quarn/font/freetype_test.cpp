@@ -338,6 +338,86 @@ TEST_F(FreeTypeFontTest, BoundsCoverTheInk)
     text_destroy(text_);
 }
 
+// A face keeps what it measured of each glyph at each size.  Whether a font
+// measures for the first time or again, at sizes taken in turn, drawn with a
+// ring or not, and when a font of another face takes the place of one
+// destroyed, every width, advance and image is the one a font measuring for
+// the first time gives.
+TEST_F(FreeTypeFontTest, KeptMeasuresAreFirstMeasures)
+{
+    const char *texts[] = {"Brannix version 1.6.13", "AV Wa.", "Hello, world", "\xd2\x89x", "iii"};
+    const float sizes[] = {10.0f, 13.333333f, 16.0f, 48.0f};
+    struct Figures {
+        float width = 0, advance = 0, w_advance = 0;
+        Image image;
+    };
+    const auto measure = [this](int font, const char *text, float size) {
+        Figures f;
+        f.width = font_text_width(font, text, size);
+        f.w_advance = font_char_advance(font, 'W', size);
+        f.image = render(font, text, size);
+        f.advance = text_advance(text_);
+        text_destroy(text_);
+        return f;
+    };
+    const auto expect_same = [](const Figures &got, const Figures &want) {
+        EXPECT_EQ(got.width, want.width);
+        EXPECT_EQ(got.advance, want.advance);
+        EXPECT_EQ(got.w_advance, want.w_advance);
+        EXPECT_EQ(got.image.width, want.image.width);
+        EXPECT_EQ(got.image.height, want.image.height);
+        EXPECT_TRUE(got.image.pixels == want.image.pixels);
+    };
+    const Bytes mono = read_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    ASSERT_GT(mono.size(), 1000u);
+    const auto parse = [](const Bytes &file) {
+        return font_parse_freetype(fonttest::engine_copy(file), int(file.size()), 0, 1);
+    };
+
+    for (float outline : {0.0f, 2.0f}) {
+        SCOPED_TRACE(outline);
+        for (const Bytes *face : {static_cast<const Bytes *>(&ttf_), &mono}) {
+            // First measures: a new font for each.
+            std::vector<Figures> first;
+            for (float size : sizes) {
+                for (const char *text : texts) {
+                    quarn_freetype_outline = outline;
+                    const int font = parse(*face);
+                    quarn_freetype_outline = 0;
+                    ASSERT_NE(font, 0);
+                    first.push_back(measure(font, text, size));
+                    font_destroy(font);
+                }
+            }
+            // One font measuring everything twice over, the sizes in turn.
+            quarn_freetype_outline = outline;
+            const int font = parse(*face);
+            quarn_freetype_outline = 0;
+            for (int pass = 0; pass < 2; pass++) {
+                size_t i = 0;
+                for (float size : sizes) {
+                    for (const char *text : texts) {
+                        SCOPED_TRACE(text);
+                        expect_same(measure(font, text, size), first[i++]);
+                    }
+                }
+            }
+            font_destroy(font);
+        }
+    }
+
+    // The sans face measured, then destroyed: the mono face parsed next
+    // measures as itself.
+    const Figures sans = measure(font_, "Wide iii", 16);
+    font_destroy(font_);
+    font_ = parse(mono);
+    const int fresh = parse(mono);
+    const Figures kept = measure(font_, "Wide iii", 16);
+    expect_same(kept, measure(fresh, "Wide iii", 16));
+    EXPECT_NE(kept.width, sans.width);
+    font_destroy(fresh);
+}
+
 TEST_F(FreeTypeFontTest, CopiesTheCallersBufferWithoutReuse)
 {
     void *copy = fonttest::engine_copy(ttf_);
