@@ -11,6 +11,7 @@
 #include "gl_test_env.h"
 #include "sysdep/sys-files.h"
 
+#include <quarn/font.h>
 #include <quarn/graphics.h>
 #include <quarn/resource.h>
 #include <quarn/thread.h>
@@ -191,6 +192,40 @@ TEST_F(AnimationPackageTest, GlowAndWordsStayInTheirBoxes)
     EXPECT_GT(inside, 20);
     // The glow reaches left of the text.
     EXPECT_TRUE(std::any_of(ink.begin(), ink.end(), [](const auto &p) { return p.first < 100; }));
+}
+
+TEST_F(AnimationPackageTest, EveryShippedFaceMeasuresASpace)
+{
+    // Text is measured by its glyphs' boxes, and the warnings space their
+    // words by a measured space: a face whose space measures nothing prints
+    // "HULL AT 75%" as "HULLAT75%".  Every Latin id, as the game asks for it.
+    for (const int id : std::initializer_list<int>{FONT_NUM, 5, 9, 10, 12, 13, 14, 16, 18, 20, 24, FONT_HL1, FONT_HL1_2X, FONT_HL1_3X,
+                                                   FONT_HL1_2X_SHORT, FONT_HL2, FONT_HL2_2X, FONT_HL2_3X, FONT_HL2_4X}) {
+        const freetype::font_data &font = rc.GetFontData(id, true);
+        ASSERT_NE(font.font, 0) << id;
+        const int advance = int(std::lround(font_char_advance(font.font, ' ', font.fontsize)));
+        EXPECT_GT(advance, 0) << id;
+        EXPECT_EQ(freetype::easy_measureWidth(id, " "), advance) << id;
+    }
+    // So a warning's second word starts a space after the first one ends.
+    const int hull = freetype::easy_measureWidth(FONT_HL1_2X_SHORT, "HULL");
+    const int space = freetype::easy_measureWidth(FONT_HL1_2X_SHORT, " ");
+    StartDrawing();
+    DrawTextWithGlow("HULL AT", Point(20, 60), false, GL_Color(0.0f, 1.0f, 0.0f, 1.0f), 1.0f);
+    std::vector<unsigned char> px(W * H * 4);
+    ASSERT_EQ(graphics_read_pixels(0, 0, W, H, px.data()), 1);
+    CSurface::FinishFrame();
+    // The first green (letter) column right of HULL is where AT begins; the
+    // glow behind the words is grey, never pure green.
+    int at = -1;
+    for (int x = 20 + hull + 1; x < W && at < 0; x++) {
+        for (int y = 60; y < 60 + 24 && at < 0; y++) {
+            const unsigned char *p = &px[((H - 1 - y) * W + x) * 4];
+            if (p[0] < 30 && p[1] > 220 && p[2] < 30) at = x;
+        }
+    }
+    EXPECT_GE(at, 20 + hull + space) << "hull " << hull << ", space " << space;
+    EXPECT_LE(at, 20 + hull + space + 2) << "hull " << hull << ", space " << space;
 }
 
 }  // namespace
