@@ -228,4 +228,30 @@ TEST_F(AnimationPackageTest, EveryShippedFaceMeasuresASpace)
     EXPECT_LE(at, 20 + hull + space + 2) << "hull " << hull << ", space " << space;
 }
 
+TEST_F(AnimationPackageTest, SystemPanelIconsStayInTheirSlot)
+{
+    // A box draws its 64-pixel icon at its corner and its power bars above
+    // it, the lowest from y 8 to 14 in the column x 24..40; the boxes stand
+    // 36 pixels apart in the power column and 30 in the enemy window.  So an
+    // icon inks nothing above y 15 and stays within the 30 columns centred
+    // on the bars (x 17..46), whatever its state.
+    for (const char *system : {"shields", "engines", "oxygen", "weapons", "drones", "medbay", "pilot", "sensors",
+                               "doors", "teleporter", "cloaking", "artillery", "battery", "clonebay", "mind",
+                               "hacking"}) {
+        for (const char *state : {"green1", "green2", "grey1", "grey2", "orange1", "orange2", "red1", "red2",
+                                  "blue1"}) {
+            const std::string name = std::string("icons/s_") + system + "_" + state + ".png";
+            StartDrawing();
+            rc.RenderImage(name, 100, 50, 0, GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
+            const std::vector<std::pair<int, int>> ink = Ink();
+            CSurface::FinishFrame();
+            ASSERT_FALSE(ink.empty()) << name;
+            for (const auto &[x, y] : ink) {
+                ASSERT_TRUE(x >= 100 + 17 && x < 100 + 47 && y >= 50 + 15) << name << " inks " << x - 100 << ", "
+                                                                             << y - 50;
+            }
+        }
+    }
+}
+
 }  // namespace
