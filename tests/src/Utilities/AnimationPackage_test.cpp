@@ -254,4 +254,29 @@ TEST_F(AnimationPackageTest, SystemPanelIconsStayInTheirSlot)
     }
 }
 
+TEST_F(AnimationPackageTest, HullTitleSitsOnItsTabAboveTheBar)
+{
+    // The hull title is printed dark at (9, 9) in font 62, whose baseline is
+    // 16 lower: its letters reach y 25.  The light tab must reach below that
+    // under the title, and the bar's cells (the mask, drawn at (11, 0)) must
+    // start below the tab, or the dark letters end on the dark slot.
+    StartDrawing();
+    rc.RenderImage("statusUI/top_hull_label.png", 0, 0, 0, GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
+    const std::vector<std::pair<int, int>> tab = Ink();
+    CSurface::FinishFrame();
+    int tabBottom = -1;
+    for (const auto &[x, y] : tab) {
+        if (x == 10) tabBottom = std::max(tabBottom, y);
+    }
+    EXPECT_GE(tabBottom, 9 + 16 + 1);
+    StartDrawing();
+    rc.RenderImage("statusUI/top_hull_bar_mask.png", 11, 0, 0, GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
+    const std::vector<std::pair<int, int>> cells = Ink();
+    CSurface::FinishFrame();
+    ASSERT_FALSE(cells.empty());
+    for (const auto &[x, y] : cells) {
+        ASSERT_GT(y, tabBottom) << x;
+    }
+}
+
 }  // namespace
