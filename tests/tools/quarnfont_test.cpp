@@ -134,8 +134,10 @@ TEST(QuarnfontMaker, WritesAnAtlasWithInkOnlyInsideGlyphBoxes)
                 ink |= pixels[(size_t(y) * width + x) * 4 + 3] != 0;
             }
         }
-        // The space and the no-break space have no ink; every box made has.
-        EXPECT_EQ(ink, c.w > 0) << "U+" << std::hex << c.ch;
+        // The space and the no-break space have empty boxes (no rows); every
+        // box with rows has ink.
+        EXPECT_EQ(ink, c.w > 0 && c.h > 0) << "U+" << std::hex << c.ch;
+        EXPECT_GT(c.w, 0) << "U+" << std::hex << c.ch;
         // The advance the pre- and post-kerns add up to is a whole pixel.
         const int advance256 = c.prekern + c.w * 256 + c.postkern;
         EXPECT_EQ(advance256 % 256, 0) << "U+" << std::hex << c.ch;
@@ -243,7 +245,37 @@ TEST(QuarnfontMaker, AnOutlineDrawsARingAroundEachGlyph)
     EXPECT_EQ(solid.centre_alpha, 255);
     EXPECT_EQ(hollow.centre_alpha, 0);
     EXPECT_NEAR(hollow.width, solid.width + 2, 1);
-    EXPECT_EQ(ink_of(ring, ' ').width, 0);
+}
+
+TEST(QuarnfontMaker, ABlankCharacterMeasuresItsAdvance)
+{
+    // Text is measured by the boxes of its glyphs (ink bounds), so a space
+    // needs a box as wide as its advance, or "HULL AT 75%" measures as
+    // "HULLAT75%".  Plain and outlined faces alike, and the no-break space.
+    const Bytes ttf = read_file(dejavu_path);
+    graphics_recorder::install();
+    for (const double outline : {0.0, 1.0}) {
+        quarnfont::Options options;
+        options.outline = outline;
+        Bytes file;
+        std::string error;
+        ASSERT_TRUE(quarnfont::make_font(ttf, 16, {{' ', 'Z'}, {0xA0, 0xA0}}, options, &file, &error)) << error;
+        void *buf = mem_alloc(int64_t(file.size()), 0, 0);
+        std::memcpy(buf, file.data(), file.size());
+        const int font = font_parse_bitmap(buf, int(file.size()), 0, 1);
+        ASSERT_NE(font, 0);
+        const float size = float(font_native_size(font));
+        // DejaVu's space is 651 of 2048 units: 5.09 pixels at 16, so 5.
+        EXPECT_EQ(font_char_advance(font, ' ', size), 5) << outline;
+        EXPECT_EQ(font_text_width(font, " ", size), 5) << outline;
+        EXPECT_EQ(font_text_width(font, "\xC2\xA0", size), 5) << outline;
+        // Two words apart by a space measure the space too.
+        EXPECT_EQ(font_text_width(font, "A A", size),
+                  font_text_width(font, "A", size) + font_char_advance(font, 'A', size) + 5)
+            << outline;
+        font_destroy(font);
+    }
+    graphics_recorder::uninstall();
 }
 
 TEST(QuarnfontMaker, RefusesWhatTheFormatCannotHold)
@@ -321,7 +353,14 @@ TEST(QuarnfontProgram, MakesFontsAndRefusesBadRequests)
     EXPECT_EQ(table[1].ch, 0xC0);
     EXPECT_EQ(table[2].ch, 0x416);
     EXPECT_EQ(header.height, 14);
-    EXPECT_NE(run("--height 14 " + font + "12 x.font").exit_code, 0);
+    // With a size too, the glyphs take that size in a line of that height.
+    r = run("--chars 0x41 --height 20 " + font + "12 small.font");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    read_font(read_file("small.font"), &header, &table);
+    EXPECT_EQ(header.height, 20);
+    // DejaVu's ascender, 1901 of 2048 units, at 12 pixels: 11.14, rounded up.
+    EXPECT_EQ(header.baseline, 12);
+    EXPECT_NE(run("--height 14 " + font + "0 x.font").exit_code, 0);
     EXPECT_NE(run("--height 0 " + font + "x.font").exit_code, 0);
     EXPECT_NE(run("--height 1.5 " + font + "x.font").exit_code, 0);
     EXPECT_NE(run("--outline -1 " + font + "12 x.font").exit_code, 0);

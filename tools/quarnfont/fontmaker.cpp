@@ -163,6 +163,14 @@ bool render_glyphs(FT_Face face, double size, const Ranges &ranges, FT_Stroker s
                 g.h = int(bitmap->rows);
                 g.ascent = top;
                 const double advance = face->glyph->advance.x / 64.0;
+                if (g.w == 0 && advance > 0) {
+                    // A blank character (a space) gets an empty box as wide as
+                    // its advance: text is measured by the boxes of its glyphs,
+                    // and a space without one would measure nothing.
+                    g.w = int(std::lround(advance));
+                    g.h = 0;
+                    left = 0;
+                }
                 g.prekern = left * 256;
                 g.postkern = int(std::lround((advance - left - g.w) * 256));
                 if (g.w > 255 || g.h > 255) {
@@ -268,7 +276,7 @@ bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges 
         *error = "the outline must be a width of 0 pixels or more";
         return false;
     }
-    if (options.height <= 0 && (!(size > 0) || !std::isfinite(size))) {
+    if ((options.height <= 0 || size != 0) && (!(size > 0) || !std::isfinite(size))) {
         *error = "the size must be a positive number of pixels";
         return false;
     }
@@ -293,7 +301,7 @@ bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges 
             break;
         }
         const double em = face->units_per_EM;
-        if (options.height > 0) {
+        if (options.height > 0 && !(size > 0)) {
             // The largest em size whose line height is at most the one asked for.
             size = options.height * em / face->height;
             while (size > 0 && std::ceil(face->height * size / em) > options.height) {

@@ -24,8 +24,9 @@ bool parse_ranges(const std::string &text, Ranges *ranges_ret, std::string *erro
 void add_text_chars(const std::string &text, Ranges *ranges);
 
 struct Options {
-    // Above 0: the file's line height is exactly this many pixels, at the
-    // largest em size whose line height fits (the size argument is ignored).
+    // Above 0: the file's line height is exactly this many pixels; with a
+    // size of 0 the glyphs are drawn at the largest em size whose line height
+    // fits, else at the size given (a smaller face in a line of that height).
     int height = 0;
     // Above 0: each glyph is drawn as a ring of this width around its outline.
     double outline = 0.0;

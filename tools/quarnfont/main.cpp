@@ -17,13 +17,13 @@ namespace {
 
 const char usage_text[] =
     "Usage: quarnfont [OPTIONS] FONT.ttf SIZE OUT.font\n"
-    "       quarnfont [OPTIONS] --height N FONT.ttf OUT.font\n"
+    "       quarnfont [OPTIONS] --height N FONT.ttf [SIZE] OUT.font\n"
     "  Renders FONT.ttf at SIZE pixels to the em into OUT.font.\n"
     "  --chars RANGES  the characters to include, as code points or FIRST-LAST\n"
     "                  ranges separated by commas (default 0x20-0x7E,0xA0-0xFF)\n"
     "  --text FILE     also every character of the UTF-8 text in FILE\n"
-    "  --height N      a line height of exactly N pixels, at the largest size\n"
-    "                  whose line height fits\n"
+    "  --height N      a line height of exactly N pixels: the glyphs at SIZE,\n"
+    "                  or without SIZE at the largest size whose line height fits\n"
     "  --outline PX    draw each glyph as a ring PX pixels wide around its outline\n"
     "  --help          show this text\n";
 
@@ -91,13 +91,13 @@ int main(int argc, char **argv)
             positional.push_back(argv[i]);
         }
     }
-    if (positional.size() != (options.height > 0 ? 2u : 3u)) {
+    if (positional.size() != 3u && !(options.height > 0 && positional.size() == 2u)) {
         return usage_error();
     }
     const char *out_path = positional.back();
 
     double size = 0;
-    if (options.height <= 0 && (!number_arg(positional[1], &size) || !(size > 0))) {
+    if (positional.size() == 3u && (!number_arg(positional[1], &size) || !(size > 0))) {
         return report(std::string("bad size \"") + positional[1] + "\"");
     }
     for (const char *path : texts) {

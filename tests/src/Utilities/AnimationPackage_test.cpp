@@ -11,6 +11,7 @@
 #include "gl_test_env.h"
 #include "sysdep/sys-files.h"
 
+#include <quarn/font.h>
 #include <quarn/graphics.h>
 #include <quarn/resource.h>
 #include <quarn/thread.h>
@@ -191,6 +192,91 @@ TEST_F(AnimationPackageTest, GlowAndWordsStayInTheirBoxes)
     EXPECT_GT(inside, 20);
     // The glow reaches left of the text.
     EXPECT_TRUE(std::any_of(ink.begin(), ink.end(), [](const auto &p) { return p.first < 100; }));
+}
+
+TEST_F(AnimationPackageTest, EveryShippedFaceMeasuresASpace)
+{
+    // Text is measured by its glyphs' boxes, and the warnings space their
+    // words by a measured space: a face whose space measures nothing prints
+    // "HULL AT 75%" as "HULLAT75%".  Every Latin id, as the game asks for it.
+    for (const int id : std::initializer_list<int>{FONT_NUM, 5, 9, 10, 12, 13, 14, 16, 18, 20, 24, FONT_HL1, FONT_HL1_2X, FONT_HL1_3X,
+                                                   FONT_HL1_2X_SHORT, FONT_HL2, FONT_HL2_2X, FONT_HL2_3X, FONT_HL2_4X}) {
+        const freetype::font_data &font = rc.GetFontData(id, true);
+        ASSERT_NE(font.font, 0) << id;
+        const int advance = int(std::lround(font_char_advance(font.font, ' ', font.fontsize)));
+        EXPECT_GT(advance, 0) << id;
+        EXPECT_EQ(freetype::easy_measureWidth(id, " "), advance) << id;
+    }
+    // So a warning's second word starts a space after the first one ends.
+    const int hull = freetype::easy_measureWidth(FONT_HL1_2X_SHORT, "HULL");
+    const int space = freetype::easy_measureWidth(FONT_HL1_2X_SHORT, " ");
+    StartDrawing();
+    DrawTextWithGlow("HULL AT", Point(20, 60), false, GL_Color(0.0f, 1.0f, 0.0f, 1.0f), 1.0f);
+    std::vector<unsigned char> px(W * H * 4);
+    ASSERT_EQ(graphics_read_pixels(0, 0, W, H, px.data()), 1);
+    CSurface::FinishFrame();
+    // The first green (letter) column right of HULL is where AT begins; the
+    // glow behind the words is grey, never pure green.
+    int at = -1;
+    for (int x = 20 + hull + 1; x < W && at < 0; x++) {
+        for (int y = 60; y < 60 + 24 && at < 0; y++) {
+            const unsigned char *p = &px[((H - 1 - y) * W + x) * 4];
+            if (p[0] < 30 && p[1] > 220 && p[2] < 30) at = x;
+        }
+    }
+    EXPECT_GE(at, 20 + hull + space) << "hull " << hull << ", space " << space;
+    EXPECT_LE(at, 20 + hull + space + 2) << "hull " << hull << ", space " << space;
+}
+
+TEST_F(AnimationPackageTest, SystemPanelIconsStayInTheirSlot)
+{
+    // A box draws its 64-pixel icon at its corner and its power bars above
+    // it, the lowest from y 8 to 14 in the column x 24..40; the boxes stand
+    // 36 pixels apart in the power column and 30 in the enemy window.  So an
+    // icon inks nothing above y 15 and stays within the 30 columns centred
+    // on the bars (x 17..46), whatever its state.
+    for (const char *system : {"shields", "engines", "oxygen", "weapons", "drones", "medbay", "pilot", "sensors",
+                               "doors", "teleporter", "cloaking", "artillery", "battery", "clonebay", "mind",
+                               "hacking"}) {
+        for (const char *state : {"green1", "green2", "grey1", "grey2", "orange1", "orange2", "red1", "red2",
+                                  "blue1"}) {
+            const std::string name = std::string("icons/s_") + system + "_" + state + ".png";
+            StartDrawing();
+            rc.RenderImage(name, 100, 50, 0, GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
+            const std::vector<std::pair<int, int>> ink = Ink();
+            CSurface::FinishFrame();
+            ASSERT_FALSE(ink.empty()) << name;
+            for (const auto &[x, y] : ink) {
+                ASSERT_TRUE(x >= 100 + 17 && x < 100 + 47 && y >= 50 + 15) << name << " inks " << x - 100 << ", "
+                                                                             << y - 50;
+            }
+        }
+    }
+}
+
+TEST_F(AnimationPackageTest, HullTitleSitsOnItsTabAboveTheBar)
+{
+    // The hull title is printed dark at (9, 9) in font 62, whose baseline is
+    // 16 lower: its letters reach y 25.  The light tab must reach below that
+    // under the title, and the bar's cells (the mask, drawn at (11, 0)) must
+    // start below the tab, or the dark letters end on the dark slot.
+    StartDrawing();
+    rc.RenderImage("statusUI/top_hull_label.png", 0, 0, 0, GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
+    const std::vector<std::pair<int, int>> tab = Ink();
+    CSurface::FinishFrame();
+    int tabBottom = -1;
+    for (const auto &[x, y] : tab) {
+        if (x == 10) tabBottom = std::max(tabBottom, y);
+    }
+    EXPECT_GE(tabBottom, 9 + 16 + 1);
+    StartDrawing();
+    rc.RenderImage("statusUI/top_hull_bar_mask.png", 11, 0, 0, GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
+    const std::vector<std::pair<int, int>> cells = Ink();
+    CSurface::FinishFrame();
+    ASSERT_FALSE(cells.empty());
+    for (const auto &[x, y] : cells) {
+        ASSERT_GT(y, tabBottom) << x;
+    }
 }
 
 }  // namespace
