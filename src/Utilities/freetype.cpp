@@ -131,7 +131,9 @@ Pointf print(const font_data &font, float x, float y, int maxWidth, FontAlignmen
     if (text_fit::Active()) {
         const Pointf size = measurePrintLines(font, std::max(maxWidth, 0), text);
         const float left = align == FONT_ALIGN_CENTER ? x - size.x / 2 : align == FONT_ALIGN_RIGHT ? x - size.x : x;
-        text_fit::Drawn(text, left, y, size.x, size.y);
+        // The last line counts its glyphs' height, not the gap to a next line.
+        const float height = size.y > 0.0f ? std::max(size.y - font.lineHeight + font.fontsize, 0.0f) : 0.0f;
+        text_fit::Drawn(text, left, y, size.x, height);
     }
     TextKey key{font.font, font.fontsize, text, align, std::max(maxWidth, 0)};
     auto found = textCache.find(key);
