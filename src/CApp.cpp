@@ -142,7 +142,8 @@ int CApp::OnExecute()
     // Without its package the game has nothing to show: say so rather than
     // start an empty game.
     if (!resources.package) {
-        display_error("The game's data file zarvel.dat could not be opened.");
+        const std::string looked = FileHelper::getResourceFile(resources.packageName);
+        display_error("The game's data file zarvel.dat could not be opened. It was looked for at %s", looked.c_str());
         return -1;
     }
     if (!OnInit()) return -1;

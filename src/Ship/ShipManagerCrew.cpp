@@ -86,6 +86,37 @@ void PlaceNewCrew(ShipManager &self, CrewMember *crew, int roomId, bool init)
     }
 }
 
+// A newcomer to the player's crew never shares a living crew member's name:
+// names are drawn when an offer is made (a store, a sector's events, the
+// tutorial's texts), before anyone aboard is known, so a name can be held by
+// the time its bearer joins; the newcomer then draws one nobody aboard holds.
+void NameApartFromCrew(const ShipManager &self, CrewBlueprint &blueprint)
+{
+    const std::string name = blueprint.crewNameLong.GetText();
+    if (name.empty() || self.iShipId != 0) return;
+    std::vector<std::string> held;
+    for (CrewMember *member : self.vCrewList) {
+        if (member && !member->IsDead() && member->iShipId == self.iShipId) held.push_back(member->GetLongName());
+    }
+    if (std::find(held.begin(), held.end(), name) == held.end()) return;
+    BlueprintManager &names = BlueprintManager::Blueprints;
+    const std::vector<std::string> drawn = names.currentNames;
+    names.SetUsedCrewNames(held);
+    bool male = blueprint.male;
+    std::string fresh = names.GetUnusedCrewName(&male);
+    names.SetUsedCrewNames(drawn);
+    // The draws can miss a free name on a short list: the first free one then.
+    for (const auto &[listed, isMale] : names.nameList) {
+        if (std::find(held.begin(), held.end(), fresh) == held.end()) break;
+        fresh = listed;
+        male = isMale;
+    }
+    if (fresh.empty() || std::find(held.begin(), held.end(), fresh) != held.end()) return;
+    names.currentNames.push_back(fresh);
+    blueprint.male = male;
+    blueprint.crewNameLong = TextString(fresh, true);
+}
+
 int OtherShipId(int shipId)
 {
     return shipId == 0 ? 1 : 0;
@@ -107,6 +138,8 @@ CrewMember *ShipManager::AddCrewMember(CrewBlueprint blueprint, int slot, bool i
         const std::string name = BlueprintManager::Blueprints.GetUnusedCrewName(&male);
         blueprint.male = male;
         blueprint.crewNameLong = TextString(name, true);
+    } else if (!intruder && replace < 0) {
+        NameApartFromCrew(*this, blueprint);
     }
     const int owner = intruder ? OtherShipId(iShipId) : iShipId;
     CrewMember *crew = CrewMemberFactory::Factory.CreateCrewmember(&blueprint, owner, intruder);
@@ -146,6 +179,8 @@ CrewMember *ShipManager::AddCrewMember(std::string name, std::string type, bool 
         const std::string unused = BlueprintManager::Blueprints.GetUnusedCrewName(&unusedMale);
         blueprint.male = unusedMale;
         blueprint.crewNameLong = TextString(unused, true);
+    } else if (!intruder) {
+        NameApartFromCrew(*this, blueprint);
     }
     CrewMember *crew = CrewMemberFactory::Factory.CreateCrewmember(&blueprint, owner, intruder);
     if (crew == nullptr) return nullptr;

@@ -199,22 +199,34 @@ void CommandGui::KeyDown(int key, bool shiftHeld)
     if (IsHotkey(key, "decrease_font")) choiceBox.DecreaseFont();
 
     TutorialManager &tutorial = TutorialManager::Tutorial;
+    // One Escape closes one thing: once a window here has closed, the key
+    // is spent, so the window under it (the pause menu, the options, a
+    // dialog) stays.  Over the options, their controls page, language list
+    // or confirmation is the one thing, as the options' own Escape has it.
     if (key == SDLK_ESCAPE && !gameover) {
+        bool closed = true;
         if (leaveCrewDialog.bOpen) {
             leaveCrewDialog.Close();
         } else if (storeScreens.GetWindow(0) && storeScreens.bOpen) {
             storeScreens.Close();
         } else if (starMap && starMap->bOpen) {
             if (!tutorial.Running()) starMap->Close();
+            else closed = false;
         } else if (optionsBox.bOpen) {
-            optionsBox.Close();
+            if (optionsBox.bCustomizeControls || optionsBox.langChooser.bOpen || optionsBox.wipeProfileDialog.bOpen) {
+                optionsBox.KeyDown(sym);
+            } else {
+                optionsBox.Close();
+            }
         } else if (shipScreens.bOpen && !tutorial.Running()) {
             shipScreens.Close();
         } else if (menuBox.bOpen) {
             menuBox.Close();
         } else {
             menuBox.Open();
+            closed = false;
         }
+        if (closed) return;
     }
 
     if (FocusWindow *focus = FocusedWindow()) {

@@ -1,4 +1,5 @@
 #include "UserInterface/InfoBox.h"
+#include "Utilities/TextFit.h"
 
 #include "Gameplay/World/BlueprintManager.h"
 #include "Ship/CrewMember.h"
@@ -405,6 +406,7 @@ void InfoBox::RenderDetails(int x0, int y0)
             }
             freetype::easy_print(0, float(x + 30), float(y + 7), cost);
         }
+        const text_fit::Box row(float(x), float(y), float(barWidth), 24.0f);
         freetype::easy_print(descriptionFont, float(x + 74), float(y + 5),
                              ShipSystem::GetLevelDescription(systemId, 7 - i, false));
     }
@@ -425,6 +427,7 @@ void InfoBox::RenderPrimary(int x0, int y0)
     if (title == Text("aug_NANO_MEDBAY_title")) warning = Text("nano_warning");
     const int top = y0 + primaryBoxOffset;
     if (primaryBox) primaryBox->Draw(x0, top);
+    const text_fit::Box frame(float(x0), float(top), float(descBoxSize.x + 32), float(descBoxSize.y));
 
     CSurface::GL_SetColor(Unit(COLOR_WHITE));
     const int titleBottom = static_cast<int>(

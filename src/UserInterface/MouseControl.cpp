@@ -1,6 +1,7 @@
 // The game's cursor: per-frame mode and tooltip, the hover delay, the image
 // choice and the tooltip box.
 #include "UserInterface/MouseControl.h"
+#include "Utilities/TextFit.h"
 
 #include "Utilities/CFPS.h"
 #include "Utilities/CSurface.h"
@@ -153,6 +154,7 @@ void MouseControl::RenderTooltip(Point p, bool)
     CSurface::GL_DrawRect(float(p.x), float(p.y), float(w), float(h), GL_Color(0, 0, 0, 0.95f));
     CSurface::GL_DrawRectOutline(p.x, p.y, w, h, GL_Color(1, 1, 1, 1), 2.0f);
     CSurface::GL_SetColor(GL_Color(COLOR_WHITE.r / 255, COLOR_WHITE.g / 255, COLOR_WHITE.b / 255, COLOR_WHITE.a));
+    const text_fit::Box frame(float(p.x), float(p.y), float(w), float(h));
     if (hasTitle) {
         const Pointf title = freetype::easy_measurePrintLines(kTitleFont, 0.0f, 0.0f, width, tooltipTitle);
         freetype::easy_printAutoNewlines(kTitleFont, float(p.x + 15), float(p.y + 13), width, tooltipTitle);

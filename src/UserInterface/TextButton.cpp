@@ -1,6 +1,7 @@
 // Text buttons: the cut-corner box in a state colour, the centred label, the
 // optional base image and the width that follows the label.
 #include "UserInterface/TextButton.h"
+#include "Utilities/TextFit.h"
 
 #include "Utilities/CSurface.h"
 #include "Utilities/ResourceControl.h"
@@ -260,6 +261,7 @@ void TextButton::OnRender()
     const int x = position.x + buttonSize.x / 2;
     int y = position.y + buttonSize.y / 2 - (numLines * (lineHeight - shrink)) / 2 + textYOffset;
     CSurface::GL_SetColor(textColor);
+    const text_fit::Box plate(float(position.x), float(position.y), float(buttonSize.x), float(buttonSize.y));
     for (const std::string &line : lines) {
         freetype::easy_printCenter(fontToUse, float(x), float(y), line);
         y += lineHeight;

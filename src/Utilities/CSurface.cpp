@@ -13,6 +13,7 @@
 
 #include "Utilities/CSurfaceState.h"
 #include "Utilities/Log.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/freetype.h"
 
 static_assert(sizeof(GL_Vert) == 24 && sizeof(GL_TexVertex) == 16
@@ -412,4 +413,11 @@ void CSurface::GL_PopStencilMode()
     stencilState = stencilStack.back();
     stencilStack.pop_back();
     ApplyStencil(stencilState);
+}
+
+void text_fit::CurrentTranslation(float *x, float *y)
+{
+    const float *r4 = Row(modelview_matrix, 4);
+    *x = r4[0];
+    *y = r4[1];
 }

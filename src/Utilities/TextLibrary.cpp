@@ -1,4 +1,5 @@
 #include "Utilities/TextLibrary.h"
+#include "Utilities/TextFit.h"
 
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
@@ -68,12 +69,16 @@ std::string TextLibrary::GetText(const std::string &id, const std::string &langu
     const auto lang = languageDictionaries.find(language);
     if (lang != languageDictionaries.end()) {
         const auto found = lang->second.find(id);
-        if (found != lang->second.end()) return found->second;
+        if (found != lang->second.end()) {
+            text_fit::LookedUp(id, found->second);
+            return found->second;
+        }
     }
     const auto found = dictionary.find(id);
     if (found != dictionary.end()) {
         // Kept in the language's dictionary so the next lookup finds it there.
         if (lang != languageDictionaries.end()) lang->second[id] = found->second;
+        text_fit::LookedUp(id, found->second);
         return found->second;
     }
     zarvel_log("Couldn't find in dictionary: %s\n", id.c_str());

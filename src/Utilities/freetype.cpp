@@ -3,6 +3,7 @@
 #include "Utilities/CSurface.h"
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
+#include "Utilities/TextFit.h"
 
 #include <quarn/graphics.h>
 #include <quarn/memory.h>
@@ -95,6 +96,7 @@ Pointf drawItem(const TextCacheItem &item, float x, float y)
 
 font_data fontOf(int fontId)
 {
+    text_fit::UseFont(fontId);
     return ResourceControl::GlobalResources.GetFontData(fontId, false);
 }
 
@@ -170,6 +172,13 @@ Pointf measurePrintLines(const font_data &font, int maxWidth, const std::string 
 
 Pointf print(const font_data &font, float x, float y, int maxWidth, FontAlignment align, const std::string &text)
 {
+    if (text_fit::Active()) {
+        const Pointf size = measurePrintLines(font, std::max(maxWidth, 0), text);
+        const float left = align == FONT_ALIGN_CENTER ? x - size.x / 2 : align == FONT_ALIGN_RIGHT ? x - size.x : x;
+        // The last line counts its glyphs' height, not the gap to a next line.
+        const float height = size.y > 0.0f ? std::max(size.y - font.lineHeight + font.fontsize, 0.0f) : 0.0f;
+        text_fit::Drawn(text, left, y, size.x, height);
+    }
     TextKey key{font.font, font.fontsize, text, align, std::max(maxWidth, 0)};
     auto found = textCache.find(key);
     if (found != textCache.end()) {
@@ -201,6 +210,7 @@ Pointf print(const font_data &font, float x, float y, int maxWidth, FontAlignmen
 
 void ageCache()
 {
+    text_fit::FrameStart();
     for (auto it = textCache.begin(); it != textCache.end();) {
         if (++it->second.age > 2) {
             destroyItem(it->second);

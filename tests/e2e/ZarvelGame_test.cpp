@@ -126,6 +126,8 @@ TEST(ZarvelGame, WithoutItsPackageItSaysSoAndFails)
     Game game = Game::Start(lonely / "ZarvelGame", here() / "game", {});
     EXPECT_EQ(game.Wait(), 1);
     EXPECT_NE(game.Err().find("zarvel.dat"), std::string::npos) << game.Err();
+    // It says where it looked: beside the program.
+    EXPECT_NE(game.Err().find("looked for at " + (lonely / "zarvel.dat").string()), std::string::npos) << game.Err();
     EXPECT_EQ(game.Log().find("Running Game!"), std::string::npos);
 }
 

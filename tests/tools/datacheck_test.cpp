@@ -205,6 +205,19 @@ void add_boss(std::map<std::string, std::vector<uint8_t>> &p, const std::string 
              "</systemList></shipBlueprint>\n</Zarvel>");
 }
 
+// Ship 0 (class "Frigate") on line 14 and ship 3 on line 15, whose unlock
+// text says it is unlocked by flying ship 3.
+void unlocked_by_itself(std::map<std::string, std::vector<uint8_t>> &p)
+{
+    edit(p, "data/blueprints.xml", "</Zarvel>",
+         "<shipBlueprint name=\"PLAYER_SHIP_HARD\"><class id=\"c_hard\"/></shipBlueprint>\n"
+         "<shipBlueprint name=\"PLAYER_SHIP_CIRCLE\"><class id=\"t_ship\"/><unlock id=\"c_unlock\"/></shipBlueprint>\n"
+         "</Zarvel>");
+    edit(p, "data/text_main.xml", "<text name=\"t_ship\">",
+         "<text name=\"c_hard\">Frigate</text><text name=\"c_unlock\">Reach the last sector with the Ship.</text>"
+         "<text name=\"t_ship\">");
+}
+
 // A row of n one-square rooms without doors.
 std::string row_layout(int n)
 {
@@ -563,6 +576,23 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
          "data/blueprints.xml:12", "enemy ship DEFAULT: it may cloak, but ship/l_cloak.png is not in the package"},
         {"enemy_ships", [](auto &p) { enemy(p, "DEFAULT", "<systemList/><crewCount amount=\"2\" class=\"alien\"/>"); },
          "data/blueprints.xml:12", "enemy ship DEFAULT: crew class 'alien' is not a crew blueprint"},
+        // A manned door system works one level above its maximum.
+        {"level_texts", [](auto &p) {
+             edit(p, "data/blueprints.xml", "<systemList/>", "<systemList><doors power=\"1\" max=\"2\"/></systemList>");
+             edit(p, "data/text_main.xml", "<text name=\"t_ship\">",
+                  "<text name=\"doors_off\">x</text><text name=\"door_1\">x</text><text name=\"door_2\">x</text>"
+                  "<text name=\"t_ship\">");
+         }, "data/blueprints.xml:12", "doors reaches level 2: text id 'door_3' is not defined"},
+        {"level_texts", [](auto &p) {
+             edit(p, "data/blueprints.xml", "<systemList/>", "<systemList><shields power=\"2\" max=\"4\"/></systemList>");
+             edit(p, "data/text_main.xml", "<text name=\"t_ship\">",
+                  "<text name=\"shields_off\">x</text><text name=\"shields_0\">x</text><text name=\"t_ship\">");
+         }, "data/blueprints.xml:12", "shields reaches level 4: text id 'shields_1' is not defined"},
+        // Ship 3 is unlocked in sector 5 with ship 0, never by flying itself.
+        {"unlock_texts", [](auto &p) { unlocked_by_itself(p); }, "data/blueprints.xml:15",
+         "PLAYER_SHIP_CIRCLE: its unlock text names the ship itself"},
+        {"unlock_texts", [](auto &p) { unlocked_by_itself(p); }, "data/blueprints.xml:15",
+         "PLAYER_SHIP_CIRCLE: its unlock text does not name the Frigate, which unlocks it"},
         {"tutorial_order", [](auto &p) { p["data/tutorial.xml"] = bytes("<Zarvel>\n<order type=\"PC\"><s>COMBAT_1</s></order>\n</Zarvel>\n"); },
          "data/tutorial.xml", "must end with DONE_1"},
         {"achievement_ships", [](auto &p) {

@@ -1303,6 +1303,100 @@ void rule_ship_unlocks(const PackageModel &model, Problems *p)
     });
 }
 
+// The hangar tells how each locked layout A is unlocked: a ship that another
+// ship's victory unlocks names that ship, the sector-five unlock names the
+// first ship, and no ship is said to be unlocked by flying itself.
+void rule_unlock_texts(const PackageModel &model, Problems *p)
+{
+    static const char *const ships[10] = {"PLAYER_SHIP_HARD",  "PLAYER_SHIP_STEALTH", "PLAYER_SHIP_MANTIS",
+                                          "PLAYER_SHIP_CIRCLE", "PLAYER_SHIP_FED",     "PLAYER_SHIP_JELLY",
+                                          "PLAYER_SHIP_ROCK",  "PLAYER_SHIP_ENERGY",  "PLAYER_SHIP_CRYSTAL",
+                                          "PLAYER_SHIP_ANAEROBIC"};
+    // Which ship's victory (or, for ship 3, whose fifth sector) unlocks each ship.
+    static const std::map<int, int> unlocked_by{{5, 2}, {4, 3}, {7, 4}, {6, 5}, {1, 6}, {2, 7}, {3, 0}};
+    const auto &defs = defs_of(model, "shipBlueprint");
+    auto text_of = [&](const Definition &def, const char *element) {
+        auto it = model.texts.find(attr(child(def.node, element), "id"));
+        return it == model.texts.end() ? std::string() : it->second;
+    };
+    for (int id = 1; id < 10; ++id) {
+        auto ship = defs.find(ships[id]);
+        if (ship == defs.end()) continue;
+        const std::string unlock = text_of(ship->second, "unlock");
+        const std::string own = text_of(ship->second, "class");
+        const std::string where = ship->second.document->where(child(ship->second.node, "unlock"));
+        if (!own.empty() && unlock.find(own) != std::string::npos) {
+            p->push_back({where, std::string(ships[id]) + ": its unlock text names the ship itself: " + unlock});
+        }
+        auto by = unlocked_by.find(id);
+        if (by == unlocked_by.end()) continue;
+        auto source = defs.find(ships[by->second]);
+        if (source == defs.end()) continue;
+        const std::string other = text_of(source->second, "class");
+        if (!other.empty() && unlock.find(other) == std::string::npos) {
+            p->push_back({where, std::string(ships[id]) + ": its unlock text does not name the " + other +
+                                     ", which unlocks it: " + unlock});
+        }
+    }
+}
+
+// System level texts: every text the level table, the system tooltips and the
+// details panel can ask for, from the highest level any ship's system may
+// reach (its `max`, else the system blueprint's `maxPower`).  Sensors and
+// doors show one row more than their maximum: a manned one works a level up.
+void rule_level_texts(const PackageModel &model, Problems *p)
+{
+    struct Levels {
+        long top = 0;
+        std::string where;
+    };
+    std::map<std::string, Levels> systems;
+    auto reach = [&](const std::string &name, long level, const std::string &where) {
+        Levels &l = systems[name];
+        if (level > l.top) l = {level, where};
+    };
+    for (const auto &[name, def] : defs_of(model, "systemBlueprint")) {
+        reach(name, leading_int(node_value(child(def.node, "maxPower"))), def.document->where(def.node));
+    }
+    for (const auto &[name, def] : defs_of(model, "shipBlueprint")) {
+        for (const Node *system : children(child(def.node, "systemList"))) {
+            bool given = false;
+            const long max = leading_int(attr(system, "max", &given));
+            const long power = leading_int(attr(system, "power"));
+            reach(node_name(system), std::max(given ? max : 0, power), def.document->where(system));
+        }
+    }
+    // Off texts, texts with numbers filled in, and texts named by level.
+    static const std::map<std::string, std::string> off{
+        {"shields", "shields_off"}, {"engines", "engine_off"},   {"oxygen", "oxygen_off"},
+        {"weapons", "weapons_off"}, {"drones", "drones_off"},    {"medbay", "medbay_off"},
+        {"pilot", "pilot_off"},     {"sensors", "sensors_off"},  {"doors", "doors_off"},
+        {"artillery", "artillery_off"}, {"clonebay", "clone_off"}};
+    static const std::map<std::string, std::vector<std::string>> filled{
+        {"engines", {"engine"}},        {"oxygen", {"oxygen_on"}},        {"weapons", {"system_power"}},
+        {"drones", {"system_power"}},   {"medbay", {"medbay_healing"}},   {"teleporter", {"teleporter_on"}},
+        {"cloaking", {"cloak"}},        {"battery", {"battery_power"}},   {"clonebay", {"clone", "clone_full"}},
+        {"hacking", {"hacking_duration"}}};
+    static const std::map<std::string, std::string> by_level{
+        {"pilot", "pilot_"}, {"sensors", "sensor_"}, {"doors", "door_"}, {"artillery", "artillery_"}, {"mind", "mind_"}};
+    for (const auto &[name, levels] : systems) {
+        if (levels.top <= 0) continue;
+        std::vector<std::string> ids;
+        if (auto it = off.find(name); it != off.end()) ids.push_back(it->second);
+        if (auto it = filled.find(name); it != filled.end()) ids.insert(ids.end(), it->second.begin(), it->second.end());
+        const long rows = levels.top + ((name == "sensors" || name == "doors") ? 1 : 0);
+        for (long n = 0; n < rows; ++n) {
+            if (name == "shields" && n % 2 == 1) ids.push_back("shields_" + std::to_string(n / 2));
+            if (auto it = by_level.find(name); it != by_level.end()) ids.push_back(it->second + std::to_string(n + 1));
+        }
+        for (const std::string &id : ids) {
+            if (model.texts.count(id)) continue;
+            p->push_back({levels.where, name + " reaches level " + std::to_string(levels.top) + ": text id '" + id +
+                                            "' is not defined"});
+        }
+    }
+}
+
 // Generated enemies: every ship an encounter may generate raises its systems
 // toward their `max` and arms itself from its lists, so each must give a
 // `max`, offer a first weapon and a drone for every level its systems may
@@ -1670,6 +1764,8 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"enemy_ships", rule_enemy_ships},
         {"player_slots", rule_player_slots},
         {"player_weapons", rule_player_weapons},
+        {"level_texts", rule_level_texts},
+        {"unlock_texts", rule_unlock_texts},
     };
     return table;
 }

@@ -8,6 +8,8 @@
 #include "Ship/CrewAnimation.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -71,6 +73,33 @@ TEST_F(ShipCrew, EmptyNameIsReplacedByAnUnusedOne)
     blueprints.SetUsedCrewNames({});
     ASSERT_NE(crew, nullptr);
     EXPECT_EQ(crew->GetLongName(), "Zed Quill");
+}
+
+// Names are drawn when crew are offered, before they join: a store's hand
+// and the tutorial's named recruit can both be "Tomas".  The second to join
+// draws a name nobody aboard holds; an intruder keeps its own.
+TEST_F(ShipCrew, ANewcomerNeverTakesTheNameOfSomeoneAboard)
+{
+    BlueprintManager &blueprints = BlueprintManager::Blueprints;
+    const std::vector<std::string> list{"Tomas", "Vesna", "Orla"};
+    const std::map<std::string, bool> kept = blueprints.nameList;
+    const std::map<std::string, CrewBlueprint> species = blueprints.crewBlueprints;
+    blueprints.crewBlueprints["human"] = Crew("human", "");
+    blueprints.nameList.clear();
+    for (const std::string &name : list) blueprints.nameList[name] = true;
+    ShipManager &s = Make(0, {{SYSTEM_PILOT, 6, 2}});
+    CrewMember *first = s.AddCrewMember(Crew("human", "Tomas"), -1, false, -1, false);
+    CrewMember *bought = s.AddCrewMember(Crew("human", "Tomas"), -1, false, -1, false);
+    CrewMember *recruit = s.AddCrewMember("Tomas", "human", false, -1, false, true);
+    CrewMember *boarder = s.AddCrewMember(Crew("human", "Tomas"), -1, false, 3, true);
+    blueprints.nameList = kept;
+    blueprints.crewBlueprints = species;
+    blueprints.SetUsedCrewNames({});
+    ASSERT_TRUE(first && bought && recruit && boarder);
+    const std::set<std::string> names{first->GetLongName(), bought->GetLongName(), recruit->GetLongName()};
+    EXPECT_EQ(names, (std::set<std::string>{"Tomas", "Vesna", "Orla"}));
+    EXPECT_EQ(first->GetLongName(), "Tomas");
+    EXPECT_EQ(boarder->GetLongName(), "Tomas");
 }
 
 TEST_F(ShipCrew, AnaerobicCrewAtTheStartEmptiesItsRoom)

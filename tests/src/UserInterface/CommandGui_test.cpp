@@ -306,9 +306,9 @@ TEST_F(CommandGuiTest, EscapeClosesOneThingOrOpensTheMenu)
         {"the menu, not using the key, closes", {"menu"}, false, false, {}, false},
         {"the leave-crew question goes first", {"menu"}, true, false, {"menu"}, false},
         {"then the store", {"store", "menu"}, false, false, {"menu"}, false},
-        // The key then goes on to the first open window, which closes too.
-        {"the store, then the ship window", {"store", "ship"}, false, false, {}, false},
-        {"then the map, and the options screen takes the key too", {"map", "options"}, false, false, {}, false},
+        // One press closes one thing: the window under it stays.
+        {"the store, then the ship window", {"store", "ship"}, false, false, {"ship"}, false},
+        {"then the map, and the options stay", {"map", "options"}, false, false, {"options"}, false},
         {"then the options", {"options", "menu"}, false, false, {"menu"}, false},
         {"then the ship window", {"ship", "menu"}, false, false, {"menu"}, false},
         {"after a loss nothing", {}, false, true, {}, false},
@@ -337,6 +337,21 @@ TEST_F(CommandGuiTest, EscapeClosesOneThingOrOpensTheMenu)
         EXPECT_EQ(openAfter, expected);
         EXPECT_EQ(gui->leaveCrewDialog.bOpen, row.crewDialogAfter);
     }
+}
+
+// On the options' controls page Escape leaves the page; the next closes the options.
+TEST_F(CommandGuiTest, EscapeOnTheControlsPageLeavesThePageOnly)
+{
+    Fresh();
+    OpenWindow(*gui, "options");
+    gui->optionsBox.bCustomizeControls = true;
+    gui->KeyDown(SDLK_ESCAPE, false);
+    EXPECT_TRUE(gui->optionsBox.bOpen);
+    EXPECT_FALSE(gui->optionsBox.bCustomizeControls);
+    EXPECT_FALSE(gui->menuBox.bOpen);
+    gui->KeyDown(SDLK_ESCAPE, false);
+    EXPECT_FALSE(gui->optionsBox.bOpen);
+    EXPECT_FALSE(gui->menuBox.bOpen);
 }
 
 TEST_F(CommandGuiTest, WindowHotkeysOpenTheirWindowOrFallThrough)

@@ -56,7 +56,11 @@ protected:
         for (const char *name : {"fonts/HL1.font", "fonts/HL2.font", "fonts/TamselFont8.font",
                                  "fonts/TamselFont10.font", "fonts/TamselFont11Bold.font",
                                  "fonts/TamselFont12Bold.font", "fonts/c&c.font", "fonts/c&cnew.font",
-                                 "fonts/num_font.font", "fonts/HL1.ttf", "fonts/num_font.ttf"}) {
+                                 "fonts/num_font.font", "fonts/HL1.ttf", "fonts/num_font.ttf", "fonts/HL2.ttf",
+                                 "fonts/TamselFont8.ttf", "fonts/TamselFont10.ttf", "fonts/TamselFont11.ttf",
+                                 "fonts/TamselFont11Bold.ttf", "fonts/TamselFont12Bold.ttf", "fonts/c&c.ttf",
+                                 "fonts/c&cnew.ttf"}) {
+            if (!resource_exists(name)) continue;
             const int id = resource_load_data(rc.resmgr, name, 0, 16);
             resource_wait(rc.resmgr, resource_mark(rc.resmgr));
             int size = 0;
@@ -150,6 +154,27 @@ TEST_F(InfoBoxPackage, EveryBlueprintAndSystemIsShown)
         InfoBox box;
         box.SetSystem(id, bp->maxPower, 1, 0, 0, 0);
         EXPECT_EQ(box.systemWidth, box.descBoxSize.x + 32);
+    }
+}
+
+// The command interface puts the widest level table beside the ship window
+// and the store window, whose left edges may go no further left than 150 and
+// 283 with the table's right edge at 682: a table wider than the store's room
+// logs "too long" at every start and runs off the screen.  Every level text a
+// system can show exists.
+TEST_F(InfoBoxPackage, EverySystemsLevelTableFitsBesideTheShipAndStoreWindows)
+{
+    BlueprintManager &bm = BlueprintManager::Blueprints;
+    for (int id = 0; id < 16; ++id) {
+        SCOPED_TRACE(::testing::Message() << "system " << id);
+        const SystemBlueprint *bp = bm.GetSystemBlueprint(ShipSystem::SystemIdToName(id));
+        ASSERT_NE(bp, nullptr);
+        EXPECT_LE(InfoBox::CalcWidthForSystem(id, bp->maxPower), 682 - 283);
+        const int rows = bp->maxPower + (id == SYSTEM_SENSORS || id == SYSTEM_DOORS ? 1 : 0);
+        for (int level = 0; level < rows; ++level) {
+            const std::string text = ShipSystem::GetLevelDescription(id, level, false);
+            EXPECT_EQ(text.find("Could not find"), std::string::npos) << text;
+        }
     }
 }
 

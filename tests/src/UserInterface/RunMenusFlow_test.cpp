@@ -217,6 +217,16 @@ TEST_F(RunMenus, AReboundKeyDrivesTheGameAndIsSaved)
     game->Frame();
     EXPECT_EQ(Settings::GetHotkey("ship_info"), 'k');
 
+    // One Escape a step: the controls page, then the options; the run stays paused meanwhile.
+    game->Press(KEY_ESCAPE);
+    game->Frame();
+    EXPECT_TRUE(options.bOpen);
+    EXPECT_FALSE(options.bCustomizeControls);
+    game->Press(KEY_ESCAPE);
+    game->Frame();
+    EXPECT_FALSE(options.bOpen);
+    EXPECT_FALSE(gui.menuBox.bOpen);
+
     // Out of the options and the menu.
     for (int i = 0; i < 4 && (options.bOpen || gui.menuBox.bOpen); ++i) {
         game->Press(KEY_ESCAPE);

@@ -1,5 +1,7 @@
-// Error boxes through SDL.  A box blocks until answered, so it is shown only
-// to an interactive user with a display; otherwise the caller falls back to
+// Error boxes through SDL.  A box blocks until answered: it is shown whenever
+// there is a display, since a program started from a desktop has no terminal
+// to read standard error, unless the environment asks for none (CI, or
+// QUARN_NO_ERROR_BOX for test runs); otherwise the caller falls back to
 // standard error.
 
 #include "sysdep/sdl/error-box.h"
@@ -8,7 +10,6 @@
 #include <cstdlib>
 
 #include <SDL.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,7 +33,7 @@ bool sdl_error_box_usable(void)
     if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) {
         return false;
     }
-    return !std::getenv("CI") && isatty(STDIN_FILENO);
+    return !std::getenv("CI") && !std::getenv("QUARN_NO_ERROR_BOX");
 }
 
 bool sdl_show_error_box(const char *text)

@@ -59,34 +59,43 @@ class ScopedStdin {
     int replacement_ = -1;
 };
 
-TEST(ErrorBox, ShownOnlyToAnInteractiveUserWithADisplay)
+// A program started from a desktop has no terminal on standard input and
+// still shows its box; only the environment (CI, or a test run's
+// QUARN_NO_ERROR_BOX) asks for none.
+TEST(ErrorBox, ShownWheneverThereIsADisplayUnlessAskedForNone)
 {
     const struct {
         const char *display;
         const char *wayland;
         const char *ci;
+        const char *none;
         bool terminal;
         bool usable;
     } cases[] = {
-        {":0", nullptr, nullptr, true, true},
-        {nullptr, "wayland-0", nullptr, true, true},
-        {nullptr, nullptr, nullptr, true, false},
-        {"", "", nullptr, true, false},
-        {":0", nullptr, "1", true, false},
-        {":0", nullptr, "", true, false},
-        {":0", nullptr, nullptr, false, false},
+        {":0", nullptr, nullptr, nullptr, true, true},
+        {":0", nullptr, nullptr, nullptr, false, true},
+        {nullptr, "wayland-0", nullptr, nullptr, false, true},
+        {nullptr, nullptr, nullptr, nullptr, true, false},
+        {"", "", nullptr, nullptr, false, false},
+        {":0", nullptr, "1", nullptr, false, false},
+        {":0", nullptr, "", nullptr, false, false},
+        {":0", nullptr, nullptr, "1", true, false},
     };
+    const char *kept = std::getenv("QUARN_NO_ERROR_BOX");
+    const std::string keptValue = kept ? kept : "";
     for (const auto &c : cases) {
         set_or_unset("DISPLAY", c.display);
         set_or_unset("WAYLAND_DISPLAY", c.wayland);
         set_or_unset("CI", c.ci);
+        set_or_unset("QUARN_NO_ERROR_BOX", c.none);
         ScopedStdin stdin_replacement(c.terminal);
         ASSERT_TRUE(stdin_replacement.ok());
         EXPECT_EQ(sdl_error_box_usable(), c.usable)
             << "DISPLAY=" << (c.display ? c.display : "(unset)") << " WAYLAND_DISPLAY="
             << (c.wayland ? c.wayland : "(unset)") << " CI=" << (c.ci ? c.ci : "(unset)")
-            << " terminal=" << c.terminal;
+            << " QUARN_NO_ERROR_BOX=" << (c.none ? c.none : "(unset)") << " terminal=" << c.terminal;
     }
+    set_or_unset("QUARN_NO_ERROR_BOX", kept ? keptValue.c_str() : nullptr);
 }
 
 TEST(ErrorBox, NotShownWithoutADisplay)

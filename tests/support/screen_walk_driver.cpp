@@ -1,0 +1,544 @@
+// The screen walk, linked into the game's own program (src/main.cpp and the
+// engine's process entry) as the playthrough's driver is: it sits beneath the
+// input front end as its platform layer, keeps the frame clock at 1/60 s a
+// frame, and at each update looks at the game and presses, moves and clicks
+// as a player would, through every screen a player meets: the first start's
+// language chooser, the title with its options (and the four controls
+// pages), statistics and credits, the hangar with its ship list and a system
+// tooltip, a run's first dialog, the fight screen with a power tooltip, the
+// upgrade, equipment and crew windows, the star map, the pause menu with its
+// options and controls, the game over window with its statistics, and the
+// tutorial's first steps.
+//
+// ZARVEL_WALK_LANGUAGE picks the language at the chooser: "en", "ja" or
+// "zh-Hans".  ZARVEL_WALK_OUT names the folder the screens go to, as
+// NN-name.png, with contact.png beside them (default: the working folder).
+// walk.txt there notes each step ("screen NN-name", "failed STEP"); a step
+// that does not come about within its frames is noted and skipped, and the
+// walk goes on.  With ZARVEL_TEXT_FIT set, the text layer records each text
+// drawn with its box, and the walk writes to fit.txt there, for every
+// screen, the texts that left their box or the screen:
+//   SCREEN<TAB>TEXT ID<TAB>FONT<TAB>WIDTH<TAB>BOX<TAB>DRAWN AT<TAB>TEXT
+#include "CApp.h"
+#include "CompleteShip.h"
+#include "Gameplay/World/StarMap.h"
+#include "Gameplay/World/WorldManager.h"
+#include "Ship/ShipManager.h"
+#include "UserInterface/CommandGui.h"
+#include "UserInterface/GameOver.h"
+#include "UserInterface/MenuCommands.h"
+#include "UserInterface/NewSystemBoxes.h"
+#include "UserInterface/SystemBox.h"
+#include "Utilities/CFPS.h"
+#include "Utilities/Random.h"
+#include "Utilities/TextFit.h"
+
+#include <quarn/graphics.h>
+#include <quarn/input.h>
+#include <quarn/random.h>
+#include <quarn/time.h>
+
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "png_writer.h"
+#include "sysdep/sys-input.h"
+
+namespace {
+
+constexpr int W = 1280, H = 720;
+constexpr double kFrameMs = 16.666667938232422;
+
+double clockMs = 1000.0;
+double FrameClock() { return clockMs; }
+long frameNumber = 0;
+void EndOfFrame(double) { clockMs = 1000.0 + double(frameNumber + 1) * kFrameMs; }
+
+std::string Env(const char *name, const char *otherwise)
+{
+    const char *value = std::getenv(name);
+    return value && *value ? value : otherwise;
+}
+
+std::ofstream &Notes()
+{
+    static std::ofstream notes(Env("ZARVEL_WALK_OUT", ".") + "/walk.txt");
+    return notes;
+}
+
+void Note(const std::string &key, const std::string &value = "")
+{
+    Notes() << key << (value.empty() ? "" : " ") << value << "\n";
+    Notes().flush();
+}
+
+/*------------------------------ Screens ------------------------------*/
+
+struct Shot {
+    std::string name;
+    std::vector<uint8_t> rgba;  // top row first
+};
+std::vector<Shot> shots;
+int screenNumber = 0;
+
+std::string Numbered(const std::string &name)
+{
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "%02d-", ++screenNumber);
+    return prefix + name;
+}
+
+void Save(const std::string &name)
+{
+    std::vector<uint8_t> bottomUp(size_t(W) * H * 4);
+    if (graphics_read_pixels(0, 0, W, H, bottomUp.data()) != 1) {
+        Note("failed", "grab " + name);
+        return;
+    }
+    Shot shot{Numbered(name), std::vector<uint8_t>(size_t(W) * H * 4)};
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const uint8_t *from = &bottomUp[(size_t(H - 1 - y) * W + x) * 4];
+            uint8_t *to = &shot.rgba[(size_t(y) * W + x) * 4];
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 255;
+        }
+    }
+    std::string error;
+    const std::string out = Env("ZARVEL_WALK_OUT", ".") + "/" + shot.name + ".png";
+    if (!artgen::write_png(out, W, H, shot.rgba, &error)) Note("failed", "write " + out + ": " + error);
+    Note("screen", shot.name);
+    text_fit::MarkScreen(shot.name);
+    // The sheet keeps a quarter of each side.
+    std::vector<uint8_t> small(size_t(W / 4) * (H / 4) * 4);
+    for (int y = 0; y < H / 4; ++y) {
+        for (int x = 0; x < W / 4; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < 4; ++dy) {
+                    for (int dx = 0; dx < 4; ++dx) sum += shot.rgba[(size_t(y * 4 + dy) * W + x * 4 + dx) * 4 + c];
+                }
+                small[(size_t(y) * (W / 4) + x) * 4 + c] = uint8_t(sum / 16);
+            }
+        }
+    }
+    shot.rgba = std::move(small);
+    shots.push_back(std::move(shot));
+}
+
+void WriteSheet()
+{
+    if (shots.empty()) return;
+    const int w = W / 4, h = H / 4, columns = 5, gap = 4;
+    const int rows = int((shots.size() + columns - 1) / columns);
+    const int sheetW = columns * (w + gap) + gap, sheetH = rows * (h + gap) + gap;
+    std::vector<uint8_t> sheet(size_t(sheetW) * sheetH * 4, 0);
+    for (size_t i = 3; i < sheet.size(); i += 4) sheet[i] = 255;
+    for (size_t n = 0; n < shots.size(); ++n) {
+        const int ox = gap + int(n % columns) * (w + gap), oy = gap + int(n / columns) * (h + gap);
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(&shots[n].rgba[size_t(y) * w * 4], size_t(w) * 4, &sheet[(size_t(oy + y) * sheetW + ox) * 4]);
+        }
+    }
+    std::string error;
+    const std::string out = Env("ZARVEL_WALK_OUT", ".") + "/contact.png";
+    if (!artgen::write_png(out, sheetW, sheetH, sheet, &error)) Note("failed", "write " + out + ": " + error);
+}
+
+/*------------------------------- Input -------------------------------*/
+
+InputEventCallback *receiver = nullptr;
+bool quitRequested = false;
+
+void Send(InputEventDetail detail, const std::function<void(InputEvent &)> &fill)
+{
+    InputEvent event{};
+    event.detail = detail;
+    event.type = detail == INPUT_KEYBOARD_KEY_DOWN || detail == INPUT_KEYBOARD_KEY_UP ? INPUT_EVENT_KEYBOARD
+                                                                                      : INPUT_EVENT_MOUSE;
+    event.timestamp = time_now();
+    fill(event);
+    if (receiver) receiver(&event);
+}
+
+void Key(int key)
+{
+    for (InputEventDetail detail : {INPUT_KEYBOARD_KEY_DOWN, INPUT_KEYBOARD_KEY_UP}) {
+        Send(detail, [&](InputEvent &e) { e.keyboard.key = key; });
+    }
+}
+
+void Move(Point at)
+{
+    Send(INPUT_MOUSE_MOVE, [&](InputEvent &e) {
+        e.mouse.x = float(at.x) / W;
+        e.mouse.y = float(at.y) / H;
+    });
+}
+
+void Click(Point at)
+{
+    for (InputEventDetail detail : {INPUT_MOUSE_LMB_DOWN, INPUT_MOUSE_LMB_UP}) {
+        Send(detail, [&](InputEvent &e) {
+            e.mouse.x = float(at.x) / W;
+            e.mouse.y = float(at.y) / H;
+        });
+    }
+}
+
+Point Centre(const Globals::Rect &box) { return Point(box.x + box.w / 2, box.y + box.h / 2); }
+
+/*------------------------------- Script ------------------------------*/
+
+struct Step {
+    std::string name;
+    int limit;
+    std::function<bool()> run;
+};
+
+class Walker {
+public:
+    Walker()
+    {
+        const std::string language = Env("ZARVEL_WALK_LANGUAGE", "en");
+        chooserRow = language == "ja" ? 8 : language == "zh-Hans" ? 9 : 0;
+        Script();
+    }
+
+    void Update()
+    {
+        if (!p_theApp || next >= steps.size()) return;
+        Step &step = steps[next];
+        if (step.run()) {
+            Advance();
+        } else if (++stepFrames > step.limit) {
+            Note("failed", step.name);
+            Advance();
+        }
+    }
+
+private:
+    void Advance()
+    {
+        ++next;
+        stepFrames = press = waited = 0;
+        if (next == steps.size()) {
+            WriteSheet();
+            text_fit::Finish();
+            quitRequested = true;
+        }
+    }
+
+    CApp *App() { return p_theApp; }
+    CommandGui &Gui() { return *App()->gui; }
+    WorldManager &World() { return *App()->world; }
+    bool InRun() { return !App()->menu.bOpen && !App()->langChooser.bOpen && World().bStartedGame; }
+    bool Jumping() { return World().playerShip && World().playerShip->shipManager->GetIsJumping(); }
+
+    bool Press(Point at)
+    {
+        switch (press++) {
+        case 0: Move(at - Point(1, 0)); return false;
+        case 1: Move(at); return false;
+        default:
+            Click(at);
+            press = 0;
+            return true;
+        }
+    }
+    // Escape every 20 frames until `closed` holds.
+    bool EscapeUntil(const std::function<bool()> &closed)
+    {
+        if (closed()) return true;
+        if (waited++ % 20 == 0) Key(KEY_ESCAPE);
+        return false;
+    }
+
+    void Add(const std::string &name, int limit, std::function<bool()> run)
+    {
+        steps.push_back(Step{name, limit, std::move(run)});
+    }
+    // Two frames for the screen to settle, then it is saved.
+    void Shoot(const std::string &name)
+    {
+        Add("wait-" + name, 4, [this] { return ++waited >= 3; });
+        Add("shoot-" + name, 1, [name] {
+            Save(name);
+            return true;
+        });
+    }
+    void Hover(const std::string &name, std::function<Point()> at)
+    {
+        Add("hover-" + name, 3, [at] {
+            Move(at());
+            return true;
+        });
+        Shoot(name);
+    }
+
+    bool AnswerDialog()
+    {
+        const ChoiceBox &box = Gui().choiceBox;
+        if (!box.bOpen) return true;
+        if (Jumping()) return false;
+        if (waited++ % 10 == 0) {
+            for (size_t i = 0; i < box.choices.size() && i < 9; ++i) {
+                if (box.choices[i].type != ChoiceText::CHOICE_INVALID) {
+                    Key(KEY_1 + int(i));
+                    break;
+                }
+            }
+        }
+        return false;
+    }
+
+    void ControlsPages(OptionsScreen &(Walker::*options)(), const std::string &where)
+    {
+        Add(where + "-controls", 60, [this, options] {
+            OptionsScreen &o = (this->*options)();
+            if (o.bCustomizeControls) return true;
+            if (o.choiceControls < 0 || o.choiceControls >= int(o.choiceBoxes.size())) return false;
+            Press(Centre(o.choiceBoxes[o.choiceControls]));
+            return false;
+        });
+        for (int page = 0; page < 4; ++page) {
+            Add(where + "-controls-page-" + std::to_string(page + 1), 60, [this, options, page] {
+                OptionsScreen &o = (this->*options)();
+                if (o.controls.currentPage == page) return true;
+                Press(Centre(o.controls.pageButtons[page].GetHitBox()));
+                return false;
+            });
+            Shoot(where + "-controls-" + std::to_string(page + 1));
+        }
+    }
+    OptionsScreen &TitleOptions() { return App()->menu.optionScreen; }
+    OptionsScreen &RunOptions() { return Gui().optionsBox; }
+
+    void Script()
+    {
+        Add("chooser", 3000, [this] { return App()->langChooser.bOpen; });
+        Shoot("language-chooser");
+        Add("language", 60, [this] {
+            if (!App()->langChooser.bOpen) return true;
+            Press(Centre(App()->langChooser.buttons.at(chooserRow)->GetHitBox()));
+            return false;
+        });
+        Add("title", 300, [this] {
+            if (!App()->menu.bOpen) return false;
+            if (!App()->menu.changelog.bOpen) return true;
+            if (waited++ % 10 == 0) Key(KEY_1);
+            return false;
+        });
+        Hover("title", [] { return Point(300, 200); });
+
+        Add("title-options", 60, [this] {
+            if (TitleOptions().bOpen) return true;
+            Press(Centre(App()->menu.optionsButton.GetHitBox()));
+            return false;
+        });
+        Shoot("title-options");
+        ControlsPages(&Walker::TitleOptions, "title");
+        Add("title-options-closed", 120, [this] { return EscapeUntil([this] { return !TitleOptions().bOpen; }); });
+
+        Add("statistics", 60, [this] {
+            if (App()->menu.bScoreScreen) return true;
+            Press(Centre(App()->menu.statButton.GetHitBox()));
+            return false;
+        });
+        Shoot("statistics");
+        Add("statistics-closed", 120, [this] { return EscapeUntil([this] { return !App()->menu.bScoreScreen; }); });
+        Add("credits", 60, [this] {
+            if (App()->menu.bCreditScreen) return true;
+            Press(Centre(App()->menu.creditsButton.GetHitBox()));
+            return false;
+        });
+        Add("credits-roll", 200, [this] { return ++waited >= 120; });
+        Shoot("credits");
+        Add("credits-closed", 120, [this] { return EscapeUntil([this] { return !App()->menu.bCreditScreen; }); });
+
+        Add("hangar", 120, [this] {
+            if (App()->menu.shipBuilder.bOpen) return true;
+            Press(Centre(App()->menu.startButton.GetHitBox()));
+            return false;
+        });
+        Hover("hangar", [] { return Point(640, 700); });
+        Hover("hangar-system-tooltip", [this] {
+            const auto &boxes = App()->menu.shipBuilder.sysBoxes;
+            return boxes.empty() ? Point(640, 700) : Point(boxes[0]->location.x + 18, boxes[0]->location.y - 20);
+        });
+        Add("ship-list", 60, [this] {
+            if (App()->menu.shipBuilder.shipSelect.bOpen) return true;
+            Press(Centre(App()->menu.shipBuilder.listButton.GetHitBox()));
+            return false;
+        });
+        Shoot("ship-list");
+        Add("ship-list-closed", 120,
+            [this] { return EscapeUntil([this] { return !App()->menu.shipBuilder.shipSelect.bOpen; }); });
+
+        Add("run", 900, [this] {
+            if (InRun()) return true;
+            if (press == 2) {
+                srandom32(1);
+                crt::srand(1);
+            }
+            if (App()->menu.shipBuilder.bOpen) Press(Centre(App()->menu.shipBuilder.startButton.GetHitBox()));
+            return false;
+        });
+        Add("first-dialog", 900, [this] { return Gui().choiceBox.bOpen && !Jumping(); });
+        Shoot("run-start-dialog");
+        Add("first-dialog-answered", 600, [this] { return AnswerDialog(); });
+        Hover("fight-screen", [] { return Point(640, 360); });
+        Hover("power-tooltip", [this] {
+            const auto &boxes = Gui().sysControl.sysBoxes;
+            return boxes.empty() ? Point(40, 640) : Point(boxes[0]->location.x + 18, boxes[0]->location.y - 20);
+        });
+
+        Add("upgrades", 60, [this] {
+            if (Gui().shipScreens.bOpen) return true;
+            if (waited++ % 20 == 0) Key(KEY_U);
+            return false;
+        });
+        Shoot("upgrades");
+        for (unsigned tab = 1; tab <= 2; ++tab) {
+            const std::string name = tab == 1 ? "crew" : "equipment";
+            Add(name, 60, [this, tab] {
+                TabbedWindow &window = Gui().shipScreens;
+                if (window.currentTab == tab) return true;
+                if (tab < window.buttons.size()) Press(Centre(window.buttons[tab]->GetHitBox()));
+                return false;
+            });
+            Shoot(name);
+        }
+        Add("ship-window-closed", 120, [this] { return EscapeUntil([this] { return !Gui().shipScreens.bOpen; }); });
+
+        Add("star-map", 1200, [this] {
+            if (World().starMap.bOpen) return true;
+            if (Gui().choiceBox.bOpen) return AnswerDialog() && false;
+            if (waited++ % 20 == 0) Key(KEY_J);
+            return false;
+        });
+        Shoot("star-map");
+        Add("star-map-closed", 120, [this] { return EscapeUntil([this] { return !World().starMap.bOpen; }); });
+
+        Add("pause-menu", 120, [this] {
+            if (Gui().menuBox.bOpen) return true;
+            if (waited++ % 20 == 0) Key(KEY_ESCAPE);
+            return false;
+        });
+        Shoot("pause-menu");
+        Add("pause-options", 60, [this] {
+            if (RunOptions().bOpen) return true;
+            const MenuScreen &menu = Gui().menuBox;
+            for (size_t i = 0; i < menu.commands.size() && i < menu.buttons.size(); ++i) {
+                if (menu.commands[i] == OPTIONS) Press(Centre(menu.buttons[i]->GetHitBox()));
+            }
+            return false;
+        });
+        Shoot("pause-options");
+        ControlsPages(&Walker::RunOptions, "run");
+        Add("run-options-closed", 120, [this] { return EscapeUntil([this] { return !RunOptions().bOpen; }); });
+
+        // The run is lost: the fleet holds the base.
+        Add("game-over", 600, [this] {
+            if (Gui().gameOverScreen.bOpen) return true;
+            World().starMap.bossLoc = -1;
+            World().starMap.arrivedAtBase = 4;
+            return false;
+        });
+        Add("game-over-settle", 200, [this] { return ++waited >= 90; });
+        Shoot("game-over");
+        Add("game-over-statistics", 60, [this] {
+            GameOver &window = Gui().gameOverScreen;
+            if (window.bShowStats) return true;
+            for (size_t i = 0; i < window.commands.size() && i < window.buttons.size(); ++i) {
+                if (window.commands[i] == STATS) Press(Centre(window.buttons[i]->GetHitBox()));
+            }
+            return false;
+        });
+        Shoot("game-over-statistics");
+        Add("game-over-statistics-closed", 120,
+            [this] { return EscapeUntil([this] { return !Gui().gameOverScreen.bShowStats; }); });
+        Add("main-menu", 300, [this] {
+            if (App()->menu.bOpen) return true;
+            GameOver &window = Gui().gameOverScreen;
+            for (size_t i = 0; i < window.commands.size() && i < window.buttons.size(); ++i) {
+                if (window.commands[i] == MAIN_MENU) Press(Centre(window.buttons[i]->GetHitBox()));
+            }
+            return false;
+        });
+
+        Add("tutorial", 900, [this] {
+            if (InRun()) return true;
+            if (App()->menu.bOpen && !App()->menu.shipBuilder.bOpen) Press(Centre(App()->menu.helpButton.GetHitBox()));
+            return false;
+        });
+        for (int n = 1; n <= 3; ++n) {
+            Add("tutorial-wait-" + std::to_string(n), 400, [this] { return ++waited >= 240; });
+            Shoot("tutorial-" + std::to_string(n));
+        }
+    }
+
+    int chooserRow = 0;
+    std::vector<Step> steps;
+    size_t next = 0;
+    int stepFrames = 0;
+    int press = 0;
+    int waited = 0;
+};
+
+Walker *walker = nullptr;
+
+const SysInputLayer kWalkLayer = {
+    [](InputEventCallback *r) {
+        receiver = r;
+        return sys_input_init(r);
+    },
+    [] {
+        sys_input_cleanup();
+        receiver = nullptr;
+    },
+    [] {
+        sys_input_update();
+        ++frameNumber;
+        clockMs = 1000.0 + double(frameNumber) * kFrameMs;
+        if (walker) walker->Update();
+    },
+    [](SysInputInfo *info) {
+        sys_input_info(info);
+        info->has_keyboard = 1;
+        info->keyboard_is_full = 1;
+        info->has_mouse = 1;
+    },
+    sys_input_grab,
+    [] { return quitRequested || sys_input_is_quit_requested() ? 1 : 0; },
+    sys_input_is_suspend_requested,
+    sys_input_acknowledge_suspend_request,
+    sys_input_enable_unfocused_joystick,
+    sys_input_joystick_copy_name,
+    sys_input_joystick_button_mapping,
+    sys_input_joystick_rumble,
+    sys_input_mouse_set_position,
+    sys_input_text_set_state,
+};
+
+struct Install {
+    Install()
+    {
+        static Walker theWalker;
+        walker = &theWalker;
+        if (std::getenv("ZARVEL_TEXT_FIT")) text_fit::Start(Env("ZARVEL_WALK_OUT", ".") + "/fit.txt");
+        input_set_sys_layer_override(&kWalkLayer);
+        CFPS::SetClockSource(FrameClock);
+        CApp::DisplayOps ops = CApp::Display();
+        ops.sleep = EndOfFrame;
+        CApp::SetDisplayOps(&ops);
+    }
+} install;
+
+}  // namespace
