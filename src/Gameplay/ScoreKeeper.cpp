@@ -9,6 +9,7 @@
 #include "Utilities/Settings.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -46,6 +47,15 @@ int ScoreRecordBytes(int version)
 }
 
 bool Damaged() { return FileHelper::fileDamaged(); }
+
+// Whether a run's counters are ones play can reach: none below 0, and the
+// score made of them, at the hardest difficulty's factor, within an int.
+bool ScoreFits(int defeated, int explored, int scrap)
+{
+    if (defeated < 0 || explored < 0 || scrap < 0) return false;
+    const double base = double(defeated) * 20.0 + double(explored) * 10.0 + double(scrap);
+    return base * 1.5 <= double(INT_MAX) - 128.0;
+}
 
 // The bytes a reader may still take from the file.
 int BytesLeft(int fd) { return std::max(0, FileHelper::fileLength(fd) - FileHelper::getPosition(fd)); }
@@ -144,12 +154,14 @@ void ScoreKeeper::Reset()
 
 int ScoreKeeper::CalculateScore()
 {
-    float score = float(stats[STAT_DEFEATED].current * 20 + stats[STAT_EXPLORED].current * 10 +
-                        stats[STAT_SCRAP].current);
+    // Summed wide and held to an int, whatever the counters hold.
+    const double base = double(stats[STAT_DEFEATED].current) * 20.0 + double(stats[STAT_EXPLORED].current) * 10.0 +
+                        double(stats[STAT_SCRAP].current);
+    float score = float(base);
     const int difficulty = Settings::settings.difficulty;
     if (difficulty == 1) score *= 1.25f;
     else if (difficulty == 2) score *= 1.5f;
-    return int(score);
+    return int(std::clamp(double(score), double(INT_MIN), double(INT_MAX)));
 }
 
 /*------------------------------ Score lists -------------------------------*/
@@ -223,13 +235,26 @@ bool ScoreKeeper::LoadGame(int fd)
     int difficulty = FileHelper::readInteger(fd);
     // The oldest saves stored the difficulty the other way round.
     if (version <= 2) difficulty = difficulty == 0 ? 1 : 0;
-    Settings::settings.difficulty = difficulty;
-    for (StatTracker &stat : stats) stat.current = FileHelper::readInteger(fd);
-    currentScore.name = FileHelper::readString(fd);
-    currentScore.blueprint = FileHelper::readString(fd);
-    currentScore.sector = FileHelper::readInteger(fd);
-    if (FileHelper::readInteger(fd) != 0) currentScore.victory = true;
+    int current[STAT_TOTAL];
+    for (int &value : current) value = FileHelper::readInteger(fd);
+    TopScore score = currentScore;
+    score.name = FileHelper::readString(fd);
+    score.blueprint = FileHelper::readString(fd);
+    score.sector = FileHelper::readInteger(fd);
+    if (FileHelper::readInteger(fd) != 0) score.victory = true;
     if (Damaged()) return false;
+    // A run's counters grow from 0, and the score made of them stays an int.
+    if (!ScoreFits(current[STAT_DEFEATED], current[STAT_EXPLORED], current[STAT_SCRAP]) || current[STAT_CREW] < 0) {
+        FileHelper::noteDamage("Damaged run save: run counters " + std::to_string(current[STAT_DEFEATED]) + ", " +
+                               std::to_string(current[STAT_EXPLORED]) + ", " + std::to_string(current[STAT_SCRAP]) +
+                               ", " + std::to_string(current[STAT_CREW]) + "\n");
+        return false;
+    }
+
+    // Taken only once the whole block has been read.
+    Settings::settings.difficulty = difficulty;
+    for (int i = 0; i < STAT_TOTAL; i++) stats[i].current = current[i];
+    currentScore = score;
 
     AchievementTracker &tracker = AchievementTracker::Tracker;
     if (version != 0) {
