@@ -319,6 +319,10 @@ void ScoreKeeper::Save(bool newHighScore)
         bSavedScore = true;
     }
 
+    // The start-up logged why; the run is still recorded above for this
+    // session's screens.
+    if (!unreadProfile.empty()) return;
+
     const std::string folder = FileHelper::getUserFolder();
     const std::string temp = folder + PROFILE_TEMP_FILE;
     const std::string path = folder + PROFILE_FILE;
@@ -411,21 +415,38 @@ void ScoreKeeper::WipeProfile(bool permanent)
     if (permanent) Save(false);
 }
 
-void ScoreKeeper::KeepDamagedProfile(const std::string &path, const std::string &why)
+bool ScoreKeeper::KeepDamagedProfile(const std::string &path, const std::string &why)
 {
-    const std::string bad = FileHelper::getUserFolder() + PROFILE_BAD_FILE;
+    // Earlier copies stay: each new one takes the next free number.
+    const std::string folder = FileHelper::getUserFolder();
+    const std::string base = PROFILE_BAD_FILE;
+    const std::string stem = base.substr(0, base.rfind('.'));
+    const std::string extension = base.substr(base.rfind('.'));
     std::error_code ec;
-    std::filesystem::copy_file(path, bad, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec)
-        zarvel_log("Profile %s %s; it could not be kept: %s\n", path.c_str(), why.c_str(), ec.message().c_str());
-    else
-        zarvel_log("Profile %s %s; a copy is kept as %s\n", path.c_str(), why.c_str(), bad.c_str());
+    for (int number = 1; number <= 999; number++) {
+        const std::string bad = folder + (number == 1 ? base : stem + "." + std::to_string(number) + extension);
+        ec.clear();
+        // Without overwriting: a name taken is passed by.
+        if (std::filesystem::copy_file(path, bad, std::filesystem::copy_options::none, ec)) {
+            zarvel_log("Profile %s %s; a copy is kept as %s\n", path.c_str(), why.c_str(), bad.c_str());
+            return true;
+        }
+        if (ec == std::errc::file_exists) continue;
+        // A copy cut short is no copy.
+        std::error_code ignored;
+        std::filesystem::remove(bad, ignored);
+        break;
+    }
+    zarvel_log("Profile %s %s; it could not be kept (%s), so it is left as it is\n", path.c_str(), why.c_str(),
+               ec ? ec.message().c_str() : "every set-aside name is taken");
+    return false;
 }
 
 void ScoreKeeper::OnInit()
 {
     BuildScreen();
     WipeProfile(false);
+    unreadProfile.clear();
 
     const std::string folder = FileHelper::getUserFolder();
     std::string path;
@@ -443,29 +464,36 @@ void ScoreKeeper::OnInit()
 
     const int fd = FileHelper::readBinaryFile(path);
     if (fd == -1) {
+        // Whatever keeps it from being read (its permissions, another
+        // program's lock), it still holds the player's progress.
         zarvel_log("No profile data!\n");
+        unreadProfile = path;
         return;
     }
     const int version = FileHelper::readInteger(fd);
-    const bool known = !Damaged() && version >= 1 && version <= PROFILE_VERSION;
-    if (known) {
+    const bool known = version >= 1 && version <= PROFILE_VERSION;
+    if (!Damaged()) {
         if (version == 1) {
             LoadVersionTwo(fd);
-        } else if (version <= 3) {
+        } else if (version == 2 || version == 3) {
             LoadVersionThree(fd);
         } else {
+            // Versions outside the known ones are read as the newest
+            // reader reads them; only a failed read sets them aside.
             if (version == 4 && !Settings::settings.showPaths) Settings::settings.showPaths = true;
             LoadVersionFour(fd, version);
         }
     }
     const bool damaged = Damaged();
     FileHelper::closeBinaryFile(fd);
-    // Keep the original before the rewrite below replaces it.
-    if (!known && !damaged) {
-        KeepDamagedProfile(path, "has unknown version " + std::to_string(version));
-        WipeProfile(false);
-    } else if (damaged) {
-        KeepDamagedProfile(path, "is damaged");
+    // Keep the original before the rewrite below replaces it; when no copy
+    // can be made, the original stays and nothing writes over it.
+    if (damaged) {
+        const std::string why = known ? "is damaged" : "has unknown version " + std::to_string(version) + " and is damaged";
+        if (!KeepDamagedProfile(path, why)) unreadProfile = path;
+        // What a file of no known version gave before it failed is not
+        // trusted.
+        if (!known) WipeProfile(false);
     }
 
     Save(false);
