@@ -402,6 +402,9 @@ TEST_F(ProfileTest, UnknownVersionsAreReadAndSetAsideOnlyWhenTheReadFails)
 // records its run for its own screens.
 TEST_F(ProfileTest, AProfileNotReadOrNotSetAsideIsNeverWrittenOver)
 {
+    // The statistics screen's images and fonts loaded once, while files can
+    // still be opened.
+    Keeper().OnInit();
     MakeRich();
     Keeper().Save(false);
     const std::vector<uint8_t> rich = Profile();
