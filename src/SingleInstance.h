@@ -5,8 +5,8 @@
 
 // The one-copy lock, held while the game runs and released by Release() or
 // by the system when the process ends.  On POSIX an exclusive lock on a file
-// in the user's runtime folder (else the data folder), one per user; on
-// Windows a named mutex, one per machine.
+// in the user folder beside the profile and the run save, one per set of
+// those files; on Windows a named mutex, one per machine.
 class SingleInstance {
 public:
     enum Result {

@@ -1,8 +1,9 @@
 // The one-copy lock on POSIX: an exclusive lock on a file.
 #include "SingleInstance.h"
 
+#include "Utilities/FileHelper.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,12 +12,6 @@
 namespace {
 
 constexpr const char *LOCK_NAME = "com_brevondale_apps_zarvel.lock";
-
-bool is_absolute_folder(const char *path)
-{
-    struct stat st;
-    return path && path[0] == '/' && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // Makes every missing folder of path (which ends with '/').
 void make_folders(const std::string &path)
@@ -28,19 +23,11 @@ void make_folders(const std::string &path)
 
 }  // namespace
 
+// Beside the profile and the run save it guards: every start that would
+// share those files finds the same lock, whatever else its environment holds.
 std::string SingleInstance::LockPath()
 {
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (is_absolute_folder(runtime)) return std::string(runtime) + "/" + LOCK_NAME;
-    std::string folder;
-    const char *data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/') {
-        folder = data;
-    } else {
-        const char *home = std::getenv("HOME");
-        folder = std::string(home ? home : "") + "/.local/share";
-    }
-    return folder + "/Velorith/" + LOCK_NAME;
+    return FileHelper::getUserFolder() + LOCK_NAME;
 }
 
 SingleInstance::Result SingleInstance::Acquire()

@@ -14,6 +14,7 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/SoundControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -308,7 +309,16 @@ void BoarderPodDrone::LoadState(int file)
     position.y = FileHelper::readInteger(file);
     const int roomId = FileHelper::readInteger(file);
     const int slotId = FileHelper::readInteger(file);
-    if (bDeliveredDrone && boarderDrone != nullptr) RestoreBoarder(roomId, slotId, position, health);
+    if (FileHelper::fileDamaged()) return;
+    if (bDeliveredDrone && boarderDrone != nullptr) {
+        // The boarder's health as it was written: 0 when dead, else at least
+        // 1 and at most its full health.
+        if (health < 0 || static_cast<float>(health) > std::max(boarderDrone->health.second, 1.0f)) {
+            FileHelper::noteDamage("Damaged file: boarding pod's boarder at health " + std::to_string(health) + "\n");
+            return;
+        }
+        RestoreBoarder(roomId, slotId, position, health);
+    }
 }
 
 bool BoarderPodDrone::RestoreBoarder(int roomId, int slotId, Point position, int health)

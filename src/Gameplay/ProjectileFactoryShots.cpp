@@ -14,6 +14,7 @@
 #include "Utilities/Log.h"
 #include "Utilities/SoundControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -253,6 +254,17 @@ bool ProjectileFactory::LoadState(int fd)
     subCooldown.second = FileHelper::readFloat(fd);
     boostLevel = FileHelper::readInteger(fd);
     chargeLevel = FileHelper::readInteger(fd);
+    // Play climbs the boost one shot at a time to its cap, and the charge
+    // one level at a time to the weapon's levels (one for a weapon without).
+    const WeaponBlueprint::BoostPower &boost = blueprint->boostPower;
+    const int boostCap = std::max(0, boost.count + (boost.type == BOOST_DAMAGE ? 1 : 0));
+    const int chargeCap = std::max(blueprint->chargeLevels, 1);
+    if (!FileHelper::fileDamaged() &&
+        (boostLevel < 0 || boostLevel > boostCap || chargeLevel < 0 || chargeLevel > chargeCap)) {
+        FileHelper::noteDamage("Damaged file: weapon " + blueprint->name + " at boost " + std::to_string(boostLevel) +
+                               " and charge " + std::to_string(chargeLevel) + "\n");
+        return false;
+    }
     if (!LoadPoints(fd, targets) || !LoadPoints(fd, lastTargets)) return false;
     autoFiring = FileHelper::readInteger(fd) != 0;
     fireWhenReady = FileHelper::readInteger(fd) != 0;

@@ -9,6 +9,7 @@
 #include "Utilities/Settings.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -46,6 +47,15 @@ int ScoreRecordBytes(int version)
 }
 
 bool Damaged() { return FileHelper::fileDamaged(); }
+
+// Whether a run's counters are ones play can reach: none below 0, and the
+// score made of them, at the hardest difficulty's factor, within an int.
+bool ScoreFits(int defeated, int explored, int scrap)
+{
+    if (defeated < 0 || explored < 0 || scrap < 0) return false;
+    const double base = double(defeated) * 20.0 + double(explored) * 10.0 + double(scrap);
+    return base * 1.5 <= double(INT_MAX) - 128.0;
+}
 
 // The bytes a reader may still take from the file.
 int BytesLeft(int fd) { return std::max(0, FileHelper::fileLength(fd) - FileHelper::getPosition(fd)); }
@@ -144,12 +154,14 @@ void ScoreKeeper::Reset()
 
 int ScoreKeeper::CalculateScore()
 {
-    float score = float(stats[STAT_DEFEATED].current * 20 + stats[STAT_EXPLORED].current * 10 +
-                        stats[STAT_SCRAP].current);
+    // Summed wide and held to an int, whatever the counters hold.
+    const double base = double(stats[STAT_DEFEATED].current) * 20.0 + double(stats[STAT_EXPLORED].current) * 10.0 +
+                        double(stats[STAT_SCRAP].current);
+    float score = float(base);
     const int difficulty = Settings::settings.difficulty;
     if (difficulty == 1) score *= 1.25f;
     else if (difficulty == 2) score *= 1.5f;
-    return int(score);
+    return int(std::clamp(double(score), double(INT_MIN), double(INT_MAX)));
 }
 
 /*------------------------------ Score lists -------------------------------*/
@@ -223,13 +235,26 @@ bool ScoreKeeper::LoadGame(int fd)
     int difficulty = FileHelper::readInteger(fd);
     // The oldest saves stored the difficulty the other way round.
     if (version <= 2) difficulty = difficulty == 0 ? 1 : 0;
-    Settings::settings.difficulty = difficulty;
-    for (StatTracker &stat : stats) stat.current = FileHelper::readInteger(fd);
-    currentScore.name = FileHelper::readString(fd);
-    currentScore.blueprint = FileHelper::readString(fd);
-    currentScore.sector = FileHelper::readInteger(fd);
-    if (FileHelper::readInteger(fd) != 0) currentScore.victory = true;
+    int current[STAT_TOTAL];
+    for (int &value : current) value = FileHelper::readInteger(fd);
+    TopScore score = currentScore;
+    score.name = FileHelper::readString(fd);
+    score.blueprint = FileHelper::readString(fd);
+    score.sector = FileHelper::readInteger(fd);
+    if (FileHelper::readInteger(fd) != 0) score.victory = true;
     if (Damaged()) return false;
+    // A run's counters grow from 0, and the score made of them stays an int.
+    if (!ScoreFits(current[STAT_DEFEATED], current[STAT_EXPLORED], current[STAT_SCRAP]) || current[STAT_CREW] < 0) {
+        FileHelper::noteDamage("Damaged run save: run counters " + std::to_string(current[STAT_DEFEATED]) + ", " +
+                               std::to_string(current[STAT_EXPLORED]) + ", " + std::to_string(current[STAT_SCRAP]) +
+                               ", " + std::to_string(current[STAT_CREW]) + "\n");
+        return false;
+    }
+
+    // Taken only once the whole block has been read.
+    Settings::settings.difficulty = difficulty;
+    for (int i = 0; i < STAT_TOTAL; i++) stats[i].current = current[i];
+    currentScore = score;
 
     AchievementTracker &tracker = AchievementTracker::Tracker;
     if (version != 0) {
@@ -293,6 +318,10 @@ void ScoreKeeper::Save(bool newHighScore)
         AddTopScore(currentScore, 0);
         bSavedScore = true;
     }
+
+    // The start-up logged why; the run is still recorded above for this
+    // session's screens.
+    if (!unreadProfile.empty()) return;
 
     const std::string folder = FileHelper::getUserFolder();
     const std::string temp = folder + PROFILE_TEMP_FILE;
@@ -386,21 +415,38 @@ void ScoreKeeper::WipeProfile(bool permanent)
     if (permanent) Save(false);
 }
 
-void ScoreKeeper::KeepDamagedProfile(const std::string &path, const std::string &why)
+bool ScoreKeeper::KeepDamagedProfile(const std::string &path, const std::string &why)
 {
-    const std::string bad = FileHelper::getUserFolder() + PROFILE_BAD_FILE;
+    // Earlier copies stay: each new one takes the next free number.
+    const std::string folder = FileHelper::getUserFolder();
+    const std::string base = PROFILE_BAD_FILE;
+    const std::string stem = base.substr(0, base.rfind('.'));
+    const std::string extension = base.substr(base.rfind('.'));
     std::error_code ec;
-    std::filesystem::copy_file(path, bad, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec)
-        zarvel_log("Profile %s %s; it could not be kept: %s\n", path.c_str(), why.c_str(), ec.message().c_str());
-    else
-        zarvel_log("Profile %s %s; a copy is kept as %s\n", path.c_str(), why.c_str(), bad.c_str());
+    for (int number = 1; number <= 999; number++) {
+        const std::string bad = folder + (number == 1 ? base : stem + "." + std::to_string(number) + extension);
+        ec.clear();
+        // Without overwriting: a name taken is passed by.
+        if (std::filesystem::copy_file(path, bad, std::filesystem::copy_options::none, ec)) {
+            zarvel_log("Profile %s %s; a copy is kept as %s\n", path.c_str(), why.c_str(), bad.c_str());
+            return true;
+        }
+        if (ec == std::errc::file_exists) continue;
+        // A copy cut short is no copy.
+        std::error_code ignored;
+        std::filesystem::remove(bad, ignored);
+        break;
+    }
+    zarvel_log("Profile %s %s; it could not be kept (%s), so it is left as it is\n", path.c_str(), why.c_str(),
+               ec ? ec.message().c_str() : "every set-aside name is taken");
+    return false;
 }
 
 void ScoreKeeper::OnInit()
 {
     BuildScreen();
     WipeProfile(false);
+    unreadProfile.clear();
 
     const std::string folder = FileHelper::getUserFolder();
     std::string path;
@@ -418,29 +464,36 @@ void ScoreKeeper::OnInit()
 
     const int fd = FileHelper::readBinaryFile(path);
     if (fd == -1) {
+        // Whatever keeps it from being read (its permissions, another
+        // program's lock), it still holds the player's progress.
         zarvel_log("No profile data!\n");
+        unreadProfile = path;
         return;
     }
     const int version = FileHelper::readInteger(fd);
-    const bool known = !Damaged() && version >= 1 && version <= PROFILE_VERSION;
-    if (known) {
+    const bool known = version >= 1 && version <= PROFILE_VERSION;
+    if (!Damaged()) {
         if (version == 1) {
             LoadVersionTwo(fd);
-        } else if (version <= 3) {
+        } else if (version == 2 || version == 3) {
             LoadVersionThree(fd);
         } else {
+            // Versions outside the known ones are read as the newest
+            // reader reads them; only a failed read sets them aside.
             if (version == 4 && !Settings::settings.showPaths) Settings::settings.showPaths = true;
             LoadVersionFour(fd, version);
         }
     }
     const bool damaged = Damaged();
     FileHelper::closeBinaryFile(fd);
-    // Keep the original before the rewrite below replaces it.
-    if (!known && !damaged) {
-        KeepDamagedProfile(path, "has unknown version " + std::to_string(version));
-        WipeProfile(false);
-    } else if (damaged) {
-        KeepDamagedProfile(path, "is damaged");
+    // Keep the original before the rewrite below replaces it; when no copy
+    // can be made, the original stays and nothing writes over it.
+    if (damaged) {
+        const std::string why = known ? "is damaged" : "has unknown version " + std::to_string(version) + " and is damaged";
+        if (!KeepDamagedProfile(path, why)) unreadProfile = path;
+        // What a file of no known version gave before it failed is not
+        // trusted.
+        if (!known) WipeProfile(false);
     }
 
     Save(false);

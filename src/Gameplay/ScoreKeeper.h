@@ -153,6 +153,9 @@ public:
 
     // No profile was found at start-up: no run has been played yet.
     bool firstRun = false;
+    // A profile found at start-up that could not be read, or not be kept
+    // aside before its rewrite: no save writes over it while the game runs.
+    std::string unreadProfile;
 
     /*--------------------------- Statistics screen ---------------------------*/
 
@@ -214,6 +217,7 @@ private:
     void WriteScore(int fd, const TopScore &score);
     void ReadStatistics(int fd);
     void ReadCrewRecords(int fd);
-    // Keeps a copy of a profile that could not be read whole.
-    void KeepDamagedProfile(const std::string &path, const std::string &why);
+    // Keeps a copy of a profile that could not be read whole, under the
+    // first set-aside name not yet taken; false when no copy was made.
+    bool KeepDamagedProfile(const std::string &path, const std::string &why);
 };

@@ -9,8 +9,12 @@
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "Ship/ShipSystems/MindSystem.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -58,7 +62,22 @@ void CrewMember::LoadState(int fd)
     iDeathNumber = FileHelper::readInteger(fd);
     fMindDamageBoost = FileHelper::readFloat(fd);
     fCloneDying = static_cast<float>(FileHelper::readInteger(fd));
-    iDeathCount = FileHelper::readInteger(fd);
+    const int deathCount = FileHelper::readInteger(fd);
+    if (FileHelper::fileDamaged()) return;
+    // A mind boost is one of the mind system's; deaths count up from 0 and
+    // a crew member's number is one of those counted, or -1 while alive.
+    const int maxBoost = static_cast<int>(*std::max_element(std::begin(MindSystem::HEALTH_BOOST),
+                                                            std::end(MindSystem::HEALTH_BOOST)));
+    if (healthBoost < 0 || healthBoost > maxBoost || deathCount < 0 || deathCount == INT_MAX ||
+        iDeathNumber < -1 || iDeathNumber > deathCount) {
+        FileHelper::noteDamage("Damaged file: crew state of health boost " + std::to_string(healthBoost) +
+                               ", death number " + std::to_string(iDeathNumber) + " of " +
+                               std::to_string(deathCount) + "\n");
+        healthBoost = 0;
+        iDeathNumber = -1;
+        return;
+    }
+    iDeathCount = deathCount;
     const int version = Settings::settings.loadingSaveVersion;
     if (version > 7) {
         for (std::pair<bool, bool> &earned : skillsEarned) {

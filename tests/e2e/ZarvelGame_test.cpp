@@ -86,12 +86,28 @@ TEST(ZarvelGame, SecondInstanceIsRefusedAndTheFirstRunsOn)
     Game first = Game::Start(program(), here() / "first", {});
     ASSERT_TRUE(first.WaitForLine("Running Game!\n")) << first.Log() << first.Err();
 
-    // Another working folder, the same user: a lock kept in the working
-    // folder would let this one through.
-    Game second = Game::Start(program(), here() / "second", {});
-    EXPECT_EQ(second.Wait(), 1);
-    EXPECT_NE(second.Err().find("There is another Zarvel instance running!"), std::string::npos) << second.Err();
-    EXPECT_FALSE(fs::exists(second.Folder() / "Zarvel.log"));
+    // Other working folders, the same user and so the same profile and
+    // save: a lock kept in the working folder, or in a runtime folder that
+    // a start from a shell may lack or name otherwise, would let these
+    // through.
+    const fs::path otherRuntime = here() / "other-runtime";
+    fs::create_directories(otherRuntime);
+    const struct {
+        const char *what;
+        std::vector<std::pair<std::string, std::string>> env;
+    } starts[] = {
+        {"the same environment", {}},
+        {"no runtime folder", {{"XDG_RUNTIME_DIR", ""}}},
+        {"another runtime folder", {{"XDG_RUNTIME_DIR", otherRuntime.string()}}},
+    };
+    int n = 0;
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.what);
+        Game second = Game::Start(program(), here() / ("second" + std::to_string(n++)), {}, start.env);
+        EXPECT_EQ(second.Wait(), 1);
+        EXPECT_NE(second.Err().find("There is another Zarvel instance running!"), std::string::npos) << second.Err();
+        EXPECT_FALSE(fs::exists(second.Folder() / "Zarvel.log"));
+    }
 
     EXPECT_TRUE(first.Alive());
     EXPECT_EQ(first.Stop(), 0);

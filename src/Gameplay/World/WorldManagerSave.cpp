@@ -24,6 +24,8 @@
 #include "Utilities/SoundControl.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <string>
 
 namespace {
@@ -105,6 +107,68 @@ void DiscardRun(WorldManager &world)
     world.lastSelectedCrewSeed = -1;
     world.bStartedGame = false;
 }
+
+// What a load sets outside the world while it reads: the header's switches,
+// the score keeper (its run and the crew records the last update of the
+// ships feeds) and the run's flags.  A refused file puts all of it back, so
+// that it changes nothing a later profile save would write.
+struct OutsideState {
+    int difficulty = 0;
+    int saveVersion = 0;
+    bool sysRand = false;
+    bool dlc = false;
+    ScoreKeeper keeper;
+    std::map<std::string, int32_t> gameFlags;
+
+    static OutsideState Keep()
+    {
+        OutsideState state;
+        state.difficulty = Settings::settings.difficulty;
+        state.saveVersion = Settings::GetLoadingSaveVersion();
+        state.sysRand = Globals::RNG.GetUseSysRand();
+        state.dlc = Settings::GetDlcEnabled();
+        const ScoreKeeper &live = ScoreKeeper::Keeper;
+        ScoreKeeper &kept = state.keeper;
+        std::copy(std::begin(live.stats), std::end(live.stats), std::begin(kept.stats));
+        std::copy(std::begin(live.crewStats), std::end(live.crewStats), std::begin(kept.crewStats));
+        kept.gamesPlayed = live.gamesPlayed;
+        kept.victories = live.victories;
+        kept.currentScore = live.currentScore;
+        kept.unlocked = live.unlocked;
+        kept.topScores = live.topScores;
+        kept.shipScores = live.shipScores;
+        kept.bSavedScore = live.bSavedScore;
+        kept.newestHighScore = live.newestHighScore;
+        kept.newestShipBest = live.newestShipBest;
+        kept.newestShipType = live.newestShipType;
+        kept.newestShipLayout = live.newestShipLayout;
+        state.gameFlags = AchievementTracker::Tracker.gameFlags;
+        return state;
+    }
+
+    void Restore() const
+    {
+        Settings::settings.difficulty = difficulty;
+        Settings::SetLoadingSaveVersion(saveVersion);
+        Globals::RNG.SetUseSysRand(sysRand);
+        Settings::SetDlcEnabled(dlc);
+        ScoreKeeper &live = ScoreKeeper::Keeper;
+        std::copy(std::begin(keeper.stats), std::end(keeper.stats), std::begin(live.stats));
+        std::copy(std::begin(keeper.crewStats), std::end(keeper.crewStats), std::begin(live.crewStats));
+        live.gamesPlayed = keeper.gamesPlayed;
+        live.victories = keeper.victories;
+        live.currentScore = keeper.currentScore;
+        live.unlocked = keeper.unlocked;
+        live.topScores = keeper.topScores;
+        live.shipScores = keeper.shipScores;
+        live.bSavedScore = keeper.bSavedScore;
+        live.newestHighScore = keeper.newestHighScore;
+        live.newestShipBest = keeper.newestShipBest;
+        live.newestShipType = keeper.newestShipType;
+        live.newestShipLayout = keeper.newestShipLayout;
+        AchievementTracker::Tracker.gameFlags = gameFlags;
+    }
+};
 
 // The event standing in for a reward the ship could not take, leading on to
 // `next`; null (logged) when the data lacks it.
@@ -268,9 +332,11 @@ bool WorldManager::LoadGame(const std::string &fileName)
     const int fd = FileHelper::readBinaryFile(fileName);
     if (fd == -1) return false;
     SoundControl::Sounds.ignoreSounds = true;
-    auto fail = [this, fd]() {
+    const OutsideState before = OutsideState::Keep();
+    auto fail = [this, fd, &before]() {
         FileHelper::closeBinaryFile(fd);
         DiscardRun(*this);
+        before.Restore();
         SoundControl::Sounds.ignoreSounds = false;
         return false;
     };

@@ -11,6 +11,7 @@
 #include "Utilities/SoundControl.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -156,6 +157,13 @@ void CloneSystem::Save(int file)
 void CloneSystem::Load(int file)
 {
     fTimeToClone = FileHelper::readFloat(file);
-    fTimeGoal = FileHelper::readFloat(file);
+    const float goal = FileHelper::readFloat(file);
     fDeathTime = FileHelper::readFloat(file);
+    // The goal is always one of the bay's clone times.
+    const float longest = *std::max_element(std::begin(CLONE_TIME), std::end(CLONE_TIME));
+    if (!FileHelper::fileDamaged() && !(goal > 0.0f && goal <= longest)) {
+        FileHelper::noteDamage("Damaged file: clone bay's goal of " + std::to_string(goal) + " s\n");
+        return;
+    }
+    fTimeGoal = goal;
 }

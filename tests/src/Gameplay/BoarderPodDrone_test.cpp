@@ -12,12 +12,14 @@
 #include "Ship/CrewMember.h"
 #include "Ship/ShipGraph.h"
 #include "Ship/ShipManager.h"
+#include "Utilities/FileHelper.h"
 #include "Utilities/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -371,16 +373,23 @@ TEST_F(BoardingPods, ADeliveredPodRoundTripsAndItsSlotIsChecked)
 
     // The carrier is taken off the ship so that its slot is free again.
     boarder->EmptySlot();
+    const int fullHealth = static_cast<int>(boarder->health.second);
     struct Case {
         const char *name;
         int room;  // -1: as saved
         int slotId;
         bool placed;
+        int health = -2;  // -2: as saved
+        bool damaged = false;
     } cases[] = {
         {"as saved", -1, -1, true},
         {"room past the list", 99, 0, false},
         {"negative room", -5, 0, false},
         {"slot past the room", -1, 40, false},
+        // Health is written whole, 0 for a dead boarder and at most full.
+        {"health past full", -1, -1, false, fullHealth + 1, true},
+        {"negative health", -1, -1, false, -1, true},
+        {"the largest health", -1, -1, false, 0x7FFFFFFF, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,6 +399,7 @@ TEST_F(BoardingPods, ADeliveredPodRoundTripsAndItsSlotIsChecked)
         };
         if (c.room != -1) put(8, c.room);
         if (c.slotId != -1) put(4, c.slotId);
+        if (c.health != -2) put(20, c.health);
 
         logged.clear();
         pods.push_back(std::make_unique<BoarderPodDrone>(0, Globals::GetNextSpaceId(), &bp));
@@ -401,10 +411,19 @@ TEST_F(BoardingPods, ADeliveredPodRoundTripsAndItsSlotIsChecked)
         copy.SetDeployed(true);
         copy.SetPowered(true);
         copy.SetInstantPowered();
-        drone_kinds::Load(bytes, [&](int f) { copy.LoadState(f); });
+        {
+            std::ofstream out("pod.sav", std::ios::binary);
+            out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        const int file = FileHelper::readBinaryFile("pod.sav");
+        ASSERT_GE(file, 0);
+        copy.LoadState(file);
+        EXPECT_EQ(FileHelper::fileDamaged(), c.damaged);
+        FileHelper::closeBinaryFile(file);
         CrewDrone *again = copy.boarderDrone;
         EXPECT_TRUE(copy.bDeliveredDrone);
         EXPECT_EQ(again->GetDeployed(), c.placed);
+        if (c.damaged) continue;
         if (!c.placed) {
             EXPECT_EQ(logged.size(), 1u);
             // Its boarder lost, the pod counts as destroyed.

@@ -337,22 +337,131 @@ TEST_F(ProfileTest, TheTutorialWritesNothing)
     EXPECT_FALSE(Keeper().bSavedScore);
 }
 
-// A file of an unknown version is kept aside and the fresh profile used.
-TEST_F(ProfileTest, UnknownVersionsAreKeptAsideAndGiveTheFreshProfile)
+// A file of a version outside the known ones is read as the newest reader
+// reads it and kept; only one whose read fails is set aside, and what it
+// gave before failing is dropped for the fresh profile.
+TEST_F(ProfileTest, UnknownVersionsAreReadAndSetAsideOnlyWhenTheReadFails)
 {
-    for (int version : {0, -3, 10, 0x7fffffff}) {
-        SCOPED_TRACE(version);
-        std::string error;
-        ASSERT_TRUE(progress_world::Reset(&error)) << error;
+    MakeRich();
+    Keeper().Save(false);
+    const std::vector<uint8_t> rich = Profile();
+    // The fields of the readers for versions below 6: no opened list, no
+    // layout C, no extra content flag.
+    auto older = [](int version) {
         Bytes b;
-        b.Int(version).Int(1).Int(1).Int(1).Int(1);
-        WriteFile(UserFile("vx_prof.sav"), b.data);
+        b.Int(version).Int(0);
+        for (int ship = 0; ship < 12; ship++) b.Int(ship == 3 ? 1 : 0);
+        b.Int(0).Int(0);
+        for (int i = 0; i < 8; i++) b.Int(i);
+        b.Int(3).Int(0);
+        for (int i = 0; i < 5; i++) b.Int(0).Str("").Str("").Int(1);
+        return b.data;
+    };
+    auto newer = [&rich](int version) {
+        std::vector<uint8_t> bytes = rich;
+        Bytes head;
+        head.Int(version);
+        std::copy(head.data.begin(), head.data.end(), bytes.begin());
+        return bytes;
+    };
+    const struct {
+        int version;
+        std::vector<uint8_t> file;
+        int games;  // read; -1: set aside
+    } rows[] = {
+        {0, older(0), 3},
+        {-3, older(-3), 3},
+        {10, newer(10), 7},
+        {0x7fffffff, newer(0x7fffffff), 7},
+        {10, Bytes().Int(10).Int(1).Int(1).Int(1).Int(1).data, -1},
+        {0, Bytes().Int(0).Int(0).Int(1).data, -1},
+        {-3, std::vector<uint8_t>(rich.begin(), rich.begin() + 200), -1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << "version " << row.version << " size " << row.file.size());
+        progress_world::Clean();
+        WriteFile(UserFile("vx_prof.sav"), row.file);
         Keeper().OnInit();
-        EXPECT_EQ(ReadFile(UserFile("vx_prof.bad.sav")), b.data);
-        EXPECT_TRUE(progress_world::Logged("vx_prof.bad.sav"));
-        EXPECT_FALSE(Keeper().unlocked[1][0]);
         EXPECT_EQ(Profile().at(0), 9);
+        if (row.games >= 0) {
+            EXPECT_FALSE(fs::exists(UserFile("vx_prof.bad.sav")));
+            EXPECT_EQ(Keeper().gamesPlayed, row.games);
+            EXPECT_EQ(Keeper().unlocked[3][0], row.games == 3);
+        } else {
+            EXPECT_EQ(ReadFile(UserFile("vx_prof.bad.sav")), row.file);
+            EXPECT_TRUE(progress_world::Logged("vx_prof.bad.sav"));
+            EXPECT_FALSE(Keeper().unlocked[1][0]);
+            EXPECT_EQ(Keeper().gamesPlayed, 0);
+            EXPECT_TRUE(Keeper().topScores.empty());
+        }
     }
+}
+
+// A profile that exists but was not read, or could not be set aside before
+// its rewrite, is never written over while the game runs; the session still
+// records its run for its own screens.
+TEST_F(ProfileTest, AProfileNotReadOrNotSetAsideIsNeverWrittenOver)
+{
+    // The statistics screen's images and fonts loaded once, while files can
+    // still be opened.
+    Keeper().OnInit();
+    MakeRich();
+    Keeper().Save(false);
+    const std::vector<uint8_t> rich = Profile();
+    const std::vector<uint8_t> cut(rich.begin(), rich.begin() + std::ptrdiff_t(rich.size() - 10));
+    const struct {
+        const char *what;
+        const char *name;
+        std::vector<uint8_t> file;
+        bool noFiles;   // the open fails: no descriptors left
+        bool tinyFiles; // the set-aside copy fails: no file may grow
+    } rows[] = {
+        {"unopenable profile", "vx_prof.sav", rich, true, false},
+        {"unopenable temporary name", "vx_prof.new.sav", rich, true, false},
+        {"unopenable old name", "prof.sav", rich, true, false},
+        {"damaged, no copy possible", "vx_prof.sav", cut, false, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        progress_world::Clean();
+        WriteFile(UserFile(row.name), row.file);
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            ResourceLimit noFiles(RLIMIT_NOFILE, row.noFiles ? 0 : 1024);
+            ResourceLimit tiny(RLIMIT_FSIZE, row.tinyFiles ? 16 : RLIM_INFINITY);
+            Keeper().OnInit();
+        }
+        std::signal(SIGXFSZ, SIG_DFL);
+        EXPECT_FALSE(fs::exists(UserFile("vx_prof.bad.sav")));
+        // A run finished, a ship unlocked, the quit's save: none reaches the
+        // disk.
+        Keeper().currentScore = Score("Late", "PLAYER_SHIP_HARD", 0, 4, false, 1, false);
+        Keeper().stats[STAT_SCRAP].current = 400;
+        Keeper().Save(true);
+        ASSERT_EQ(Keeper().topScores.size(), row.noFiles ? 1u : 4u);
+        Keeper().UnlockShip(5, 0, true, false);
+        Keeper().Save(false);
+        EXPECT_EQ(ReadFile(UserFile(row.name)), row.file);
+        for (const char *other : {"vx_prof.sav", "vx_prof.new.sav", "prof.sav"}) {
+            if (std::string(other) != row.name) EXPECT_FALSE(fs::exists(UserFile(other))) << other;
+        }
+    }
+}
+
+// Each damaged profile set aside takes the next free name: the earlier
+// copies stay.
+TEST_F(ProfileTest, SetAsideCopiesKeepTheEarlierOnes)
+{
+    std::vector<std::vector<uint8_t>> files;
+    for (int i = 0; i < 3; i++) files.push_back(Bytes().Int(9).Int(i).Int(5).data);
+    for (const std::vector<uint8_t> &file : files) {
+        WriteFile(UserFile("vx_prof.sav"), file);
+        Keeper().OnInit();
+    }
+    EXPECT_EQ(ReadFile(UserFile("vx_prof.bad.sav")), files[0]);
+    EXPECT_EQ(ReadFile(UserFile("vx_prof.bad.2.sav")), files[1]);
+    EXPECT_EQ(ReadFile(UserFile("vx_prof.bad.3.sav")), files[2]);
+    EXPECT_FALSE(fs::exists(UserFile("vx_prof.bad.4.sav")));
 }
 
 // Every cut of a rich file and of old-version files: no crash, only whole

@@ -723,6 +723,10 @@ protected:
 TEST_F(WeaponRecord, MidVolleyWithQueuedShotsRoundTrips)
 {
     WeaponBlueprint bp = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 3);
+    // A boost to hold a level of.
+    bp.boostPower.type = BOOST_DAMAGE;
+    bp.boostPower.amount = 1.0f;
+    bp.boostPower.count = 2;
     ProjectileFactory w(&bp, 0);
     Charge(w);
     w.Fire({Pointf(10.7f, -20.6f), Pointf(30.2f, 40.9f), Pointf(50.0f, 60.0f)}, 1);
@@ -852,6 +856,51 @@ TEST_F(WeaponRecord, DamagedRecordsFailTheLoad)
     ProjectileFactory loaded(&bp, 0);
     EXPECT_FALSE(Read(loaded));
     EXPECT_TRUE(FileHelper::fileDamaged());
+}
+
+// The boost and charge levels a record may hold are those play reaches: the
+// boost's cap (one above its count for a damage boost) and the weapon's
+// charge levels (one for a weapon without).  Beyond them the record is
+// damage, not a weapon that aims billions of points.
+TEST_F(WeaponRecord, BoostAndChargeBeyondPlayAreDamage)
+{
+    WeaponBlueprint boosted = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 1);
+    boosted.boostPower.type = BOOST_DAMAGE;
+    boosted.boostPower.amount = 1.0f;
+    boosted.boostPower.count = 3;
+    WeaponBlueprint charged = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 1);
+    charged.chargeLevels = 3;
+    const size_t boostAt = 16, chargeAt = 20;
+    const struct {
+        const WeaponBlueprint *bp;
+        int boost, charge;
+        bool ok;
+    } cases[] = {
+        {&boosted, 4, 1, true},          {&boosted, 5, 0, false},       {&boosted, -1, 0, false},
+        {&boosted, 0x7FFFFFFF, 0, false}, {&boosted, 0, 2, false},       {&boosted, 0, 2000000000, false},
+        {&boosted, 0, -1, false},        {&charged, 0, 3, true},        {&charged, 0, 4, false},
+        {&charged, 1, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.boost << " " << c.charge);
+        ProjectileFactory w(c.bp, 0);
+        Write(w);
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        for (int k = 0; k < 4; ++k) {
+            bytes[boostAt + k] = static_cast<char>((static_cast<unsigned>(c.boost) >> (8 * k)) & 0xFF);
+            bytes[chargeAt + k] = static_cast<char>((static_cast<unsigned>(c.charge) >> (8 * k)) & 0xFF);
+        }
+        std::ofstream(path, std::ios::binary) << bytes;
+        ProjectileFactory loaded(c.bp, 0);
+        EXPECT_EQ(Read(loaded), c.ok);
+        EXPECT_EQ(FileHelper::fileDamaged(), !c.ok);
+        if (c.ok) {
+            EXPECT_EQ(loaded.boostLevel, c.boost);
+            EXPECT_EQ(loaded.chargeLevel, c.charge);
+        }
+    }
 }
 
 }  // namespace

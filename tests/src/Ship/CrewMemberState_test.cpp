@@ -154,6 +154,40 @@ TEST_F(CrewMemberStateTest, OldFilesLackSkillsAndTeleport)
     EXPECT_FALSE(loaded.anim->Teleporting());
 }
 
+// A mind boost other than the mind system's, a death count that cannot
+// grow, or a death number past the count: damage, with nothing of it taken.
+TEST_F(CrewMemberStateTest, NumbersPlayCannotReachAreDamage)
+{
+    const struct {
+        int boost, number, count;
+        bool ok;
+    } cases[] = {
+        {30, 9, 9, true},   {0, -1, 0, true},          {31, 4, 9, false},        {-15, 4, 9, false},
+        {0, -2, 9, false},  {0, 10, 9, false},         {0, 4, -1, false},        {0, 4, 0x7FFFFFFF, false},
+        {0x7FFFFFFF, 4, 9, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.boost << " " << c.number << " " << c.count);
+        Owned<Plain> saved(0);
+        Fill(*saved.member);
+        saved.member->healthBoost = c.boost;
+        saved.member->iDeathNumber = c.number;
+        CrewMember::iDeathCount = c.count;
+        Save(*saved.member);
+        CrewMember::iDeathCount = 3;
+
+        Owned<Plain> loaded(0);
+        Settings::settings.loadingSaveVersion = 9;
+        const int fd = FileHelper::readBinaryFile("crew.sav");
+        loaded.member->LoadState(fd);
+        EXPECT_EQ(FileHelper::fileDamaged(), !c.ok);
+        FileHelper::closeBinaryFile(fd);
+        EXPECT_EQ(CrewMember::iDeathCount, c.ok ? c.count : 3);
+        EXPECT_EQ(loaded.member->healthBoost, c.ok ? c.boost : 0);
+        EXPECT_EQ(loaded.member->iDeathNumber, c.ok ? c.number : -1);
+    }
+}
+
 TEST_F(CrewMemberStateTest, CrystalAppendsChargeNeedAndClonedFlag)
 {
     Owned<CrystalAlien> saved(1, "crystal");

@@ -52,6 +52,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1016,6 +1017,86 @@ TEST_F(RunSaveTest, DamagedFilesAreRefusedAndKept)
     StartRun();
     EXPECT_TRUE(world->bStartedGame);
     EXPECT_TRUE(Load(whole));
+}
+
+// A file refused at any block leaves the header's switches,
+// the score keeper and the run's flags as they were: the profile a quit
+// then writes, recording the run as finished, is the one it would have
+// written without the load.
+TEST_F(RunSaveTest, RefusedFileChangesNothingAProfileSaveWouldKeep)
+{
+    Settings::SetDlcEnabled(true);
+    Settings::settings.difficulty = 2;
+    StartRun();
+    Fight(60);
+    MidEvent();
+    ScoreKeeper &keeper = ScoreKeeper::Keeper;
+    keeper.stats[STAT_DEFEATED].current = 40;
+    keeper.stats[STAT_SCRAP].current = 900;
+    keeper.currentScore.victory = true;
+    const Layout layout = BlockLayout();
+
+    // The state at the title of a program that has played no run yet.
+    world->OnCleanup();
+    world = std::make_unique<WorldManager>();
+    world->OnInit();
+    gui = world->CreateCommandGui();
+    ScoreKeeper::Keeper = ScoreKeeper();
+    AchievementTracker::Tracker.gameFlags = {{"before_the_load", 1}};
+    Settings::SetDlcEnabled(false);
+    Settings::settings.difficulty = 0;
+    ship_fixtures::SeedRandom(false, 5);
+    auto profile = [] {
+        ScoreKeeper::Keeper.Save(true);
+        ScoreKeeper::Keeper.bSavedScore = false;
+        return ReadFile(FileHelper::getUserFolder() + ScoreKeeper::PROFILE_FILE);
+    };
+    const ScoreKeeper fresh = ScoreKeeper::Keeper;
+    const Bytes untouched = profile();
+    ScoreKeeper::Keeper = fresh;
+
+    for (size_t block = 0; block + 1 < layout.starts.size(); ++block) {
+        for (size_t cut : {layout.starts[block], layout.starts[block + 1] - 1}) {
+            SCOPED_TRACE(cut);
+            ASSERT_FALSE(Load(Bytes(layout.bytes.begin(), layout.bytes.begin() + std::ptrdiff_t(cut))));
+            EXPECT_FALSE(Settings::GetDlcEnabled());
+            EXPECT_EQ(Settings::settings.difficulty, 0);
+            EXPECT_FALSE(Globals::RNG.GetUseSysRand());
+            EXPECT_EQ(AchievementTracker::Tracker.gameFlags, (std::map<std::string, int32_t>{{"before_the_load", 1}}));
+            EXPECT_EQ(ScoreKeeper::Keeper.currentScore.blueprint, "");
+            EXPECT_FALSE(ScoreKeeper::Keeper.currentScore.victory);
+            EXPECT_EQ(profile(), untouched);
+            ScoreKeeper::Keeper = fresh;
+        }
+    }
+}
+
+// Counters of a run whose score no int can hold are damage: the score block
+// refuses them.
+TEST_F(RunSaveTest, RunCountersBeyondAnyScoreAreRefused)
+{
+    StartRun();
+    const Layout layout = BlockLayout();
+    const size_t counters = layout.starts[3] + 4;
+    const struct {
+        int slot;
+        int value;
+        bool loads;
+    } cases[] = {
+        {STAT_DEFEATED, 5000, true},       {STAT_SCRAP, 1000000, true},        {STAT_DEFEATED, -1, false},
+        {STAT_EXPLORED, -5, false},        {STAT_SCRAP, 0x7FFFFFFF, false},    {STAT_DEFEATED, 100000000, false},
+        {STAT_CREW, -1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.slot) + " = " + std::to_string(c.value));
+        Bytes bytes = layout.bytes;
+        PutInt(bytes, counters + 4 * size_t(c.slot), c.value);
+        EXPECT_EQ(Load(bytes), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(ScoreKeeper::Keeper.stats[c.slot].current, c.value);
+            EXPECT_GT(ScoreKeeper::Keeper.CalculateScore(), 0);
+        }
+    }
 }
 
 TEST_F(RunSaveTest, MissingFileChangesNothingButTheDialog)

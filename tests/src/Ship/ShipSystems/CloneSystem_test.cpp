@@ -225,4 +225,32 @@ TEST_F(CloneBay, RecordHoldsTheTimesInThousandths)
     EXPECT_FLOAT_EQ(loaded.GetDeathProgress(), 1.25f / 3.0f);
 }
 
+// The goal a record holds is one of the bay's clone times; a goal of
+// nothing, below it or past the longest is damage and leaves the bay's own.
+TEST_F(CloneBay, GoalsPlayCannotReachAreDamage)
+{
+    RecordFile file("clone_goal.bin");
+    const struct {
+        int goal;  // thousandths of a second
+        bool ok;
+    } cases[] = {{12000, true}, {3000, true}, {7000, true}, {0, false}, {-5000, false}, {12001, false},
+                 {0x7FFFFFFF, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.goal);
+        file.Write([&](int f) {
+            FileHelper::writeInt(f, 1000);
+            FileHelper::writeInt(f, c.goal);
+            FileHelper::writeInt(f, -1000);
+        });
+        CloneSystem loaded(SYSTEM_CLONEBAY, 1, 0, 3);
+        bool damaged = false;
+        file.Read([&](int f) {
+            loaded.Load(f);
+            damaged = FileHelper::fileDamaged();
+        });
+        EXPECT_EQ(damaged, !c.ok);
+        EXPECT_FLOAT_EQ(loaded.fTimeGoal, c.ok ? float(c.goal) / 1000.0f : 12.0f);
+    }
+}
+
 }  // namespace

@@ -93,24 +93,89 @@ bool create_folders(const char *path)
     return true;
 }
 
+// Clears the temporary name of what no save leaves there: a FIFO, a
+// socket, a device node, a symbolic link or a folder, any of which would
+// hold the open forever or fail it for every later save.  A folder with
+// contents is moved aside to "path~N" rather than emptied.  True when the
+// name may be tried again.
+bool clear_temp_name(const char *temp_path)
+{
+    struct stat st;
+    if (lstat(temp_path, &st) != 0) {
+        return errno == ENOENT;
+    }
+    if (S_ISREG(st.st_mode)) {
+        return true;  // replaced meanwhile by a concurrent save's file
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return unlink(temp_path) == 0 || errno == ENOENT;
+    }
+    if (rmdir(temp_path) == 0) {
+        return true;
+    }
+    if (errno != ENOTEMPTY && errno != EEXIST) {
+        return false;
+    }
+    char aside[PATH_BUFSIZE];
+    for (int n = 1; n < 100; n++) {
+        if (!strformat_check(aside, sizeof(aside), "%s%d", temp_path, n)) {
+            return false;
+        }
+        if (lstat(aside, &st) != 0 && errno == ENOENT) {
+            return std::rename(temp_path, aside) == 0;
+        }
+    }
+    return false;
+}
+
 // Opens "path~" for this save alone: the file is locked, then checked to be
 // still the one the name holds, because a concurrent save of the same file
 // may have renamed it into place while we waited for the lock.  Answers the
-// descriptor, emptied, or -1 with the error recorded.
+// descriptor, emptied, or -1 with the error recorded.  As a load does, the
+// open never waits on a FIFO and takes only a regular file.
 int open_temp_locked(const char *temp_path)
 {
+    // Each obstacle cleared costs one more try; a name that keeps filling
+    // with them fails the save.
+    int clears_left = 8;
     for (;;) {
-        const int fd = open(temp_path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = open(temp_path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
+            const int error = errno;
+            // A FIFO with no reader, a folder, a symbolic link.
+            const bool obstacle = error == ENXIO || error == EISDIR || error == ELOOP;
+            if (obstacle && clears_left-- > 0 && clear_temp_name(temp_path)) {
+                continue;
+            }
+            posix_set_error(obstacle ? SYSERR_FILE_WRONG_TYPE : 0, obstacle ? 0 : error);
+            return -1;
+        }
+        struct stat held, named;
+        if (fstat(fd, &held) != 0) {
             posix_set_error(0, errno);
+            close(fd);
+            return -1;
+        }
+        if (!S_ISREG(held.st_mode)) {
+            close(fd);
+            if (clears_left-- > 0 && clear_temp_name(temp_path)) {
+                continue;
+            }
+            posix_set_error(SYSERR_FILE_WRONG_TYPE, 0);
+            return -1;
+        }
+        // A regular file: writes go on as usual, waiting when they must.
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            posix_set_error(0, errno);
+            close(fd);
             return -1;
         }
         int lock_result;
         do {
             lock_result = flock(fd, LOCK_EX);
         } while (lock_result != 0 && errno == EINTR);
-        struct stat held, named;
-        if (lock_result != 0 || fstat(fd, &held) != 0) {
+        if (lock_result != 0) {
             posix_set_error(0, errno);
             close(fd);
             return -1;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -418,6 +419,67 @@ TEST_F(SysUserDataTest, LoadRefusesAFifoWithoutBlocking)
     ASSERT_EQ(mkfifo((folder_ / "settings.ini").c_str(), 0666), 0);
     std::string contents;
     EXPECT_FALSE(load_data("settings.ini", &contents));
+}
+
+// Whatever stands at the temporary name that no save leaves there, the
+// save neither waits nor fails: the thing is cleared (a folder with
+// contents moved aside whole) and the save and the next one go through.
+TEST_F(SysUserDataTest, SaveClearsWhatBlocksItsTemporaryName)
+{
+    const fs::path temp = folder_ / "settings.ini~";
+    const struct {
+        const char *what;
+        void (*make)(const fs::path &);
+    } cases[] = {
+        {"a FIFO no one reads", [](const fs::path &p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); }},
+        {"an empty folder", [](const fs::path &p) { fs::create_directory(p); }},
+        {"a folder with a file", [](const fs::path &p) {
+             fs::create_directory(p);
+             std::ofstream(p / "kept.txt") << "kept";
+         }},
+        {"a link to a file elsewhere", [](const fs::path &p) {
+             std::ofstream(p.string() + ".target") << "untouched";
+             fs::create_symlink(p.string() + ".target", p);
+         }},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        write_file(folder_ / "settings.ini", "old");
+        c.make(temp);
+        const std::string contents = "new " + std::to_string(n++);
+        ASSERT_EQ(save_data("settings.ini", contents), 1);
+        EXPECT_EQ(read_file(folder_ / "settings.ini"), contents);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder_ / "settings.ini")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+        ASSERT_EQ(save_data("settings.ini", contents + " again"), 1);
+        EXPECT_EQ(read_file(folder_ / "settings.ini"), contents + " again");
+    }
+    // What was moved aside or pointed to is still there.
+    EXPECT_EQ(read_file(folder_ / "settings.ini~.target"), "untouched");
+    fs::remove_all(folder_);
+    fs::create_directories(temp);
+    std::ofstream(temp / "kept.txt") << "kept";
+    ASSERT_EQ(save_data("settings.ini", "x"), 1);
+    EXPECT_EQ(read_file(folder_ / "settings.ini~1" / "kept.txt"), "kept");
+}
+
+// A FIFO with a reader at the temporary name would take the save's bytes
+// into the pipe; the save writes a real file instead.
+TEST_F(SysUserDataTest, SaveWritesAFileWhereAReadFifoStood)
+{
+    fs::create_directories(folder_);
+    const fs::path temp = folder_ / "continue.sav~";
+    ASSERT_EQ(mkfifo(temp.c_str(), 0666), 0);
+    const int reader = open(temp.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(save_data("continue.sav", "game"), 1);
+    EXPECT_EQ(read_file(folder_ / "continue.sav"), "game");
+    char byte;
+    EXPECT_LE(read(reader, &byte, 1), 0);
+    close(reader);
 }
 
 // ---- Override path and path lengths ----
