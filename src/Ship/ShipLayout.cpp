@@ -185,7 +185,7 @@ bool ReadGibs(const rapidxml::xml_node<char> *explosion, const std::string &file
 bool ReadLayoutXml(char *text, const std::string &fileName, XmlLayout &out)
 {
     rapidxml::xml_document<char> doc;
-    doc.parse<0>(text);
+    ParseDataDocument(doc, text, fileName);
     const Node *root = GetDataDocumentRoot(doc, fileName);
     if (!root) return false;
 
