@@ -64,16 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const std::vector<std::string> lines = freetype::breakLines(text, width, rule, advance);
     require(!lines.empty());
-    std::string joined;
-    for (const std::string &line : lines) {
-        require(plain_line_feeds(line).find('\n') == std::string::npos);
-        joined += line;
+    // Each line is decoded on its own, as it starts where a character does: joined
+    // lines could make a sequence of their own (C0 | 8A reads as a line feed).
+    std::string kept;
+    std::string rebuilt;
+    for (size_t i = 0; i < lines.size(); i++) {
+        require(plain_line_feeds(lines[i]).find('\n') == std::string::npos);
+        kept += without_breaks(lines[i]);
+        rebuilt += (i ? "\n" : "") + lines[i];
     }
-    require(without_breaks(joined) == without_breaks(shown));
-    if (width <= 0.0f) {
-        std::string rebuilt;
-        for (size_t i = 0; i < lines.size(); i++) rebuilt += (i ? "\n" : "") + lines[i];
-        require(rebuilt == plain_line_feeds(shown));
-    }
+    require(kept == without_breaks(shown));
+    if (width <= 0.0f) require(rebuilt == plain_line_feeds(shown));
     return 0;
 }
