@@ -30,6 +30,10 @@ if(ZARVEL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "The fuzz build needs clang")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # A fuzzer keeps only inputs that end the process: undefined behaviour must halt
+  # it, as in the debug build, or the report scrolls by and the input is lost.
+  # Leak detection stays on (ASan's default, and libFuzzer's -detect_leaks=1).
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 endif()

@@ -217,7 +217,7 @@ void AchievementTracker::LoadAchievementDescriptions()
     char *start = text.data();
     if (std::strncmp(start, "\xEF\xBB\xBF", 3) == 0) start += 3;
     rapidxml::xml_document<char> doc;
-    doc.parse<rapidxml::parse_default>(start);
+    ParseDataDocument(doc, start, DOCUMENT);
     const Node *root = GetDataDocumentRoot(doc, DOCUMENT);
     if (!root) return;
 

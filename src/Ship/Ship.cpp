@@ -75,6 +75,7 @@ bool Ship::Import(const std::string &layoutName)
         return false;
     }
     const ShipLayout::TextLayout layout = ShipLayout::ReadLayoutText(text.get(), path);
+    if (!ShipLayout::CheckLayout(layout, text.get(), path)) return false;
     for (const ShipLayout::RoomEntry &r : layout.rooms)
         vRoomList.push_back(new Room(iShipId, r.x, r.y, r.w, r.h, r.id));
     for (const ShipLayout::DoorEntry &d : layout.doors) {

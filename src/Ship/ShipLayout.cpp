@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string>
 
 namespace ShipLayout {
 
@@ -27,6 +28,12 @@ bool RoomFits(const RoomEntry &room)
     return fits(room.x, room.w) && fits(room.y, room.h);
 }
 
+// A door's corner lies on a grid line: 0 to 40 in both directions.
+bool DoorFits(long long x, long long y)
+{
+    return x >= 0 && x <= GRID_LIMIT && y >= 0 && y <= GRID_LIMIT;
+}
+
 }  // namespace
 
 TextLayout ReadLayoutText(std::string_view text, const std::string &fileName)
@@ -34,8 +41,11 @@ TextLayout ReadLayoutText(std::string_view text, const std::string &fileName)
     TextLayout layout;
     std::istringstream in{std::string(text)};
     char line[LINE_BUFFER];
-    int offsetX = 0;
-    int offsetY = 0;
+    // Offsets add up over the file, each operand an int: 64 bits hold any
+    // sum a file could spell, and the positions are range-checked before
+    // they go back to int.
+    long long offsetX = 0;
+    long long offsetY = 0;
 
     while (in.getline(line, LINE_BUFFER)) {
         // The line end is CR LF: the CR is the last character kept.
@@ -54,8 +64,10 @@ TextLayout ReadLayoutText(std::string_view text, const std::string &fileName)
         } else if (keyword == "ROOM") {
             RoomEntry room;
             if (!(in >> room.id >> room.x >> room.y >> room.w >> room.h)) break;
-            room.x += offsetX;
-            room.y += offsetY;
+            const long long x = room.x + offsetX;
+            const long long y = room.y + offsetY;
+            room.x = x >= 0 && x <= GRID_LIMIT ? static_cast<int>(x) : -1;
+            room.y = y >= 0 && y <= GRID_LIMIT ? static_cast<int>(y) : -1;
             // Rooms index the fire and square grids by position: one outside
             // them ends the file like an unreadable line.
             if (!RoomFits(room)) {
@@ -73,9 +85,17 @@ TextLayout ReadLayoutText(std::string_view text, const std::string &fileName)
             in >> vertical;
             // A flag other than 0 or 1 still reads as vertical, then ends the file.
             door.vertical = vertical;
-            door.x += offsetX;
-            door.y += offsetY;
             if (!in && !vertical) break;
+            const long long x = door.x + offsetX;
+            const long long y = door.y + offsetY;
+            // The door's corner becomes pixels and a place on the grid lines:
+            // one off the grid ends the file as a room off it does.
+            if (!DoorFits(x, y)) {
+                zarvel_log("Error: a door of %s lies outside the ship grid\n", fileName.c_str());
+                break;
+            }
+            door.x = static_cast<int>(x);
+            door.y = static_cast<int>(y);
             layout.doors.push_back(door);
             if (!in) break;
         } else if (keyword == "VERTICAL") {
@@ -92,6 +112,78 @@ TextLayout ReadLayoutText(std::string_view text, const std::string &fileName)
         if (!in.getline(line, LINE_BUFFER)) break;
     }
     return layout;
+}
+
+bool CheckLayout(const TextLayout &layout, std::string_view text, const std::string &fileName)
+{
+    const int count = static_cast<int>(layout.rooms.size());
+    // The ship finds a room by its place in the list: ids out of order,
+    // doubled or missing would make id and place name different rooms.
+    for (int i = 0; i < count; ++i) {
+        if (layout.rooms[static_cast<size_t>(i)].id != i) {
+            zarvel_log("Error: %s lists room %d where room %d belongs: rooms must be listed in id order 0, 1, 2, ...\n",
+                       fileName.c_str(), layout.rooms[static_cast<size_t>(i)].id, i);
+            return false;
+        }
+    }
+    if (count == 0) {
+        const bool lfOnly = text.find('\n') != std::string_view::npos && text.find("\r\n") == std::string_view::npos;
+        zarvel_log("Error: %s has no rooms%s\n", fileName.c_str(),
+                   lfOnly ? " (its lines end with LF alone, and keywords are read from CR LF lines)" : "");
+        return true;
+    }
+
+    // The rest the ship can work with: each fault gets one line, for its first case.
+    auto roomAt = [&](int column, int row) {
+        for (const RoomEntry &r : layout.rooms) {
+            if (column >= r.x && column < r.x + r.w && row >= r.y && row < r.y + r.h) return r.id;
+        }
+        return -1;
+    };
+    for (int i = 0; i < count; ++i) {
+        const RoomEntry &a = layout.rooms[static_cast<size_t>(i)];
+        for (int j = i + 1; j < count; ++j) {
+            const RoomEntry &b = layout.rooms[static_cast<size_t>(j)];
+            if (a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h) {
+                zarvel_log("Error: rooms %d and %d of %s overlap\n", a.id, b.id, fileName.c_str());
+                i = count;
+                break;
+            }
+        }
+    }
+    bool unknownRoom = false, selfDoor = false, offWall = false;
+    int innerDoors = 0;
+    for (const DoorEntry &d : layout.doors) {
+        const bool airlock = d.room2 == -1;
+        innerDoors += airlock ? 0 : 1;
+        const int missing = d.room1 < 0 || d.room1 >= count ? d.room1 : (!airlock && (d.room2 < 0 || d.room2 >= count)) ? d.room2 : -2;
+        if (missing != -2) {
+            if (!unknownRoom)
+                zarvel_log("Error: the door at (%d, %d) of %s names room %d, which the ship does not have\n", d.x, d.y,
+                           fileName.c_str(), missing);
+            unknownRoom = true;
+            continue;
+        }
+        if (d.room1 == d.room2) {
+            if (!selfDoor)
+                zarvel_log("Error: the door at (%d, %d) of %s joins room %d to itself\n", d.x, d.y, fileName.c_str(),
+                           d.room1);
+            selfDoor = true;
+            continue;
+        }
+        // The squares on either side of the door's wall segment.
+        const int before = d.vertical ? roomAt(d.x - 1, d.y) : roomAt(d.x, d.y - 1);
+        const int after = roomAt(d.x, d.y);
+        const bool onWall = airlock ? (before == d.room1) != (after == d.room1)
+                                    : (before == d.room1 && after == d.room2) || (before == d.room2 && after == d.room1);
+        if (!onWall && !offWall) {
+            zarvel_log("Error: the door at (%d, %d) of %s is not on a wall of room %d%s\n", d.x, d.y, fileName.c_str(),
+                       d.room1, airlock ? "" : (" shared with room " + std::to_string(d.room2)).c_str());
+            offWall = true;
+        }
+    }
+    if (count > 1 && innerDoors == 0) zarvel_log("Error: %s has no doors between its rooms\n", fileName.c_str());
+    return true;
 }
 
 int LeadingInt(const char *value)
@@ -185,7 +277,7 @@ bool ReadGibs(const rapidxml::xml_node<char> *explosion, const std::string &file
 bool ReadLayoutXml(char *text, const std::string &fileName, XmlLayout &out)
 {
     rapidxml::xml_document<char> doc;
-    doc.parse<0>(text);
+    ParseDataDocument(doc, text, fileName);
     const Node *root = GetDataDocumentRoot(doc, fileName);
     if (!root) return false;
 

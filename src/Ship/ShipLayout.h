@@ -46,6 +46,13 @@ struct TextLayout {
 // what was read until then stays.  `fileName` only names the file in the log.
 TextLayout ReadLayoutText(std::string_view text, const std::string &fileName);
 
+// Tells in the log, naming the file, what in a read layout does not fit
+// together: overlapping rooms, doors naming rooms the ship lacks, joining a
+// room to itself or off the wall they name, rooms without doors, no rooms at
+// all.  The ship still works with those.  False (also logged) when the rooms
+// are not listed in id order, as the ship numbers them by place.
+bool CheckLayout(const TextLayout &layout, std::string_view text, const std::string &fileName);
+
 // One piece of the broken hull: spin, speed and direction ranges and its
 // offset from the hull image corner.
 struct GibEntry {

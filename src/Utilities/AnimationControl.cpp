@@ -88,7 +88,7 @@ void AnimationControl::ReadAnimations(const std::string &text, const std::string
     std::vector<char> buffer(prepared.begin(), prepared.end());
     buffer.push_back('\0');
     rapidxml::xml_document<char> doc;
-    doc.parse<rapidxml::parse_default>(buffer.data());
+    ParseDataDocument(doc, buffer.data(), fileName);
     const Node *root = GetDataDocumentRoot(doc, fileName);
     if (!root) return;
 

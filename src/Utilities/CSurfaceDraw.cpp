@@ -5,6 +5,7 @@
 #include <quarn/graphics.h>
 #include <quarn/texture.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -76,6 +77,13 @@ void EndPrimitive()
                    int(verticesForRender.size()));
     verticesForRender.clear();
 }
+
+// A ring segment of 37 outer/inner pairs 10 degrees apart closes the ring.
+constexpr int MAX_RING_PAIRS = 37;
+// The longest shield arc drawn, in degrees.
+constexpr long long MAX_SHIELD_SPAN = 360;
+// 5-unit gaps and dashes over 16384 units, beyond the largest screen.
+constexpr int MAX_DOTTED_STEPS = 16384 / 5;
 
 // Degrees to radians for the shapes that use the ordinary sine and cosine.
 float Radians(float degrees)
@@ -281,10 +289,12 @@ bool CSurface::GL_DrawRect(float x, float y, float w, float h, GL_Color color)
 bool CSurface::GL_DrawRectOutline(int x, int y, int w, int h, GL_Color color,
                                   float thickness)
 {
-    const float left = float(w < 0 ? x + w : x);
-    const float top = float(h < 0 ? y + h : y);
-    const float width = float(std::abs(w));
-    const float height = float(std::abs(h));
+    // In 64 bits: x + w and |w| of any two ints fit there.
+    const long long lx = x, ly = y, lw = w, lh = h;
+    const float left = float(lw < 0 ? lx + lw : lx);
+    const float top = float(lh < 0 ? ly + lh : ly);
+    const float width = float(lw < 0 ? -lw : lw);
+    const float height = float(lh < 0 ? -lh : lh);
     GL_Vector bands[16];
     OutlineBands(left, top, width, height, thickness, bands);
     const GL_Color c = Tinted(color);
@@ -336,7 +346,10 @@ bool CSurface::GL_DrawPiePartial(int x, int y, float radius, float deg1, float d
     const float cy = float(y);
     const float inner = radius - thickness;
     BeginPrimitive(GRAPHICS_PRIMITIVE_TRIANGLE_STRIP);
-    for (float d = std::trunc(deg1); d < deg2; d += 10) {
+    // More than a turn draws over itself: 37 pairs close the ring, as the
+    // primitive of the same shape stops there.
+    int pairs = 0;
+    for (float d = std::trunc(deg1); d < deg2 && pairs < MAX_RING_PAIRS; d += 10, ++pairs) {
         const float r = Radians(d);
         AddVertex(cx + std::cos(r) * radius, cy + std::sin(r) * radius, c);
         AddVertex(cx + std::cos(r) * inner, cy + std::sin(r) * inner, c);
@@ -354,15 +367,18 @@ bool CSurface::GL_DrawShield(int x, int y, float a1, float b1, int angle1, int a
     if (angle2 <= angle1) {
         return true;
     }
+    // An arc of more than a turn would only draw over itself, a degree at a
+    // time: it is one turn long (the difference of two ints needs 64 bits).
+    const long long span = std::min(static_cast<long long>(angle2) - angle1, static_cast<long long>(MAX_SHIELD_SPAN));
     const float a2 = a1 - thickness;
     const float b2 = (b1 / a1) * a2;
     const GL_Color c = Tinted(color);
     const float cx = float(x);
     const float cy = float(y);
-    float step = 2.0f / float(angle2 - angle1);
+    float step = 2.0f / float(span);
     float level = 0;
     BeginPrimitive(GRAPHICS_PRIMITIVE_TRIANGLE_STRIP);
-    for (int d = angle1; d < angle2; d++) {
+    for (long long d = angle1; d < static_cast<long long>(angle1) + span; d++) {
         const float r = Radians(float(d));
         AddVertex(cx + std::cos(r) * a1, cy + std::sin(r) * b1,
                   GL_Color(c.r, c.g, c.b, c.a * level * level));
@@ -434,7 +450,9 @@ bool CSurface::GL_DrawFadingDottedLine(int x1, int y1, int x2, int y2, float thi
     std::vector<GL_Vert> quads;
     Pointf current = Globals::GetNextPoint(p, 5, q);
     bool draw = false;
-    for (;;) {
+    // A line longer than any screen is drawn as far as a screen reaches: far
+    // from the origin a 5-unit step does not even move a float.
+    for (int steps = 0; steps < MAX_DOTTED_STEPS; steps++) {
         draw = !draw;
         if (current == q) {
             break;
@@ -685,7 +703,7 @@ GL_Primitive *CSurface::GL_CreatePiePartialPrimitive(int x, int y, float radius,
     const float inner = radius - thickness;
     std::vector<GL_Vector> v;
     float d = deg1;
-    for (int pair = 0; pair < 37 && d < deg2; pair++, d += 10) {
+    for (int pair = 0; pair < MAX_RING_PAIRS && d < deg2; pair++, d += 10) {
         const float r = Radians(d);
         v.push_back({cx + std::cos(r) * radius, cy + std::sin(r) * radius});
         v.push_back({cx + std::cos(r) * inner, cy + std::sin(r) * inner});

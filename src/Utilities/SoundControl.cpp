@@ -394,7 +394,7 @@ void SoundControl::ParseSoundFile(char *text, const std::string &fileName)
         text = wrapped.data();
     }
     rapidxml::xml_document<char> doc;
-    doc.parse<0>(text);
+    ParseDataDocument(doc, text, fileName);
     rapidxml::xml_node<char> *root = GetDataDocumentRoot(doc, fileName);
     if (!root) return;
 

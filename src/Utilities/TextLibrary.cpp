@@ -30,7 +30,7 @@ void TextLibrary::LoadText(const std::string &text, const std::string &fileName)
     buffer.push_back('\0');
 
     rapidxml::xml_document<char> doc;
-    doc.parse<rapidxml::parse_default>(buffer.data());
+    ParseDataDocument(doc, buffer.data(), fileName);
     rapidxml::xml_node<char> *root = GetDataDocumentRoot(doc, fileName);
     if (!root) return;
 

@@ -28,6 +28,11 @@ std::string PrepareDataDocument(const std::string &text, const std::string &name
 // false when the package cannot give it.
 bool LoadDataDocument(const std::string &name, std::vector<char> &text);
 
+// Parses the zero-terminated text in place as the document `name`; a syntax
+// error reaches the fatal hook as the parser's message followed by
+// " in NAME at line L, column C".
+void ParseDataDocument(rapidxml::xml_document<char> &doc, char *text, const std::string &name);
+
 // The document's root element, or null (with the error logged) when its first
 // node is not an element named exactly "Zarvel".
 rapidxml::xml_node<char> *GetDataDocumentRoot(rapidxml::xml_document<char> &doc, const std::string &name);

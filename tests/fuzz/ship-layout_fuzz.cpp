@@ -24,6 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(room.w >= 1 && room.w <= 2 && room.h >= 1 && room.h <= 2);
         require(room.x >= 0 && room.x + room.w <= 40 && room.y >= 0 && room.y + room.h <= 40);
     }
+    // Every door kept lies on the grid lines, so its pixels fit an int.
+    for (const ShipLayout::DoorEntry &door : text.doors) require(door.x >= 0 && door.x <= 40 && door.y >= 0 && door.y <= 40);
+    // The ship refuses only rooms out of id order.
+    bool inOrder = true;
+    for (size_t i = 0; i < text.rooms.size(); ++i) inOrder = inOrder && text.rooms[i].id == static_cast<int>(i);
+    require(ShipLayout::CheckLayout(text, bytes, "data/fuzz.txt") == inOrder);
 
     SetXmlFatalHook(reject);
     const std::string prepared = PrepareDataDocument(bytes, "data/fuzz.xml");

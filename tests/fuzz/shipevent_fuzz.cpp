@@ -1,12 +1,14 @@
 // Loads an encounter's save block from arbitrary bytes: the reads stay inside
-// the file, and a block that loads cleanly saves back to the same bytes.
+// the file, and a block that loads cleanly saves a block that loads back to
+// the same encounter (compared by what it saves).  The first save need not
+// match the input: a string ends at its first zero byte and a flag reads any
+// non-zero value as 1.
 #include "Gameplay/World/ShipEvent.h"
 #include "Utilities/FileHelper.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -49,8 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ship.Save(fd);
     require(FileHelper::closeBinaryFile(fd));
     const std::vector<uint8_t> saved = ReadAll("fuzz_ship_out.sav");
-    // Only the flag may come back different: any non-zero value reads as 1.
-    require(saved.size() == static_cast<size_t>(used));
-    require(std::memcmp(saved.data() + 4, data + 4, saved.size() - 4) == 0);
+    require(saved.size() <= static_cast<size_t>(used));
+
+    // The saved block reads whole and saves again byte for byte.
+    ShipEvent again;
+    fd = FileHelper::readBinaryFile("fuzz_ship_out.sav");
+    again.Load(fd);
+    require(!FileHelper::fileDamaged());
+    require(FileHelper::getPosition(fd) == static_cast<int>(saved.size()));
+    FileHelper::closeBinaryFile(fd);
+    fd = FileHelper::createBinaryFile("fuzz_ship_out2.sav");
+    again.Save(fd);
+    require(FileHelper::closeBinaryFile(fd));
+    require(ReadAll("fuzz_ship_out2.sav") == saved);
     return 0;
 }

@@ -3,9 +3,11 @@
 // the ship id (player or enemy, the player's ship standing by as its
 // target).  A load either succeeds or
 // marks the file damaged; it never reads past the file, and the ship it
-// leaves behind runs a few frames.
+// leaves behind runs a few frames, takes a hit in every room and runs on
+// for three seconds.
 #include "Gameplay/World/BlueprintManager.h"
 #include "Ship/CrewMemberFactory.h"
+#include "Ship/ShipGraph.h"
 #include "Ship/ShipManager.h"
 #include "Ship/ShipSystems/PowerManager.h"
 #include "Utilities/FileHelper.h"
@@ -100,6 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FileHelper::closeBinaryFile(fd);
         if (ok) {
             for (int frame = 0; frame < 5; ++frame) ship->OnLoop();
+            // A hit in every room, then three seconds for what the hits and the
+            // loaded numbers start (fires, breaches, deaths, clones) to play out.
+            Damage hit;
+            hit.iDamage = 2;
+            hit.iPersDamage = 4;
+            hit.fireChance = 5;
+            hit.breachChance = 5;
+            const ShipGraph *graph = ShipGraph::GetShipInfo(ship->iShipId);
+            for (int room = 0; room < graph->RoomCount(); ++room) ship->DamageArea(graph->GetRoomCenter(room), hit, true);
+            for (int frame = 0; frame < 48; ++frame) ship->OnLoop();
         }
         if (enemy) enemy->SetTarget(nullptr);
     }

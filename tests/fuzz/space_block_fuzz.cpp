@@ -95,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         SpaceManager space;
         space.AddShip(player.get());
         space.AddShip(enemy.get());
+        // The game places the player's ship before any frame (CommandGui::ClearLocation):
+        // the defence aims from it.
+        space.shipPosition = Point(350 + player->ship.horizontal_shift, 170 + player->ship.vertical_shift);
         const int fd = FileHelper::readBinaryFile("space.sav");
         require(fd == FileHelper::MAGIC_FD);
         space.LoadSpace(fd);

@@ -63,7 +63,7 @@ void BlueprintManager::ReadBlueprintDocument(const std::string &text, const std:
     std::vector<char> buffer(prepared.begin(), prepared.end());
     buffer.push_back('\0');
     rapidxml::xml_document<char> doc;
-    doc.parse<0>(buffer.data());
+    ParseDataDocument(doc, buffer.data(), fileName);
     Node *root = GetDataDocumentRoot(doc, fileName);
     if (!root) return;
     for (Node *node = FirstElement(root); node; node = NextElement(node)) ProcessBaseNode(node);

@@ -222,8 +222,9 @@ std::vector<const Kind *> BlueprintManager::RandomItems(const std::map<std::stri
     std::vector<ItemNode> nodes(1);
     for (const auto &[name, blueprint] : blueprints) {
         if (blueprint.desc.rarity == 0) continue;
-        // A rarity above the scale would give a negative weight and break the sums.
-        const int weight = std::max(0, 6 - blueprint.desc.rarity);
+        // Rarities off the 1 to 5 scale count as its nearest end, or as never
+        // drawn above it: a weight beyond 5 or below 0 would break the sums.
+        const int weight = 6 - std::clamp(blueprint.desc.rarity, 1, 6);
         nodes.push_back({name, weight, weight});
     }
     if (nodes.size() >= 2) {

@@ -107,7 +107,7 @@ void EventsParser::AddEvents(EventGenerator &generator, char *data, const std::s
         text = wrapped.data();
     }
     rapidxml::xml_document<char> doc;
-    doc.parse<0>(text);
+    ParseDataDocument(doc, text, fileName);
     Node *root = GetDataDocumentRoot(doc, fileName);
     if (!root) return;
     for (Node *node = FirstElement(root); node; node = NextElement(node)) ProcessBaseNode(node, generator);

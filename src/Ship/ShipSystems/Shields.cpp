@@ -492,7 +492,9 @@ void Shields::Save(int file)
 void Shields::Load(int file)
 {
     ShieldPower &p = shields.power;
-    p.first = FileHelper::readInteger(file);
+    // Layers up count down to 0 and no further: a negative count from the file
+    // would underflow where a frame takes one off.
+    p.first = std::max(FileHelper::readInteger(file), 0);
     p.super.first = FileHelper::readInteger(file);
     p.super.second = FileHelper::readInteger(file);
     shields.charger = FileHelper::readFloat(file);

@@ -207,7 +207,7 @@ ShipSystem::~ShipSystem()
 void ShipSystem::ReadGlowInfo(char *text)
 {
     rapidxml::xml_document<char> doc;
-    doc.parse<0>(text);
+    ParseDataDocument(doc, text, rooms_document);
     rapidxml::xml_node<char> *root = GetDataDocumentRoot(doc, rooms_document);
     if (!root) return;
     for (rapidxml::xml_node<char> *layout = root->first_node(); layout; layout = layout->next_sibling()) {

@@ -107,6 +107,14 @@ TEST(LayoutText, TrapsEndOrSkipTheReading)
         {"negative offset takes a room off the grid", crlf({"X_OFFSET", "-2"}) + room0, 0, 0},
         {"door flag 2 is vertical and ends the file", crlf({"DOOR", "1", "1", "0", "1", "2"}) + room0, 0, 1},
         {"missing file end after the last operand", "ROOM\r\n0\r\n1\r\n1\r\n2\r\n2", 1, 0},
+        // Offsets beyond any int still take a room off the grid, and do not wrap onto it.
+        {"offsets past the int range", crlf({"X_OFFSET", "2000000000", "X_OFFSET", "2000000000"}) + room0, 0, 0},
+        {"offset of -2^31 twice", crlf({"Y_OFFSET", "-2147483648", "Y_OFFSET", "-2147483648"}) + room0, 0, 0},
+        {"offsets that cancel out", crlf({"X_OFFSET", "2147483647", "X_OFFSET", "-2147483647"}) + room0, 1, 0},
+        {"door off the grid ends the file", crlf({"DOOR", "41", "1", "0", "1", "1"}) + room0, 0, 0},
+        {"door on the grid's last line", crlf({"DOOR", "40", "40", "0", "-1", "0"}) + room0, 1, 1},
+        {"door past an int's end", crlf({"X_OFFSET", "2147483647", "DOOR", "1", "1", "0", "1", "1"}) + room0, 0, 0},
+        {"door at a negative line", crlf({"Y_OFFSET", "-3", "DOOR", "1", "2", "0", "1", "1"}) + room0, 0, 0},
     };
     for (const Case &c : cases) {
         const ShipLayout::TextLayout l = ShipLayout::ReadLayoutText(c.text, "data/t.txt");
@@ -127,6 +135,62 @@ TEST(LayoutText, RoomOffTheGridIsLoggedWithTheFile)
     SetLogSink(nullptr);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("data/wide.txt"), std::string::npos);
+}
+
+// What the rooms and doors of a read layout say about each other: each fault
+// is one line naming the file; only rooms out of id order are refused.
+TEST(LayoutText, InconsistentLayoutsAreToldWithTheFile)
+{
+    // Room 0 is 2 x 1 at (1, 1), room 1 is 1 x 1 at (3, 1); door 0 lies between them.
+    const std::string room0 = crlf({"ROOM", "0", "1", "1", "2", "1"});
+    const std::string room1 = crlf({"ROOM", "1", "3", "1", "1", "1"});
+    const std::string door = crlf({"DOOR", "3", "1", "0", "1", "1"});
+    const std::string airlock = crlf({"DOOR", "1", "1", "0", "-1", "0"});
+    struct Case {
+        const char *what;
+        std::string text;
+        bool accepted;
+        const char *log;  // the one line expected, empty for none
+    } cases[] = {
+        {"consistent", room0 + room1 + door + airlock, true, ""},
+        {"one room, no door", room0, true, ""},
+        {"rooms out of id order", crlf({"ROOM", "1", "3", "1", "1", "1"}) + crlf({"ROOM", "0", "1", "1", "2", "1"}), false,
+         "Error: data/t.txt lists room 1 where room 0 belongs: rooms must be listed in id order 0, 1, 2, ...\n"},
+        {"room id repeated", room0 + crlf({"ROOM", "0", "3", "1", "1", "1"}), false,
+         "Error: data/t.txt lists room 0 where room 1 belongs: rooms must be listed in id order 0, 1, 2, ...\n"},
+        {"room id missing", room0 + crlf({"ROOM", "2", "3", "1", "1", "1"}), false,
+         "Error: data/t.txt lists room 2 where room 1 belongs: rooms must be listed in id order 0, 1, 2, ...\n"},
+        {"LF line ends", crlf({"ROOM", "0", "1", "1", "2", "1"}, "\n"), true,
+         "Error: data/t.txt has no rooms (its lines end with LF alone, and keywords are read from CR LF lines)\n"},
+        {"empty", "", true, "Error: data/t.txt has no rooms\n"},
+        {"door names a room the ship lacks", room0 + room1 + crlf({"DOOR", "3", "1", "0", "7", "1"}), true,
+         "Error: the door at (3, 1) of data/t.txt names room 7, which the ship does not have\n"},
+        {"airlock of a room the ship lacks", room0 + room1 + door + crlf({"DOOR", "1", "1", "-4", "-1", "0"}), true,
+         "Error: the door at (1, 1) of data/t.txt names room -4, which the ship does not have\n"},
+        {"door joins a room to itself", room0 + room1 + door + crlf({"DOOR", "2", "1", "0", "0", "1"}), true,
+         "Error: the door at (2, 1) of data/t.txt joins room 0 to itself\n"},
+        {"door off the wall it names", room0 + room1 + crlf({"DOOR", "5", "5", "0", "1", "1"}), true,
+         "Error: the door at (5, 5) of data/t.txt is not on a wall of room 0 shared with room 1\n"},
+        {"airlock inside its room", room0 + room1 + door + crlf({"DOOR", "2", "1", "0", "-1", "1"}), true,
+         "Error: the door at (2, 1) of data/t.txt is not on a wall of room 0\n"},
+        {"rooms without doors", room0 + room1 + airlock, true, "Error: data/t.txt has no doors between its rooms\n"},
+        {"overlapping rooms", room0 + crlf({"ROOM", "1", "2", "1", "2", "2"}) + crlf({"DOOR", "2", "2", "0", "1", "0"}),
+         true, "Error: rooms 0 and 1 of data/t.txt overlap\n"},
+    };
+    for (const Case &c : cases) {
+        const ShipLayout::TextLayout layout = ShipLayout::ReadLayoutText(c.text, "data/t.txt");
+        logged.clear();
+        SetLogSink(collect);
+        const bool accepted = ShipLayout::CheckLayout(layout, c.text, "data/t.txt");
+        SetLogSink(nullptr);
+        EXPECT_EQ(accepted, c.accepted) << c.what;
+        if (*c.log) {
+            ASSERT_EQ(logged.size(), 1u) << c.what;
+            EXPECT_EQ(logged[0], c.log) << c.what;
+        } else {
+            EXPECT_TRUE(logged.empty()) << c.what << ": " << (logged.empty() ? "" : logged[0]);
+        }
+    }
 }
 
 /*----------------------------- Layout XML file ----------------------------*/
@@ -300,6 +364,9 @@ protected:
                                            "h=\"1\"/><explosion/></Zarvel>"),
                             testpkg::plain("data/lf.txt", "ROOM\n0\n1\n1\n1\n1\n"),
                             testpkg::plain("data/lf.xml", LAYOUT_XML), testpkg::plain("data/badroot.txt", LAYOUT_TXT),
+                            testpkg::plain("data/swapped.txt", "ROOM\r\n1\r\n1\r\n1\r\n1\r\n1\r\n"
+                                                               "ROOM\r\n0\r\n2\r\n1\r\n1\r\n1\r\n"),
+                            testpkg::plain("data/swapped.xml", LAYOUT_XML),
                             testpkg::plain("data/badroot.xml", "<Root><Zarvel></Zarvel></Root>"),
                             testpkg::plain("data/fed_cruiser_2.txt", LAYOUT_TXT),
                             testpkg::plain("data/fed_cruiser_2.xml", LAYOUT_XML),
@@ -415,8 +482,20 @@ TEST_F(ShipFromPackage, FailuresAndEmptyLayouts)
 
     // LF-only lines build nothing, yet the ship is made.
     const ShipBlueprint lf = Blueprint("lf");
+    logged.clear();
     EXPECT_TRUE(enemy.OnInit(&lf));
     EXPECT_TRUE(enemy.vRoomList.empty());
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged[0].find("Error: data/lf.txt has no rooms (its lines end with LF alone"), 0u) << logged[0];
+
+    // Rooms out of id order would make id and list place name different rooms.
+    const ShipBlueprint swapped = Blueprint("swapped");
+    logged.clear();
+    EXPECT_FALSE(player.OnInit(&swapped));
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0].find("Error: data/swapped.txt lists room 1 where room 0 belongs"), 0u) << logged[0];
+    EXPECT_EQ(logged[1], "AH! Ship import failed!\n");
+    EXPECT_TRUE(player.vRoomList.empty());
 
     // Without the mounts element no mount is listed.
     const ShipBlueprint plain = Blueprint("nomounts");

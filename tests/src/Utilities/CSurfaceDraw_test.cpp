@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -268,6 +269,49 @@ TEST_F(DrawTest, DottedLinesAlternateGapsAndDashes)
     graphics_recorder::clear();
     CSurface::GL_DrawDottedLine(4, 4, 4, 4, 1, 255, 255, 255);
     EXPECT_TRUE(traced_draws().empty());
+}
+
+// Arguments no screen could show draw a bounded shape, without overflow.
+TEST_F(DrawTest, ExtremeArgumentsDrawWhatAScreenCanShow)
+{
+    // An arc longer than a turn is one turn: 360 degrees, two vertices each.
+    CSurface::GL_DrawShield(0, 0, 20, 10, -2147483647, 2147483647, C, 4);
+    std::vector<TracedDraw> draws = traced_draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].count, 720);
+    graphics_recorder::clear();
+    CSurface::GL_DrawShield(0, 0, 20, 10, 2147483600, 2147483647, C, 4);
+    draws = traced_draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].count, 94);  // 47 degrees
+
+    // The widest outline of an int: left at x + w, width |w|, as reals.
+    graphics_recorder::clear();
+    CSurface::GL_DrawRectOutline(0, 0, INT_MIN, INT_MIN, C, 1);
+    draws = traced_draws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].count, 16);
+    EXPECT_EQ(draws[0].floats[0], -2147483648.0f);
+    EXPECT_EQ(draws[0].floats[1], -2147483648.0f);
+    graphics_recorder::clear();
+    CSurface::GL_DrawRectOutline(2147483647, 0, -2147483647, 10, C, 1);
+    draws = traced_draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].floats[0], 0.0f);
+
+    // A ring segment over more than a turn stops when the ring closes.
+    graphics_recorder::clear();
+    CSurface::GL_DrawPiePartial(0, 0, 10, 0, 1e30f, 2, C);
+    draws = traced_draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].count, 74);
+
+    // A dotted line across 2.8 billion units: the dashes of its first 16380.
+    graphics_recorder::clear();
+    CSurface::GL_DrawDottedLine(-1400000000, 7, 1400000000, 7, 2, 255, 255, 255);
+    draws = traced_draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].count, 4 * (16384 / 5 / 2));
 }
 
 TEST_F(DrawTest, BlitsTheirQuadsColoursAndFiltering)

@@ -1,6 +1,7 @@
 // labels: unit
 #include "Utilities/Log.h"
 #include "Utilities/ModControl.h"
+#include "Utilities/TextLibrary.h"
 #include "Utilities/XmlDocument.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,42 @@ TEST_F(FatalHookTest, MalformedDocumentReachesTheHook)
         std::vector<char> buffer(text, text + std::char_traits<char>::length(text) + 1);
         rapidxml::xml_document<char> doc;
         EXPECT_THROW(doc.parse<0>(buffer.data()), XmlFatal) << text;
+    }
+}
+
+// A syntax error names the document and where in it the parser stopped, as
+// each loader hands its document's name to the parser.
+TEST_F(FatalHookTest, SyntaxErrorNamesTheDocumentAndThePlace)
+{
+    SetXmlFatalHook(throwing_hook);
+    const struct {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"<Zarvel>\n<a>\n  <b c=></b>\n</a></Zarvel>", "expected ' or \" in data/text_broken.xml at line 3, column 8"},
+        {"<Zarvel><a b=></a></Zarvel>", "expected ' or \" in data/text_broken.xml at line 1, column 14"},
+        // Entities are translated in place before the error: the place is still
+        // that of the text as it was.
+        {"<Zarvel><a b=\"&amp;&amp;\"/>\r\n<c d=></c></Zarvel>",
+         "expected ' or \" in data/text_broken.xml at line 2, column 6"},
+    };
+    for (const auto &c : cases) {
+        TextLibrary library;
+        try {
+            library.LoadText(c.text, "data/text_broken.xml");
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const XmlFatal &e) {
+            EXPECT_STREQ(e.what(), c.message) << c.text;
+        }
+    }
+    // The next document's error names that document, not this one.
+    std::vector<char> buffer{'<', 'a', '\0'};
+    rapidxml::xml_document<char> doc;
+    try {
+        doc.parse<0>(buffer.data());
+        ADD_FAILURE() << "no error";
+    } catch (const XmlFatal &e) {
+        EXPECT_EQ(std::string(e.what()).find("text_broken"), std::string::npos) << e.what();
     }
 }
 

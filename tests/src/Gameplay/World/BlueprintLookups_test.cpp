@@ -272,6 +272,22 @@ TEST_F(RandomItemsTest, Rarities)
     }
 }
 
+// A file's rarity may be any int: below the scale it weighs as rarity 1, above
+// it never comes, and the subtree sums stay small.
+TEST_F(RandomItemsTest, RaritiesOffTheScale)
+{
+    store.weaponBlueprints.clear();
+    Read(R"(<weaponBlueprint name="X"><rarity>-1500000000</rarity></weaponBlueprint>
+            <weaponBlueprint name="Y"><rarity>-2147483648</rarity></weaponBlueprint>
+            <weaponBlueprint name="Z"><rarity>1</rarity></weaponBlueprint>
+            <weaponBlueprint name="W"><rarity>2147483647</rarity></weaponBlueprint>)");
+    // Weights 0, 5, 5, 5 in the tree W(X(Z), Y): r 1-5 X, 6-10 Z, 11-15 Y.
+    EXPECT_EQ(Pick({0}, 1), std::vector<std::string>{"X"});
+    EXPECT_EQ(Pick({5}, 1), std::vector<std::string>{"Z"});
+    EXPECT_EQ(Pick({10}, 1), std::vector<std::string>{"Y"});
+    EXPECT_EQ(Pick({0, 0, 0, 0}, 4).size(), 3u);
+}
+
 TEST_F(BlueprintLookups, CrewNames)
 {
     Read(R"(<nameList sex="female"><n>Ada</n><n>Cleo</n></nameList><nameList sex="male"><n>Bram</n></nameList>

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "shot_driver.h"
 #include "systems_fixture.h"
 
@@ -736,6 +738,30 @@ TEST_F(ShieldsTest, RecordOfTwelveFieldsInOrder)
     EXPECT_FLOAT_EQ(loaded->shieldsUp.Progress(-1.0f), 0.5f);
     EXPECT_FALSE(loaded->superShieldUp.Running());
     EXPECT_EQ(loaded->shieldsDownPoint, Pointf(12.5f, -7.0f));
+}
+
+// A record may hold any number of layers up: none below 0 is kept, and the
+// frames after the load charge from there.
+TEST_F(ShieldsTest, RecordWithNegativeLayersLoadsNone)
+{
+    for (const int layers : {INT_MIN, -1}) {
+        SCOPED_TRACE(layers);
+        const std::string path = "shields.sav";
+        int f = FileHelper::createBinaryFile(path);
+        const int fields[12] = {layers, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        for (int v : fields) FileHelper::writeInt(f, v);
+        ASSERT_TRUE(FileHelper::closeBinaryFile(f));
+
+        PowerManager::GetPowerManager(0)->Restart();
+        auto s = Make(4);
+        SetPower(*s, 4);
+        f = FileHelper::readBinaryFile(path);
+        s->Load(f);
+        FileHelper::closeBinaryFile(f);
+        EXPECT_EQ(s->shields.power.first, 0);
+        Frames(*s, 33);
+        EXPECT_EQ(s->shields.power.first, 1);  // the first layer in its 2 s
+    }
 }
 
 }  // namespace

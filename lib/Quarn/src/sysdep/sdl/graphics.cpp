@@ -27,6 +27,8 @@ struct Device {
 };
 
 bool initted;
+// This thread made a context of its own (for compiling shaders).
+thread_local bool thread_made_context = false;
 bool video_subsystem;
 bool opengl_available;
 SysGraphicsInfo info;
@@ -769,6 +771,13 @@ void sys_graphics_sync(int flush)
 
 void sys_graphics_release_thread_context(void)
 {
+    // Only a thread that made a context asks SDL: without video SDL notes the
+    // error in a buffer of the thread's own, which a thread SDL did not start
+    // never frees.
+    if (!thread_made_context) {
+        return;
+    }
+    thread_made_context = false;
     SDL_GLContext context = SDL_GL_GetCurrentContext();
     if (context && context != gl_context) {
         SDL_GL_MakeCurrent(nullptr, nullptr);
@@ -824,5 +833,6 @@ int sdl_create_shader_compilation_context(void)
     }
     // SDL makes the new context current on this thread, or fails.
     SDL_GLContext context = SDL_GL_CreateContext(current_window);
+    thread_made_context = context != nullptr;
     return context ? 1 : 0;
 }

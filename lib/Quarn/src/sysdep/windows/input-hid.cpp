@@ -2,6 +2,7 @@
 // of systems without arrival messages, and the decoding of reports into the
 // generic HID joystick object.
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -287,9 +288,15 @@ void add_rawinput_joystick(HANDLE device)
         const int first = cap.IsRange ? cap.Range.UsageMin : cap.NotRange.Usage;
         const int last = cap.IsRange ? cap.Range.UsageMax : cap.NotRange.Usage;
         int logical_max = int(cap.LogicalMax);
-        // A maximum given unsigned in a field read as signed.
+        // A maximum given unsigned in a field read as signed.  The report size
+        // comes from the device: from 32 bits on the maximum is beyond an int
+        // (and a shift by 64 or more is undefined), so it is the int's largest.
         if (cap.LogicalMin >= 0 && logical_max < 0) {
-            logical_max = int(int64_t(logical_max) + (int64_t(1) << cap.BitSize));
+            if (cap.BitSize >= 32) {
+                logical_max = INT_MAX;
+            } else if (cap.BitSize > 0) {
+                logical_max = int(int64_t(logical_max) + (int64_t(1) << cap.BitSize));
+            }
         }
         for (int usage = first; usage <= last; usage++) {
             arrival.values[n].usage = uint32_t(cap.UsagePage) << 16 | uint32_t(usage);
