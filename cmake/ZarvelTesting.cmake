@@ -201,7 +201,7 @@ function(zarvel_add_gtest src)
   endif()
   # A start of the real program under the sanitizers on a busy machine of two
   # cores takes minutes: its tests wait on its progress, and ctest waits longer.
-  if("e2e" IN_LIST labels)
+  if("e2e" IN_LIST labels AND NOT "long" IN_LIST labels)
     string(APPEND test_properties " TIMEOUT 1800")
   endif()
   file(WRITE ${labels_script}
