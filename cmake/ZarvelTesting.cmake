@@ -1,7 +1,9 @@
 # Test programs: every tests/**/*_test.cpp is one GoogleTest program, every
 # tests/fuzz/*_fuzz.cpp one fuzz target. A test source names its ctest labels in a
 # line "// labels: unit threads" near its top (default: unit). Each test case runs
-# through tests/support/isolate, which gives it its own working folder and HOME.
+# through tests/support/isolate, which gives it its own working folder and HOME;
+# each program of `unit` cases also runs whole, shuffled, as the test NAME.whole
+# (label `whole`), so that a case leaning on an earlier one shows.
 #
 # A Windows build runs its tests under wine through tests/support/isolate-wine, each
 # test program as one ctest test (a wine start costs more than most cases). It builds
@@ -197,9 +199,29 @@ function(zarvel_add_gtest src)
   if("long" IN_LIST labels)
     string(APPEND test_properties " TIMEOUT 2400 COST 100000")
   endif()
+  # A start of the real program under the sanitizers on a busy machine of two
+  # cores takes minutes: its tests wait on its progress, and ctest waits longer.
+  if("e2e" IN_LIST labels AND NOT "long" IN_LIST labels)
+    string(APPEND test_properties " TIMEOUT 1800")
+  endif()
   file(WRITE ${labels_script}
     "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${test_properties})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
+  # ctest runs each case in a process of its own, which hides a case that leans
+  # on what an earlier one left behind. Each unit program also runs whole, its
+  # cases shuffled (gtest prints the seed), labelled `whole`: one process, so it
+  # costs little beside the cases' own runs.
+  # Programs whose cases are still known to lean on one another, until mended.
+  set(order_dependent src_gameplay_crewdrone_test src_gameplay_world_blueprintpresentation_test
+    src_gameplay_world_starmap_test src_shipfights_test)
+  if(kind STREQUAL "unit" AND NOT "long" IN_LIST labels AND NOT ZARVEL_TEST_LABEL_FILTER
+     AND NOT name IN_LIST order_dependent)
+    add_test(NAME ${name}.whole COMMAND ${emulator} $<TARGET_FILE:${name}> --gtest_shuffle)
+    set_tests_properties(${name}.whole PROPERTIES LABELS "unit;whole" TIMEOUT 1200)
+    if(ZARVEL_DAT)
+      set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "ZARVEL_DAT=${ZARVEL_DAT}")
+    endif()
+  endif()
 endfunction()
 
 # Under gcc a fuzz target is a plain program that replays its seed corpus, so every

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 
 namespace {
@@ -152,6 +153,15 @@ SystemControl::PowerBars *SystemControl::GetPowerBars(int width, int height, int
         if (useShieldGap && level % 2 == 1) y -= 2 * gap;
     }
     return &bars;
+}
+
+void SystemControl::ForgetPowerBarsForTest()
+{
+    // Kept, like the cache itself: whoever holds a bar may still draw it.
+    PowerBarCache *forgotten = new PowerBarCache;
+    forgotten->swap(powerBarCache);
+    static std::vector<PowerBarCache *> &kept = *new std::vector<PowerBarCache *>;
+    kept.push_back(forgotten);
 }
 
 int SystemControl::RenderBars(Point at, std::pair<int, int> power, bool ignoreStatus, bool flash)

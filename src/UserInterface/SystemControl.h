@@ -55,6 +55,9 @@ public:
     // The cached set for that geometry, built on first use and kept for the
     // program's life; `useShieldGap` groups the bars in pairs.
     static PowerBars *GetPowerBars(int width, int height, int gap, bool useShieldGap);
+    // For tests, which each start from an empty cache: later calls build
+    // afresh, and the bars handed out before stay valid.
+    static void ForgetPowerBarsForTest();
 
     // The panel as last initialised, and the screen positions of the weapon
     // and drone system boxes ((0, 0) when the ship has none).

@@ -1,7 +1,9 @@
 // labels: e2e
 // The real program, started as a player would start it: offscreen display,
-// silent audio, a temporary HOME (the test runner's), and the package built
-// beside it.  Waits are bounded by time-outs sized for the sanitizer build.
+// silent audio, a HOME of each case's own, and the package built beside it.
+// A start is waited for as long as the program makes progress (a sanitized
+// preload of the package on a busy machine takes minutes); the other waits
+// are bounded by time-outs sized for the sanitizer build.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +24,10 @@ using game_process::ReadFile;
 
 namespace {
 
-constexpr auto kStartTimeout = std::chrono::seconds(240);
+// A start that neither writes to its log nor uses the processor this long is stuck.
+constexpr auto kStartStall = std::chrono::seconds(120);
+// Waits for what follows a start (the store client's calls, a pass of the main loop).
+constexpr auto kRunTimeout = std::chrono::seconds(240);
 constexpr auto kExitTimeout = std::chrono::seconds(60);
 
 fs::path program()
@@ -30,29 +35,70 @@ fs::path program()
     return fs::read_symlink("/proc/self/exe").parent_path() / "ZarvelGame";
 }
 
-// The program with the time-outs of these tests.
+// The folder of the running case, made afresh for it: the cases of this
+// program run in one process too, and each must find no folder, log, settings
+// or lock of an earlier one.
+fs::path here()
+{
+    static std::string current;
+    static fs::path folder;
+    static int made = 0;
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    if (name != current || folder.empty()) {
+        current = name;
+        folder = fs::current_path() / (std::to_string(++made) + "." + name);
+        fs::create_directories(folder);
+    }
+    return folder;
+}
+
+// The case's player: home, data and settings folders (where the one-copy lock
+// lies too), shared by every start of the case.
+fs::path user()
+{
+    return here() / "user";
+}
+
+std::vector<std::pair<std::string, std::string>> userEnvironment()
+{
+    const fs::path home = user();
+    fs::create_directories(home / ".local" / "share");
+    fs::create_directories(home / ".config");
+    fs::create_directories(home / "runtime");
+    return {
+        {"HOME", home.string()},
+        {"XDG_DATA_HOME", (home / ".local" / "share").string()},
+        {"XDG_CONFIG_HOME", (home / ".config").string()},
+        {"XDG_CACHE_HOME", (home / ".cache").string()},
+        {"XDG_STATE_HOME", (home / ".local" / "state").string()},
+        {"XDG_RUNTIME_DIR", (home / "runtime").string()},
+    };
+}
+
+// The program with the waits of these tests; every start has a folder of its own.
 struct Game : game_process::Process {
     Game(game_process::Process &&p) : game_process::Process(std::move(p)) {}
 
     static Game Start(const fs::path &exe, const fs::path &folder, const std::vector<std::string> &args,
                       const std::vector<std::pair<std::string, std::string>> &env = {})
     {
-        return Game(game_process::Process::Start(exe, folder, args, env));
+        EXPECT_FALSE(fs::exists(folder)) << folder << " belongs to an earlier start";
+        std::vector<std::pair<std::string, std::string>> all = userEnvironment();
+        all.insert(all.end(), env.begin(), env.end());
+        return Game(game_process::Process::Start(exe, folder, args, all));
     }
-    bool WaitForLine(const std::string &line) { return WaitForLog(line, kStartTimeout); }
+    bool WaitForStart() { return WaitForLogWhileWorking("Running Game!\n", kStartStall); }
+    bool WaitForLine(const std::string &line) { return WaitForLog(line, kRunTimeout); }
     int Wait() { return game_process::Process::Wait(kExitTimeout); }
     int Stop() { return game_process::Process::Stop(kExitTimeout); }
 };
 
-fs::path here()
-{
-    return fs::current_path();
-}
-
 TEST(ZarvelGame, StartsUpInOrderAndQuitsCleanlyOnTerm)
 {
     Game game = Game::Start(program(), here() / "game", {});
-    ASSERT_TRUE(game.WaitForLine("Running Game!\n")) << game.Log() << game.Err();
+    ASSERT_TRUE(game.WaitForStart()) << game.Log() << game.Err();
     EXPECT_TRUE(InOrder(game.Log(), {
                                         "Version: 1.6.13",
                                         "Loading settings",
@@ -76,15 +122,13 @@ TEST(ZarvelGame, StartsUpInOrderAndQuitsCleanlyOnTerm)
                                         "Running Game!",
                                     }));
     EXPECT_EQ(game.Stop(), 0) << game.Err();
-    const char *data = std::getenv("XDG_DATA_HOME");
-    ASSERT_NE(data, nullptr);
-    EXPECT_TRUE(fs::exists(fs::path(data) / "Velorith" / "settings.ini"));
+    EXPECT_TRUE(fs::exists(user() / ".local" / "share" / "Velorith" / "settings.ini"));
 }
 
 TEST(ZarvelGame, SecondInstanceIsRefusedAndTheFirstRunsOn)
 {
     Game first = Game::Start(program(), here() / "first", {});
-    ASSERT_TRUE(first.WaitForLine("Running Game!\n")) << first.Log() << first.Err();
+    ASSERT_TRUE(first.WaitForStart()) << first.Log() << first.Err();
 
     // Other working folders, the same user and so the same profile and
     // save: a lock kept in the working folder, or in a runtime folder that
@@ -116,7 +160,7 @@ TEST(ZarvelGame, SecondInstanceIsRefusedAndTheFirstRunsOn)
 TEST(ZarvelGame, DirectXArgumentStillOpensTheGame)
 {
     Game game = Game::Start(program(), here() / "game", {"-directx"});
-    ASSERT_TRUE(game.WaitForLine("Running Game!\n")) << game.Log() << game.Err();
+    ASSERT_TRUE(game.WaitForStart()) << game.Log() << game.Err();
     EXPECT_EQ(game.Stop(), 0);
 }
 
@@ -125,7 +169,7 @@ TEST(ZarvelGame, RunsWithoutAnAudioDevice)
     // The disk driver cannot open its file in a folder that does not exist.
     Game game = Game::Start(program(), here() / "game", {},
                             {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (here() / "no/such/folder/out.raw").string()}});
-    ASSERT_TRUE(game.WaitForLine("Running Game!\n")) << game.Log() << game.Err();
+    ASSERT_TRUE(game.WaitForStart()) << game.Log() << game.Err();
     EXPECT_EQ(game.Log().find("Audio Initialized!"), std::string::npos);
     EXPECT_EQ(game.Stop(), 0);
 }
@@ -185,12 +229,12 @@ TEST_P(ZarvelGameStore, ReportsTheClientAndKeepsTheCredentialsToItself)
         env.back().second = scenario.string();
     }
     Game game = Game::Start(program(), folder, {}, env);
-    ASSERT_TRUE(game.WaitForLine("Running Game!\n")) << game.Log() << game.Err();
+    ASSERT_TRUE(game.WaitForStart()) << game.Log() << game.Err();
     EXPECT_TRUE(InOrder(game.Log(), {"Creating FBO...", c.line, "Running Game!"}));
     const bool initialised = std::string(c.line) == "VestrelAPI initialized.";
     if (initialised) {
         // Pumped once a pass of the main loop.
-        const auto end = std::chrono::steady_clock::now() + kStartTimeout;
+        const auto end = std::chrono::steady_clock::now() + kRunTimeout;
         while (ReadFile(calls).find("ProcessData") == std::string::npos && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -264,9 +308,9 @@ TEST(ZarvelGame, AchievementFromTheProfileReachesTheStoreClient)
                              {"ZARVEL_STORE_CLIENT_SECRET", std::string(64, 'c')},
                              {"VESTREL_SIM", scenario.string()},
                              {"XDG_DOCUMENTS_DIR", docs.string()}});
-    ASSERT_TRUE(game.WaitForLine("Running Game!\n")) << game.Log() << game.Err();
+    ASSERT_TRUE(game.WaitForStart()) << game.Log() << game.Err();
     EXPECT_TRUE(game.WaitForLine("Pellix stats received")) << game.Log();
-    const auto end = std::chrono::steady_clock::now() + kStartTimeout;
+    const auto end = std::chrono::steady_clock::now() + kRunTimeout;
     while (ReadFile(calls).find("SetAchievement ACH_SECTOR_5") == std::string::npos &&
            std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -133,6 +133,8 @@ protected:
         Settings::settings = SettingValues();
         Settings::ResetHotkeys();
         Settings::settings.frameLimit = false;
+        // The frame clock is one for the program: each case starts from a fresh one.
+        CFPS::FPSControl = CFPS{};
         window_calls.clear();
         profileWrites.Clear();
         log_lines.clear();
@@ -617,6 +619,9 @@ TEST_F(AppTest, MinimisedPassesRunNoFrameButStillFollowTheFocus)
     CFPS::SetClockSource(test_clock);
     tick_ms = 0.0;
     now_ms = 5000.0;
+    // The second's count has just begun: the frame below is counted, not rolled over.
+    CFPS::FPSControl.OldTime = now_ms;
+    CFPS::FPSControl.Frames = 3;
     Settings::SetFullScreen(1);
     app->menu.bOpen = true;
 

@@ -76,6 +76,44 @@ bool Process::WaitForLog(const std::string &text, std::chrono::seconds timeout)
     return false;
 }
 
+bool Process::WaitForLogWhileWorking(const std::string &text, std::chrono::seconds stall)
+{
+    auto stalledAt = std::chrono::steady_clock::now() + stall;
+    size_t logSize = 0;
+    long long ticks = -1;
+    while (std::chrono::steady_clock::now() < stalledAt) {
+        const std::string log = Log();
+        if (log.find(text) != std::string::npos) return true;
+        if (!Alive()) return Log().find(text) != std::string::npos;
+        const long long nowTicks = CpuTicks();
+        if (log.size() != logSize || nowTicks != ticks) {
+            logSize = log.size();
+            ticks = nowTicks;
+            stalledAt = std::chrono::steady_clock::now() + stall;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+long long Process::CpuTicks() const
+{
+    if (pid <= 0) return -1;
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    // The name in parentheses may hold spaces: the fields are counted after it.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    long long utime = -1, stime = -1;
+    // After the name: state is field 3, utime 14 and stime 15.
+    for (int n = 3; n <= 15 && fields >> field; n++) {
+        if (n == 14) utime = std::stoll(field);
+        if (n == 15) stime = std::stoll(field);
+    }
+    return utime < 0 || stime < 0 ? -1 : utime + stime;
+}
+
 bool Process::Alive() const
 {
     if (pid <= 0) return false;

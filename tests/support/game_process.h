@@ -39,6 +39,12 @@ public:
     // True once the log holds `text`; false when the program ended first or
     // the time ran out.
     bool WaitForLog(const std::string &text, std::chrono::seconds timeout);
+    // The same without a fixed budget, for starts whose length depends on the
+    // machine's load: waits while the program makes progress (its log grows
+    // or it uses processor time), false once it made none for `stall`.
+    bool WaitForLogWhileWorking(const std::string &text, std::chrono::seconds stall);
+    // Processor time the program has used so far, in clock ticks; -1 when unknown.
+    long long CpuTicks() const;
     // Running, not ended.
     bool Alive() const;
     // The exit status (128 + the signal for a killed program), or -1 when

@@ -168,6 +168,10 @@ TEST(EngineMainWithItsOwnServices, StartsAndStopsCleanlyEnoughToStartAgain)
     // In a child: the services keep process-wide state.
     const pid_t pid = fork();
     if (pid == 0) {
+        // The game's answer and the failing step as a fresh process has them,
+        // whatever cases ran before in this one.
+        game_result = 0;
+        failing.clear();
         main_set_services(nullptr);
         const char *argv[] = {"ZarvelGame", nullptr};
         for (int run = 0; run < 2; run++) {

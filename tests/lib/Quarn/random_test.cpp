@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -19,14 +21,32 @@ uint64_t state_before(uint64_t target)
     return (target - 1) * MULT_INV;
 }
 
-// Kept first: it relies on the shared state not having been touched yet in
-// this process.
+// The first draws of a process: state 1 advances to MULT + 1 =
+// 0x5851F42D4C957F2E, then 0x5851F42D4C957F2E * MULT + 1 = 0xC0B18CCF4E252D17.
+void ExpectTheUnseededStart()
+{
+    EXPECT_EQ(random32(), 0x2C28FA16);
+    EXPECT_EQ(urandom32(), 0xC0B18CCFu);
+}
+
 TEST(Random, UnseededSequenceStartsFromStateOne)
 {
-    // State 1 advances to MULT + 1 = 0x5851F42D4C957F2E.
-    EXPECT_EQ(random32(), 0x2C28FA16);
-    // Then 0x5851F42D4C957F2E * MULT + 1 = 0xC0B18CCF4E252D17.
-    EXPECT_EQ(urandom32(), 0xC0B18CCFu);
+#if defined(_WIN32)
+    // Under wine the program runs whole in this order: this case comes first.
+    ExpectTheUnseededStart();
+#else
+    // The state is the process's, and other cases may have drawn already: the
+    // draws are made in a fresh start of this program, which prints them.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const uint32_t first = random32();
+            const uint32_t second = urandom32();
+            std::fprintf(stderr, "draws %08x %08x\n", unsigned(first), unsigned(second));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "draws 2c28fa16 c0b18ccf");
+#endif
 }
 
 TEST(Random, SeedZeroRepeatsTheUnseededSequence)

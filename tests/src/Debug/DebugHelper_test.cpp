@@ -304,7 +304,24 @@ TEST(CrashReportFileName, IsTheLocalMonthDayHourAndMinute)
 
 /*------------------------------ The report ------------------------------*/
 
-TEST(CrashCatcher, ReportsTheCallersStackUpToSixteenFramesAndTheModules)
+// Reports go to crashlogs/ in the working folder: each case works in a
+// folder of its own, as the cases also run one after another in one process.
+class CrashCatcher : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int cases = 0;
+        home = std::filesystem::current_path();
+        const std::filesystem::path folder = home / ("crash_case." + std::to_string(++cases));
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+    }
+    void TearDown() override { std::filesystem::current_path(home); }
+
+    std::filesystem::path home;
+};
+
+TEST_F(CrashCatcher, ReportsTheCallersStackUpToSixteenFramesAndTheModules)
 {
     ASSERT_EQ(zarvel_test_report_from_depth(30), 30 + 1);
 
@@ -336,7 +353,7 @@ TEST(CrashCatcher, ReportsTheCallersStackUpToSixteenFramesAndTheModules)
     }
 }
 
-TEST(CrashCatcher, ALaterReportOfTheSameMinuteReplacesTheEarlierOne)
+TEST_F(CrashCatcher, ALaterReportOfTheSameMinuteReplacesTheEarlierOne)
 {
     // Without DebugInit the names are in UTC.  The minute may turn while the
     // test runs, so this one and the next are both taken.
@@ -363,7 +380,7 @@ TEST(CrashCatcher, ALaterReportOfTheSameMinuteReplacesTheEarlierOne)
     EXPECT_EQ(replaced, 1);
 }
 
-TEST(CrashCatcher, WithoutAWritableFolderLeavesNoReport)
+TEST_F(CrashCatcher, WithoutAWritableFolderLeavesNoReport)
 {
     std::ofstream("crashlogs") << "a file where the folder should be";
     EXPECT_EQ(DebugHelper::CrashCatcher(nullptr), 1);

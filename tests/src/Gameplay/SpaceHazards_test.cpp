@@ -256,12 +256,14 @@ protected:
     std::vector<Launch> Run(int frames)
     {
         std::vector<Launch> out;
-        std::set<Projectile *> seen(space->projectiles.begin(), space->projectiles.end());
+        // By the shot's own id: a freed shot's memory may hold the next one.
+        std::set<int> seen;
+        for (Projectile *shot : space->projectiles) seen.insert(shot->GetSelfId());
         for (int f = 0; f < frames; ++f) {
             ++frame;
             Frame();
             for (Projectile *shot : space->projectiles) {
-                if (!seen.insert(shot).second || shot->GetType() != Projectile::KIND_PDS) continue;
+                if (!seen.insert(shot->GetSelfId()).second || shot->GetType() != Projectile::KIND_PDS) continue;
                 auto *pds = static_cast<PDSFire *>(shot);
                 const bool decoy = pds->target.x == -400.0f;
                 out.push_back({frame, pds->destinationSpace, !decoy, pds->missed});

@@ -1,4 +1,4 @@
-// labels: unit
+// labels: unit long
 // Two ships of the built package fight to the end through the shot driver:
 // the player's first ship against the generated raider.  The fight must end
 // with one hull at 0, on the same frame for the same seed.

@@ -30,6 +30,9 @@ namespace {
 
 class PowerBarImages : public ::testing::Test {
 protected:
+    // The cache is the program's: each case counts what it builds itself.
+    void SetUp() override { SystemControl::ForgetPowerBarsForTest(); }
+
     ship_fixtures::RecordedGraphics graphics;
 };
 

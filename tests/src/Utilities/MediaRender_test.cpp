@@ -279,19 +279,21 @@ protected:
         ASSERT_EQ(thread_init(), 1);
         ASSERT_TRUE(sys_file_init());
         resource_init();
-        ASSERT_EQ(graphics_init(), 1);
-        ASSERT_EQ(graphics_set_display_attr("vsync", 0), 1);
     }
     static void TearDownTestSuite()
     {
-        graphics_cleanup();
         resource_cleanup();
         sys_file_cleanup();
         thread_cleanup();
     }
 
+    // Each case opens its own window at its own size: the offscreen driver
+    // keeps a window's first size for its drawing surface.
     void SetUp() override
     {
+        ASSERT_EQ(graphics_init(), 1);
+        graphicsStarted = true;
+        ASSERT_EQ(graphics_set_display_attr("vsync", 0), 1);
         const char *package = std::getenv("ZARVEL_DAT");
         ASSERT_NE(package, nullptr);
         Globals::Library.SetLanguage("");
@@ -303,6 +305,7 @@ protected:
         // A set-up stopped by a failed assertion (no package) made none.
         if (rc) rc->OnCleanup();
         rc.reset();
+        if (graphicsStarted) graphics_cleanup();
     }
 
     void setMode(int w, int h)
@@ -312,6 +315,7 @@ protected:
     }
 
     std::unique_ptr<ResourceControl> rc;
+    bool graphicsStarted = false;
 };
 
 TEST_F(PackageRenderTest, ThePreloadEntersEveryImageAtItsOwnSize)

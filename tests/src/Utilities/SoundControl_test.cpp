@@ -25,10 +25,20 @@ namespace {
 
 constexpr int RATE = 44100;
 
-std::string read_log()
+// The log is the program's, one file for every case: a case reads only what
+// was written after its start.
+std::string::size_type log_start = 0;
+
+std::string whole_log()
 {
     std::ifstream in("Zarvel.log", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string read_log()
+{
+    const std::string log = whole_log();
+    return log.size() > log_start ? log.substr(log_start) : std::string();
 }
 
 // Mono WAV: `frames` frames of `value`, then `frames2` frames of `value2`.
@@ -52,6 +62,7 @@ protected:
 
     void SetUp() override
     {
+        log_start = whole_log().size();
         ASSERT_TRUE(thread_init());
         ASSERT_TRUE(sys_file_init());
         sc = SoundControl{};

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <latch>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,13 @@ class SysUserDataTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // A home of each case's own: the cases of this program also run in one
+        // process, and each expects to find no folder an earlier one made.
+        static int cases = 0;
+        const fs::path home = fs::path(std::getenv("HOME")) / ("case." + std::to_string(++cases));
+        fs::create_directories(home / ".local" / "share");
+        home_env_ = std::make_unique<ScopedEnv>("HOME", home.c_str());
+        data_env_ = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (home / ".local" / "share").c_str());
         data_home_ = fs::path(std::getenv("XDG_DATA_HOME"));
         folder_ = data_home_ / "Velorith";
     }
@@ -84,7 +92,11 @@ protected:
     {
         sys_userdata_test_set_rename_hook(nullptr);
         release();
+        data_env_.reset();
+        home_env_.reset();
     }
+
+    std::unique_ptr<ScopedEnv> home_env_, data_env_;
 
     // Fresh params for an operation on the program "Velorith".
     SysUserDataParams &params(SysUserDataOp op)
