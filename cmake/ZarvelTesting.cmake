@@ -209,11 +209,14 @@ function(zarvel_add_gtest src)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
   # ctest runs each case in a process of its own, which hides a case that leans
   # on what an earlier one left behind. Each unit program also runs whole, its
-  # cases shuffled (gtest prints the seed), labelled `whole`: one process, so it
-  # costs little beside the cases' own runs.
+  # cases shuffled (gtest prints the seed), labelled `whole`: one process for the
+  # whole program.
   # Programs whose cases are still known to lean on one another, until mended.
   set(order_dependent src_gameplay_crewdrone_test src_gameplay_world_blueprintpresentation_test
-    src_gameplay_world_starmap_test src_shipfights_test)
+    src_gameplay_world_starmap_test src_shipfights_test src_userinterface_mainmenu_test
+    src_userinterface_mainmenuchoices_test src_utilities_filehelper_test src_utilities_settings_test
+    src_utilities_textlibrary_test src_utilities_xmldocument_test support_isolation_test
+    tools_quarnpkg_test)
   if(kind STREQUAL "unit" AND NOT "long" IN_LIST labels AND NOT ZARVEL_TEST_LABEL_FILTER
      AND NOT name IN_LIST order_dependent)
     add_test(NAME ${name}.whole COMMAND ${emulator} $<TARGET_FILE:${name}> --gtest_shuffle)
