@@ -120,6 +120,24 @@ struct OutsideState {
     ScoreKeeper keeper;
     std::map<std::string, int32_t> gameFlags;
 
+    // The score keeper's run and profile records, the part a load may change.
+    static void CopyRecords(const ScoreKeeper &from, ScoreKeeper &to)
+    {
+        std::copy(std::begin(from.stats), std::end(from.stats), std::begin(to.stats));
+        std::copy(std::begin(from.crewStats), std::end(from.crewStats), std::begin(to.crewStats));
+        to.gamesPlayed = from.gamesPlayed;
+        to.victories = from.victories;
+        to.currentScore = from.currentScore;
+        to.unlocked = from.unlocked;
+        to.topScores = from.topScores;
+        to.shipScores = from.shipScores;
+        to.bSavedScore = from.bSavedScore;
+        to.newestHighScore = from.newestHighScore;
+        to.newestShipBest = from.newestShipBest;
+        to.newestShipType = from.newestShipType;
+        to.newestShipLayout = from.newestShipLayout;
+    }
+
     static OutsideState Keep()
     {
         OutsideState state;
@@ -127,21 +145,7 @@ struct OutsideState {
         state.saveVersion = Settings::GetLoadingSaveVersion();
         state.sysRand = Globals::RNG.GetUseSysRand();
         state.dlc = Settings::GetDlcEnabled();
-        const ScoreKeeper &live = ScoreKeeper::Keeper;
-        ScoreKeeper &kept = state.keeper;
-        std::copy(std::begin(live.stats), std::end(live.stats), std::begin(kept.stats));
-        std::copy(std::begin(live.crewStats), std::end(live.crewStats), std::begin(kept.crewStats));
-        kept.gamesPlayed = live.gamesPlayed;
-        kept.victories = live.victories;
-        kept.currentScore = live.currentScore;
-        kept.unlocked = live.unlocked;
-        kept.topScores = live.topScores;
-        kept.shipScores = live.shipScores;
-        kept.bSavedScore = live.bSavedScore;
-        kept.newestHighScore = live.newestHighScore;
-        kept.newestShipBest = live.newestShipBest;
-        kept.newestShipType = live.newestShipType;
-        kept.newestShipLayout = live.newestShipLayout;
+        CopyRecords(ScoreKeeper::Keeper, state.keeper);
         state.gameFlags = AchievementTracker::Tracker.gameFlags;
         return state;
     }
@@ -152,20 +156,7 @@ struct OutsideState {
         Settings::SetLoadingSaveVersion(saveVersion);
         Globals::RNG.SetUseSysRand(sysRand);
         Settings::SetDlcEnabled(dlc);
-        ScoreKeeper &live = ScoreKeeper::Keeper;
-        std::copy(std::begin(keeper.stats), std::end(keeper.stats), std::begin(live.stats));
-        std::copy(std::begin(keeper.crewStats), std::end(keeper.crewStats), std::begin(live.crewStats));
-        live.gamesPlayed = keeper.gamesPlayed;
-        live.victories = keeper.victories;
-        live.currentScore = keeper.currentScore;
-        live.unlocked = keeper.unlocked;
-        live.topScores = keeper.topScores;
-        live.shipScores = keeper.shipScores;
-        live.bSavedScore = keeper.bSavedScore;
-        live.newestHighScore = keeper.newestHighScore;
-        live.newestShipBest = keeper.newestShipBest;
-        live.newestShipType = keeper.newestShipType;
-        live.newestShipLayout = keeper.newestShipLayout;
+        CopyRecords(keeper, ScoreKeeper::Keeper);
         AchievementTracker::Tracker.gameFlags = gameFlags;
     }
 };
