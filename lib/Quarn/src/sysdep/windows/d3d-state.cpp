@@ -235,8 +235,10 @@ void d3d_state_init(int width, int height)
 {
     viewport = D3D11_VIEWPORT{0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1};
     viewport_dirty = true;
+    // A new device's scissor rectangle is empty, not this one: it must be
+    // given even when the first clip region set equals it.
     clip_region = D3D11_RECT{0, 0, width, height};
-    clip_region_dirty = false;
+    clip_region_dirty = true;
     default_rt_height = height;
     for (int *rect : {viewport_rect, clip_rect}) {
         rect[0] = rect[1] = 0;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display_attr.h"
@@ -606,6 +607,30 @@ TEST_F(D3DDeviceTest, ClearInsideAClipRectangleDrawsAsAPlainClear)
     sys_graphics_set_int_param(SYS_GRAPHICS_PARAM_COLOR_WRITE, 0x0F);
     sys_graphics_set_int_param(SYS_GRAPHICS_PARAM_STENCIL_REFERENCE, 0);
     sys_graphics_set_viewport(0, 0, kWidth, kHeight);
+}
+
+// A new device's scissor rectangle is empty: a clip rectangle that covers
+// the whole target (as the game sets it) must still reach the device, or
+// every clipped draw of the first frames after the window opens vanishes.
+TEST_F(D3DDeviceTest, WholeTargetClipOnANewDeviceDraws)
+{
+    windows_close_window();
+    open_window();
+    clear_to(0, 0, 1, 1);
+    sys_graphics_set_clip_region(0, 0, kWidth, kHeight);
+    sys_graphics_set_int_param(SYS_GRAPHICS_PARAM_CLIP, 1);
+    const DeviceState s = device_state();
+    EXPECT_EQ(s.scissor.right, kWidth);
+    EXPECT_EQ(s.scissor.bottom, kHeight);
+    // Clipped, the clear draws its quad through the scissor test.
+    clear_to(1, 0, 0, 1);
+    sys_graphics_set_int_param(SYS_GRAPHICS_PARAM_CLIP, 0);
+    for (const auto &[x, y] :
+         {std::pair{0, 0}, std::pair{kWidth / 2, kHeight / 2}, std::pair{kWidth - 1, kHeight - 1}}) {
+        uint8_t pixel[4];
+        ASSERT_EQ(sys_graphics_read_pixels(x, y, 1, 1, 1, pixel), 1);
+        EXPECT_EQ(Pixel(pixel, pixel + 4), (Pixel{255, 0, 0, 255})) << x << "," << y;
+    }
 }
 
 // Fixed colours are clamped to 0..1 before they tint a draw: a vertex
