@@ -1,13 +1,11 @@
 // labels: unit long
 // The long version of WorldRunSaveAnywhere_test: seeded runs on each
 // difficulty over several sectors, saved and loaded every 25 s of play at
-// rest and at the start of every fight from the third sector on.  Runs with
-// ZARVEL_SAVE_ANYWHERE=1 until the changes named there are traced.
+// rest and at the start of every fight from the third sector on.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "save_anywhere.h"
@@ -19,8 +17,6 @@ constexpr int MINUTES = 60 * SECONDS;
 
 TEST(WorldRunSaveAnywhereLong, RunsSaveAndLoadAlikeOverSectors)
 {
-    const char *flag = std::getenv("ZARVEL_SAVE_ANYWHERE");
-    if (!flag || std::string(flag) != "1") GTEST_SKIP() << "differences not yet traced; ZARVEL_SAVE_ANYWHERE=1 runs it";
     for (const int difficulty : {0, 1, 2}) {
         for (const unsigned int seed : {1u, 2u}) {
             SCOPED_TRACE("difficulty " + std::to_string(difficulty) + " seed " + std::to_string(seed));
