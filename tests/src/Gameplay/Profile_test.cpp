@@ -478,7 +478,9 @@ TEST_F(ProfileTest, CutFilesKeepTheirWholeRecordsAndAreKeptAside)
         progress_world::Clean();
         const std::vector<uint8_t> prefix(full.begin(), full.begin() + std::ptrdiff_t(cut));
         WriteFile(UserFile("vx_prof.sav"), prefix);
-        Keeper().OnInit();
+        // The statistics screen is no part of the read: its images, which
+        // cannot be made without a display, would be decoded again per cut.
+        Keeper().LoadProfile();
         ASSERT_EQ(ReadFile(UserFile("vx_prof.bad.sav")), prefix);
         ASSERT_LE(Keeper().topScores.size(), fullScores.size());
         for (size_t i = 0; i < Keeper().topScores.size(); i++) {
