@@ -344,6 +344,40 @@ const std::vector<Allowance> &Allowances()
     return table;
 }
 
+namespace {
+
+// The custom crew of a ship block (after its three names: a count, then a
+// species and a name each), taken out of both saves when the load's `AddShip`
+// has rebuilt it: its blueprint's crew is then the crew aboard, whereas the
+// ship made in play kept the crew it was made with, the dead among them.
+// True when the second list is the first with names left out, none added.
+bool CrewNamesRebuilt(std::vector<Field> &a, std::vector<Field> &b)
+{
+    auto list = [](const std::vector<Field> &fields, size_t *end) {
+        std::vector<std::string> names;
+        if (fields.size() < 4 || fields[3].kind != int(FileHelper::FieldKind::Int) || fields[3].value < 0) return names;
+        const size_t n = size_t(fields[3].value);
+        if (4 + 2 * n > fields.size()) return names;
+        for (size_t k = 0; k < n; ++k) names.push_back(fields[4 + 2 * k].text + "/" + fields[5 + 2 * k].text);
+        *end = 4 + 2 * n;
+        return names;
+    };
+    size_t endA = 0, endB = 0;
+    const std::vector<std::string> namesA = list(a, &endA), namesB = list(b, &endB);
+    if (endA == 0 || endB == 0 || namesA == namesB || namesB.size() > namesA.size()) return false;
+    size_t at = 0;
+    for (const std::string &name : namesB) {
+        while (at < namesA.size() && namesA[at] != name) ++at;
+        if (at == namesA.size()) return false;
+        ++at;
+    }
+    a.erase(a.begin() + 3, a.begin() + std::ptrdiff_t(endA));
+    b.erase(b.begin() + 3, b.begin() + std::ptrdiff_t(endB));
+    return true;
+}
+
+}  // namespace
+
 Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &second)
 {
     Comparison result;
@@ -357,9 +391,12 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
         }
         const Block &again = *found->second;
         loaded.erase(found);
-        const std::vector<Field> &a = block.fields;
-        const std::vector<Field> &b = again.fields;
         if (block.bytes == again.bytes) continue;
+        std::vector<Field> a = block.fields;
+        std::vector<Field> b = again.fields;
+        if (block.name == "enemy ship" && CrewNamesRebuilt(a, b)) {
+            ++result.explained["the enemy's crew names rebuilt by AddShip"];
+        }
         if (a.size() != b.size()) {
             size_t at = 0;
             while (at < a.size() && at < b.size() && a[at].kind == b[at].kind && a[at].value == b[at].value &&

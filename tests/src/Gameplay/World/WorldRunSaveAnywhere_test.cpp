@@ -34,9 +34,10 @@ TEST(WorldRunSaveAnywhere, ShortRunsSaveAndLoadAlike)
     }
 }
 
-// The allowances for what the load's update of each ship changes explain
-// that change and nothing like it: a shield's odd bar only where a limit
-// left it, a weapon's sprite only where its charge is empty.
+// The allowances for what the load itself changes explain that change and
+// nothing like it: a shield's odd bar only where a limit left it, a
+// weapon's sprite only where its charge is empty, an enemy's crew names
+// only with names left out.
 TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
 {
     using save_anywhere::Block;
@@ -71,6 +72,19 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
                                   {R, progress, {}}, {R, 1000, {}}, {R, 0, {}},   {R, 0, {}},     {R, 1000, {}},
                                   {I, firing, {}}};
     };
+    // A ship block's start: three names, the custom crew (species and
+    // name each), then the hostile flag and the hull.
+    auto crew = [](std::initializer_list<const char *> names, int hull) {
+        constexpr int S = int(FileHelper::FieldKind::String);
+        std::vector<Field> f = {{S, 5, "ZV_RAIDER"}, {S, 4, "Raid"}, {S, 9, "zv_cutter"}, {I, int(names.size()), {}}};
+        for (const char *name : names) {
+            f.push_back({S, 5, "human"});
+            f.push_back({S, int(std::string(name).size()), name});
+        }
+        f.push_back({I, 1, {}});
+        f.push_back({I, hull, {}});
+        return f;
+    };
     const struct {
         const char *what;
         const char *block;
@@ -88,6 +102,11 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         {"a sprite reset with a charge level held", "enemy battle", weapon(0, 1, 2, 166), weapon(0, 1, 0, 0), false},
         {"a sprite reset while firing", "player battle", weapon(0, 0, 2, 166, 1), weapon(0, 0, 0, 0, 1), false},
         {"a sprite moved on", "player battle", weapon(0, 0, 2, 166), weapon(0, 0, 3, 250), false},
+        {"an enemy's dead crew left out of its names", "enemy ship", crew({"Rafe", "Farid", "Brigid"}, 9), crew({"Rafe", "Brigid"}, 9), true},
+        {"an enemy's crew names with one added", "enemy ship", crew({"Rafe"}, 9), crew({"Rafe", "Farid"}, 9), false},
+        {"an enemy's crew names reordered", "enemy ship", crew({"Rafe", "Farid"}, 9), crew({"Farid", "Rafe"}, 9), false},
+        {"an enemy's names rebuilt and its hull changed", "enemy ship", crew({"Rafe", "Farid"}, 9), crew({"Rafe"}, 8), false},
+        {"the player's crew names cut", "player ship", crew({"Rafe", "Farid"}, 9), crew({"Rafe"}, 9), false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
