@@ -445,6 +445,11 @@ bool ScoreKeeper::KeepDamagedProfile(const std::string &path, const std::string 
 void ScoreKeeper::OnInit()
 {
     BuildScreen();
+    LoadProfile();
+}
+
+void ScoreKeeper::LoadProfile()
+{
     WipeProfile(false);
     unreadProfile.clear();
 

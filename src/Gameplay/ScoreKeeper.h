@@ -86,6 +86,9 @@ public:
     // Builds the statistics screen, then loads the profile (once, at
     // start-up) and rewrites it in the current version.
     void OnInit();
+    // The profile's part of OnInit: the file read (or set aside) and written
+    // back, without building the statistics screen.
+    void LoadProfile();
     // Records the finished run when asked (once per run), then writes the
     // profile.  Nothing happens while the tutorial runs.
     void Save(bool newHighScore);

@@ -161,6 +161,31 @@ std::vector<Block> SaveBlocks(WorldManager &world)
 
 namespace {
 
+bool IsKind(const std::vector<Field> &fields, size_t i, FileHelper::FieldKind kind)
+{
+    return i < fields.size() && fields[i].kind == int(kind);
+}
+
+// Field `i` of a ship block as a system record's power: the capacity before
+// it, then damage, lock count, lock time, repair, damage progress, battery,
+// hack level, hacked, and the power cap, loss and divide.  True when it is a
+// shield's odd bar that only a limit left it (the power equals the most the
+// limit allows, and that is odd) and the save of the load has dropped it.
+bool OddShieldBarDropped(const std::vector<Field> &fields, const std::vector<Field> &after, size_t i)
+{
+    if (i < 1 || i + 11 >= fields.size() || after.size() != fields.size()) return false;
+    for (size_t j = i - 1; j <= i + 11; ++j) {
+        if (!IsKind(fields, j, FileHelper::FieldKind::Int)) return false;
+    }
+    const int capacity = fields[i - 1].value, power = fields[i].value, damage = fields[i + 1].value;
+    const int lock = fields[i + 2].value, battery = fields[i + 6].value, hack = fields[i + 7].value;
+    const int cap = fields[i + 9].value, loss = fields[i + 10].value, divide = fields[i + 11].value;
+    const bool limited = cap <= 7 || loss > 0 || divide > 1;
+    const int most = std::min(cap <= 7 ? std::max(cap, 0) : capacity, capacity - damage - loss);
+    return limited && lock == 0 && hack < 2 && battery == 0 && power % 2 != 0 && power == most &&
+           after[i].value == power - 1 && after[i - 1].value == capacity;
+}
+
 // A rule of the table: whether field `i` of block `block`, `a` in the first
 // save and `b` in the save of its load, is that change.
 struct Rule {
@@ -245,6 +270,53 @@ const std::vector<Rule> &Rules()
              return flag(a) && flag(b) && flag(fields[i - 1]) && fields[i - 4].value == fields[i - 2].value &&
                     fields[i - 4].value > 0 && fields[i + 1].value >= 0 && fields[i + 1].value <= 2;
          }},
+        {{"a shield's odd bar, dropped by the load's update",
+          "the systems of a jumping ship stand still; a limit of an odd number of bars that comes with the "
+          "arrival leaves the shields their odd bar until their next frame drops it (a layer takes two); a save "
+          "at the arrival holds it, and the load ends with one update of each ship, which is that frame"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
+            const Field &a, const Field &b) {
+             if (block.find("ship") == std::string::npos || a.kind != int(FileHelper::FieldKind::Int)) return false;
+             if (OddShieldBarDropped(fields, after, i)) return true;
+             // The shield record's layers up, then the super shield's two,
+             // the charge, the three trackers (running, progress) and the
+             // point the shields went down at: the layers follow the bars.
+             using K = FileHelper::FieldKind;
+             const K pattern[] = {K::Int, K::Int, K::Int, K::Real, K::Int, K::Real, K::Int,
+                                  K::Real, K::Int, K::Real, K::Real, K::Real};
+             for (size_t k = 0; k < std::size(pattern); ++k) {
+                 if (!IsKind(fields, i + k, pattern[k])) return false;
+             }
+             for (size_t j = 0; j < fields.size(); ++j) {
+                 if (OddShieldBarDropped(fields, after, j)) return b.value < a.value && b.value == after[j].value / 2;
+             }
+             return false;
+         }},
+        {{"a weapon's sprite left at its charge by a jump",
+          "the systems of a jumping ship stand still while the jump empties each weapon's charge; a save at the "
+          "arrival holds the sprite at the frame of the old charge until the weapon's next frame, and the load "
+          "ends with one update of each ship, which is that frame and shows the empty charge"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
+            const Field &, const Field &) {
+             // A weapon record: charge, cooldown, sub-charge and its
+             // cooldown (reals), boost, charge level, the two aiming lists
+             // (a count, then points), auto-fire, fire when ready, target;
+             // the sprite's running, loop, frame, progress (a real).
+             if (block.find("battle") == std::string::npos) return false;
+             const size_t frame = IsKind(fields, i, FileHelper::FieldKind::Real) ? i - 1 : i;
+             if (frame < 13 || frame + 6 >= fields.size()) return false;
+             using K = FileHelper::FieldKind;
+             const bool shape = IsKind(fields, frame - 13, K::Real) && IsKind(fields, frame - 12, K::Real) &&
+                                IsKind(fields, frame - 11, K::Real) && IsKind(fields, frame - 10, K::Real) &&
+                                IsKind(fields, frame, K::Int) && IsKind(fields, frame + 1, K::Real) &&
+                                IsKind(fields, frame + 5, K::Real) && IsKind(fields, frame + 6, K::Int);
+             if (!shape) return false;
+             const bool emptyCharge = fields[frame - 13].value == 0 && fields[frame - 8].value == 0 &&
+                                      fields[frame - 7].value == 0 && fields[frame - 6].value == 0;
+             const bool notFiring = fields[frame + 6].value == 0 && after[frame + 6].value == 0;
+             return emptyCharge && notFiring && fields[frame].value > 0 && after[frame].value == 0 &&
+                    after[frame + 1].value == 0;
+         }},
         {{"a hazard's run flag counted again",
           "run flags count each time they are set; loading a beacon with a hazard sets its hazard's flag again"},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &b) {
@@ -272,6 +344,40 @@ const std::vector<Allowance> &Allowances()
     return table;
 }
 
+namespace {
+
+// The custom crew of a ship block (after its three names: a count, then a
+// species and a name each), taken out of both saves when the load's `AddShip`
+// has rebuilt it: its blueprint's crew is then the crew aboard, whereas the
+// ship made in play kept the crew it was made with, the dead among them.
+// True when the second list is the first with names left out, none added.
+bool CrewNamesRebuilt(std::vector<Field> &a, std::vector<Field> &b)
+{
+    auto list = [](const std::vector<Field> &fields, size_t *end) {
+        std::vector<std::string> names;
+        if (fields.size() < 4 || fields[3].kind != int(FileHelper::FieldKind::Int) || fields[3].value < 0) return names;
+        const size_t n = size_t(fields[3].value);
+        if (4 + 2 * n > fields.size()) return names;
+        for (size_t k = 0; k < n; ++k) names.push_back(fields[4 + 2 * k].text + "/" + fields[5 + 2 * k].text);
+        *end = 4 + 2 * n;
+        return names;
+    };
+    size_t endA = 0, endB = 0;
+    const std::vector<std::string> namesA = list(a, &endA), namesB = list(b, &endB);
+    if (endA == 0 || endB == 0 || namesA == namesB || namesB.size() > namesA.size()) return false;
+    size_t at = 0;
+    for (const std::string &name : namesB) {
+        while (at < namesA.size() && namesA[at] != name) ++at;
+        if (at == namesA.size()) return false;
+        ++at;
+    }
+    a.erase(a.begin() + 3, a.begin() + std::ptrdiff_t(endA));
+    b.erase(b.begin() + 3, b.begin() + std::ptrdiff_t(endB));
+    return true;
+}
+
+}  // namespace
+
 Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &second)
 {
     Comparison result;
@@ -285,9 +391,12 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
         }
         const Block &again = *found->second;
         loaded.erase(found);
-        const std::vector<Field> &a = block.fields;
-        const std::vector<Field> &b = again.fields;
         if (block.bytes == again.bytes) continue;
+        std::vector<Field> a = block.fields;
+        std::vector<Field> b = again.fields;
+        if (block.name == "enemy ship" && CrewNamesRebuilt(a, b)) {
+            ++result.explained["the enemy's crew names rebuilt by AddShip"];
+        }
         if (a.size() != b.size()) {
             size_t at = 0;
             while (at < a.size() && at < b.size() && a[at].kind == b[at].kind && a[at].value == b[at].value &&

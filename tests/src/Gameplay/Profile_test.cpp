@@ -12,12 +12,14 @@
 #include "Gameplay/TutorialManager.h"
 #include "progress_world.h"
 #include "resource_limit.h"
+#include "unreadable_file.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -399,12 +401,10 @@ TEST_F(ProfileTest, UnknownVersionsAreReadAndSetAsideOnlyWhenTheReadFails)
 
 // A profile that exists but was not read, or could not be set aside before
 // its rewrite, is never written over while the game runs; the session still
-// records its run for its own screens.
+// records its run for its own screens.  The start builds the statistics
+// screen while the profile cannot be opened, first thing in its process.
 TEST_F(ProfileTest, AProfileNotReadOrNotSetAsideIsNeverWrittenOver)
 {
-    // The statistics screen's images and fonts loaded once, while files can
-    // still be opened.
-    Keeper().OnInit();
     MakeRich();
     Keeper().Save(false);
     const std::vector<uint8_t> rich = Profile();
@@ -413,12 +413,12 @@ TEST_F(ProfileTest, AProfileNotReadOrNotSetAsideIsNeverWrittenOver)
         const char *what;
         const char *name;
         std::vector<uint8_t> file;
-        bool noFiles;   // the open fails: no descriptors left
-        bool tinyFiles; // the set-aside copy fails: no file may grow
+        bool unreadable; // the open fails: no right to read it
+        bool tinyFiles;  // the set-aside copy fails: no file may grow
     } rows[] = {
-        {"unopenable profile", "vx_prof.sav", rich, true, false},
-        {"unopenable temporary name", "vx_prof.new.sav", rich, true, false},
-        {"unopenable old name", "prof.sav", rich, true, false},
+        {"unreadable profile", "vx_prof.sav", rich, true, false},
+        {"unreadable temporary name", "vx_prof.new.sav", rich, true, false},
+        {"unreadable old name", "prof.sav", rich, true, false},
         {"damaged, no copy possible", "vx_prof.sav", cut, false, true},
     };
     for (const auto &row : rows) {
@@ -427,7 +427,8 @@ TEST_F(ProfileTest, AProfileNotReadOrNotSetAsideIsNeverWrittenOver)
         WriteFile(UserFile(row.name), row.file);
         {
             std::signal(SIGXFSZ, SIG_IGN);
-            ResourceLimit noFiles(RLIMIT_NOFILE, row.noFiles ? 0 : 1024);
+            std::optional<UnreadableFile> unreadable;
+            if (row.unreadable) unreadable.emplace(UserFile(row.name));
             ResourceLimit tiny(RLIMIT_FSIZE, row.tinyFiles ? 16 : RLIM_INFINITY);
             Keeper().OnInit();
         }
@@ -438,7 +439,7 @@ TEST_F(ProfileTest, AProfileNotReadOrNotSetAsideIsNeverWrittenOver)
         Keeper().currentScore = Score("Late", "PLAYER_SHIP_HARD", 0, 4, false, 1, false);
         Keeper().stats[STAT_SCRAP].current = 400;
         Keeper().Save(true);
-        ASSERT_EQ(Keeper().topScores.size(), row.noFiles ? 1u : 4u);
+        ASSERT_EQ(Keeper().topScores.size(), row.unreadable ? 1u : 4u);
         Keeper().UnlockShip(5, 0, true, false);
         Keeper().Save(false);
         EXPECT_EQ(ReadFile(UserFile(row.name)), row.file);
@@ -477,7 +478,9 @@ TEST_F(ProfileTest, CutFilesKeepTheirWholeRecordsAndAreKeptAside)
         progress_world::Clean();
         const std::vector<uint8_t> prefix(full.begin(), full.begin() + std::ptrdiff_t(cut));
         WriteFile(UserFile("vx_prof.sav"), prefix);
-        Keeper().OnInit();
+        // The statistics screen is no part of the read: its images, which
+        // cannot be made without a display, would be decoded again per cut.
+        Keeper().LoadProfile();
         ASSERT_EQ(ReadFile(UserFile("vx_prof.bad.sav")), prefix);
         ASSERT_LE(Keeper().topScores.size(), fullScores.size());
         for (size_t i = 0; i < Keeper().topScores.size(); i++) {

@@ -1,8 +1,15 @@
 // labels: unit long
 // The long version of WorldRunSaveAnywhere_test: seeded runs on each
 // difficulty over several sectors, saved and loaded every 25 s of play at
-// rest and at the start of every fight from the third sector on.  Runs with
-// ZARVEL_SAVE_ANYWHERE=1 until the changes named there are traced.
+// rest and at the start of every fight from the third sector on.
+//
+// Over whole sectors the load still makes changes no allowance explains: a
+// crew member's slot in its room moved by one (player and enemy), an int of
+// the player's ship block 0 -> 45 after its crew, a dialog's text with a
+// line more, a beacon's ship and list names filled in, a weapon's charge
+// time shortened by a gunner's tenth; and the runs on the harder levels end
+// before 20 checks.  Until they are traced or mended it runs only
+// with ZARVEL_SAVE_ANYWHERE=1.
 
 #include <gtest/gtest.h>
 

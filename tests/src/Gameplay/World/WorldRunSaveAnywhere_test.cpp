@@ -5,33 +5,25 @@
 // again, gives the same fields block by block but for what the load itself
 // is meant to change (the table in save_anywhere.cpp, each with its reason).
 // The long version, over whole sectors, is WorldRunSaveAnywhereLong_test.
-//
-// Some changes a load makes are not yet traced (a shield bar held odd under
-// a power limit, a weapon's charging frame): until they are explained or
-// mended the comparison runs only with ZARVEL_SAVE_ANYWHERE=1, and the table
-// of what it explained is printed.
+// The table of what the allowances explained is printed.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "Utilities/FileHelper.h"
+#include "Utilities/FileHelperFields.h"
 #include "save_anywhere.h"
 
 namespace {
 
 constexpr int SECONDS = 60;
 
-bool Enabled()
-{
-    const char *flag = std::getenv("ZARVEL_SAVE_ANYWHERE");
-    return flag && std::string(flag) == "1";
-}
-
 TEST(WorldRunSaveAnywhere, ShortRunsSaveAndLoadAlike)
 {
-    if (!Enabled()) GTEST_SKIP() << "differences not yet traced; ZARVEL_SAVE_ANYWHERE=1 runs it";
     for (const int difficulty : {0, 1, 2}) {
         SCOPED_TRACE("difficulty " + std::to_string(difficulty));
         const save_anywhere::Checked checked =
@@ -39,6 +31,92 @@ TEST(WorldRunSaveAnywhere, ShortRunsSaveAndLoadAlike)
         EXPECT_GE(checked.checkpoints, 3) << checked.trace;
         for (const std::string &line : checked.comparison.unexplained) ADD_FAILURE() << line;
         for (const auto &[name, count] : checked.comparison.explained) std::printf("%s: %d\n", name.c_str(), count);
+    }
+}
+
+// The allowances for what the load itself changes explain that change and
+// nothing like it: a shield's odd bar only where a limit left it, a
+// weapon's sprite only where its charge is empty, an enemy's crew names
+// only with names left out.
+TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
+{
+    using save_anywhere::Block;
+    using save_anywhere::Field;
+    constexpr int I = int(FileHelper::FieldKind::Int);
+    constexpr int R = int(FileHelper::FieldKind::Real);
+    auto ints = [](std::initializer_list<int> values) {
+        std::vector<Field> fields;
+        for (int v : values) fields.push_back({I, v, {}});
+        return fields;
+    };
+    // A system record from its capacity: capacity, power, damage, lock
+    // count, lock time, repair, damage progress, battery, hack level,
+    // hacked, power cap, loss and divide; then the shield record's layers,
+    // super shields, charge, trackers and point.
+    auto system = [&](int capacity, int power, int damage, int lock, int cap, int loss, int layers) {
+        std::vector<Field> f = ints({7, capacity, power, damage, lock, 0, 0, 0, 0, 0, 0, cap, loss, 1});
+        const std::vector<Field> shield = {{I, layers, {}}, {I, 0, {}}, {I, 0, {}}, {R, 0, {}}, {I, 0, {}},
+                                           {R, 0, {}},      {I, 0, {}}, {R, 0, {}}, {I, 0, {}}, {R, 0, {}},
+                                           {R, 0, {}},      {R, 0, {}}};
+        f.insert(f.end(), shield.begin(), shield.end());
+        return f;
+    };
+    // A weapon record: charge, cooldown, sub-charge, its cooldown, boost,
+    // charge level, two empty aiming lists, auto-fire, fire when ready,
+    // target, then the sprite: running, loop, frame, progress, scale, x, y,
+    // slide, firing.
+    auto weapon = [](int charge, int level, int frame, int progress, int firing = 0) {
+        return std::vector<Field>{{I, 1, {}},     {R, charge, {}}, {R, 9000, {}}, {R, 0, {}},     {R, 0, {}},
+                                  {I, 0, {}},     {I, level, {}},  {I, 0, {}},    {I, 0, {}},     {I, 0, {}},
+                                  {I, 0, {}},     {I, 1, {}},      {I, 1, {}},    {I, 0, {}},     {I, frame, {}},
+                                  {R, progress, {}}, {R, 1000, {}}, {R, 0, {}},   {R, 0, {}},     {R, 1000, {}},
+                                  {I, firing, {}}};
+    };
+    // A ship block's start: three names, the custom crew (species and
+    // name each), then the hostile flag and the hull.
+    auto crew = [](std::initializer_list<const char *> names, int hull) {
+        constexpr int S = int(FileHelper::FieldKind::String);
+        std::vector<Field> f = {{S, 5, "ZV_RAIDER"}, {S, 4, "Raid"}, {S, 9, "zv_cutter"}, {I, int(names.size()), {}}};
+        for (const char *name : names) {
+            f.push_back({S, 5, "human"});
+            f.push_back({S, int(std::string(name).size()), name});
+        }
+        f.push_back({I, 1, {}});
+        f.push_back({I, hull, {}});
+        return f;
+    };
+    const struct {
+        const char *what;
+        const char *block;
+        std::vector<Field> first, second;
+        bool explained;
+    } rows[] = {
+        {"an odd bar left by a one-bar loss", "player ship", system(2, 1, 0, 0, 1000, 1, 1), system(2, 0, 0, 0, 1000, 1, 0), true},
+        {"an odd bar left by a limit of three", "enemy ship", system(4, 3, 0, 0, 3, 0, 1), system(4, 2, 0, 0, 3, 0, 1), true},
+        {"a bar lost below what the limit allows", "player ship", system(4, 3, 0, 0, 1000, 0, 1), system(4, 2, 0, 0, 1000, 0, 1), false},
+        {"an even bar lost under a limit", "player ship", system(4, 2, 0, 0, 2, 0, 1), system(4, 1, 0, 0, 2, 0, 0), false},
+        {"a locked odd bar lost", "player ship", system(2, 1, 0, 2, 1000, 1, 1), system(2, 0, 0, 2, 1000, 1, 0), false},
+        {"layers lost with the bars kept", "player ship", system(2, 1, 0, 0, 1000, 1, 1), system(2, 1, 0, 0, 1000, 1, 0), false},
+        {"a sprite at an emptied charge", "player battle", weapon(0, 0, 2, 166), weapon(0, 0, 0, 0), true},
+        {"a sprite reset while charging", "player battle", weapon(3000, 0, 2, 166), weapon(3000, 0, 0, 0), false},
+        {"a sprite reset with a charge level held", "enemy battle", weapon(0, 1, 2, 166), weapon(0, 1, 0, 0), false},
+        {"a sprite reset while firing", "player battle", weapon(0, 0, 2, 166, 1), weapon(0, 0, 0, 0, 1), false},
+        {"a sprite moved on", "player battle", weapon(0, 0, 2, 166), weapon(0, 0, 3, 250), false},
+        {"an enemy's dead crew left out of its names", "enemy ship", crew({"Rafe", "Farid", "Brigid"}, 9), crew({"Rafe", "Brigid"}, 9), true},
+        {"an enemy's crew names with one added", "enemy ship", crew({"Rafe"}, 9), crew({"Rafe", "Farid"}, 9), false},
+        {"an enemy's crew names reordered", "enemy ship", crew({"Rafe", "Farid"}, 9), crew({"Farid", "Rafe"}, 9), false},
+        {"an enemy's names rebuilt and its hull changed", "enemy ship", crew({"Rafe", "Farid"}, 9), crew({"Rafe"}, 8), false},
+        {"the player's crew names cut", "player ship", crew({"Rafe", "Farid"}, 9), crew({"Rafe"}, 9), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const Block first{row.block, "first", row.first};
+        const Block second{row.block, "second", row.second};
+        const save_anywhere::Comparison comparison = save_anywhere::Compare({first}, {second});
+        EXPECT_EQ(comparison.unexplained.empty(), row.explained);
+        for (const std::string &line : comparison.unexplained) {
+            if (row.explained) ADD_FAILURE() << line;
+        }
     }
 }
 

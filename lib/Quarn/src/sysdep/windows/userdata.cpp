@@ -99,6 +99,35 @@ bool write_all(HANDLE handle, const void *data, uint32_t size)
     return true;
 }
 
+// Clears a folder from the temporary name, where no save leaves one and
+// where it would fail every later save of the file: an empty folder (or a
+// junction, whose target stays) is removed, one with contents is moved aside
+// to "path~N" whole.  True when the name may be tried.
+bool clear_temp_folder(const char *temp_path)
+{
+    const DWORD attributes = GetFileAttributesU(temp_path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return true;
+    }
+    if (RemoveDirectoryU(temp_path)) {
+        return true;
+    }
+    char aside[PATH_BUFSIZE];
+    for (int n = 1; n < 100; n++) {
+        if (!strformat_check(aside, sizeof(aside), "%s%d", temp_path, n)) {
+            break;
+        }
+        if (GetFileAttributesU(aside) == INVALID_FILE_ATTRIBUTES && is_missing_error(GetLastError())) {
+            if (MoveFileExU(temp_path, aside, 0)) {
+                return true;
+            }
+            break;
+        }
+    }
+    windows_set_error(SYSERR_FILE_WRONG_TYPE, 0);
+    return false;
+}
+
 // Writes size bytes to path through "path~".  The old file is replaced only
 // once the new contents are on the disk.
 bool write_file(const char *path, const void *data, uint32_t size)
@@ -113,6 +142,9 @@ bool write_file(const char *path, const void *data, uint32_t size)
     char temp_path[PATH_BUFSIZE];
     if (!strformat_check(temp_path, sizeof(temp_path), "%s~", path)) {
         windows_set_error(SYSERR_BUFFER_OVERFLOW, 0);
+        return false;
+    }
+    if (!clear_temp_folder(temp_path)) {
         return false;
     }
     const HANDLE handle = CreateFileU(temp_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

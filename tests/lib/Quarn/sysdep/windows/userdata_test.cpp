@@ -148,6 +148,28 @@ TEST_F(WindowsUserDataTest, FailedSavesKeepTheOldFile)
     EXPECT_FALSE(fs::exists(folder_ / "locked.dat~"));
 }
 
+// A folder at the temporary name, which no save leaves there, neither fails
+// the save nor the next one: an empty one is removed, one with contents is
+// moved aside whole to "name~N".
+TEST_F(WindowsUserDataTest, SaveClearsAFolderAtItsTemporaryName)
+{
+    const fs::path temp = folder_ / "settings.ini~";
+    for (const bool withContents : {false, true}) {
+        SCOPED_TRACE(withContents ? "a folder with a file" : "an empty folder");
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        fs::create_directories(temp);
+        if (withContents) write_file(temp / "kept.txt", "kept");
+        ASSERT_EQ(save_data("settings.ini", "new"), 1);
+        EXPECT_EQ(read_file(folder_ / "settings.ini"), "new");
+        EXPECT_FALSE(fs::exists(temp));
+        ASSERT_EQ(save_data("settings.ini", "again"), 1);
+        EXPECT_EQ(read_file(folder_ / "settings.ini"), "again");
+        EXPECT_EQ(fs::exists(folder_ / "settings.ini~1" / "kept.txt"), withContents);
+    }
+    EXPECT_EQ(read_file(folder_ / "settings.ini~1" / "kept.txt"), "kept");
+}
+
 // Folders are created below a drive and below a long-path prefix; the
 // override path names the file whole.
 TEST_F(WindowsUserDataTest, OverridePathsCreateTheirFolders)
