@@ -1,9 +1,12 @@
 # Test programs: every tests/**/*_test.cpp is one GoogleTest program, every
 # tests/fuzz/*_fuzz.cpp one fuzz target. A test source names its ctest labels in a
 # line "// labels: unit threads" near its top (default: unit). Each test case runs
-# through tests/support/isolate, which gives it its own working folder and HOME;
-# each program of `unit` cases also runs whole, shuffled, as the test NAME.whole
-# (label `whole`), so that a case leaning on an earlier one shows.
+# through tests/support/isolate, which gives it its own working folder and HOME.
+# A program of `unit` cases runs whole, in one process, its cases shuffled, as one
+# ctest test named by its source's path below tests/ (e.g. src/Utilities/StrFormat_test),
+# labelled `whole` beside its own labels: a case that leans on an earlier one shows, and
+# the run saves a sanitized start per case. The other programs (drawing, windows, the
+# real program, the long flows) run each case as a ctest test of its own, NAME.CASE.
 #
 # A Windows build runs its tests under wine through tests/support/isolate-wine, each
 # test program as one ctest test (a wine start costs more than most cases). It builds
@@ -178,6 +181,37 @@ function(zarvel_add_gtest src)
     endif()
     return()
   endif()
+  # Programs whose cases are still known to lean on one another, until mended: they
+  # keep a process per case.
+  set(order_dependent src_gameplay_crewdrone_test src_gameplay_world_blueprintpresentation_test
+    src_gameplay_world_starmap_test src_shipfights_test src_userinterface_mainmenu_test
+    src_userinterface_mainmenuchoices_test src_utilities_filehelper_test src_utilities_settings_test
+    src_utilities_textlibrary_test src_utilities_xmldocument_test support_isolation_test
+    tools_quarnpkg_test)
+  # Every test learns where the built package lies.
+  set(environment "")
+  if(ZARVEL_DAT)
+    set(environment "ZARVEL_DAT=${ZARVEL_DAT}")
+  endif()
+  # (The ThreadSanitizer tier, which builds one label's programs, still runs each case
+  # apart.)
+  if(kind STREQUAL "unit" AND NOT "long" IN_LIST labels AND NOT name IN_LIST order_dependent
+     AND NOT ZARVEL_TEST_LABEL_FILTER)
+    # A sanitized start costs more than most unit cases, and listing the cases as the
+    # program is linked costs one more: the program runs whole, as one test.
+    file(RELATIVE_PATH test_name ${PROJECT_SOURCE_DIR}/tests ${src})
+    string(REGEX REPLACE "\\.cpp$" "" test_name "${test_name}")
+    # ctest starts the tests of highest cost first: the programs of most cases, so
+    # that on a few cores they don't form the tail of a run.
+    file(STRINGS ${src} case_lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)[ \t]*\\(")
+    list(LENGTH case_lines cases)
+    add_test(NAME ${test_name} COMMAND ${emulator} $<TARGET_FILE:${name}> --gtest_shuffle)
+    set_tests_properties(${test_name} PROPERTIES LABELS "${labels};whole" TIMEOUT 1800 COST ${cases})
+    if(environment)
+      set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}")
+    endif()
+    return()
+  endif()
   # Parameter values stay out of test names: some print raw bytes that differ per run.
   # The cases are listed as each program is linked, in parallel with the build; listed
   # before the tests instead, hundreds of sanitized programs would start one by one.
@@ -189,10 +223,9 @@ function(zarvel_add_gtest src)
   # gtest_discover_tests splits list-valued properties, so the labels are set by a
   # script of our own that ctest includes after the discovered tests.
   set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  # Every test also learns where the built package lies.
   set(test_properties "LABELS \"${labels}\"")
-  if(ZARVEL_DAT)
-    string(APPEND test_properties " ENVIRONMENT \"ZARVEL_DAT=${ZARVEL_DAT}\"")
+  if(environment)
+    string(APPEND test_properties " ENVIRONMENT \"${environment}\"")
   endif()
   # Whole flows played under the sanitizers take minutes, not seconds. A high cost
   # makes ctest start them first, so on a few cores they don't form the tail of a run.
@@ -207,24 +240,6 @@ function(zarvel_add_gtest src)
   file(WRITE ${labels_script}
     "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${test_properties})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
-  # ctest runs each case in a process of its own, which hides a case that leans
-  # on what an earlier one left behind. Each unit program also runs whole, its
-  # cases shuffled (gtest prints the seed), labelled `whole`: one process for the
-  # whole program.
-  # Programs whose cases are still known to lean on one another, until mended.
-  set(order_dependent src_gameplay_crewdrone_test src_gameplay_world_blueprintpresentation_test
-    src_gameplay_world_starmap_test src_shipfights_test src_userinterface_mainmenu_test
-    src_userinterface_mainmenuchoices_test src_utilities_filehelper_test src_utilities_settings_test
-    src_utilities_textlibrary_test src_utilities_xmldocument_test support_isolation_test
-    tools_quarnpkg_test)
-  if(kind STREQUAL "unit" AND NOT "long" IN_LIST labels AND NOT ZARVEL_TEST_LABEL_FILTER
-     AND NOT name IN_LIST order_dependent)
-    add_test(NAME ${name}.whole COMMAND ${emulator} $<TARGET_FILE:${name}> --gtest_shuffle)
-    set_tests_properties(${name}.whole PROPERTIES LABELS "unit;whole" TIMEOUT 1200)
-    if(ZARVEL_DAT)
-      set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "ZARVEL_DAT=${ZARVEL_DAT}")
-    endif()
-  endif()
 endfunction()
 
 # Under gcc a fuzz target is a plain program that replays its seed corpus, so every
