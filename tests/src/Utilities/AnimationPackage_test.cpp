@@ -9,6 +9,7 @@
 #include "Utilities/WarningMessage.h"
 
 #include "gl_test_env.h"
+#include "package_png.h"
 #include "sysdep/sys-files.h"
 
 #include <quarn/font.h>
@@ -276,6 +277,39 @@ TEST_F(AnimationPackageTest, HullTitleSitsOnItsTabAboveTheBar)
     ASSERT_FALSE(cells.empty());
     for (const auto &[x, y] : cells) {
         ASSERT_GT(y, tabBottom) << x;
+    }
+}
+
+TEST_F(AnimationPackageTest, GameOverFrameHoldsItsButtons)
+{
+    // The window cuts its frame from this image: a panel of rows 0-276 and,
+    // below it, a strip of rows 276-323 whose column 128 is stretched into
+    // the gaps between the four lower buttons (rows 283-307) and whose caps
+    // (columns 0-26 and the last 26) close it at the sides.  The statistics
+    // button stands on rows 247-271 over columns 202-278 at the narrowest
+    // frame (the columns past 240 come from the right piece, so as far from
+    // the right edge when wider).
+    Png frame;
+    ASSERT_TRUE(frame.Load("img/scoreUI/gameover_main.png"));
+    ASSERT_EQ(frame.w, 481);
+    ASSERT_EQ(frame.h, 323);
+    auto rgb = [&](int x, int y) {
+        const uint8_t *p = &frame.rgba[(size_t(y) * size_t(frame.w) + size_t(x)) * 4];
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    // The strip is window all the way down to the bottom outline, between
+    // the tabs and at the sides too: the buttons stand inside the frame.
+    for (int x : {8, 128, 472}) {
+        for (int y = 276; y < 316; ++y) ASSERT_EQ(frame.Alpha(x, y), 255) << x << ", " << y;
+    }
+    // Nothing is drawn across the statistics button: the rows it stands on
+    // and two more above and below are one plain colour under it.
+    const int plain = rgb(202, 245);
+    for (int y = 245; y < 274; ++y) {
+        for (int x = 202; x < 279; ++x) {
+            ASSERT_EQ(frame.Alpha(x, y), 255) << x << ", " << y;
+            ASSERT_EQ(rgb(x, y), plain) << x << ", " << y;
+        }
     }
 }
 
