@@ -1,6 +1,7 @@
 // labels: render
 // The game's own package read as start-up reads it: the images preloaded,
 // then both animation documents; and labels drawn from its images.
+#include "UserInterface/Button.h"
 #include "Utilities/AnimationControl.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/DamageMessage.h"
@@ -309,6 +310,64 @@ TEST_F(AnimationPackageTest, GameOverFrameHoldsItsButtons)
         for (int x = 202; x < 279; ++x) {
             ASSERT_EQ(frame.Alpha(x, y), 255) << x << ", " << y;
             ASSERT_EQ(rgb(x, y), plain) << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(AnimationPackageTest, SystemPanelButtonsStandBetweenTheIcons)
+{
+    // A teleporter, cloak, mind control or hacking box is followed by the
+    // next box 54 pixels on (36 for the others).  Its icon plate covers
+    // x 19..44 from the box's corner and the next one's starts at
+    // 54 + 19 = 73, so the buttons and frames the box draws beside its icon
+    // (at its button offset, images stretched to their rectangles) must ink
+    // only x 45..72.
+    struct Panel {
+        const char *image;  // a button's image base, or a frame's image
+        bool frame;
+        Point offset;
+        Globals::Rect rect;
+    };
+    const Panel panels[] = {
+        {"systemUI/button_teleport_base.png", true, {35, -36}, {0, 0, 40, 79}},
+        {"systemUI/button_teleport_top", false, {35, -36}, {0, 0, 40, 79}},
+        {"systemUI/button_teleport_bottom", false, {35, -36}, {0, 0, 40, 79}},
+        {"systemUI/button_cloaking1", false, {36, -50}, {0, 0, 40, 92}},
+        {"systemUI/button_cloaking2", false, {36, -50}, {0, 0, 40, 92}},
+        {"systemUI/button_cloaking3", false, {36, -50}, {0, 0, 40, 92}},
+        {"systemUI/button_cloaking4", false, {36, -50}, {0, 0, 40, 92}},
+        {"systemUI/button_hack_base.png", true, {36, -41}, {0, 0, 40, 81}},
+        {"systemUI/button_hack_drone", false, {36, -41}, {0, 26, 40, 81}},
+        {"systemUI/button_cloaking4", false, {36, -41}, {0, -9, 40, 92}},
+    };
+    const Point corner(100, 100);
+    for (const Panel &panel : panels) {
+        for (bool active : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << panel.image << (active ? ", active" : ", inactive"));
+            StartDrawing();
+            const Point at = corner + panel.offset;
+            if (panel.frame) {
+                rc.RenderImage(panel.image, at.x + panel.rect.x, at.y + panel.rect.y, 0,
+                               GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
+            } else {
+                Button button;
+                button.OnInit(panel.image, panel.rect, Globals::Rect(10, 10, 20, 20), false);
+                button.SetActive(active);
+                CSurface::GL_PushMatrix();
+                CSurface::GL_Translate(float(at.x), float(at.y));
+                button.OnRender();
+                CSurface::GL_PopMatrix();
+            }
+            const std::vector<std::pair<int, int>> ink = Ink();
+            CSurface::FinishFrame();
+            ASSERT_FALSE(ink.empty());
+            int left = W, right = -1;
+            for (const auto &[x, y] : ink) {
+                left = std::min(left, x - corner.x);
+                right = std::max(right, x - corner.x);
+            }
+            EXPECT_GE(left, 45);
+            EXPECT_LE(right, 72);
         }
     }
 }
