@@ -7,8 +7,10 @@
 // pages), statistics and credits, the hangar with its ship list and a system
 // tooltip, a run's first dialog, the fight screen with a power tooltip, the
 // upgrade, equipment and crew windows, the star map, the pause menu with its
-// options and controls, the game over window with its statistics, and the
-// tutorial's first steps.
+// options and controls, the game over window with its statistics, the
+// tutorial's first steps, then the "End this run?" box, the ship list's
+// tooltips, and a run with ten systems on the power bar lost with its game
+// over window and statistics.
 //
 // ZARVEL_WALK_LANGUAGE picks the language at the chooser: "en", "ja" or
 // "zh-Hans".  ZARVEL_WALK_OUT names the folder the screens go to, as
