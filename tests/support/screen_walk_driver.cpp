@@ -557,10 +557,12 @@ private:
         });
         Add("ten-systems-dialog", 900, [this] { return Gui().choiceBox.bOpen && !Jumping(); });
         Add("ten-systems-dialog-answered", 600, [this] { return AnswerDialog(); });
-        // Bought as a store would sell them: with the ship's own eight, ten
-        // systems take power from the bar.
+        // Bought as a store would sell them: every system the ship's
+        // blueprint has a room for (a ship takes no other), eleven in all,
+        // the teleporter and cloak boxes with their buttons among the eight
+        // on the power bar.
         Add("ten-systems-added", 1, [this] {
-            for (const char *name : {"teleporter", "cloaking", "mind", "hacking", "drones", "battery"}) {
+            for (const char *name : {"teleporter", "cloaking", "drones"}) {
                 Gui().RunCommand(std::string("SYS ") + name);
             }
             Gui().RunCommand("RICH");

@@ -317,16 +317,18 @@ TEST_F(AnimationPackageTest, GameOverFrameHoldsItsButtons)
 TEST_F(AnimationPackageTest, SystemPanelButtonsStandBetweenTheIcons)
 {
     // A teleporter, cloak, mind control or hacking box is followed by the
-    // next box 54 pixels on (36 for the others).  Its icon plate covers
-    // x 19..44 from the box's corner and the next one's starts at
-    // 54 + 19 = 73, so the buttons and frames the box draws beside its icon
-    // (at its button offset, images stretched to their rectangles) must ink
-    // only x 45..72.
+    // next box 54 pixels on (36 for the others); the doors among the
+    // subsystems by the battery 36 + 15 on.  A box's icon plate covers
+    // x 19..44 from its corner and the next one's starts at 54 + 19 = 73
+    // (51 + 19 = 70 after the doors), so the buttons and frames the box
+    // draws beside its icon (at its button offset, images stretched to their
+    // rectangles) must ink only x 45..72 (45..69).
     struct Panel {
         const char *image;  // a button's image base, or a frame's image
         bool frame;
         Point offset;
         Globals::Rect rect;
+        int right = 72;
     };
     const Panel panels[] = {
         {"systemUI/button_teleport_base.png", true, {35, -36}, {0, 0, 40, 79}},
@@ -339,6 +341,9 @@ TEST_F(AnimationPackageTest, SystemPanelButtonsStandBetweenTheIcons)
         {"systemUI/button_hack_base.png", true, {36, -41}, {0, 0, 40, 81}},
         {"systemUI/button_hack_drone", false, {36, -41}, {0, 26, 40, 81}},
         {"systemUI/button_cloaking4", false, {36, -41}, {0, -9, 40, 92}},
+        {"systemUI/button_door_base.png", true, {35, -36}, {0, 0, 40, 79}, 69},
+        {"systemUI/button_door_top", false, {35, -36}, {0, 0, 40, 79}, 69},
+        {"systemUI/button_door_bottom", false, {35, -36}, {0, 0, 40, 79}, 69},
     };
     const Point corner(100, 100);
     for (const Panel &panel : panels) {
@@ -367,7 +372,7 @@ TEST_F(AnimationPackageTest, SystemPanelButtonsStandBetweenTheIcons)
                 right = std::max(right, x - corner.x);
             }
             EXPECT_GE(left, 45);
-            EXPECT_LE(right, 72);
+            EXPECT_LE(right, panel.right);
         }
     }
 }
