@@ -377,4 +377,24 @@ TEST_F(AnimationPackageTest, SystemPanelButtonsStandBetweenTheIcons)
     }
 }
 
+TEST_F(AnimationPackageTest, AsteroidLayersLeaveTheShipsToBeSeen)
+{
+    // At an asteroid field the three rock layers scroll over the player's
+    // ship, each tiled across the screen.  Stacked, they may hide at most a
+    // tenth of what lies under them, so that nine pixels in ten of a ship
+    // show through at any moment.
+    double hidden = 0.0;
+    for (int layer = 1; layer <= 3; ++layer) {
+        const std::string name = "img/asteroids/asteroid_back" + std::to_string(layer) + ".png";
+        Png rocks;
+        ASSERT_TRUE(rocks.Load(name)) << name;
+        double alpha = 0.0;
+        for (int y = 0; y < rocks.h; ++y) {
+            for (int x = 0; x < rocks.w; ++x) alpha += rocks.Alpha(x, y) / 255.0;
+        }
+        hidden += alpha / (double(rocks.w) * rocks.h);
+    }
+    EXPECT_LE(hidden, 0.10);
+}
+
 }  // namespace
