@@ -7,8 +7,10 @@
 // pages), statistics and credits, the hangar with its ship list and a system
 // tooltip, a run's first dialog, the fight screen with a power tooltip, the
 // upgrade, equipment and crew windows, the star map, the pause menu with its
-// options and controls, the game over window with its statistics, and the
-// tutorial's first steps.
+// options and controls, the game over window with its statistics, the
+// tutorial's first steps, then the "End this run?" box, the ship list's
+// tooltips, and a run with ten systems on the power bar lost with its game
+// over window and statistics.
 //
 // ZARVEL_WALK_LANGUAGE picks the language at the chooser: "en", "ja" or
 // "zh-Hans".  ZARVEL_WALK_OUT names the folder the screens go to, as
@@ -21,12 +23,15 @@
 //   SCREEN<TAB>TEXT ID<TAB>FONT<TAB>WIDTH<TAB>BOX<TAB>DRAWN AT<TAB>TEXT
 #include "CApp.h"
 #include "CompleteShip.h"
+#include "Gameplay/TutorialManager.h"
 #include "Gameplay/World/StarMap.h"
 #include "Gameplay/World/WorldManager.h"
 #include "Ship/ShipManager.h"
 #include "UserInterface/CommandGui.h"
 #include "UserInterface/GameOver.h"
 #include "UserInterface/MenuCommands.h"
+#include "UserInterface/MenuScreen.h"
+#include "UserInterface/ShipSelect.h"
 #include "UserInterface/NewSystemBoxes.h"
 #include "UserInterface/SystemBox.h"
 #include "Utilities/CFPS.h"
@@ -482,6 +487,114 @@ private:
             Add("tutorial-wait-" + std::to_string(n), 400, [this] { return ++waited >= 240; });
             Shoot("tutorial-" + std::to_string(n));
         }
+        LaterScreens();
+    }
+
+    // The pause menu stands 150 pixels further right while the tutorial
+    // runs, and takes the mouse there.
+    static Point MenuPoint(const Globals::Rect &box)
+    {
+        return Centre(box) + Point(TutorialManager::Tutorial.Running() ? 150 : 0, 0);
+    }
+
+    // What a player meets later: the "End this run?" box, the ship list's
+    // tooltips, a run with ten systems on the power bar, and that run lost
+    // with its game over window and statistics.
+    void LaterScreens()
+    {
+        Add("end-run-pause", 120, [this] {
+            if (Gui().menuBox.bOpen) return true;
+            if (waited++ % 20 == 0) Key(KEY_ESCAPE);
+            return false;
+        });
+        Add("end-run-confirm", 60, [this] {
+            MenuScreen &menu = Gui().menuBox;
+            if (menu.confirmDialog.bOpen) return true;
+            for (size_t i = 0; i < menu.commands.size() && i < menu.buttons.size(); ++i) {
+                if (menu.commands[i] == HANGAR) Press(MenuPoint(menu.buttons[i]->GetHitBox()));
+            }
+            return false;
+        });
+        Shoot("end-run-confirm");
+        Add("end-run-hangar", 300, [this] {
+            if (App()->menu.bOpen && App()->menu.shipBuilder.bOpen) return true;
+            ConfirmWindow &confirm = Gui().menuBox.confirmDialog;
+            if (confirm.bOpen) Press(MenuPoint(confirm.yesButton.GetHitBox()));
+            return false;
+        });
+
+        Add("ship-list-again", 60, [this] {
+            if (App()->menu.shipBuilder.shipSelect.bOpen) return true;
+            Press(Centre(App()->menu.shipBuilder.listButton.GetHitBox()));
+            return false;
+        });
+        // Every ship of the first layout, then the first unlock arrow.
+        for (int slot = 0; slot < 10; ++slot) {
+            Hover("ship-list-tooltip-" + std::to_string(slot + 1), [this, slot] {
+                const auto &buttons = App()->menu.shipBuilder.shipSelect.shipButtons;
+                if (size_t(slot) >= buttons.size()) return Point(640, 700);
+                const Globals::Rect box = buttons[size_t(slot)]->GetHitBox();
+                return Point(box.x + box.w / 2, box.y + 20);
+            });
+        }
+        Hover("ship-list-arrow-tooltip", [this] {
+            for (const UnlockArrow &arrow : App()->menu.shipBuilder.shipSelect.arrows) {
+                if (arrow.status != UnlockArrow::STATUS_HIDDEN) return Centre(arrow.shape);
+            }
+            return Point(640, 700);
+        });
+        Add("ship-list-again-closed", 120,
+            [this] { return EscapeUntil([this] { return !App()->menu.shipBuilder.shipSelect.bOpen; }); });
+
+        Add("ten-systems-run", 900, [this] {
+            if (InRun()) return true;
+            if (press == 2) {
+                srandom32(2);
+                crt::srand(2);
+            }
+            if (App()->menu.shipBuilder.bOpen) Press(Centre(App()->menu.shipBuilder.startButton.GetHitBox()));
+            return false;
+        });
+        Add("ten-systems-dialog", 900, [this] { return Gui().choiceBox.bOpen && !Jumping(); });
+        Add("ten-systems-dialog-answered", 600, [this] { return AnswerDialog(); });
+        // Bought as a store would sell them: every system the ship's
+        // blueprint has a room for (a ship takes no other), eleven in all,
+        // the teleporter and cloak boxes with their buttons among the eight
+        // on the power bar.
+        Add("ten-systems-added", 1, [this] {
+            for (const char *name : {"teleporter", "cloaking", "drones"}) {
+                Gui().RunCommand(std::string("SYS ") + name);
+            }
+            Gui().RunCommand("RICH");
+            return true;
+        });
+        Hover("ten-systems", [] { return Point(640, 360); });
+        Hover("ten-systems-power-tooltip", [this] {
+            const auto &boxes = Gui().sysControl.sysBoxes;
+            const size_t last = boxes.size() > 4 ? boxes.size() - 5 : 0;
+            return boxes.empty() ? Point(40, 640)
+                                 : Point(boxes[last]->location.x + 18, boxes[last]->location.y - 20);
+        });
+
+        Add("ten-systems-game-over", 600, [this] {
+            if (Gui().gameOverScreen.bOpen) return true;
+            World().starMap.bossLoc = -1;
+            World().starMap.arrivedAtBase = 4;
+            return false;
+        });
+        Add("ten-systems-game-over-settle", 200, [this] { return ++waited >= 90; });
+        Shoot("ten-systems-game-over");
+        Add("ten-systems-statistics", 60, [this] {
+            GameOver &window = Gui().gameOverScreen;
+            if (window.bShowStats) return true;
+            for (size_t i = 0; i < window.commands.size() && i < window.buttons.size(); ++i) {
+                if (window.commands[i] == STATS) Press(Centre(window.buttons[i]->GetHitBox()));
+            }
+            return false;
+        });
+        Shoot("ten-systems-statistics");
+        Add("ten-systems-statistics-closed", 120,
+            [this] { return EscapeUntil([this] { return !Gui().gameOverScreen.bShowStats; }); });
     }
 
     int chooserRow = 0;

@@ -10,11 +10,16 @@
 #include "UserInterface/CommandGui.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/ResourceControl.h"
+#include "Utilities/Settings.h"
+
+#include <quarn/graphics.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render_frame.h"
 #include "scripted_fight.h"
@@ -162,6 +167,74 @@ TEST_F(CommandGuiRender, FlareTakesThePulsarOrSunColour)
         ExpectPixel(640, 360, c.want, c.pulsar ? "pulsar, mid-screen" : "sun, mid-screen");
         EndDraw();
     }
+}
+
+// At an asteroid field the three rock layers scroll between the space and
+// the interface.  Each layer is made an opaque magenta sheet here: the free
+// corner turns magenta, and every pixel the crew list, the power bar and the
+// subsystems ink (at least 16 in a channel) over the black space must still
+// show them with the layers on (drawn after, an opaque control keeps its
+// colour and a translucent one mixes; drawn before, the sheet would cover it
+// in pure magenta).
+TEST_F(CommandGuiRender, AsteroidLayersPassUnderTheInterface)
+{
+    CommandGui &gui = game->Gui();
+    SpaceManager &space = game->World().space;
+    space.currentBack = &black;
+    gui.choiceBox.Close();
+    gui.crewControl.UpdateCrewBoxes();
+    ASSERT_FALSE(Settings::settings.lowend);
+    const int sheetId = render_frame::make_texture(64, 64, [](int, int) { return Rgba{255, 0, 255}; }, false);
+    ASSERT_NE(sheetId, 0);
+    GL_Texture sheet(sheetId, 64, 64);
+    for (Scroller &layer : space.asteroidScroller) {
+        ASSERT_TRUE(layer.bInitialized);
+        layer.imageId = &sheet;
+        layer.image_x = layer.image_y = 64;
+        layer.current_x = 0.0f;
+    }
+
+    auto frame = [&](bool rocks) {
+        space.asteroidGenerator.bRunning = rocks;
+        Draw();
+        std::vector<uint8_t> bottomUp(size_t(W) * H * 4);
+        EXPECT_EQ(graphics_read_pixels(0, 0, W, H, bottomUp.data()), 1);
+        EndDraw();
+        return bottomUp;
+    };
+    // A shake left by an earlier fight moves the interface for some frames
+    // (its state outlives a game): let it come to rest first.
+    gui.fShakeTimer = 0.0f;
+    for (int i = 0; i < 16; ++i) frame(false);
+    const std::vector<uint8_t> without = frame(false), with = frame(true);
+    auto at = [](const std::vector<uint8_t> &px, int x, int y) { return &px[(size_t(H - 1 - y) * W + x) * 4]; };
+    auto magenta = [](const uint8_t *p) { return p[0] >= 253 && p[1] <= 2 && p[2] >= 253; };
+    EXPECT_TRUE(magenta(at(with, kFreeX, kFreeY))) << "the layers are drawn";
+
+    const struct {
+        const char *what;
+        int x0, y0, x1, y1;
+    } areas[] = {
+        {"crew list", 0, 150, 110, 290},
+        {"power bar", 0, 600, 660, 720},
+        {"subsystems", 1000, 600, 1200, 720},
+    };
+    for (const auto &area : areas) {
+        int inked = 0, covered = 0;
+        for (int y = area.y0; y < area.y1; ++y) {
+            for (int x = area.x0; x < area.x1; ++x) {
+                const uint8_t *p = at(without, x, y);
+                // Faint glows (a few levels over black) could not be told
+                // from the sheet showing through them.
+                if (p[0] < 16 && p[1] < 16 && p[2] < 16) continue;
+                ++inked;
+                if (magenta(at(with, x, y))) ++covered;
+            }
+        }
+        EXPECT_GT(inked, 500) << area.what << " is drawn";
+        EXPECT_EQ(covered, 0) << area.what << ": pixels the rocks cover";
+    }
+    space.asteroidGenerator.bRunning = false;
 }
 
 }  // namespace

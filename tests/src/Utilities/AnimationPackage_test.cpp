@@ -1,6 +1,7 @@
 // labels: render
 // The game's own package read as start-up reads it: the images preloaded,
 // then both animation documents; and labels drawn from its images.
+#include "UserInterface/Button.h"
 #include "Utilities/AnimationControl.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/DamageMessage.h"
@@ -9,6 +10,7 @@
 #include "Utilities/WarningMessage.h"
 
 #include "gl_test_env.h"
+#include "package_png.h"
 #include "sysdep/sys-files.h"
 
 #include <quarn/font.h>
@@ -277,6 +279,122 @@ TEST_F(AnimationPackageTest, HullTitleSitsOnItsTabAboveTheBar)
     for (const auto &[x, y] : cells) {
         ASSERT_GT(y, tabBottom) << x;
     }
+}
+
+TEST_F(AnimationPackageTest, GameOverFrameHoldsItsButtons)
+{
+    // The window cuts its frame from this image: a panel of rows 0-276 and,
+    // below it, a strip of rows 276-323 whose column 128 is stretched into
+    // the gaps between the four lower buttons (rows 283-307) and whose caps
+    // (columns 0-26 and the last 26) close it at the sides.  The statistics
+    // button stands on rows 247-271 over columns 202-278 at the narrowest
+    // frame (the columns past 240 come from the right piece, so as far from
+    // the right edge when wider).
+    Png frame;
+    ASSERT_TRUE(frame.Load("img/scoreUI/gameover_main.png"));
+    ASSERT_EQ(frame.w, 481);
+    ASSERT_EQ(frame.h, 323);
+    auto rgb = [&](int x, int y) {
+        const uint8_t *p = &frame.rgba[(size_t(y) * size_t(frame.w) + size_t(x)) * 4];
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    // The strip is window all the way down to the bottom outline, between
+    // the tabs and at the sides too: the buttons stand inside the frame.
+    for (int x : {8, 128, 472}) {
+        for (int y = 276; y < 316; ++y) ASSERT_EQ(frame.Alpha(x, y), 255) << x << ", " << y;
+    }
+    // Nothing is drawn across the statistics button: the rows it stands on
+    // and two more above and below are one plain colour under it.
+    const int plain = rgb(202, 245);
+    for (int y = 245; y < 274; ++y) {
+        for (int x = 202; x < 279; ++x) {
+            ASSERT_EQ(frame.Alpha(x, y), 255) << x << ", " << y;
+            ASSERT_EQ(rgb(x, y), plain) << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(AnimationPackageTest, SystemPanelButtonsStandBetweenTheIcons)
+{
+    // A teleporter, cloak, mind control or hacking box is followed by the
+    // next box 54 pixels on (36 for the others); the doors among the
+    // subsystems by the battery 36 + 15 on.  A box's icon plate covers
+    // x 19..44 from its corner and the next one's starts at 54 + 19 = 73
+    // (51 + 19 = 70 after the doors), so the buttons and frames the box
+    // draws beside its icon (at its button offset, images stretched to their
+    // rectangles) must ink only x 45..72 (45..69).
+    struct Panel {
+        const char *image;  // a button's image base, or a frame's image
+        bool frame;
+        Point offset;
+        Globals::Rect rect;
+        int right = 72;
+    };
+    const Panel panels[] = {
+        {"systemUI/button_teleport_base.png", true, {35, -36}, {0, 0, 40, 79}},
+        {"systemUI/button_teleport_top", false, {35, -36}, {0, 0, 40, 79}},
+        {"systemUI/button_teleport_bottom", false, {35, -36}, {0, 0, 40, 79}},
+        {"systemUI/button_cloaking1", false, {36, -50}, {0, 0, 40, 92}},
+        {"systemUI/button_cloaking2", false, {36, -50}, {0, 0, 40, 92}},
+        {"systemUI/button_cloaking3", false, {36, -50}, {0, 0, 40, 92}},
+        {"systemUI/button_cloaking4", false, {36, -50}, {0, 0, 40, 92}},
+        {"systemUI/button_hack_base.png", true, {36, -41}, {0, 0, 40, 81}},
+        {"systemUI/button_hack_drone", false, {36, -41}, {0, 26, 40, 81}},
+        {"systemUI/button_cloaking4", false, {36, -41}, {0, -9, 40, 92}},
+        {"systemUI/button_door_base.png", true, {35, -36}, {0, 0, 40, 79}, 69},
+        {"systemUI/button_door_top", false, {35, -36}, {0, 0, 40, 79}, 69},
+        {"systemUI/button_door_bottom", false, {35, -36}, {0, 0, 40, 79}, 69},
+    };
+    const Point corner(100, 100);
+    for (const Panel &panel : panels) {
+        for (bool active : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << panel.image << (active ? ", active" : ", inactive"));
+            StartDrawing();
+            const Point at = corner + panel.offset;
+            if (panel.frame) {
+                rc.RenderImage(panel.image, at.x + panel.rect.x, at.y + panel.rect.y, 0,
+                               GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
+            } else {
+                Button button;
+                button.OnInit(panel.image, panel.rect, Globals::Rect(10, 10, 20, 20), false);
+                button.SetActive(active);
+                CSurface::GL_PushMatrix();
+                CSurface::GL_Translate(float(at.x), float(at.y));
+                button.OnRender();
+                CSurface::GL_PopMatrix();
+            }
+            const std::vector<std::pair<int, int>> ink = Ink();
+            CSurface::FinishFrame();
+            ASSERT_FALSE(ink.empty());
+            int left = W, right = -1;
+            for (const auto &[x, y] : ink) {
+                left = std::min(left, x - corner.x);
+                right = std::max(right, x - corner.x);
+            }
+            EXPECT_GE(left, 45);
+            EXPECT_LE(right, panel.right);
+        }
+    }
+}
+
+TEST_F(AnimationPackageTest, AsteroidLayersLeaveTheShipsToBeSeen)
+{
+    // At an asteroid field the three rock layers scroll over the player's
+    // ship, each tiled across the screen.  Stacked, they may hide at most a
+    // tenth of what lies under them, so that nine pixels in ten of a ship
+    // show through at any moment.
+    double hidden = 0.0;
+    for (int layer = 1; layer <= 3; ++layer) {
+        const std::string name = "img/asteroids/asteroid_back" + std::to_string(layer) + ".png";
+        Png rocks;
+        ASSERT_TRUE(rocks.Load(name)) << name;
+        double alpha = 0.0;
+        for (int y = 0; y < rocks.h; ++y) {
+            for (int x = 0; x < rocks.w; ++x) alpha += rocks.Alpha(x, y) / 255.0;
+        }
+        hidden += alpha / (double(rocks.w) * rocks.h);
+    }
+    EXPECT_LE(hidden, 0.10);
 }
 
 }  // namespace

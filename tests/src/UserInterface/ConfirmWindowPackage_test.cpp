@@ -1,0 +1,136 @@
+// labels: render
+// The yes/no dialog drawn with the built package's fonts, texts and image:
+// its buttons are as wide as their labels measure plus 6, so the labels
+// themselves must leave their plates room at the sides.
+
+#include "UserInterface/ConfirmWindow.h"
+#include "Utilities/CSurface.h"
+#include "Utilities/Globals.h"
+#include "Utilities/ResourceControl.h"
+#include "Utilities/freetype.h"
+
+#include "gl_test_env.h"
+#include "ship_fixtures.h"
+#include "sysdep/sys-files.h"
+
+#include <quarn/graphics.h>
+#include <quarn/resource.h>
+#include <quarn/thread.h>
+#include <quarn/time.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int W = 1280, H = 720;
+
+class ConfirmWindowPackage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gl_test_prepare();
+        time_init();
+        ASSERT_EQ(thread_init(), 1);
+        ASSERT_TRUE(sys_file_init());
+        resource_init();
+        ASSERT_EQ(graphics_init(), 1);
+        ASSERT_EQ(graphics_set_display_attr("vsync", 0), 1);
+        GraphicsError error;
+        ASSERT_EQ(graphics_set_display_mode(W, H, &error), 1) << error;
+        const char *package = std::getenv("ZARVEL_DAT");
+        ASSERT_NE(package, nullptr);
+        rc.packageName = std::string("host:") + package;
+        rc.OnInit(ResourceControl::SWAP_NONE);
+        ASSERT_NE(rc.package, nullptr);
+        rc.SetRenderParams(W, H, 0, 0);
+        // The fonts now; images load as the dialog asks for them.
+        for (const char *name : {"fonts/HL1.font", "fonts/HL2.font", "fonts/TamselFont8.font",
+                                 "fonts/TamselFont10.font", "fonts/TamselFont11Bold.font",
+                                 "fonts/TamselFont12Bold.font", "fonts/c&c.font", "fonts/c&cnew.font",
+                                 "fonts/num_font.font", "fonts/HL1.ttf", "fonts/num_font.ttf", "fonts/HL2.ttf",
+                                 "fonts/TamselFont8.ttf", "fonts/TamselFont10.ttf", "fonts/TamselFont11.ttf",
+                                 "fonts/TamselFont11Bold.ttf", "fonts/TamselFont12Bold.ttf", "fonts/c&c.ttf",
+                                 "fonts/c&cnew.ttf"}) {
+            if (!resource_exists(name)) continue;
+            const int id = resource_load_data(rc.resmgr, name, 0, 16);
+            resource_wait(rc.resmgr, resource_mark(rc.resmgr));
+            int size = 0;
+            if (const void *data = resource_get_data(rc.resmgr, id, &size)) {
+                rc.PreloadFont(static_cast<const char *>(data), size, name);
+            }
+            if (id) resource_free(rc.resmgr, id);
+        }
+        ASSERT_FALSE(rc.fonts.empty());
+        rc.LoadText();
+        Globals::Library.SetLanguage("");
+    }
+    void TearDown() override
+    {
+        freetype::clearCache();
+        ship_fixtures::FreeAnimationQuads();
+        Globals::Library.Clear();
+        rc.OnCleanup();
+        graphics_cleanup();
+        resource_cleanup();
+        sys_file_cleanup();
+        thread_cleanup();
+    }
+
+    ResourceControl &rc = ResourceControl::GlobalResources;
+};
+
+// A button is a light plate with its corners cut 4 pixels in, and its label
+// printed dark across its middle.  In the rows of the label's middle (7 to
+// 16 below the plate's top, clear of the cut corners) the label's ink must
+// keep 4 + 3 pixels from each side of the plate.  (English: this fixture
+// loads the Latin faces only.)
+TEST_F(ConfirmWindowPackage, YesAndNoLabelsKeepClearOfTheirPlatesSides)
+{
+    for (const char *language : {""}) {
+        SCOPED_TRACE(::testing::Message() << "language '" << language << "'");
+        Globals::Library.SetLanguage(language);
+        ConfirmWindow dialog;
+        dialog.SetText(TextString("confirm_end_game"), 300, true, TextString("", true), TextString("", true));
+        dialog.Open();
+
+        CSurface::StartFrame();
+        CSurface::GL_SetViewPort(0, 0, W, H);
+        CSurface::GL_OrthoProjection(0, W, H, 0, -50, 50);
+        CSurface::GL_LoadIdentity();
+        CSurface::GL_EnableBlend();
+        graphics_clear(0, 0, 0, 1, 1, 0);
+        dialog.OnRender();
+        std::vector<uint8_t> px(size_t(W) * H * 4);
+        ASSERT_EQ(graphics_read_pixels(0, 0, W, H, px.data()), 1);
+        CSurface::FinishFrame();
+        freetype::ageCache();
+
+        for (TextButton *button : {&dialog.yesButton, &dialog.noButton}) {
+            const Point at = button->position;
+            const int w = button->GetSize().x;
+            int first = -1, last = -1;
+            for (int x = at.x; x < at.x + w; ++x) {
+                for (int y = at.y + 7; y < at.y + 17; ++y) {
+                    const uint8_t *p = &px[(size_t(H - 1 - y) * W + size_t(x)) * 4];
+                    if (p[1] < 128) {
+                        if (first < 0) first = x;
+                        last = x;
+                        break;
+                    }
+                }
+            }
+            const std::string label = button->GetText().GetText();
+            ASSERT_GE(first, 0) << label << ": no ink";
+            EXPECT_GE(first - at.x, 7) << label << " on a plate " << w << " wide";
+            EXPECT_GE(at.x + w - 1 - last, 7) << label << " on a plate " << w << " wide";
+        }
+    }
+    Globals::Library.SetLanguage("");
+}
+
+}  // namespace
