@@ -397,8 +397,11 @@ private:
         Add("first-dialog-answered", 600, [this] { return AnswerDialog(); });
         Hover("fight-screen", [] { return Point(640, 360); });
         Hover("power-tooltip", [this] {
-            const auto &boxes = Gui().sysControl.sysBoxes;
-            return boxes.empty() ? Point(40, 640) : Point(boxes[0]->location.x + 18, boxes[0]->location.y - 20);
+            // Box places are taken from the control's own corner.
+            const SystemControl &control = Gui().sysControl;
+            const auto &boxes = control.sysBoxes;
+            return boxes.empty() ? Point(40, 640)
+                                 : control.position + Point(boxes[0]->location.x + 18, boxes[0]->location.y - 20);
         });
 
         Add("upgrades", 60, [this] {
