@@ -396,13 +396,17 @@ private:
         Shoot("run-start-dialog");
         Add("first-dialog-answered", 600, [this] { return AnswerDialog(); });
         Hover("fight-screen", [] { return Point(640, 360); });
-        Hover("power-tooltip", [this] {
-            // Box places are taken from the control's own corner.
+        Add("hover-power-tooltip", 3, [this] {
+            // Box places are taken from the control's own corner; the pointer
+            // rests on the first box's icon until its tooltip shows.
             const SystemControl &control = Gui().sysControl;
             const auto &boxes = control.sysBoxes;
-            return boxes.empty() ? Point(40, 640)
-                                 : control.position + Point(boxes[0]->location.x + 18, boxes[0]->location.y - 20);
+            Move(boxes.empty() ? Point(40, 640)
+                               : control.position + Point(boxes[0]->location.x + 28, boxes[0]->location.y + 17));
+            return true;
         });
+        Add("power-tooltip-rest", 90, [this] { return ++waited >= 60; });
+        Shoot("power-tooltip");
 
         Add("upgrades", 60, [this] {
             if (Gui().shipScreens.bOpen) return true;
