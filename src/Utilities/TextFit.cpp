@@ -27,7 +27,13 @@ struct Record {
 };
 
 bool active = false;
-std::ofstream out;
+// The walk starts the record from its own static constructor, which may run
+// before this file's: the stream is made on first use.
+std::ofstream &Out()
+{
+    static std::ofstream out;
+    return out;
+}
 std::vector<Record> current, last;
 std::vector<Area> boxes;
 std::map<std::string, std::string> idOf;
@@ -61,8 +67,8 @@ bool Active() { return active; }
 
 void Start(const std::string &path)
 {
-    out.open(path);
-    active = out.good();
+    Out().open(path);
+    active = Out().good();
 }
 
 void FrameStart()
@@ -83,18 +89,18 @@ void MarkScreen(const std::string &name)
         const bool outOfBox = r.boxed && !Inside(r.drawn, r.box);
         if (!offScreen && !outOfBox) continue;
         auto id = idOf.find(r.text);
-        out << name << '\t' << (id == idOf.end() ? "-" : id->second) << '\t' << r.font << '\t'
+        Out() << name << '\t' << (id == idOf.end() ? "-" : id->second) << '\t' << r.font << '\t'
             << std::lround(r.drawn.w) << '\t' << (outOfBox ? Describe(r.box) : "screen") << '\t'
             << Describe(r.drawn) << '\t' << OneLine(r.text) << '\n';
         ++problems;
     }
-    out.flush();
+    Out().flush();
 }
 
 void Finish()
 {
     if (!active) return;
-    out.close();
+    Out().close();
     active = false;
 }
 

@@ -5,6 +5,7 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/TextFit.h"
 
+#include <quarn/font-ink.h>
 #include <quarn/graphics.h>
 #include <quarn/memory.h>
 
@@ -175,9 +176,16 @@ Pointf print(const font_data &font, float x, float y, int maxWidth, FontAlignmen
     if (text_fit::Active()) {
         const Pointf size = measurePrintLines(font, std::max(maxWidth, 0), text);
         const float left = align == FONT_ALIGN_CENTER ? x - size.x / 2 : align == FONT_ALIGN_RIGHT ? x - size.x : x;
-        // The last line counts its glyphs' height, not the gap to a next line.
-        const float height = size.y > 0.0f ? std::max(size.y - font.lineHeight + font.fontsize, 0.0f) : 0.0f;
-        text_fit::Drawn(text, left, y, size.x, height);
+        // A text covers the band its glyphs ink: from the top of the tallest
+        // one on the first line to the foot of the deepest one on the last.
+        // The face's leading above and below is empty, so a plate may cut
+        // into it.
+        const float lines = font.lineHeight > 0.0f ? std::round(size.y / font.lineHeight) : 1.0f;
+        float above = 0.0f, below = 0.0f;
+        font_text_ink(font.font, text.c_str(), font.fontsize, &above, &below);
+        const float top = y + font.baseline - above;
+        const float bottom = y + std::max(lines - 1.0f, 0.0f) * font.lineHeight + font.baseline + below;
+        text_fit::Drawn(text, left, top, size.x, size.y > 0.0f ? std::max(bottom - top, 0.0f) : 0.0f);
     }
     TextKey key{font.font, font.fontsize, text, align, std::max(maxWidth, 0)};
     auto found = textCache.find(key);

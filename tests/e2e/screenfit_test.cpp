@@ -5,12 +5,11 @@
 // belongs in.  A text that leaves its box or the screen is a fault, named by
 // screen, text id, font id, width and box; so is a step the walk could not
 // reach, and a log that holds a missing text or a "too long" layout line.
-//
-// The check gates once the shipped fonts fit the layouts: until then it runs
-// only with ZARVEL_SCREEN_FIT=1 in the environment and is skipped otherwise.
+// A text's extent is its ink (text_fit in src/Utilities/TextFit.*): the band
+// from the top of its tallest glyph to the foot of its deepest, so that the
+// face's empty leading may overlap a plate's edge and the ink may not.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -46,8 +45,6 @@ class ScreenFit : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(ScreenFit, EveryTextStaysInItsBoxOnEveryScreen)
 {
-    const char *gate = std::getenv("ZARVEL_SCREEN_FIT");
-    if (!gate || std::string(gate) != "1") GTEST_SKIP() << "the fit check gates with ZARVEL_SCREEN_FIT=1";
     const std::string language = GetParam();
     const fs::path folder = fs::current_path() / language;
     fs::create_directories(folder);

@@ -1,13 +1,10 @@
 // The player of the playthrough test, linked into the game's own program
-// (src/main.cpp and the engine's process entry).  It sits beneath the input
-// front end as its platform layer: the window's own layer still runs, and at
-// each of its per-frame updates the driver looks at the game (`p_theApp`),
-// decides and sends keys, pointer moves and clicks as a window would.  It
-// also keeps the frame clock at exactly 1/60 s a frame (the frame pacing's
-// sleep is the clock's step to the next frame) and seeds the random sources
-// just before the hangar's start, so that one seed plays one run.  Beyond
-// that it only reads the game's state: it calls no game operation and sets
-// no flag.
+// (src/main.cpp and the engine's process entry) beneath the input front end
+// (program_driver.h: input layer and frame clock).  At each frame it looks
+// at the game (`p_theApp`) and sends keys, pointer moves and clicks as a
+// window would.  It seeds the random sources just before the hangar's start,
+// so that one seed plays one run.  Beyond that it only reads the game's
+// state: it calls no game operation and sets no flag.
 //
 // ZARVEL_PLAYTHROUGH names the script: "new" (first start: language,
 // welcome, hangar, a run up to a fight, save and quit) or "continue" (the
@@ -29,15 +26,12 @@
 #include "UserInterface/ArmamentBox.h"
 #include "UserInterface/CommandGui.h"
 #include "UserInterface/MenuCommands.h"
-#include "Utilities/CFPS.h"
 #include "Utilities/FileHelper.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Random.h"
 
-#include <quarn/graphics.h>
 #include <quarn/input.h>
 #include <quarn/random.h>
-#include <quarn/time.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -46,25 +40,11 @@
 #include <vector>
 
 #include "autopilot.h"
-#include "sysdep/sys-input.h"
+#include "program_driver.h"
 
 namespace {
 
-constexpr int W = 1280, H = 720;
-// One frame of 60 a second, the length the application's pacing waits for:
-// 1000 / 60 in single precision, so that every frame start on this clock is
-// exact in double precision and the pacing's comparison ends.
-constexpr double kFrameMs = 16.666667938232422;
-
-/*------------------------------- Frame clock --------------------------------*/
-
-double clockMs = 1000.0;
-double FrameClock() { return clockMs; }
-long frameNumber = 0;
-
-// The frame's end: the application's pacing sleeps until one period has
-// passed since the frame began; on this clock that is the next frame's start.
-void EndOfFrame(double) { clockMs = 1000.0 + double(frameNumber + 1) * kFrameMs; }
+using namespace program_driver;
 
 /*---------------------------------- Notes -----------------------------------*/
 
@@ -83,73 +63,18 @@ void Note(const std::string &key, const std::string &value = "")
 // The last drawn frame as a binary PPM, top row first.
 void Grab(const std::string &name)
 {
-    std::vector<unsigned char> bottomUp(size_t(W) * H * 4);
-    if (graphics_read_pixels(0, 0, W, H, bottomUp.data()) != 1) {
+    std::vector<uint8_t> rgba;
+    if (!ReadFrame(&rgba)) {
         Note("grab-failed", name);
         return;
     }
     std::ofstream out("grab_" + name + ".ppm", std::ios::binary);
     out << "P6\n" << W << " " << H << "\n255\n";
-    for (int y = H - 1; y >= 0; --y) {
-        for (int x = 0; x < W; ++x) out.write(reinterpret_cast<const char *>(&bottomUp[(size_t(y) * W + x) * 4]), 3);
-    }
+    for (size_t i = 0; i < rgba.size(); i += 4) out.write(reinterpret_cast<const char *>(&rgba[i]), 3);
     Note("grab", name);
 }
 
-/*---------------------------------- Input -----------------------------------*/
-
-InputEventCallback *receiver = nullptr;
-Point pointer(W / 2, H / 2);
-bool quitRequested = false;
-
-void Send(InputEventDetail detail, const std::function<void(InputEvent &)> &fill)
-{
-    InputEvent event{};
-    event.detail = detail;
-    if (detail == INPUT_KEYBOARD_KEY_DOWN || detail == INPUT_KEYBOARD_KEY_UP) event.type = INPUT_EVENT_KEYBOARD;
-    else event.type = INPUT_EVENT_MOUSE;
-    event.timestamp = time_now();
-    fill(event);
-    if (receiver) receiver(&event);
-}
-
-void Key(int key)
-{
-    for (InputEventDetail detail : {INPUT_KEYBOARD_KEY_DOWN, INPUT_KEYBOARD_KEY_UP}) {
-        Send(detail, [&](InputEvent &e) { e.keyboard.key = key; });
-    }
-}
-
-void Move(Point at)
-{
-    pointer = at;
-    Send(INPUT_MOUSE_MOVE, [&](InputEvent &e) {
-        e.mouse.x = float(at.x) / W;
-        e.mouse.y = float(at.y) / H;
-    });
-}
-
-void Click(Point at)
-{
-    for (InputEventDetail detail : {INPUT_MOUSE_LMB_DOWN, INPUT_MOUSE_LMB_UP}) {
-        Send(detail, [&](InputEvent &e) {
-            e.mouse.x = float(at.x) / W;
-            e.mouse.y = float(at.y) / H;
-        });
-    }
-}
-
-Point Centre(const Globals::Rect &box) { return Point(box.x + box.w / 2, box.y + box.h / 2); }
-
 /*---------------------------------- Script ----------------------------------*/
-
-// One step of the script runs at each frame's update until it answers true;
-// `limit` frames later it has failed.
-struct Step {
-    std::string name;
-    int limit;
-    std::function<bool()> run;
-};
 
 class Player {
 public:
@@ -163,13 +88,14 @@ public:
 
     void Update()
     {
-        if (quitWhileLoading && !p_theApp && !quitRequested) {
+        if (quitWhileLoading && !p_theApp && !quitAsked) {
             // Loading starts every load first, then waits for each in turn:
             // nine tenths into the starting, most reads are in flight.
             const std::pair<int, int> &progress = ResourceControl::GlobalResources.preLoadProgress;
             if (progress.second > 0 && progress.first * 10 >= progress.second * 9) {
                 Note("quit-at", std::to_string(progress.first) + " " + std::to_string(progress.second));
-                quitRequested = true;
+                quitAsked = true;
+                RequestQuit();
             }
         }
         // Loading pumps input too; the script starts with the main loop.
@@ -179,11 +105,11 @@ public:
             Note("step", step.name);
             ++next;
             stepFrames = 0;
-            press = 0;
+            hand.Reset();
             waited = 0;
         } else if (++stepFrames > step.limit) {
             Note("failed", step.name);
-            quitRequested = true;
+            RequestQuit();
             next = steps.size();
         }
     }
@@ -210,20 +136,7 @@ private:
     }
     int BeaconIndex() { return autopilot::IndexOf(Map().locations, Map().currentLoc); }
 
-    // A click as a hand makes it: the pointer comes from a pixel to the
-    // left (some controls take their press from the move before it),
-    // rests a frame on the spot so that it is hovered, then presses.
-    bool Press(Point at)
-    {
-        switch (press++) {
-        case 0: Move(at - Point(1, 0)); return false;
-        case 1: Move(at); return false;
-        default:
-            Click(at);
-            press = 0;
-            return true;
-        }
-    }
+    bool Press(Point at) { return hand.Press(at); }
 
     void Add(const std::string &name, int limit, std::function<bool()> run)
     {
@@ -276,7 +189,7 @@ private:
         Add("hangar", 120, [this] { return App()->menu.shipBuilder.bOpen; });
         AddGrab("hangar");
         Add("start", 30, [this] {
-            if (press == 2) {
+            if (hand.Stage() == 2) {
                 // The run's map and events come from these.
                 srandom32(seed);
                 crt::srand(seed);
@@ -444,7 +357,7 @@ private:
             }
             return false;
         }
-        if (press > 0 || !weapon->powered || (weapon->ReadyToFire() && weapon->targets.empty())) {
+        if (hand.Stage() > 0 || !weapon->powered || (weapon->ReadyToFire() && weapon->targets.empty())) {
             // The first click powers the weapon, the next arms it.
             const bool arming = weapon->powered;
             if (Press(box) && arming) aiming = true;
@@ -465,9 +378,10 @@ private:
     unsigned seed;
     std::vector<Step> steps;
     bool quitWhileLoading = false;
+    bool quitAsked = false;
     size_t next = 0;
     int stepFrames = 0;
-    int press = 0;
+    Hand hand;
     int waited = 0;
     int enemyHull = 0;
     bool aiming = false;
@@ -475,57 +389,13 @@ private:
     Location *target = nullptr;
 };
 
-Player *player = nullptr;
-
-/*------------------------------ Platform layer ------------------------------*/
-
-// The window's layer with the player's input added at each update.
-const SysInputLayer kDriverLayer = {
-    [](InputEventCallback *r) {
-        receiver = r;
-        return sys_input_init(r);
-    },
-    [] {
-        sys_input_cleanup();
-        receiver = nullptr;
-    },
-    [] {
-        sys_input_update();
-        ++frameNumber;
-        clockMs = 1000.0 + double(frameNumber) * kFrameMs;
-        if (player) player->Update();
-    },
-    [](SysInputInfo *info) {
-        sys_input_info(info);
-        // The offscreen display reports no devices; the player has both.
-        info->has_keyboard = 1;
-        info->keyboard_is_full = 1;
-        info->has_mouse = 1;
-    },
-    sys_input_grab,
-    [] { return quitRequested || sys_input_is_quit_requested() ? 1 : 0; },
-    sys_input_is_suspend_requested,
-    sys_input_acknowledge_suspend_request,
-    sys_input_enable_unfocused_joystick,
-    sys_input_joystick_copy_name,
-    sys_input_joystick_button_mapping,
-    sys_input_joystick_rumble,
-    sys_input_mouse_set_position,
-    sys_input_text_set_state,
-};
-
-struct Install {
-    Install()
+struct Installed {
+    Installed()
     {
         const char *script = std::getenv("ZARVEL_PLAYTHROUGH");
         const char *seed = std::getenv("ZARVEL_PLAYTHROUGH_SEED");
         static Player thePlayer(script ? script : "", seed ? unsigned(std::strtoul(seed, nullptr, 10)) : 1u);
-        player = &thePlayer;
-        input_set_sys_layer_override(&kDriverLayer);
-        CFPS::SetClockSource(FrameClock);
-        CApp::DisplayOps ops = CApp::Display();
-        ops.sleep = EndOfFrame;
-        CApp::SetDisplayOps(&ops);
+        program_driver::Install([] { thePlayer.Update(); });
     }
 } install;
 

@@ -1,8 +1,7 @@
 // The screen walk, linked into the game's own program (src/main.cpp and the
-// engine's process entry) as the playthrough's driver is: it sits beneath the
-// input front end as its platform layer, keeps the frame clock at 1/60 s a
-// frame, and at each update looks at the game and presses, moves and clicks
-// as a player would, through every screen a player meets: the first start's
+// engine's process entry) beneath the input front end as the playthrough's
+// driver is (program_driver.h: input layer and frame clock).  At each frame
+// it looks at the game and presses, moves and clicks as a player would, through every screen a player meets: the first start's
 // language chooser, the title with its options (and the four controls
 // pages), statistics and credits, the hangar with its ship list and a system
 // tooltip, a run's first dialog, the fight screen with a power tooltip, the
@@ -24,6 +23,7 @@
 #include "CApp.h"
 #include "CompleteShip.h"
 #include "Gameplay/TutorialManager.h"
+#include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/StarMap.h"
 #include "Gameplay/World/WorldManager.h"
 #include "Ship/ShipManager.h"
@@ -33,15 +33,15 @@
 #include "UserInterface/MenuScreen.h"
 #include "UserInterface/ShipSelect.h"
 #include "UserInterface/NewSystemBoxes.h"
+#include "UserInterface/ShipBuilder.h"
+#include "UserInterface/Store.h"
+#include "UserInterface/Storebox.h"
 #include "UserInterface/SystemBox.h"
-#include "Utilities/CFPS.h"
 #include "Utilities/Random.h"
 #include "Utilities/TextFit.h"
 
-#include <quarn/graphics.h>
 #include <quarn/input.h>
 #include <quarn/random.h>
-#include <quarn/time.h>
 
 #include <cstdlib>
 #include <cstdio>
@@ -51,17 +51,11 @@
 #include <vector>
 
 #include "png_writer.h"
-#include "sysdep/sys-input.h"
+#include "program_driver.h"
 
 namespace {
 
-constexpr int W = 1280, H = 720;
-constexpr double kFrameMs = 16.666667938232422;
-
-double clockMs = 1000.0;
-double FrameClock() { return clockMs; }
-long frameNumber = 0;
-void EndOfFrame(double) { clockMs = 1000.0 + double(frameNumber + 1) * kFrameMs; }
+using namespace program_driver;
 
 std::string Env(const char *name, const char *otherwise)
 {
@@ -99,21 +93,10 @@ std::string Numbered(const std::string &name)
 
 void Save(const std::string &name)
 {
-    std::vector<uint8_t> bottomUp(size_t(W) * H * 4);
-    if (graphics_read_pixels(0, 0, W, H, bottomUp.data()) != 1) {
+    Shot shot{Numbered(name), {}};
+    if (!ReadFrame(&shot.rgba)) {
         Note("failed", "grab " + name);
         return;
-    }
-    Shot shot{Numbered(name), std::vector<uint8_t>(size_t(W) * H * 4)};
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const uint8_t *from = &bottomUp[(size_t(H - 1 - y) * W + x) * 4];
-            uint8_t *to = &shot.rgba[(size_t(y) * W + x) * 4];
-            to[0] = from[0];
-            to[1] = from[1];
-            to[2] = from[2];
-            to[3] = 255;
-        }
     }
     std::string error;
     const std::string out = Env("ZARVEL_WALK_OUT", ".") + "/" + shot.name + ".png";
@@ -156,56 +139,7 @@ void WriteSheet()
     if (!artgen::write_png(out, sheetW, sheetH, sheet, &error)) Note("failed", "write " + out + ": " + error);
 }
 
-/*------------------------------- Input -------------------------------*/
-
-InputEventCallback *receiver = nullptr;
-bool quitRequested = false;
-
-void Send(InputEventDetail detail, const std::function<void(InputEvent &)> &fill)
-{
-    InputEvent event{};
-    event.detail = detail;
-    event.type = detail == INPUT_KEYBOARD_KEY_DOWN || detail == INPUT_KEYBOARD_KEY_UP ? INPUT_EVENT_KEYBOARD
-                                                                                      : INPUT_EVENT_MOUSE;
-    event.timestamp = time_now();
-    fill(event);
-    if (receiver) receiver(&event);
-}
-
-void Key(int key)
-{
-    for (InputEventDetail detail : {INPUT_KEYBOARD_KEY_DOWN, INPUT_KEYBOARD_KEY_UP}) {
-        Send(detail, [&](InputEvent &e) { e.keyboard.key = key; });
-    }
-}
-
-void Move(Point at)
-{
-    Send(INPUT_MOUSE_MOVE, [&](InputEvent &e) {
-        e.mouse.x = float(at.x) / W;
-        e.mouse.y = float(at.y) / H;
-    });
-}
-
-void Click(Point at)
-{
-    for (InputEventDetail detail : {INPUT_MOUSE_LMB_DOWN, INPUT_MOUSE_LMB_UP}) {
-        Send(detail, [&](InputEvent &e) {
-            e.mouse.x = float(at.x) / W;
-            e.mouse.y = float(at.y) / H;
-        });
-    }
-}
-
-Point Centre(const Globals::Rect &box) { return Point(box.x + box.w / 2, box.y + box.h / 2); }
-
 /*------------------------------- Script ------------------------------*/
-
-struct Step {
-    std::string name;
-    int limit;
-    std::function<bool()> run;
-};
 
 class Walker {
 public:
@@ -232,11 +166,12 @@ private:
     void Advance()
     {
         ++next;
-        stepFrames = press = waited = 0;
+        stepFrames = waited = 0;
+        hand.Reset();
         if (next == steps.size()) {
             WriteSheet();
             text_fit::Finish();
-            quitRequested = true;
+            RequestQuit();
         }
     }
 
@@ -246,17 +181,7 @@ private:
     bool InRun() { return !App()->menu.bOpen && !App()->langChooser.bOpen && World().bStartedGame; }
     bool Jumping() { return World().playerShip && World().playerShip->shipManager->GetIsJumping(); }
 
-    bool Press(Point at)
-    {
-        switch (press++) {
-        case 0: Move(at - Point(1, 0)); return false;
-        case 1: Move(at); return false;
-        default:
-            Click(at);
-            press = 0;
-            return true;
-        }
-    }
+    bool Press(Point at) { return hand.Press(at); }
     // Escape every 20 frames until `closed` holds.
     bool EscapeUntil(const std::function<bool()> &closed)
     {
@@ -325,6 +250,81 @@ private:
     OptionsScreen &TitleOptions() { return App()->menu.optionScreen; }
     OptionsScreen &RunOptions() { return Gui().optionsBox; }
 
+    // The hangar's achievement plates, the first hovered for its tooltip.
+    void HangarAchievements()
+    {
+        Hover("hangar-achievement", [this] {
+            const auto &plates = App()->menu.shipBuilder.shipAchievements;
+            if (plates.empty()) return Point(640, 700);
+            return plates[0].position + Point(plates[0].dimension / 2, plates[0].dimension / 2);
+        });
+    }
+
+    // A beacon's event made where the run stands, as a jump would make it.
+    bool Arrive(const char *event)
+    {
+        LocationEvent *made = EventGenerator::Generator.GetBaseEvent(event, 1, true, 1);
+        if (!made) {
+            Note("failed", std::string("no event ") + event);
+            return true;
+        }
+        World().UpdateLocation(made);
+        return true;
+    }
+
+    // Beacons the run meets: an event with a reward, a store (its buy and
+    // sell sides, an item hovered) and a hostile ship in the enemy window.
+    void BeaconScreens()
+    {
+        Add("reward-event", 1, [this] { return Arrive("ZV_QUEST_COURIER_DROP"); });
+        Add("reward-dialog", 120, [this] { return Gui().choiceBox.bOpen; });
+        Shoot("event-reward");
+        Add("reward-answered", 600, [this] { return AnswerDialog(); });
+
+        Add("store-event", 1, [this] { return Arrive("ZV_STORE"); });
+        Add("store-dialog-answered", 600, [this] { return AnswerDialog(); });
+        Add("store", 120, [this] {
+            if (Gui().storeScreens.bOpen) return true;
+            Press(Centre(Gui().storeButton.GetHitBox()));
+            return false;
+        });
+        Hover("store-buy", [] { return Point(640, 700); });
+        Hover("store-item-tooltip", [this] {
+            TabbedWindow &window = Gui().storeScreens;
+            const Store *store = window.windows.empty() ? nullptr : dynamic_cast<const Store *>(window.windows[0]);
+            if (!store || store->vStoreBoxes.empty()) return Point(640, 700);
+            return Centre(store->vStoreBoxes[0]->button.GetHitBox());
+        });
+        Add("store-sell", 60, [this] {
+            TabbedWindow &window = Gui().storeScreens;
+            if (window.currentTab == 1) return true;
+            if (window.buttons.size() > 1) Press(Centre(window.buttons[1]->GetHitBox()));
+            return false;
+        });
+        Hover("store-sell", [] { return Point(640, 700); });
+        Add("store-closed", 120, [this] { return EscapeUntil([this] { return !Gui().storeScreens.bOpen; }); });
+
+        Add("enemy-event", 1, [this] { return Arrive("ZV_RAIDER_ATTACK"); });
+        Add("enemy-dialog-answered", 600, [this] { return AnswerDialog(); });
+        Add("enemy-settle", 120, [this] { return ++waited >= 60; });
+        Hover("enemy-window", [] { return Point(640, 700); });
+    }
+
+    // The tutorial's first states, each shown, then passed on as meeting its
+    // goal would.
+    void TutorialStates()
+    {
+        for (int n = 1; n <= 4; ++n) {
+            Add("tutorial-state-wait-" + std::to_string(n), 400,
+                [this] { return TutorialManager::Tutorial.bRunning && ++waited >= 60; });
+            Shoot("tutorial-state-" + std::to_string(n));
+            Add("tutorial-state-passed-" + std::to_string(n), 1, [] {
+                TutorialManager::Tutorial.AdvanceState();
+                return true;
+            });
+        }
+    }
+
     void Script()
     {
         Add("chooser", 3000, [this] { return App()->langChooser.bOpen; });
@@ -377,6 +377,7 @@ private:
             const auto &boxes = App()->menu.shipBuilder.sysBoxes;
             return boxes.empty() ? Point(640, 700) : Point(boxes[0]->location.x + 18, boxes[0]->location.y - 20);
         });
+        HangarAchievements();
         Add("ship-list", 60, [this] {
             if (App()->menu.shipBuilder.shipSelect.bOpen) return true;
             Press(Centre(App()->menu.shipBuilder.listButton.GetHitBox()));
@@ -388,7 +389,7 @@ private:
 
         Add("run", 900, [this] {
             if (InRun()) return true;
-            if (press == 2) {
+            if (hand.Stage() == 2) {
                 srandom32(1);
                 crt::srand(1);
             }
@@ -399,10 +400,17 @@ private:
         Shoot("run-start-dialog");
         Add("first-dialog-answered", 600, [this] { return AnswerDialog(); });
         Hover("fight-screen", [] { return Point(640, 360); });
-        Hover("power-tooltip", [this] {
-            const auto &boxes = Gui().sysControl.sysBoxes;
-            return boxes.empty() ? Point(40, 640) : Point(boxes[0]->location.x + 18, boxes[0]->location.y - 20);
+        Add("hover-power-tooltip", 3, [this] {
+            // Box places are taken from the control's own corner; the pointer
+            // rests on the first box's icon until its tooltip shows.
+            const SystemControl &control = Gui().sysControl;
+            const auto &boxes = control.sysBoxes;
+            Move(boxes.empty() ? Point(40, 640)
+                               : control.position + Point(boxes[0]->location.x + 28, boxes[0]->location.y + 17));
+            return true;
         });
+        Add("power-tooltip-rest", 90, [this] { return ++waited >= 60; });
+        Shoot("power-tooltip");
 
         Add("upgrades", 60, [this] {
             if (Gui().shipScreens.bOpen) return true;
@@ -449,6 +457,8 @@ private:
         ControlsPages(&Walker::RunOptions, "run");
         Add("run-options-closed", 120, [this] { return EscapeUntil([this] { return !RunOptions().bOpen; }); });
 
+        BeaconScreens();
+
         // The run is lost: the fleet holds the base.
         Add("game-over", 600, [this] {
             if (Gui().gameOverScreen.bOpen) return true;
@@ -483,6 +493,7 @@ private:
             if (App()->menu.bOpen && !App()->menu.shipBuilder.bOpen) Press(Centre(App()->menu.helpButton.GetHitBox()));
             return false;
         });
+        TutorialStates();
         for (int n = 1; n <= 3; ++n) {
             Add("tutorial-wait-" + std::to_string(n), 400, [this] { return ++waited >= 240; });
             Shoot("tutorial-" + std::to_string(n));
@@ -601,56 +612,16 @@ private:
     std::vector<Step> steps;
     size_t next = 0;
     int stepFrames = 0;
-    int press = 0;
+    Hand hand;
     int waited = 0;
 };
 
-Walker *walker = nullptr;
-
-const SysInputLayer kWalkLayer = {
-    [](InputEventCallback *r) {
-        receiver = r;
-        return sys_input_init(r);
-    },
-    [] {
-        sys_input_cleanup();
-        receiver = nullptr;
-    },
-    [] {
-        sys_input_update();
-        ++frameNumber;
-        clockMs = 1000.0 + double(frameNumber) * kFrameMs;
-        if (walker) walker->Update();
-    },
-    [](SysInputInfo *info) {
-        sys_input_info(info);
-        info->has_keyboard = 1;
-        info->keyboard_is_full = 1;
-        info->has_mouse = 1;
-    },
-    sys_input_grab,
-    [] { return quitRequested || sys_input_is_quit_requested() ? 1 : 0; },
-    sys_input_is_suspend_requested,
-    sys_input_acknowledge_suspend_request,
-    sys_input_enable_unfocused_joystick,
-    sys_input_joystick_copy_name,
-    sys_input_joystick_button_mapping,
-    sys_input_joystick_rumble,
-    sys_input_mouse_set_position,
-    sys_input_text_set_state,
-};
-
-struct Install {
-    Install()
+struct Installed {
+    Installed()
     {
         static Walker theWalker;
-        walker = &theWalker;
         if (std::getenv("ZARVEL_TEXT_FIT")) text_fit::Start(Env("ZARVEL_WALK_OUT", ".") + "/fit.txt");
-        input_set_sys_layer_override(&kWalkLayer);
-        CFPS::SetClockSource(FrameClock);
-        CApp::DisplayOps ops = CApp::Display();
-        ops.sleep = EndOfFrame;
-        CApp::SetDisplayOps(&ops);
+        program_driver::Install([] { theWalker.Update(); });
     }
 } install;
 

@@ -178,4 +178,19 @@ TEST_F(InfoBoxPackage, EverySystemsLevelTableFitsBesideTheShipAndStoreWindows)
     }
 }
 
+// The store's repair buttons (169 px wide) carry two words printed by the
+// game in font 59: the label centred on x 52 and, at a full hull, the full
+// word centred on x 133.  Each stays on the button and they do not meet.
+TEST_F(InfoBoxPackage, TheStoreRepairWordsStayApartOnTheirButtons)
+{
+    const float full = freetype::easy_measureWidth(59, Globals::Library.GetText("repair_max"));
+    EXPECT_LE(133.0f + full / 2, 169.0f) << Globals::Library.GetText("repair_max");
+    for (const char *id : {"repair_all_button", "repair_one_button"}) {
+        const std::string label = Globals::Library.GetText(id);
+        const float width = freetype::easy_measureWidth(59, label);
+        EXPECT_GE(52.0f - width / 2, 0.0f) << label;
+        EXPECT_LE(52.0f + width / 2, 133.0f - full / 2) << label;
+    }
+}
+
 }  // namespace

@@ -121,6 +121,27 @@ void bitmap_get_text_bounds(Font *font, const char *str, float size, float *left
     *right_ret = right;
 }
 
+void bitmap_get_text_ink(Font *font, const char *str, float size, float *above_ret,
+                         float *below_ret)
+{
+    const BitmapFont *bf = data_of(font);
+    const float m = scale_of(font, size);
+    int above = 0, below = 0;
+    bool inked = false;
+    for (int32_t ch; (ch = utf8_read(&str)) != 0;) {
+        const CharInfo *c = lookup(bf, ch);
+        // A blank glyph's box holds no ink.
+        if (!c || ch == ' ' || ch == 0xA0 || ch == 0x3000 || c->ascent + c->descent <= 0) {
+            continue;
+        }
+        above = inked ? std::max(above, c->ascent) : c->ascent;
+        below = inked ? std::max(below, c->descent) : c->descent;
+        inked = true;
+    }
+    *above_ret = above * m;
+    *below_ret = below * m;
+}
+
 Text *bitmap_render(Font *font, const char *str, float size, const Vector3f *origin, int v_flip)
 {
     const BitmapFont *bf = data_of(font);
@@ -287,6 +308,7 @@ int font_bitmap_init(Font *font, void *data, int len, int mem_flags, int reuse)
     font->char_advance = bitmap_char_advance;
     font->text_advance = bitmap_text_advance;
     font->get_text_bounds = bitmap_get_text_bounds;
+    font->get_text_ink = bitmap_get_text_ink;
     font->render = bitmap_render;
     font->destroy = bitmap_destroy;
     return 1;

@@ -2,6 +2,7 @@
 // reference counting that keeps a font alive while its texts exist.
 
 #include <quarn/font.h>
+#include <quarn/font-ink.h>
 #include <quarn/graphics.h>
 #include <quarn/memory.h>
 #include <quarn/texture.h>
@@ -185,6 +186,21 @@ float font_descent(int font_id, float size)
 {
     Font *font = font_with_metrics(font_id, size);
     return font ? font->cached_descent : 0;
+}
+
+void font_text_ink(int font_id, const char *str, float size, float *above_ret, float *below_ret)
+{
+    *above_ret = *below_ret = 0;
+    Font *font = font_with_metrics(font_id, size);
+    if (!font || !str || !*str) {
+        return;
+    }
+    if (font->get_text_ink) {
+        font->get_text_ink(font, str, size, above_ret, below_ret);
+    } else {
+        *above_ret = font->cached_ascent;
+        *below_ret = font->cached_descent;
+    }
 }
 
 float font_char_advance(int font_id, int32_t ch, float size)

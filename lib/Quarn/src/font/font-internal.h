@@ -24,6 +24,10 @@ struct Font {
                     int v_flip);
     // Releases the back end's data, not the record.
     void (*destroy)(Font *font);
+    // Optional: how far the string's own glyphs reach above and below the
+    // baseline; without it the face's extremes stand in.
+    void (*get_text_ink)(Font *font, const char *str, float size, float *above_ret,
+                         float *below_ret);
 
     void *private_;  // the back end's data
     int ref_count;

@@ -381,6 +381,34 @@ void freetype_get_text_bounds(Font *font, const char *str, float size, float *le
     *right_ret = right;
 }
 
+void freetype_get_text_ink(Font *font, const char *str, float size, float *above_ret,
+                           float *below_ret)
+{
+    FreeTypeFont *ft = data_of(font);
+    set_size(ft, size);
+    float above = 0, below = 0;
+    bool inked = false;
+    for (int32_t ch; (ch = utf8_read(&str)) != 0;) {
+        const FT_UInt glyph = ch < 0 ? 0 : FT_Get_Char_Index(ft->face, FT_ULong(ch));
+        if (!glyph || !load_glyph(ft, glyph, 0)) {
+            continue;
+        }
+        const FT_Glyph_Metrics &metrics = ft->face->glyph->metrics;
+        if (metrics.height <= 0) {
+            continue;
+        }
+        // 26.6 fixed point; an outline ring adds its width on both sides.
+        const float ring = ft->outliner ? float(ft->outline_width) : 0.0f;
+        const float top = metrics.horiBearingY / 64.0f + ring;
+        const float bottom = (metrics.height - metrics.horiBearingY) / 64.0f + ring;
+        above = inked ? std::max(above, top) : top;
+        below = inked ? std::max(below, bottom) : bottom;
+        inked = true;
+    }
+    *above_ret = std::ceil(above);
+    *below_ret = std::ceil(below);
+}
+
 // Draws one glyph, already loaded and shifted, with its pen origin at
 // image column pen_x and baseline row y0.
 void draw_glyph(FreeTypeFont *ft, Image *image, int pen_x, int y0)
@@ -558,6 +586,7 @@ int font_freetype_init(Font *font, void *data, int len, int mem_flags, int reuse
     font->char_advance = freetype_char_advance;
     font->text_advance = freetype_text_advance;
     font->get_text_bounds = freetype_get_text_bounds;
+    font->get_text_ink = freetype_get_text_ink;
     font->render = freetype_render;
     font->destroy = freetype_destroy;
     return 1;

@@ -4,6 +4,7 @@
 // antialiasing is off, and the quads of rendered texts.
 
 #include <quarn/font.h>
+#include <quarn/font-ink.h>
 #include <quarn/memory.h>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,27 @@ TEST_F(BitmapFontTest, MetricsScaleFromTheNativeHeight)
     EXPECT_FLOAT_EQ(font_ascent(font_, 20), 16);
     EXPECT_FLOAT_EQ(font_descent(font_, 20), 8);
     EXPECT_FLOAT_EQ(font_baseline(font_, 5), 4);
+}
+
+// A string's ink reaches only as far as its own glyphs do, where the face's
+// ascent and descent are the extremes over every glyph it has.
+TEST_F(BitmapFontTest, TextInkReachesAsFarAsItsOwnGlyphs)
+{
+    struct Case {
+        const char *str;
+        float above, below;
+    };
+    // m = 2: 'a' 5 up and 1 down, 'b' 8 up, 'g' 5 up and 4 down, the smile 6 up.
+    const Case cases[] = {
+        {"a", 10, 2}, {"b", 16, 0}, {"ab", 16, 2}, {"bg", 16, 8},
+        {"a a", 10, 2}, {" ", 0, 0}, {"", 0, 0}, {"\xE2\x98\xBA", 12, 0},
+    };
+    for (const Case &c : cases) {
+        float above = -1, below = -1;
+        font_text_ink(font_, c.str, 20, &above, &below);
+        EXPECT_FLOAT_EQ(above, c.above) << '"' << c.str << '"';
+        EXPECT_FLOAT_EQ(below, c.below) << '"' << c.str << '"';
+    }
 }
 
 struct AdvanceCase {

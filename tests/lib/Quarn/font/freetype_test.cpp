@@ -4,6 +4,7 @@
 // own tables, read here independently.
 
 #include <quarn/font.h>
+#include <quarn/font-ink.h>
 #include <quarn/memory.h>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,28 @@ TEST_F(FreeTypeFontTest, MetricsComeFromTheDesignUnits)
     EXPECT_FLOAT_EQ(font_baseline(font_, 32), metrics_.ascender * em);
     EXPECT_FLOAT_EQ(font_ascent(font_, 32), metrics_.y_max * em);
     EXPECT_FLOAT_EQ(font_descent(font_, 32), -metrics_.y_min * em);
+}
+
+// A string's ink reaches as far as its own glyphs do: an x sits on the
+// baseline and is shorter than a b, a g hangs below; none passes the face's
+// extremes.
+TEST_F(FreeTypeFontTest, TextInkReachesAsFarAsItsOwnGlyphs)
+{
+    float xAbove = 0, xBelow = -1, bAbove = 0, bBelow = -1, gAbove = 0, gBelow = 0;
+    font_text_ink(font_, "x", 32, &xAbove, &xBelow);
+    font_text_ink(font_, "b", 32, &bAbove, &bBelow);
+    font_text_ink(font_, "g", 32, &gAbove, &gBelow);
+    EXPECT_GT(xAbove, 32 * 0.3f);
+    EXPECT_EQ(xBelow, 0);
+    EXPECT_GT(bAbove, xAbove + 32 * 0.15f);
+    EXPECT_EQ(bBelow, 0);
+    EXPECT_GT(gBelow, 32 * 0.1f);
+    for (float reach : {xAbove, bAbove, gAbove}) EXPECT_LE(reach, std::ceil(font_ascent(font_, 32)));
+    EXPECT_LE(gBelow, std::ceil(font_descent(font_, 32)));
+    float above = -1, below = -1;
+    font_text_ink(font_, "  ", 32, &above, &below);
+    EXPECT_EQ(above, 0);
+    EXPECT_EQ(below, 0);
 }
 
 TEST_F(FreeTypeFontTest, AdvancesAreWholePixels)
