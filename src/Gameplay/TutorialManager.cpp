@@ -137,6 +137,20 @@ void TutorialManager::LinkMap(StarMap *map)
     starMap = map;
 }
 
+void TutorialManager::Unlink(const CommandGui *commandGui, const StarMap *map)
+{
+    // The tutorial outlives every interface: a later Stop or frame must not
+    // reach into a freed one.
+    if (map && starMap == map) starMap = nullptr;
+    if (!commandGui || gui != commandGui) return;
+    playerShip = nullptr;
+    gui = nullptr;
+    crewControl = nullptr;
+    upgradeScreen = nullptr;
+    combatControl = nullptr;
+    shipInfo = nullptr;
+}
+
 void TutorialManager::LoadTutorial()
 {
     states.clear();

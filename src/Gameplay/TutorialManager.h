@@ -58,6 +58,9 @@ public:
     void OnInit(ShipManager *ship, CommandGui *gui, CrewControl *crewControl, Upgrades *upgradeScreen,
                 CombatControl *combatControl, SystemControl *sysControl, TabbedWindow *shipScreens);
     void LinkMap(StarMap *map);
+    // An interface about to be freed takes back what it linked: its ship,
+    // windows and map. Links made by another interface stay.
+    void Unlink(const CommandGui *commandGui, const StarMap *map);
     // Reads data/tutorial.xml into the order and the states, replacing them.
     void LoadTutorial();
     void OnLoop();

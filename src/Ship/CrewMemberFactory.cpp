@@ -186,6 +186,9 @@ void CrewMemberFactory::Restart()
 {
     for (CrewMember *member : crewMembers) delete member;
     crewMembers.clear();
+    // The counts are of crew now gone: a new run's ships, made before its
+    // first recount, must not find themselves full.
+    playerCrew = enemyCrew = enemyCloneCount = 0;
     // Nobody holds a name now: a new ship's crew must not be named around
     // the crew of a run before it.
     BlueprintManager::Blueprints.SetUsedCrewNames({});

@@ -61,6 +61,7 @@ CommandGui::CommandGui() : shipScreens(0, Point(340, 85)), storeScreens(1, Point
 
 CommandGui::~CommandGui()
 {
+    TutorialManager::Tutorial.Unlink(this, starMap);
     OnCleanup();
     for (GL_Primitive *p : {pauseImage, pauseImage2, pauseImageAuto, pauseCrewImage, pauseDoorsImage,
                             pauseHackingImage, pauseMindImage, pauseRoomImage, pauseTargetImage,

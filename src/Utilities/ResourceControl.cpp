@@ -95,6 +95,14 @@ void ResourceControl::OnCleanup()
         resource_destroy(resmgr);
         resmgr = nullptr;
     }
+    // Every texture went with the manager, and a freed texture's number is
+    // soon another's: no name may lead to one after a new start. The records
+    // themselves stay valid (some are held) until exit.
+    images.clear();
+    imageData.clear();
+    atlasData.clear();
+    dynamicImages.clear();
+    dynamicLoadMark = 0;
     if (package) {
         resource_unregister_package(package);
         pkg_destroy_instance(package);

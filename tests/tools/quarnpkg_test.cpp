@@ -26,6 +26,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Every case packs and lists the working folder as if it were empty, as the
+// runner gives it to a case run alone. Run whole, each case gets an empty
+// folder of its own below the first.
+class FolderPerCase : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo &info) override
+    {
+        const fs::path folder = start / (std::string(info.test_suite_name()) + "." + info.name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::current_path(folder);
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override { fs::current_path(start); }
+
+private:
+    const fs::path start = fs::current_path();
+};
+
+const bool folderPerCase = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FolderPerCase);
+    return true;
+}();
+
 using Bytes = std::vector<uint8_t>;
 
 Bytes text(const std::string &s)

@@ -129,6 +129,13 @@ TEST_F(CrewMemberFactoryTest, RecountCountsSidesAndTheCloneReadyDead)
     EXPECT_EQ(registry.CountCloneReadyCrew(false), 1);
     EXPECT_EQ(registry.GetCrewNames(), (std::vector<std::string>{"human0", "rock0"}));
     EXPECT_TRUE(awardedAchievements.empty());
+
+    // A restart leaves no count behind: before its first frame the next run's
+    // ships would find their crew full and a generated enemy would get none.
+    registry.Restart();
+    EXPECT_EQ(registry.GetCrewCount(false), 0);
+    EXPECT_EQ(registry.GetCrewCount(true), 0);
+    EXPECT_EQ(registry.GetEnemyCloneCount(), 0);
 }
 
 TEST_F(CrewMemberFactoryTest, SixSpeciesGrantTheAchievementFiveDoNot)

@@ -5,6 +5,7 @@
 // window positions for wide system texts and the cargo block of the save.
 
 #include "CompleteShip.h"
+#include "Gameplay/TutorialManager.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/StarMap.h"
 #include "Ship/ShipManager.h"
@@ -516,6 +517,41 @@ TEST_F(CommandGuiTest, TheCommandComesFromTheMenuOrTheGameOverScreen)
         EXPECT_EQ(gui->GetCommand(), -1);
         EXPECT_EQ(gui->menuBox.bOpen, row.menuCommand == -1);
     }
+}
+
+/*------------------------------ The tutorial ------------------------------*/
+
+// The tutorial lives as long as the program; an interface freed under it
+// (a world closed, a test's fixture) must take its links along, or the next
+// Stop reaches into freed windows.
+TEST_F(CommandGuiTest, AFreedInterfaceTakesItsLinksOutOfTheTutorial)
+{
+    TutorialManager &tutorial = TutorialManager::Tutorial;
+    const auto links = [&tutorial]() {
+        return std::vector<const void *>{tutorial.playerShip,    tutorial.gui,           tutorial.crewControl,
+                                         tutorial.upgradeScreen, tutorial.combatControl, tutorial.shipInfo,
+                                         tutorial.starMap};
+    };
+    ASSERT_EQ(tutorial.gui, gui.get());
+    ASSERT_EQ(tutorial.starMap, &map);
+
+    // An older interface freed after a newer one linked leaves the newer's links.
+    auto older = std::make_unique<CommandGui>();
+    older->OnInit();
+    StarMap olderMap;
+    older->LinkMap(&olderMap);
+    older->LinkShip(&player);
+    gui->LinkMap(&map);
+    gui->LinkShip(&player);
+    const std::vector<const void *> current = links();
+    older.reset();
+    EXPECT_EQ(links(), current);
+
+    tutorial.bRunning = true;
+    gui.reset();
+    for (const void *link : links()) EXPECT_EQ(link, nullptr);
+    tutorial.Stop();
+    EXPECT_FALSE(tutorial.Running());
 }
 
 /*-------------------------------- Language --------------------------------*/

@@ -313,6 +313,9 @@ TEST_F(MainMenuTest, TheScreenCoveringTheTitleTakesClicksAndKeys)
          [](MainMenu &m) {
              m.bScoreScreen = true;
              ScoreKeeper::Keeper.Open(false);
+             // The built screen outlives every fresh keeper: a control an
+             // earlier case of the run left hovered would take the click.
+             ScoreKeeper::Keeper.MouseMove(-1, -1);
          }},
         {"confirm",
          [](MainMenu &m) {

@@ -193,8 +193,13 @@ TEST(SaveReplacement, FailedWriteIsReportedAndKeepsTheOldFile)
     ASSERT_EQ(fd, FileHelper::MAGIC_FD);
     bool some_write_failed = false;
     bool closed;
+    // The limit holds for the log too, which earlier cases of the run may have
+    // filled: room for this case's line, none for the save's 80,000 bytes.
+    const size_t logged = read_log().size();
+    const rlim_t limit = static_cast<rlim_t>(logged) + 1024;
+    ASSERT_LT(limit, 20000u * 4u);
     {
-        ResourceLimit small_files(RLIMIT_FSIZE, 64);
+        ResourceLimit small_files(RLIMIT_FSIZE, limit);
         for (int i = 0; i < 20000; i++) some_write_failed |= !FileHelper::writeInt(fd, i);
         closed = FileHelper::closeBinaryFile(fd);
     }
@@ -202,13 +207,15 @@ TEST(SaveReplacement, FailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_FALSE(closed);
     EXPECT_EQ(read_bytes("run.sav"), (Bytes{1, 2, 3}));
     EXPECT_FALSE(fs::exists("run.sav.tmp"));
-    EXPECT_NE(read_log().find("Failed to write run.sav"), std::string::npos);
+    EXPECT_NE(read_log().find("Failed to write run.sav", logged), std::string::npos) << read_log();
 }
 
 TEST(SaveReplacement, FailedOpenIsLogged)
 {
+    const size_t logged = read_log().size();
     EXPECT_EQ(FileHelper::readBinaryFile("missing.sav"), -1);
-    EXPECT_EQ(read_log().rfind("Failed to open missing.sav: 2: ", 0), 0u) << read_log();
+    // The case's own line is the first one it adds to the log.
+    EXPECT_EQ(read_log().compare(logged, 31, "Failed to open missing.sav: 2: "), 0) << read_log();
     fs::create_directory("folder.sav");
     EXPECT_EQ(FileHelper::readBinaryFile("folder.sav"), -1);
 }
@@ -354,16 +361,25 @@ class EnvTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        home = std::getenv("HOME");
-        config = std::getenv("XDG_CONFIG_HOME");
+        savedHome = std::getenv("HOME");
+        savedConfig = std::getenv("XDG_CONFIG_HOME");
+        // A home of the case's own, empty as the runner gives it to a case run
+        // alone: earlier cases of the run made folders in the shared one.
+        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        home = (fs::current_path() / (std::string("home-") + info->name())).string();
+        config = home + "/.config";
+        fs::remove_all(home);
+        fs::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     }
     void TearDown() override
     {
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("HOME", savedHome.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
         unsetenv("XDG_DOCUMENTS_DIR");
     }
-    std::string home, config;
+    std::string home, config, savedHome, savedConfig;
 };
 
 TEST_F(EnvTest, UserFolderFromTheDocumentsFolder)

@@ -30,6 +30,7 @@
 #include <iterator>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,26 @@ TEST_F(ResourceControlTest, UnloadedRecordsStayValidAndTheirNamesGo)
     rc->EnsureImageLoaded("img/b.png");
     EXPECT_EQ(width_of(rc->images["img/b.png"]), 3);
     EXPECT_EQ(width_of(rc->LoadImageFromResourceFile("b.png", "img/")), 3);
+}
+
+// A cleanup frees every texture with the package: the names go too, so that
+// after a new start nothing is drawn from a texture of the old one (a freed
+// texture's number is soon another's).
+TEST_F(ResourceControlTest, ACleanupForgetsTheImagesItFreed)
+{
+    open({testpkg::plain("img/a.png", png_file(2, 1))});
+    GL_Texture *a = rc->GetImageId("a.png");
+    ASSERT_NE(a, nullptr);
+    rc->OnCleanup();
+    EXPECT_EQ(graphics_recorder::live_textures(), 0);
+    EXPECT_TRUE(rc->images.empty());
+    EXPECT_EQ(rc->GetImageData(a).tex, nullptr);
+    EXPECT_EQ(a->width_, 2);  // the record itself lives on until exit
+
+    open({testpkg::plain("img/a.png", png_file(3, 1))});
+    GL_Texture *again = rc->GetImageId("a.png");
+    EXPECT_NE(again, a);
+    EXPECT_EQ(width_of(again), 3);
 }
 
 /*-------------------------------- Atlases -------------------------------*/
@@ -418,8 +439,13 @@ TEST_F(ResourceControlTest, FontFilesFillTheirRowsWithAccumulatingChanges)
         {"fonts/ja/DotGothic-32-O.font", FONT_JA_DOTGOTHIC_32_OUTLINE, 43, 32, 34.4f, 43 - 4},
         {"fonts/ja/misaki_gothic.font", FONT_JA_MISAKI, 8, 8, 6.4f, 4},
     };
+    // Each file once, as the preload hands it over: a file's one load fills
+    // every row of its ids.
+    std::set<std::string> preloaded;
     for (const Row &row : rows) {
-        rc->PreloadFont(bitmap.data(), int(bitmap.size()), row.file);
+        if (preloaded.insert(row.file).second) rc->PreloadFont(bitmap.data(), int(bitmap.size()), row.file);
+    }
+    for (const Row &row : rows) {
         ASSERT_EQ(rc->fonts.count(row.id), 1u) << row.file << " " << row.id;
         const freetype::font_data &f = rc->fonts[row.id];
         EXPECT_NE(f.font, 0);

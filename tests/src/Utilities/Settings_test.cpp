@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,11 @@ protected:
         ASSERT_EQ(userdata_init(), 1);
         userdata_set_program_name("Velorith");
         file = fs::path(std::getenv("XDG_DATA_HOME")) / "Velorith" / "settings.ini";
+        // Each case starts with no settings file, whatever earlier cases wrote,
+        // and reads only its own part of the log.
+        fs::remove(file);
+        fs::remove("settings.ini");
+        logStart = read_log().size();
         Settings::settings = SettingValues();
         SoundControl::Sounds.SetMusicVolume(1.0f);
         SoundControl::Sounds.SetSoundVolume(1.0f);
@@ -98,14 +104,22 @@ protected:
         return read_file(file);
     }
 
+    // What this case has logged.
+    std::string Log() const
+    {
+        const std::string log = read_log();
+        return log.substr(std::min(logStart, log.size()));
+    }
+
     fs::path file;
+    size_t logStart = 0;
 };
 
 TEST_F(SettingsTest, MissingFileKeepsDefaultsAndWritesNothing)
 {
     Settings::settings.hotkeys[0].clear();
     Settings::LoadSettings();
-    EXPECT_EQ(read_log(), "Failed to load settings file!\n");
+    EXPECT_EQ(Log(), "Failed to load settings file!\n");
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(Settings::GetHotkey("jump"), 106);  // the defaults were restored first
 
@@ -197,7 +211,7 @@ TEST_F(SettingsTest, ValueReading)
         LoadFrom(c.line);
         EXPECT_TRUE(c.check()) << c.line;
     }
-    EXPECT_NE(read_log().find("Invalid language string in settings.ini, ignoring\n"), std::string::npos);
+    EXPECT_NE(Log().find("Invalid language string in settings.ini, ignoring\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, LongLineDoesNotCutOffTheFile)

@@ -21,6 +21,8 @@ protected:
     {
         lib.Clear();
         lib.SetLanguage("");
+        // Earlier cases of the same run wrote to the same log.
+        seen = read_log().size();
     }
     void TearDown() override
     {

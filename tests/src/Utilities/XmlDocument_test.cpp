@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,12 +15,31 @@
 
 namespace {
 
-std::string read_log()
+std::string read_log(const std::filesystem::path &folder = ".")
 {
-    std::ifstream in("Zarvel.log", std::ios::binary);
+    std::ifstream in(folder / "Zarvel.log", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The log file is opened once per process, and earlier cases of this run have
+// opened it: `body` runs in a fresh start of this program, in a folder of its
+// own so that the log it makes does not overwrite this process's. Answers the
+// log it left.
+std::string LogOfAFreshStart(const char *folder, void (*body)())
+{
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::filesystem::current_path(folder);
+            body();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    return read_log(folder);
 }
 
 TEST(WrapXML, WrapsTopLevelContent)
@@ -78,7 +98,7 @@ TEST(DataDocumentRoot, RuleAndMessages)
         // Nothing but a comment that names the root: no element at all.
         {"<!-- <Zarvel> -->", false, "", "Error: Root node of doc.xml is not <Zarvel>\n"},
     };
-    size_t logged = 0;
+    size_t logged = read_log().size();
     for (const auto &c : cases) {
         const RootResult r = apply_root_rule(c.text, "doc.xml");
         EXPECT_EQ(r.found, c.found) << c.text;
@@ -152,33 +172,43 @@ TEST_F(FatalHookTest, SyntaxErrorNamesTheDocumentAndThePlace)
 TEST_F(FatalHookTest, DefaultHookLogsAndAborts)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The dying start logs in a folder of its own: its new log would
+    // overwrite the one this process writes to.
+    std::filesystem::remove_all("fatal");
+    std::filesystem::create_directory("fatal");
     EXPECT_DEATH(
         {
+            std::filesystem::current_path("fatal");
             char text[] = "<Zarvel><unclosed>";
             rapidxml::xml_document<char> doc;
             doc.parse<0>(text);
         },
         "");
-    const std::string log = read_log();
+    const std::string log = read_log("fatal");
+    ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.rfind("FATAL rapidxml error: ", 0), 0u) << log;
     EXPECT_EQ(log.back(), '\n');
 }
 
 TEST(Log, MessagesAppendWithoutAddingLineEnds)
 {
-    zarvel_log("abc");
-    zarvel_log("def %d\n", 42);
-    zarvel_log("%s|%s\n", "x", "y");
-    EXPECT_EQ(read_log(), "abcdef 42\nx|y\n");
+    const std::string log = LogOfAFreshStart("append", [] {
+        zarvel_log("abc");
+        zarvel_log("def %d\n", 42);
+        zarvel_log("%s|%s\n", "x", "y");
+    });
+    EXPECT_EQ(log, "abcdef 42\nx|y\n");
 }
 
 TEST(Log, RetriesTheFileAfterAFailedCreate)
 {
-    std::filesystem::create_directory("Zarvel.log");  // the file cannot be created
-    zarvel_log("lost\n");
-    std::filesystem::remove("Zarvel.log");
-    zarvel_log("kept\n");
-    EXPECT_EQ(read_log(), "kept\n");
+    const std::string log = LogOfAFreshStart("retry", [] {
+        std::filesystem::create_directory("Zarvel.log");  // the file cannot be created
+        zarvel_log("lost\n");
+        std::filesystem::remove("Zarvel.log");
+        zarvel_log("kept\n");
+    });
+    EXPECT_EQ(log, "kept\n");
 }
 
 }  // namespace

@@ -345,7 +345,8 @@ class IconSizes : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        for (const auto &entry : images) ResourceControl::GlobalResources.images.erase(entry.first);
+        // The records die with the fixture: the resources must not keep their names.
+        for (const auto &entry : images) ResourceControl::GlobalResources.images.erase("img/" + entry.first);
         AnimationControl::Animations.animations.clear();
         AnimationControl::Animations.weapAnimations.clear();
         for (auto &row : BlueprintManager::skillIcons) row[0] = row[1] = nullptr;

@@ -155,6 +155,9 @@ protected:
         map->DeleteMap();
         delete map;
         EventGenerator::Generator.Cleanup();
+        // A tree made from the package read its sector data: the cases without
+        // any must not draw descriptions from it.
+        EventGenerator::Generator.ClearSectorData();
         EventsParser::Parser.OnCleanup();
         Globals::RNG.ResetForTest();
         Globals::RNG.SetUseSysRand(false);
