@@ -181,13 +181,6 @@ function(zarvel_add_gtest src)
     endif()
     return()
   endif()
-  # Programs whose cases are still known to lean on one another, until mended: they
-  # keep a process per case.
-  set(order_dependent src_gameplay_crewdrone_test src_gameplay_world_blueprintpresentation_test
-    src_gameplay_world_starmap_test src_shipfights_test src_userinterface_mainmenu_test
-    src_userinterface_mainmenuchoices_test src_utilities_filehelper_test src_utilities_settings_test
-    src_utilities_textlibrary_test src_utilities_xmldocument_test support_isolation_test
-    tools_quarnpkg_test)
   # Every test learns where the built package lies.
   set(environment "")
   if(ZARVEL_DAT)
@@ -195,8 +188,7 @@ function(zarvel_add_gtest src)
   endif()
   # (The ThreadSanitizer tier, which builds one label's programs, still runs each case
   # apart.)
-  if(kind STREQUAL "unit" AND NOT "long" IN_LIST labels AND NOT name IN_LIST order_dependent
-     AND NOT ZARVEL_TEST_LABEL_FILTER)
+  if(kind STREQUAL "unit" AND NOT "long" IN_LIST labels AND NOT ZARVEL_TEST_LABEL_FILTER)
     # A sanitized start costs more than most unit cases, and listing the cases as the
     # program is linked costs one more: the program runs whole, as one test.
     file(RELATIVE_PATH test_name ${PROJECT_SOURCE_DIR}/tests ${src})
