@@ -71,6 +71,23 @@ int ReasonedDroneBarLeft(ShipManager &ship)
     return x + 32;
 }
 
+// Bars worked out one by one, as a check on the walk above.  HARD, with its
+// store rooms filled: four 36-pixel boxes and a teleporter and a cloak of 54
+// end the row at 22 + 144 + 108 = 274; four weapon slots put the drone box at
+// 746 and the bar at 778, two drone slots end it at 778 + 224 = 1002.
+// MANTIS_3: 22 + 144 + 54 = 220, three weapon slots: 595, bar 627 to 952.
+// FED_2 (artillery, 36): 202, three weapon slots: 577, bar 609 to 934.
+// CIRCLE: 166, four weapon slots: 638, bar 670 to 995.
+const struct {
+    const char *ship;
+    int barLeft;
+} kByHand[] = {
+    {"PLAYER_SHIP_HARD", 778},
+    {"PLAYER_SHIP_MANTIS_3", 627},
+    {"PLAYER_SHIP_FED_2", 609},
+    {"PLAYER_SHIP_CIRCLE", 670},
+};
+
 // Every ship a player can fly, with every system its rooms can hold and the
 // drone system among them: its drone bar ends left of the sub-system plate,
 // whose top-left corner still shows its own border.
@@ -99,6 +116,9 @@ TEST(BottomBarsRender, TheDroneBarClosesBeforeTheSubSystemPlateOnEveryPlayerShip
             const int left = ReasonedDroneBarLeft(ship);
             const DroneControl &bar = game.Gui().combatControl.droneControl;
             EXPECT_EQ(bar.location.x, left);
+            for (const auto &c : kByHand) {
+                if (name == c.ship) EXPECT_EQ(left, c.barLeft);
+            }
             EXPECT_EQ(bar.location.y, 607);
             EXPECT_LE(left + HolderWidth(slots), PLATE_LEFT)
                 << slots << " drone slots, bar from x " << left;
