@@ -559,7 +559,7 @@ private:
 
         Add("ten-systems-run", 900, [this] {
             if (InRun()) return true;
-            if (press == 2) {
+            if (hand.Stage() == 2) {
                 srandom32(2);
                 crt::srand(2);
             }
