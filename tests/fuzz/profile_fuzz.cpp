@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics_recorder.h"
 #include "progress_world.h"
+#include "ship_fixtures.h"
 
 namespace {
 
@@ -36,6 +38,12 @@ void Open()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // With a renderer the score screen's images are made once and kept; with
+    // none, every start-up decoded them all again.  It stays installed to the
+    // end of the process, when the achievement tracker frees the shapes it
+    // made.
+    static const ship_fixtures::RecordedGraphics *const graphics = new ship_fixtures::RecordedGraphics;
+    (void)graphics;
     Open();
     progress_world::Clean();
     SetLogSink([](const char *) {});
@@ -68,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (pass == 1) require(again == previous);
         previous = again;
     }
+    graphics_recorder::clear();
     return 0;
 }
