@@ -4,6 +4,7 @@
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/AchievementTracker.h"
 #include "Utilities/Log.h"
+#include "Utilities/Settings.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const ship_fixtures::RecordedGraphics *const graphics = new ship_fixtures::RecordedGraphics;
     (void)graphics;
     Open();
+    // Reading a profile changes settings (its path display, the changelog);
+    // each input starts from the same ones.
+    static const SettingValues settings = Settings::settings;
+    Settings::settings = settings;
     progress_world::Clean();
     SetLogSink([](const char *) {});
     const std::vector<uint8_t> input(data, data + size);
