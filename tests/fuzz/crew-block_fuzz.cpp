@@ -31,7 +31,9 @@ public:
     Plain(const CrewBlueprint &bp, int side) : CrewMember(bp, side, false, nullptr) {}
 };
 
-// Both sides run a frame, the fighters facing each other while they share a room.
+// Both sides run a frame, the fighters facing each other while they share a
+// room.  With no sprite sheets loaded the fight strips never reach a punch
+// frame, so every eighth frame lands the blow the strip would.
 void Frames(CrewMember &member, CrewMember &enemy, int count)
 {
     for (int frame = 0; frame < count; ++frame) {
@@ -39,6 +41,10 @@ void Frames(CrewMember &member, CrewMember &enemy, int count)
         if (together && !member.IsDead() && !enemy.IsDead()) {
             if (!member.crewTarget) member.SetCurrentTarget(&enemy, false);
             if (!enemy.crewTarget) enemy.SetCurrentTarget(&member, false);
+            if (frame % 8 == 0) {
+                member.crewAnim->fDamageDone = 2.0f;
+                enemy.crewAnim->fDamageDone = 2.0f;
+            }
         }
         member.OnLoop();
         enemy.OnLoop();
