@@ -325,7 +325,12 @@ void Projectile::LoadProjectile(int fd)
     hitSolidSound = FileHelper::readString(fd);
     hitShieldSound = FileHelper::readString(fd);
     missSound = FileHelper::readString(fd);
-    entryAngle = static_cast<float>(FileHelper::readInteger(fd));
+    // Whole degrees, and the file holds any int: kept within one turn (the same
+    // direction) so it stays exact as a float and saves again; -1 is "not
+    // chosen yet", which no other angle may become.
+    const int angle = FileHelper::readInteger(fd);
+    const int turned = angle == -1 ? -1 : angle % 360;
+    entryAngle = static_cast<float>(angle != -1 && turned == -1 ? 359 : turned);
     startedDeath = ReadBool(fd);
     passedTarget = ReadBool(fd);
     type = FileHelper::readInteger(fd);

@@ -270,6 +270,13 @@ bool ProjectileFactory::LoadState(int fd)
     fireWhenReady = FileHelper::readInteger(fd) != 0;
     targetId = FileHelper::readInteger(fd);
     weaponVisual.LoadState(fd);
+    // Play sets the sprite's boost to the weapon's charge or boost less one.
+    const int spriteCap = std::max(chargeCap, boostCap) - 1;
+    if (!FileHelper::fileDamaged() && (weaponVisual.boostLevel < -1 || weaponVisual.boostLevel > spriteCap)) {
+        FileHelper::noteDamage("Damaged file: weapon " + blueprint->name + " sprite at boost " +
+                               std::to_string(weaponVisual.boostLevel) + "\n");
+        return false;
+    }
     lastProjectileId = FileHelper::readInteger(fd);
     const int count = FileHelper::readInteger(fd);
     if (!CountFits(fd, count, 4)) {

@@ -1,5 +1,7 @@
 #include "Ship/Door.h"
 
+#include <algorithm>
+
 #include "Ship/ShipGraph.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/CSurface.h"
@@ -253,12 +255,17 @@ bool Door::LevelHealth(int level, int &blast, int &base)
 }
 
 // A damaged door keeps its fraction of health at a new level; a whole one is
-// whole at the new base.
+// whole at the new base.  A loaded record may hold any base and health: with
+// no base there is no fraction (whole), and below nothing is nothing.
 void Door::Rescale(int oldBase, int newLevel)
 {
     if (newLevel == doorLevel) return;
-    const float r = static_cast<float>(health) / static_cast<float>(oldBase);
-    health = r < 1.0f ? static_cast<int>(static_cast<float>(baseHealth) * r) : baseHealth;
+    if (oldBase <= 0 || health >= oldBase) {
+        health = baseHealth;
+        return;
+    }
+    const float r = std::max(static_cast<float>(health) / static_cast<float>(oldBase), 0.0f);
+    health = static_cast<int>(static_cast<float>(baseHealth) * r);
 }
 
 void Door::SetBlastDoor(int level)

@@ -4,6 +4,7 @@
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/AchievementTracker.h"
 #include "Utilities/Log.h"
+#include "Utilities/Settings.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics_recorder.h"
 #include "progress_world.h"
+#include "ship_fixtures.h"
 
 namespace {
 
@@ -36,7 +39,17 @@ void Open()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // With a renderer the score screen's images are made once and kept; with
+    // none, every start-up decoded them all again.  It stays installed to the
+    // end of the process, when the achievement tracker frees the shapes it
+    // made.
+    static const ship_fixtures::RecordedGraphics *const graphics = new ship_fixtures::RecordedGraphics;
+    (void)graphics;
     Open();
+    // Reading a profile changes settings (its path display, the changelog);
+    // each input starts from the same ones.
+    static const SettingValues settings = Settings::settings;
+    Settings::settings = settings;
     progress_world::Clean();
     SetLogSink([](const char *) {});
     const std::vector<uint8_t> input(data, data + size);
@@ -68,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (pass == 1) require(again == previous);
         previous = again;
     }
+    graphics_recorder::clear();
     return 0;
 }

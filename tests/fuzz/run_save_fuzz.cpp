@@ -23,6 +23,7 @@
 #include <string>
 
 #include "real_package.h"
+#include "graphics_recorder.h"
 #include "ship_fixtures.h"
 
 namespace {
@@ -98,5 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Crew outlive their ships in the registry; none may outlive the input.
     CrewMemberFactory::Factory.Restart();
     std::remove(path.c_str());
+    // The recorder's log is not looked at; kept, it grew by every call of
+    // every input.
+    graphics_recorder::clear();
     return 0;
 }

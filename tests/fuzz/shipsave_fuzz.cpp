@@ -23,10 +23,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "../src/Ship/ship_manager_fixture.h"
 #include "../src/Ship/ship_save_fixture.h"
 #include "pkgwriter.h"
+#include "fuzz_outcome.h"
+#include "graphics_recorder.h"
 #include "ship_fixtures.h"
 
 namespace {
@@ -37,6 +40,9 @@ void require(bool ok)
 }
 
 void quiet(const char *) {}
+
+// The input's outcome for the seed replay (fuzz_outcome.h).
+std::string outcome;
 
 // The engine layers, the fixture layout's package and the blueprints, once.
 void OpenWorld()
@@ -63,9 +69,12 @@ void OpenWorld()
 
 }  // namespace
 
+extern "C" const char *ZarvelFuzzOutcome(void) { return outcome.c_str(); }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static ship_fixtures::RecordedGraphics graphics;
+    outcome = "empty";
     if (size < 1) return 0;
     OpenWorld();
     Settings::settings.loadingSaveVersion = (data[0] & 0x0F) % 12;
@@ -112,11 +121,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const ShipGraph *graph = ShipGraph::GetShipInfo(ship->iShipId);
             for (int room = 0; room < graph->RoomCount(); ++room) ship->DamageArea(graph->GetRoomCenter(room), hit, true);
             for (int frame = 0; frame < 48; ++frame) ship->OnLoop();
+            // What the frames left, as the run save would keep it.
+            const int out = FileHelper::createBinaryFile("shipsave-out.sav");
+            require(out == FileHelper::MAGIC_FD);
+            ship->ExportShip(out);
+            ship->ExportBattleState(out);
+            require(FileHelper::closeBinaryFile(out));
+            outcome = fuzz_outcome::OfFile("shipsave-out.sav");
+        } else {
+            outcome = "damaged";
         }
         if (enemy) enemy->SetTarget(nullptr);
     }
     CrewMemberFactory::Factory.Restart();
     PowerManager::powerManagers.clear();
     ship_fixtures::ResetShipTables();
+    // The recorder's log is not looked at; kept, it grew by every call of
+    // every input.
+    graphics_recorder::clear();
     return 0;
 }

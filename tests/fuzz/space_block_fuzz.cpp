@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 
+#include "graphics_recorder.h"
 #include "ship_fixtures.h"
 
 namespace {
@@ -118,5 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CrewMemberFactory::Factory.Restart();
     PowerManager::powerManagers.clear();
     ship_fixtures::ResetShipTables();
+    // The recorder's log is not looked at; kept, it grew by every call of
+    // every input.
+    graphics_recorder::clear();
     return 0;
 }

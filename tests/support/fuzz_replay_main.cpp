@@ -1,13 +1,19 @@
 // Replays a fuzz target's seed corpus without libFuzzer, so the ordinary test run
-// passes every seed through the reader under the sanitizers.
+// passes every seed through the reader under the sanitizers.  A target that
+// keeps a world from input to input tells each input's outcome
+// (fuzz_outcome.h): its seeds are replayed in order and then backwards, and
+// must come to the same outcomes both times.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+extern "C" const char *ZarvelFuzzOutcome(void) __attribute__((weak));
 
 static int replay_file(const std::filesystem::path &path)
 {
@@ -23,25 +29,41 @@ static int replay_file(const std::filesystem::path &path)
 
 int main(int argc, char **argv)
 {
-    int failures = 0, count = 0;
+    std::vector<std::filesystem::path> seeds;
     for (int i = 1; i < argc; i++) {
         std::filesystem::path arg(argv[i]);
         if (std::filesystem::is_directory(arg)) {
+            std::vector<std::filesystem::path> found;
             for (const auto &entry : std::filesystem::recursive_directory_iterator(arg)) {
-                if (entry.is_regular_file()) {
-                    failures += replay_file(entry.path());
-                    count++;
-                }
+                if (entry.is_regular_file()) found.push_back(entry.path());
             }
+            std::sort(found.begin(), found.end());
+            seeds.insert(seeds.end(), found.begin(), found.end());
         } else {
-            failures += replay_file(arg);
-            count++;
+            seeds.push_back(arg);
         }
     }
-    if (count == 0) {
+    if (seeds.empty()) {
         std::fprintf(stderr, "no seeds found\n");
         return 1;
     }
-    std::printf("replayed %d seeds\n", count);
+    int failures = 0;
+    std::vector<std::string> outcomes;
+    for (const auto &seed : seeds) {
+        failures += replay_file(seed);
+        if (ZarvelFuzzOutcome) outcomes.emplace_back(ZarvelFuzzOutcome());
+    }
+    if (ZarvelFuzzOutcome) {
+        for (size_t i = seeds.size(); i-- > 0;) {
+            failures += replay_file(seeds[i]);
+            const std::string again = ZarvelFuzzOutcome();
+            if (again != outcomes[i]) {
+                std::fprintf(stderr, "%s: %s in order, %s backwards\n", seeds[i].c_str(), outcomes[i].c_str(),
+                             again.c_str());
+                failures++;
+            }
+        }
+    }
+    std::printf("replayed %zu seeds%s\n", seeds.size(), ZarvelFuzzOutcome ? " in order and backwards" : "");
     return failures ? 1 : 0;
 }

@@ -12,7 +12,9 @@
 
 namespace {
 
-std::vector<RecordedCall> log;
+// Never freed: the game's singletons may free their shapes through the
+// recorder when the process ends, after this file's objects are gone.
+std::vector<RecordedCall> &log = *new std::vector<RecordedCall>;
 int live = 0;
 RecordedTexture *last = nullptr;
 bool fail_next = false;

@@ -903,4 +903,37 @@ TEST_F(WeaponRecord, BoostAndChargeBeyondPlayAreDamage)
     }
 }
 
+// The sprite keeps a boost of its own, set in play to the weapon's boost or
+// charge less one: a stored one beyond that overflowed the sprite's frame
+// sums as soon as the weapon fired.
+TEST_F(WeaponRecord, SpriteBoostBeyondPlayIsDamage)
+{
+    WeaponBlueprint boosted = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 1);
+    boosted.boostPower.type = BOOST_DAMAGE;
+    boosted.boostPower.amount = 1.0f;
+    boosted.boostPower.count = 3;
+    WeaponBlueprint charged = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 1);
+    charged.chargeLevels = 3;
+    const WeaponBlueprint plain = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 1);
+    const struct {
+        const WeaponBlueprint *bp;
+        int sprite;
+        bool ok;
+    } cases[] = {
+        {&boosted, -1, true}, {&boosted, 3, true},          {&boosted, 4, false},    {&boosted, -2, false},
+        {&boosted, 0x7FFFFFFF, false},                       {&boosted, -0x7FFFFFFF - 1, false},
+        {&charged, 2, true},  {&charged, 3, false},         {&plain, 0, true},       {&plain, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sprite);
+        ProjectileFactory w(c.bp, 0);
+        w.weaponVisual.boostLevel = c.sprite;
+        Write(w);
+        ProjectileFactory loaded(c.bp, 0);
+        EXPECT_EQ(Read(loaded), c.ok);
+        EXPECT_EQ(FileHelper::fileDamaged(), !c.ok);
+        if (c.ok) EXPECT_EQ(loaded.weaponVisual.boostLevel, c.sprite);
+    }
+}
+
 }  // namespace

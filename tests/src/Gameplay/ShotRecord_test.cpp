@@ -235,6 +235,40 @@ TEST_F(ShotRecords, AsteroidAndMissileUseTheBaseRecord)
     EXPECT_EQ(missileHolder.position, Pointf(1.5f, 2.25f));
 }
 
+// A stored entry angle is whole degrees, but nothing in the file keeps it
+// within a turn: one beyond a float's exact ints once rounded past INT_MAX
+// and overflowed when the shot was saved again.  It loads as the same
+// direction within one turn; -1 stays "not chosen yet", and no other
+// angle becomes it.
+TEST_F(ShotRecords, EntryAngleOffTheTurnLoadsAsTheSameDirection)
+{
+    const struct {
+        int32_t stored;
+        float loaded;
+    } cases[] = {
+        {123, 123.0f}, {-1, -1.0f}, {720, 0.0f}, {-90, -90.0f}, {-361, 359.0f},
+        {2147483647, 127.0f}, {-2147483647 - 1, -128.0f},
+    };
+    Asteroid rock(Pointf(0.0f, 0.0f), 1);
+    FillBase(rock);
+    const Bytes bytes = Save(rock);
+    // The base record ends with the angle and four ints after it.
+    const size_t angleAt = bytes.size() - 20;
+    for (const auto &c : cases) {
+        Bytes patched = bytes;
+        for (int i = 0; i < 4; ++i) patched[angleAt + i] = uint8_t(uint32_t(c.stored) >> (8 * i));
+        std::ofstream("shot.sav", std::ios::binary)
+            .write(reinterpret_cast<const char *>(patched.data()), std::streamsize(patched.size()));
+        Asteroid holder(Pointf(), 1);
+        EXPECT_TRUE(Load(holder)) << c.stored;
+        EXPECT_EQ(holder.entryAngle, c.loaded) << c.stored;
+        const Bytes again = Save(holder);
+        ASSERT_EQ(again.size(), bytes.size());
+        const Bytes angle(again.begin() + long(angleAt), again.begin() + long(angleAt) + 4);
+        EXPECT_EQ(Fields(angle).Int(), int(c.loaded)) << c.stored;
+    }
+}
+
 TEST_F(ShotRecords, PointDefence)
 {
     PDSFire shot(Point(0, 0), 1, Pointf(100.0f, 100.0f));

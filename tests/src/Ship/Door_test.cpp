@@ -88,6 +88,32 @@ TEST_F(Doors, LevelChangesKeepTheFractionOfHealth)
     EXPECT_EQ(door.health, 5);
 }
 
+// A loaded door keeps the base and health its record held, whatever they
+// are; the next level change must still give a health within the new base
+// (a base of 0 made the fraction infinite and its cast overflow).
+TEST_F(Doors, LevelChangeFromARecordsBaseAndHealthStaysInTheNewBase)
+{
+    struct Case {
+        int base, health, expected;
+    } cases[] = {
+        {12, 6, 4},                 // half of 8, as in play
+        {0, 5, 8},                  // no base to take a fraction of: whole
+        {0, -5, 8},
+        {-3, 7, 8},
+        {12, -2, 0},                // below nothing is nothing
+        {1, -2147483647 - 1, 0},
+        {1, 2147483647, 8},         // more than whole is whole
+    };
+    for (const Case &c : cases) {
+        Door door(0, 1, 35, 35, true, 0, 0);
+        door.SetBlastDoor(3);
+        door.baseHealth = c.base;
+        door.health = c.health;
+        door.SetBlastDoor(2);
+        EXPECT_EQ(door.health, c.expected) << c.base << " " << c.health;
+    }
+}
+
 TEST_F(Doors, BreaksOpenOnTheLastHitAndIgnoresHitsForSevenSeconds)
 {
     Door door(0, 1, 35, 35, true, 0, 0);
