@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the space drones' record readers: the first byte
 // picks the kind, the rest is that kind's record.  The record has one length
-// per kind: shorter input marks the file damaged, and a loaded drone runs a
-// frame and saves a record of that length again.
+// per kind: shorter input marks the file damaged, and a drone that loads whole
+// runs a frame and saves a record of that length again.
 #include "Gameplay/BoarderPodDrone.h"
 #include "Gameplay/CombatDrone.h"
 #include "Gameplay/DefenseDrone.h"
@@ -85,9 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         drone->LoadState(fd);
         const bool damaged = FileHelper::fileDamaged();
         FileHelper::closeBinaryFile(fd);
-        require(damaged == (static_cast<long>(size - 1) < length));
-        drone->OnLoop();
-        require(Saved(*drone) == length);
+        // A short record is always damage; a whole one is too when it holds a value
+        // play never makes (a boarder's health beyond full), and the game loads no further.
+        const bool shortRecord = static_cast<long>(size - 1) < length;
+        require(!shortRecord || damaged);
+        if (!damaged) {
+            drone->OnLoop();
+            require(Saved(*drone) == length);
+        }
     }
     // A pod's boarder belongs to the crew registry.
     CrewMemberFactory::Factory.Restart();
