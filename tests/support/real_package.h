@@ -6,6 +6,8 @@
 
 #include <string>
 
+class ResourceControl;
+
 namespace real_package {
 
 // Starts the thread, file and resource layers and opens the package; false
@@ -26,6 +28,9 @@ void forget_game_tables();
 // text pools, the blueprints (with the crew names handed out), the
 // animations and the texts.
 void forget_run_tables();
+// Loads every Latin face the package holds into `rc`, which has opened the
+// package; images load later, as drawing asks for them.
+void preload_latin_fonts(ResourceControl &rc);
 // Closes the package and stops the layers `open` started.
 void close();
 // Closes what `open_package` opened, leaving the thread layer.

@@ -10,6 +10,7 @@
 #include "Utilities/freetype.h"
 
 #include "gl_test_env.h"
+#include "real_package.h"
 #include "ship_fixtures.h"
 #include "sysdep/sys-files.h"
 
@@ -48,23 +49,7 @@ protected:
         rc.OnInit(ResourceControl::SWAP_NONE);
         ASSERT_NE(rc.package, nullptr);
         rc.SetRenderParams(W, H, 0, 0);
-        // The fonts now; images load as the dialog asks for them.
-        for (const char *name : {"fonts/HL1.font", "fonts/HL2.font", "fonts/TamselFont8.font",
-                                 "fonts/TamselFont10.font", "fonts/TamselFont11Bold.font",
-                                 "fonts/TamselFont12Bold.font", "fonts/c&c.font", "fonts/c&cnew.font",
-                                 "fonts/num_font.font", "fonts/HL1.ttf", "fonts/num_font.ttf", "fonts/HL2.ttf",
-                                 "fonts/TamselFont8.ttf", "fonts/TamselFont10.ttf", "fonts/TamselFont11.ttf",
-                                 "fonts/TamselFont11Bold.ttf", "fonts/TamselFont12Bold.ttf", "fonts/c&c.ttf",
-                                 "fonts/c&cnew.ttf"}) {
-            if (!resource_exists(name)) continue;
-            const int id = resource_load_data(rc.resmgr, name, 0, 16);
-            resource_wait(rc.resmgr, resource_mark(rc.resmgr));
-            int size = 0;
-            if (const void *data = resource_get_data(rc.resmgr, id, &size)) {
-                rc.PreloadFont(static_cast<const char *>(data), size, name);
-            }
-            if (id) resource_free(rc.resmgr, id);
-        }
+        real_package::preload_latin_fonts(rc);
         ASSERT_FALSE(rc.fonts.empty());
         rc.LoadText();
         Globals::Library.SetLanguage("");
