@@ -261,6 +261,9 @@ function(zarvel_add_fuzz_target src)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
     add_dependencies(zarvel_test_programs ${name})
     add_test(NAME ${name}.corpus COMMAND ${ZARVEL_ISOLATE} ${ZARVEL_ISOLATE_ARGS} unit $<TARGET_FILE:${name}> ${corpus})
-    set_tests_properties(${name}.corpus PROPERTIES LABELS "unit;fuzz" TIMEOUT 300)
+    # An input may not make the reader ask for more in one block than any file the game
+    # reads could need (the fuzzer's own limit is of the same size).
+    set_tests_properties(${name}.corpus PROPERTIES LABELS "unit;fuzz" TIMEOUT 300
+      ENVIRONMENT "ASAN_OPTIONS=max_allocation_size_mb=1024")
   endif()
 endfunction()

@@ -28,8 +28,18 @@ struct pngWFILE {
     int mem_flags;
 };
 
+// libpng reads a side chunk whole, into a block as long as the file says and
+// cleared first: a few bytes claiming 1.6 GB would cost that much memory and
+// seconds of clearing. Its own blocks are rows of at most 16384 pixels and the
+// inflater's state; the image itself is ours. A refused block skips a side
+// chunk and fails anything else.
+constexpr png_alloc_size_t LIBPNG_BLOCK_MAX = 8 << 20;
+
 png_voidp png_malloc_hook(png_structp png, png_alloc_size_t size)
 {
+    if (size > LIBPNG_BLOCK_MAX) {
+        return nullptr;
+    }
     return mem_alloc(int64_t(size), 0, 0);
 }
 

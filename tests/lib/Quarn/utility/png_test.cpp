@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <quarn/memory.h>
@@ -136,6 +138,38 @@ TEST(PngTest, RefusedImages)
         EXPECT_TRUE(decode(truncated, &w, &h).empty()) << cut;
     }
     EXPECT_EQ(png_parse(good.data(), uint32_t(good.size()), 0, nullptr, &h), nullptr);
+}
+
+// A side chunk longer than the decoder keeps is passed over: the image it
+// rides along with still decodes.
+TEST(PngTest, AnOversizedSideChunkIsPassedOver)
+{
+    const auto plain = make_png(2, 1, 8, PNG_COLOR_TYPE_GRAY, {{10, 200}});
+    // A suggested-palette chunk of 9 MB, after the header chunk (8 + 25 bytes).
+    const std::string name = "sPLT";
+    std::vector<uint8_t> body(9000000, 0);
+    const char label[] = "big";
+    std::memcpy(body.data(), label, sizeof label);  // name, NUL
+    body[sizeof label] = 8;                           // sample depth
+    std::vector<uint8_t> chunk = {uint8_t(body.size() >> 24), uint8_t(body.size() >> 16),
+                                  uint8_t(body.size() >> 8), uint8_t(body.size())};
+    chunk.insert(chunk.end(), name.begin(), name.end());
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    uLong crc = crc32(0, reinterpret_cast<const Bytef *>(name.data()), 4);
+    crc = crc32(crc, body.data(), uInt(body.size()));
+    for (int shift : {24, 16, 8, 0}) chunk.push_back(uint8_t(crc >> shift));
+    std::vector<uint8_t> file(plain.begin(), plain.begin() + 33);
+    file.insert(file.end(), chunk.begin(), chunk.end());
+    file.insert(file.end(), plain.begin() + 33, plain.end());
+
+    int w = 0, h = 0;
+    const auto pixels = decode(file, &w, &h);
+    ASSERT_EQ(pixels.size(), 8u);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 1);
+    EXPECT_EQ(pixels[0], 10);
+    EXPECT_EQ(pixels[4], 200);
+    EXPECT_EQ(pixels[7], 255);
 }
 
 TEST(PngTest, CreateRoundTrips)
