@@ -11,6 +11,7 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 
+#include <climits>
 #include <algorithm>
 
 namespace {
@@ -308,7 +309,10 @@ Location *StarMap::LoadGame(int fd)
         if (!FileHelper::fileDamaged()) delayedQuests.push_back(std::move(name));
     }
 
-    dangerZone = Point(version <= 2 ? fleetX - OLD_FLEET_SHIFT : fleetX, fleetY);
+    // An old file's fleet sits further right; one the file puts at the left end
+    // of the range stays there.
+    const int oldFleetX = fleetX < INT_MIN + OLD_FLEET_SHIFT ? INT_MIN : fleetX - OLD_FLEET_SHIFT;
+    dangerZone = Point(version <= 2 ? oldFleetX : fleetX, fleetY);
     bMapRevealed = revealed;
     pursuitDelay = delay;
     bossJumping = savedBossJumping;

@@ -28,6 +28,7 @@
 #include "real_package.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -420,6 +421,8 @@ protected:
         map = NewMap();
     }
 
+    // A block as versions 2 and 3 wrote it, with the fleet at `fleetX`.
+    Block OlderBlock(int version, int fleetX) const;
     Location *Load(const Block &block, int version)
     {
         block.Write("block.sav");
@@ -438,29 +441,33 @@ protected:
 // Version 3 has no boss-arrival field; version 2 neither the stranded-ship
 // fields, nor the reversed flag, and keeps its current beacon at the end
 // with the fleet 209 pixels further right.
+Block StarMapBlockTest::OlderBlock(int version, int fleetX) const
+{
+    Block block;
+    block.Int(sectorSeed).Int(mapSeed).Int(fleetX).Int(120).Int(2);
+    if (version > 2) block.Int(2).Int(0).Int(-1).Str("");
+    block.Int(0).Int(0).Int(0).Int(0);
+    if (version > 2) block.Int(0);
+    block.Int(sectorCount);
+    for (int i = 0; i < sectorCount; ++i) block.Int(i == 0);
+    block.Int(0).Int(0);
+    block.Int(beaconCount);
+    for (int i = 0; i < beaconCount; ++i) {
+        block.Beacon(i == 2 ? 1 : 0, i < 4, 0, i == 3);
+        if (i == 3) block.EmptyStore(version, {Store::STORE_WEAPONS, Store::STORE_AUGMENTS});
+    }
+    block.Int(2).Str("NEUTRAL").Int(1).Str("NEUTRAL").Int(beaconCount + 5);
+    block.Int(1).Str("DELAYED_ONE");
+    if (version == 2) block.Int(2);
+    return block;
+}
+
 TEST_F(StarMapBlockTest, OlderVersionsAssembledByHand)
 {
     for (int version : {2, 3}) {
         SCOPED_TRACE(version);
         logged.clear();
-        Block block;
-        block.Int(sectorSeed).Int(mapSeed).Int(-700).Int(120).Int(2);
-        if (version > 2) block.Int(2).Int(0).Int(-1).Str("");
-        block.Int(0).Int(0).Int(0).Int(0);
-        if (version > 2) block.Int(0);
-        block.Int(sectorCount);
-        for (int i = 0; i < sectorCount; ++i) block.Int(i == 0);
-        block.Int(0).Int(0);
-        block.Int(beaconCount);
-        for (int i = 0; i < beaconCount; ++i) {
-            block.Beacon(i == 2 ? 1 : 0, i < 4, 0, i == 3);
-            if (i == 3) block.EmptyStore(version, {Store::STORE_WEAPONS, Store::STORE_AUGMENTS});
-        }
-        block.Int(2).Str("NEUTRAL").Int(1).Str("NEUTRAL").Int(beaconCount + 5);
-        block.Int(1).Str("DELAYED_ONE");
-        if (version == 2) block.Int(2);
-
-        Location *current = Load(block, version);
+        Location *current = Load(OlderBlock(version, -700), version);
         WriteSeed("version" + std::to_string(version), version, "block.sav");
         EXPECT_FALSE(damaged);
         ASSERT_EQ(int(map->locations.size()), beaconCount);
@@ -495,6 +502,15 @@ TEST_F(StarMapBlockTest, OlderVersionsAssembledByHand)
         map->DeleteMap();
         map = NewMap();
     }
+}
+
+// A version-2 file's fleet shifts left on loading; one already at the left
+// end of the range stays there instead of wrapping to the right end.
+TEST_F(StarMapBlockTest, AnOldFilesFleetAtTheEndOfTheRangeStaysThere)
+{
+    Load(OlderBlock(2, std::numeric_limits<int>::min()), 2);
+    EXPECT_FALSE(damaged);
+    EXPECT_EQ(map->dangerZone, Point(std::numeric_limits<int>::min(), 120));
 }
 
 // A store block that no store writes (a section count outside 2 to 4, a
