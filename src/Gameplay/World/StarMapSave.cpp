@@ -11,8 +11,8 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 
-#include <climits>
 #include <algorithm>
+#include <climits>
 
 namespace {
 
