@@ -262,7 +262,7 @@ function(zarvel_add_fuzz_target src)
     add_dependencies(zarvel_test_programs ${name})
     add_test(NAME ${name}.corpus COMMAND ${ZARVEL_ISOLATE} ${ZARVEL_ISOLATE_ARGS} unit $<TARGET_FILE:${name}> ${corpus})
     # An input may not make the reader ask for more in one block than any file the game
-    # reads could need (the fuzzer's own limit is of the same size).
+    # reads could need.
     set_tests_properties(${name}.corpus PROPERTIES LABELS "unit;fuzz" TIMEOUT 300
       ENVIRONMENT "ASAN_OPTIONS=max_allocation_size_mb=1024")
   endif()
