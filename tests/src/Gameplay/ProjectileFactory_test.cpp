@@ -687,6 +687,21 @@ protected:
         std::filesystem::remove(path);
         Weapons::TearDown();
     }
+    // A laser whose boost adds damage three times, and one of three charge levels.
+    WeaponBlueprint DamageBoosted()
+    {
+        WeaponBlueprint bp = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 1);
+        bp.boostPower.type = BOOST_DAMAGE;
+        bp.boostPower.amount = 1.0f;
+        bp.boostPower.count = 3;
+        return bp;
+    }
+    WeaponBlueprint Charged()
+    {
+        WeaponBlueprint bp = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 1);
+        bp.chargeLevels = 3;
+        return bp;
+    }
     void Write(const ProjectileFactory &w)
     {
         const int f = FileHelper::createBinaryFile(path);
@@ -864,12 +879,7 @@ TEST_F(WeaponRecord, DamagedRecordsFailTheLoad)
 // damage, not a weapon that aims billions of points.
 TEST_F(WeaponRecord, BoostAndChargeBeyondPlayAreDamage)
 {
-    WeaponBlueprint boosted = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 1);
-    boosted.boostPower.type = BOOST_DAMAGE;
-    boosted.boostPower.amount = 1.0f;
-    boosted.boostPower.count = 3;
-    WeaponBlueprint charged = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 1);
-    charged.chargeLevels = 3;
+    const WeaponBlueprint boosted = DamageBoosted(), charged = Charged();
     const size_t boostAt = 16, chargeAt = 20;
     const struct {
         const WeaponBlueprint *bp;
@@ -908,12 +918,7 @@ TEST_F(WeaponRecord, BoostAndChargeBeyondPlayAreDamage)
 // sums as soon as the weapon fired.
 TEST_F(WeaponRecord, SpriteBoostBeyondPlayIsDamage)
 {
-    WeaponBlueprint boosted = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 1);
-    boosted.boostPower.type = BOOST_DAMAGE;
-    boosted.boostPower.amount = 1.0f;
-    boosted.boostPower.count = 3;
-    WeaponBlueprint charged = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 1);
-    charged.chargeLevels = 3;
+    const WeaponBlueprint boosted = DamageBoosted(), charged = Charged();
     const WeaponBlueprint plain = Blueprint(ProjectileFactory::FACTORY_LASER_BLAST, 1);
     const struct {
         const WeaponBlueprint *bp;
