@@ -13,7 +13,7 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/freetype.h"
 
-#include "gl_test_env.h"
+#include "package_display.h"
 #include "real_package.h"
 #include "sysdep/sys-files.h"
 #include "ship_fixtures.h"
@@ -31,48 +31,22 @@
 
 namespace {
 
-const int W = 1280, H = 720;
-
-class InfoBoxPackage : public ::testing::Test {
+class InfoBoxPackage : public PackageDisplayTest {
 protected:
     void SetUp() override
     {
-        gl_test_prepare();
-        time_init();
-        ASSERT_EQ(thread_init(), 1);
-        ASSERT_TRUE(sys_file_init());
-        resource_init();
-        ASSERT_EQ(graphics_init(), 1);
-        ASSERT_EQ(graphics_set_display_attr("vsync", 0), 1);
-        GraphicsError error;
-        ASSERT_EQ(graphics_set_display_mode(W, H, &error), 1) << error;
-        const char *package = std::getenv("ZARVEL_DAT");
-        ASSERT_NE(package, nullptr);
-        rc.packageName = std::string("host:") + package;
-        rc.OnInit(ResourceControl::SWAP_NONE);
-        ASSERT_NE(rc.package, nullptr);
-        rc.SetRenderParams(W, H, 0, 0);
-        real_package::preload_latin_fonts(rc);
-        ASSERT_FALSE(rc.fonts.empty());
-        rc.LoadText();
-        Globals::Library.SetLanguage("");
+        PackageDisplayTest::SetUp();
+        if (HasFatalFailure()) return;
         real_package::load_blueprints();
         real_package::load_animations();
     }
     void TearDown() override
     {
-        freetype::clearCache();
-        // The icons' quads live in the animation cache for the program's
-        // life; the display goes now, so they go with it.
+        // The icons' quads go with the display, before the tables that made them.
         ship_fixtures::FreeAnimationQuads();
         BlueprintManager::Blueprints = BlueprintManager();
         AnimationControl::Animations = AnimationControl();
-        Globals::Library.Clear();
-        rc.OnCleanup();
-        graphics_cleanup();
-        resource_cleanup();
-        sys_file_cleanup();
-        thread_cleanup();
+        PackageDisplayTest::TearDown();
     }
 
     // One frame with the box filled by `fill` and drawn at a usual place.
@@ -92,8 +66,6 @@ protected:
         CSurface::FinishFrame();
         freetype::ageCache();
     }
-
-    ResourceControl &rc = ResourceControl::GlobalResources;
 };
 
 TEST_F(InfoBoxPackage, EveryBlueprintAndSystemIsShown)
