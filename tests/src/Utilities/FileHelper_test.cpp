@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "resource_limit.h"
+#include "unreadable_file.h"
 
 
 #include <cmath>
@@ -170,15 +171,17 @@ TEST(SaveReplacement, LeftoverTemporaryFileIsOverwritten)
 TEST(SaveReplacement, FailedCreateKeepsTheOldFile)
 {
     write_bytes("run.sav", {1, 2, 3});
-    zarvel_log("opening the log before files run out\n");
+    // The new contents go to run.sav.tmp, which cannot be opened.
+    write_bytes("run.sav.tmp", {});
     int fd;
     {
-        ResourceLimit no_files(RLIMIT_NOFILE, 0);
+        UnreadableFile blocked("run.sav.tmp");
         fd = FileHelper::createBinaryFile("run.sav");
     }
+    fs::remove("run.sav.tmp");
     EXPECT_EQ(fd, -1);
     EXPECT_EQ(read_bytes("run.sav"), (Bytes{1, 2, 3}));
-    EXPECT_NE(read_log().find("Failed to create run.sav: 24: "), std::string::npos) << read_log();
+    EXPECT_NE(read_log().find("Failed to create run.sav: 13: "), std::string::npos) << read_log();
     // Writes on the failed handle do nothing and say so.
     EXPECT_FALSE(FileHelper::writeInt(fd, 5));
     EXPECT_FALSE(FileHelper::closeBinaryFile(fd));

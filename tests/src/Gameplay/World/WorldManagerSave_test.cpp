@@ -59,6 +59,7 @@
 
 #include "real_package.h"
 #include "resource_limit.h"
+#include "unreadable_file.h"
 #include "ship_fixtures.h"
 
 namespace fs = std::filesystem;
@@ -1136,9 +1137,13 @@ TEST_F(RunSaveTest, FailedWriteShowsTheErrorAndKeepsTheOldSave)
     const int profileSaves = profileWrites.Count();
     gui->ClearWriteError();
     {
-        ResourceLimit noFiles(RLIMIT_NOFILE, 0);
+        // The new contents go to a file beside the save, which cannot be
+        // opened.
+        WriteFile(path + ".tmp", {});
+        UnreadableFile blocked(path + ".tmp");
         world->SaveGame();
     }
+    fs::remove(path + ".tmp");
     EXPECT_TRUE(gui->writeErrorDialog.bOpen);
     EXPECT_EQ(profileWrites.Count(), profileSaves);
     EXPECT_EQ(ReadFile(path), old);
