@@ -12,113 +12,24 @@
 #include <string>
 #include <thread>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include "game_process.h"
+#include "game_window.h"
 #include "screen_marks.h"
-#include "xdotool.h"
 
 namespace fs = std::filesystem;
 using game_process::Process;
+using game_window::GameWindow;
 using namespace screen_marks;
 
 namespace {
 
 constexpr auto kStartTimeout = std::chrono::seconds(300);
 constexpr auto kExitTimeout = std::chrono::seconds(120);
-// How long a screen may take to show after the input that opens it.
-constexpr auto kShowTimeout = std::chrono::seconds(90);
 
 fs::path Program()
 {
     return fs::read_symlink("/proc/self/exe").parent_path() / "ZarvelGame";
 }
-
-// The game's window on the display, read pixel by pixel.
-class GameWindow {
-public:
-    GameWindow() : display(XOpenDisplay(nullptr)) {}
-    ~GameWindow()
-    {
-        if (display) XCloseDisplay(display);
-    }
-    GameWindow(const GameWindow &) = delete;
-    GameWindow &operator=(const GameWindow &) = delete;
-
-    // Finds the visible window of the process, focused.
-    bool Find(pid_t pid)
-    {
-        id = Xdotool("search --sync --onlyvisible --pid " + std::to_string(pid));
-        if (id.empty()) return false;
-        Xdotool("windowfocus --sync " + id);
-        return display != nullptr;
-    }
-
-    Rgb Pixel(int x, int y) const
-    {
-        XImage *image = XGetImage(display, std::strtoul(id.c_str(), nullptr, 10), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return {-1, -1, -1};
-        const unsigned long p = XGetPixel(image, 0, 0);
-        const Rgb c = {int((p & image->red_mask) >> 16), int((p & image->green_mask) >> 8), int(p & image->blue_mask)};
-        XDestroyImage(image);
-        return c;
-    }
-
-    // Waits until the mark shows (or, with `is` false, until it is gone).
-    ::testing::AssertionResult WaitFor(const Mark &mark, bool is = true,
-                                       std::chrono::seconds timeout = kShowTimeout) const
-    {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        const int x = mark.x, y = mark.y;
-        const Rgb want = mark.colour;
-        Rgb got = Pixel(x, y);
-        while (Near(got, want) != is) {
-            if (std::chrono::steady_clock::now() > end) {
-                return ::testing::AssertionFailure()
-                       << "(" << x << ", " << y << ") stays " << Str(got) << (is ? ", not " : ", still ") << Str(want);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            got = Pixel(x, y);
-        }
-        return ::testing::AssertionSuccess();
-    }
-
-    void MoveTo(int x, int y) const
-    {
-        Xdotool("mousemove --sync --window " + id + " " + std::to_string(x) + " " + std::to_string(y));
-    }
-
-    // The game takes hover from its frames and a click acts on what is
-    // hovered: the pointer rests on the spot for a few of them first.
-    void Click(int x, int y) const
-    {
-        MoveTo(x - 1, y);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        MoveTo(x, y);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        Xdotool("click 1");
-    }
-
-    // Click, again while the mark does not come to show (or, with `is`
-    // false, to go): a press that came before the game's frame saw the
-    // pointer there did nothing.
-    ::testing::AssertionResult ClickUntil(int x, int y, const Mark &mark, bool is) const
-    {
-        ::testing::AssertionResult shown = ::testing::AssertionFailure();
-        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-            Click(x, y);
-            shown = WaitFor(mark, is, kShowTimeout / 3);
-        }
-        return shown;
-    }
-
-    void Key(const std::string &key) const { Xdotool("key " + key); }
-
-private:
-    Display *display;
-    std::string id;
-};
 
 TEST(ZarvelGameUi, FirstStartPlaysFromTheChooserAndTheSecondContinues)
 {
