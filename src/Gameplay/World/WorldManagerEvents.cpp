@@ -217,8 +217,16 @@ void WorldManager::CreateChoiceBox(LocationEvent *event)
     }
 
     if (!warnings.empty()) {
-        lastMainText += PARAGRAPH;
-        lastMainText += warnings;
+        // The text a run save holds is the one shown, its warnings in it: a
+        // load gives them once.
+        const std::string tail = std::string(PARAGRAPH) + warnings;
+        const std::string text = lastMainText.GetText();
+        const bool held = bLoadingGame && text.size() >= tail.size() &&
+                          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+        if (!held) {
+            lastMainText += PARAGRAPH;
+            lastMainText += warnings;
+        }
     }
 
     // The summary shows what arrival already did and what an upgrade can do.

@@ -298,7 +298,8 @@ Bytes OldStarMap(StarMap &map, int v)
 }
 
 // A chain of events of the test's own for the choice history to walk: three
-// choices at the start, the third leading on to an event of two.
+// choices at the start, the third leading on to an event of two.  And a
+// dialog whose system choices add their warnings to its text.
 char CHAIN_EVENTS[] = R"(<Zarvel>
   <event name="SAVE_TEST_CHAIN">
     <text>Chain start</text>
@@ -310,6 +311,11 @@ char CHAIN_EVENTS[] = R"(<Zarvel>
         <choice><text>Back</text><event/></choice>
       </event>
     </choice>
+  </event>
+  <event name="SAVE_TEST_SYSTEMS">
+    <text>Systems for sale</text>
+    <choice><text>Shields</text><event><text>Fitted</text><system name="shields"/></event></choice>
+    <choice><text>Sensors</text><event><text>Fitted</text><system name="sensors"/></event></choice>
   </event>
 </Zarvel>)";
 
@@ -836,6 +842,24 @@ TEST_F(RunSaveTest, MainTextComesBackLiteralOrById)
     ASSERT_TRUE(Load(Save()));
     ASSERT_NE(world->lastLocationEvent, nullptr);
     EXPECT_EQ(world->lastLocationEvent->text.GetText(), "After third");
+}
+
+// A dialog's text as shown holds the warnings of its system choices; the
+// saved text is that text, and the load shows it with them once.
+TEST_F(RunSaveTest, DialogWarningsComeBackOnce)
+{
+    StartRun();
+    LocationEvent *event = EventGenerator::Generator.GetBaseEvent("SAVE_TEST_SYSTEMS", 0, false, 3);
+    ASSERT_NE(event, nullptr);
+    world->UpdateLocation(event);
+    world->lastLocationEvent = event;
+    world->generatedEvent = "SAVE_TEST_SYSTEMS";
+    const std::string shown = gui->choiceBox.mainText;
+    ASSERT_NE(shown.find(Globals::Library.GetText("new_system_owned")), std::string::npos) << shown;
+    ASSERT_TRUE(Load(Save()));
+    EXPECT_EQ(gui->choiceBox.mainText, shown);
+    // What the next save holds.
+    EXPECT_EQ(world->lastMainText.GetText(), shown);
 }
 
 /*------------------------------ Older files --------------------------------*/
