@@ -385,10 +385,12 @@ bool WorldManager::LoadGame(const std::string &fileName)
     // first ship the replayed choices reach.
     bool generatedEnemy = true;
     bool encounterFound = false;
+    ShipEvent encounter;
     auto meet = [&](const LocationEvent *event) {
         if (encounterFound || event == nullptr || !event->ship.present) return;
         encounterFound = true;
         generatedEnemy = Generates(event->ship);
+        encounter = event->ship;
     };
     meet(startLocation->event);
 
@@ -439,6 +441,19 @@ bool WorldManager::LoadGame(const std::string &fileName)
             meet(event);
         }
         if (Failed(true, "the choice history")) return fail();
+        // The encounter block holds the ship's seed and outcomes, not which
+        // ship it was: that is the ship of the event that brought it, as in
+        // play, so that a ship left behind keeps its names on the map.
+        if (encounterFound && currentShipEvent.present) {
+            const ShipEvent saved = currentShipEvent;
+            currentShipEvent = encounter;
+            currentShipEvent.shipSeed = saved.shipSeed;
+            currentShipEvent.surrender = saved.surrender;
+            currentShipEvent.escape = saved.escape;
+            currentShipEvent.destroyed = saved.destroyed;
+            currentShipEvent.deadCrew = saved.deadCrew;
+            currentShipEvent.gotaway = saved.gotaway;
+        }
 
         if (lastLocationEvent) {
             if (!lastMainText.GetText().empty()) lastLocationEvent->text = lastMainText;

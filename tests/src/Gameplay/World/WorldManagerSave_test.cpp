@@ -844,6 +844,42 @@ TEST_F(RunSaveTest, MainTextComesBackLiteralOrById)
     EXPECT_EQ(world->lastLocationEvent->text.GetText(), "After third");
 }
 
+// The encounter block holds the enemy's seed and outcomes; which ship it was
+// comes back from the beacon's event that brought it, so that leaving the
+// ship behind after a load puts its names on the map as play does.
+TEST_F(RunSaveTest, LoadedEncounterKnowsItsShipAndLeavesItOnTheMap)
+{
+    StartRun();
+    LocationEvent *here = world->starMap.currentLoc->event;
+    ASSERT_NE(here, nullptr);
+    here->ship = EventGenerator::Generator.GetShipEvent("ZV_RAIDER_SHIP");
+    here->ship.present = true;
+    here->ship.hostile = true;
+    here->ship.shipSeed = 77;
+    world->CreateShip(here->ship, false);
+    Frames(60);
+    const ShipEvent before = world->currentShipEvent;
+    ASSERT_FALSE(before.name.empty());
+    // Continued in a program started afresh.
+    const Bytes saved = Save();
+    world->OnCleanup();
+    world = std::make_unique<WorldManager>();
+    world->OnInit();
+    gui = world->CreateCommandGui();
+    ASSERT_TRUE(Load(saved));
+    EXPECT_EQ(world->currentShipEvent.name, before.name);
+    EXPECT_EQ(world->currentShipEvent.auto_blueprint, before.auto_blueprint);
+    EXPECT_EQ(world->currentShipEvent.shipSeed, before.shipSeed);
+    EXPECT_EQ(world->currentShipEvent.escape, before.escape);
+
+    // Left with the enemy alive, the beacon keeps the ship by its names.
+    world->ClearLocation();
+    Location *left = world->starMap.currentLoc;
+    ASSERT_NE(left->event, nullptr);
+    EXPECT_EQ(left->event->ship.name, before.name);
+    EXPECT_EQ(left->event->ship.auto_blueprint, before.auto_blueprint);
+}
+
 // A dialog's text as shown holds the warnings of its system choices; the
 // saved text is that text, and the load shows it with them once.
 TEST_F(RunSaveTest, DialogWarningsComeBackOnce)
