@@ -237,6 +237,50 @@ const std::vector<Rule> &Rules()
              }
              return false;
          }},
+        {{"a gunner's charge time, its repair not saved",
+          "a crew member repairing at a station does not man it, and the crew record holds no repair: the load "
+          "finds the gunner idle, and the load's update gives the weapon's charge time its bonus at once"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &b) {
+             // The charge time follows the charge in a weapon's state.
+             if (block.find("battle") == std::string::npos || a.kind != int(FileHelper::FieldKind::Real) ||
+                 i == 0 || fields[i - 1].kind != int(FileHelper::FieldKind::Real) || b.value >= a.value) {
+                 return false;
+             }
+             for (const float bonus : {0.9f, 0.85f, 0.8f}) {
+                 if (std::abs(float(a.value) * bonus - float(b.value)) <= 2.0f) return true;
+             }
+             return false;
+         }},
+        {{"a repairing crew member sent to its room's station",
+          "the crew record holds no repair or fire fight: a crew member at it away from the room's station is "
+          "idle after the load, and the load's update sends it to the empty station, in the same room, before "
+          "it has moved"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
+            const Field &a, const Field &b) {
+             // A crew record: long name, species, drone flag, health, x, y,
+             // room, slot, owner.
+             using K = FileHelper::FieldKind;
+             if (block.find("ship") == std::string::npos || i < 7 || i + 1 >= fields.size()) return false;
+             if (!IsKind(fields, i - 7, K::String) || !IsKind(fields, i - 6, K::String)) return false;
+             for (size_t j = i - 5; j <= i + 1; ++j) {
+                 if (!IsKind(fields, j, K::Int) || !IsKind(after, j, K::Int)) return false;
+             }
+             const bool samePlace = fields[i - 3].value == after[i - 3].value &&
+                                    fields[i - 2].value == after[i - 2].value && fields[i - 1].value == after[i - 1].value;
+             return IsInt(fields[i - 5], 0) && fields[i - 4].value > 0 && samePlace && a.value >= 0 && b.value >= 0;
+         }},
+        {{"a fire's start timer under a second, drawn anew",
+          "a fire cell's timers are stored as their whole parts: a start timer under a second is written as 0, "
+          "which the fire's next update, the load's own, takes as not started and draws afresh (10 to 49 s)"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
+            const Field &a, const Field &b) {
+             // A fire cell: damage, start timer, death timer.
+             using K = FileHelper::FieldKind;
+             if (block.find("ship") == std::string::npos || i < 1 || i + 1 >= fields.size()) return false;
+             if (!IsKind(fields, i - 1, K::Int) || !IsKind(fields, i + 1, K::Int) || a.kind != int(K::Int)) return false;
+             return fields[i - 1].value == 0 && after[i - 1].value == 0 && fields[i + 1].value == -1 &&
+                    after[i + 1].value == -1 && a.value == 0 && b.value >= 10 && b.value <= 49;
+         }},
         {{"a manned door system's blast doors, a frame late",
           "the load ends with one update of each ship; manning is counted from the crew at their stations as it "
           "runs, so the doors take the level a manned door system gives them again on the next frame"},
@@ -497,6 +541,7 @@ Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int 
     }
     checked.trace += pilot->trace;
     checked.frames = played;
+    checked.ended = pilot->Over() != Ending::None;
     checked.sector = world->starMap.worldLevel;
     Session::EndWorld(world);
     return checked;

@@ -57,6 +57,8 @@ struct Checked {
     int fights = 0;
     int frames = 0;
     int sector = 0;
+    // The run ended (won or lost) before the frames ran out.
+    bool ended = false;
     std::string trace;
     Comparison comparison;
 };

@@ -37,7 +37,8 @@ TEST(WorldRunSaveAnywhere, ShortRunsSaveAndLoadAlike)
 // The allowances for what the load itself changes explain that change and
 // nothing like it: a shield's odd bar only where a limit left it, a
 // weapon's sprite only where its charge is empty, an enemy's crew names
-// only with names left out.
+// only with names left out, a crew member's slot only in its room and
+// place, a fire's start timer only when it was 0 and is a fresh draw.
 TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
 {
     using save_anywhere::Block;
@@ -85,6 +86,23 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         f.push_back({I, hull, {}});
         return f;
     };
+    // A weapon record whose charge time is `time` thousandths.
+    auto timed = [&](int time) {
+        std::vector<Field> f = weapon(0, 0, 0, 0);
+        f[2].value = time;
+        return f;
+    };
+    // A crew record from its long name: species, drone flag, health, x, y,
+    // room, slot, owner, clone flag and death number.
+    auto member = [&](int drone, int x, int room, int slot) {
+        constexpr int S = int(FileHelper::FieldKind::String);
+        std::vector<Field> f = {{S, 5, "Tomas"}, {S, 5, "human"}};
+        const std::vector<Field> rest = ints({drone, 68, x, 122, room, slot, 1, 0, -1});
+        f.insert(f.end(), rest.begin(), rest.end());
+        return f;
+    };
+    // A fire cell: damage, start timer, death timer.
+    auto fire = [&](int damage, int start, int death) { return ints({damage, start, death}); };
     const struct {
         const char *what;
         const char *block;
@@ -107,6 +125,16 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         {"an enemy's crew names reordered", "enemy ship", crew({"Rafe", "Farid"}, 9), crew({"Farid", "Rafe"}, 9), false},
         {"an enemy's names rebuilt and its hull changed", "enemy ship", crew({"Rafe", "Farid"}, 9), crew({"Rafe"}, 8), false},
         {"the player's crew names cut", "player ship", crew({"Rafe", "Farid"}, 9), crew({"Rafe"}, 9), false},
+        {"a gunner's bonus taken after a repair", "player battle", timed(10000), timed(9000), true},
+        {"a charge time shortened by no bonus", "player battle", timed(10000), timed(9500), false},
+        {"a repairing hand sent to the station", "player ship", member(0, 122, 3, 1), member(0, 122, 3, 0), true},
+        {"a hand moved as well as sent", "player ship", member(0, 122, 3, 1), member(0, 157, 3, 0), false},
+        {"a hand sent to another room", "enemy ship", member(0, 122, 3, 1), member(0, 122, 4, 0), false},
+        {"a crew drone's slot changed", "player ship", member(1, 122, 3, 1), member(1, 122, 3, 0), false},
+        {"a start timer under a second drawn anew", "player ship", fire(0, 0, -1), fire(0, 45, -1), true},
+        {"a start timer drawn beyond any draw", "player ship", fire(0, 0, -1), fire(0, 5, -1), false},
+        {"a burning cell's start timer drawn", "player ship", fire(100, 0, 5), fire(100, 45, 5), false},
+        {"a running start timer changed", "player ship", fire(0, 30, -1), fire(0, 45, -1), false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
