@@ -20,6 +20,7 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/freetype.h"
 
 #include <StoreWrapper.h>
@@ -569,7 +570,13 @@ void CApp::OnRender()
 
     if (rendering) {
         if (langChooser.bOpen) {
-            freetype::easy_printCenter(12, 640.0f, 165.0f, Globals::Library.GetText("choose_language"));
+            {
+                // The caption stands above the list's frame, which its top
+                // piece draws from the tenth row down.
+                const int listTop = 360 - 37 * static_cast<int>(langChooser.buttons.size()) / 2;
+                const text_fit::Box above(0.0f, 0.0f, 1280.0f, static_cast<float>(listTop + 10));
+                freetype::easy_printCenter(12, 640.0f, 165.0f, Globals::Library.GetText("choose_language"));
+            }
             langChooser.OnRender();
         } else if (menu.bOpen) {
             menu.OnRender();

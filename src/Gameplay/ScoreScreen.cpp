@@ -10,6 +10,7 @@
 #include "Utilities/DrawTypes.h"
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/TextLibrary.h"
 #include "Utilities/freetype.h"
 
@@ -335,6 +336,8 @@ void ScoreKeeper::RenderTopScores(const std::vector<TopScore> &topScoreList, Poi
         const TopScore &entry = topScoreList[i];
         const float x = float(position.x);
         const float y = float(position.y + SCORE_ROW_STEP * int(i));
+        // Everything of one score stays on its row's band.
+        const text_fit::Box band(x - 68.0f, y + 2.0f, 580.0f, 114.0f);
         freetype::easy_print(53, x - 51.0f, y + 45.0f, Globals::Library.FormatText("stats_ranking", int(i) + 1));
         if (entry.image)
             ResourceControl::GlobalResources.RenderImage(entry.image, int(x), int(y), 0, COLOR_WHITE, 1.0f, false);

@@ -6,10 +6,12 @@
 #include "Utilities/CSurface.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/TextLibrary.h"
 #include "Utilities/freetype.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -166,20 +168,39 @@ void ChoiceBox::OnRender()
         CSurface::GL_SetColor(Unit(COLOR_BUTTON_TEXT));
         const std::string tab = Globals::Library.GetText("options_tab");
         const int tabFont = freetype::easy_measureWidth(63, tab) > 144 ? 62 : 63;
-        freetype::easy_printCenter(tabFont, static_cast<float>(origin.x + 126), static_cast<float>(origin.y + 11),
-                                   tab);
+        {
+            // The image's light strips: dark letters are read only on them.
+            const text_fit::Box strip(float(origin.x + 22), float(origin.y + 11), 208.0f, 29.0f);
+            freetype::easy_printCenter(tabFont, static_cast<float>(origin.x + 126),
+                                       static_cast<float>(origin.y + 11), tab);
+        }
         const std::pair<const char *, Point> headings[] = {
             {"options_frame_video", Point(25, 47)},
             {"options_frame_gameplay", Point(423, 47)},
             {"options_frame_audio", Point(186, 294)},
         };
         for (const auto &[id, at] : headings) {
+            const text_fit::Box strip(float(origin.x + at.x - 6), float(origin.y + at.y - 4), 190.0f, 24.0f);
             freetype::easy_print(62, static_cast<float>(origin.x + at.x), static_cast<float>(origin.y + at.y),
                                  Globals::Library.GetText(id));
         }
     } else {
         box->Draw(origin.x, origin.y);
     }
+    // Everything else stays in the window: the options image's two upper
+    // panels (one per column of rows), or the dialog's frame.
+    std::optional<text_fit::Box> inside;
+    const auto insideColumn = [&](size_t column) {
+        inside.reset();
+        if (twoColumns) {
+            inside.emplace(float(origin.x + (column == 0 ? 15 : 413)), float(origin.y + 38),
+                           column == 0 ? 392.0f : 404.0f, column == 0 ? 246.0f : 420.0f);
+        } else {
+            const Globals::Rect frame = box->GetRect();
+            inside.emplace(float(origin.x + frame.x), float(origin.y + frame.y), float(frame.w), float(frame.h));
+        }
+    };
+    insideColumn(0);
     CSurface::GL_SetColor(WHITE);
 
     Pointf textOrigin(static_cast<float>(origin.x + 25), static_cast<float>(origin.y + 45));
@@ -198,6 +219,7 @@ void ChoiceBox::OnRender()
     for (size_t i = 0; i < choices.size(); ++i) {
         const ChoiceText &choice = choices[i];
         if (i == columnSize) {
+            insideColumn(1);
             textOrigin.x += 400.0f;
             lastChoice.y = textBottom + static_cast<float>(gap_size);
         }

@@ -20,6 +20,7 @@
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/freetype.h"
 
 #include <algorithm>
@@ -298,7 +299,11 @@ void CombatControl::RenderShipStatus(Pointf origin, GL_Color color)
     const int font = library.GetLanguage() == "ja" ? 51 : 61;
     freetype::easy_print(font, -3.0f, -11.0f, hullText);
     freetype::easy_print(font, -3.0f, 16.0f, shieldText);
-    freetype::easy_print(62, -2.0f, -36.0f, library.GetText("target_window"));
+    {
+        // The light tab strip of both windows (the boss window's too).
+        const text_fit::Box strip(-9.0f, -38.0f, 150.0f, 24.0f);
+        freetype::easy_print(62, -2.0f, -36.0f, library.GetText("target_window"));
+    }
     CSurface::GL_SetColor(WHITE);
     CSurface::GL_RemoveColorTint();
 

@@ -11,6 +11,7 @@
 #include "Utilities/CSurface.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/SoundControl.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/TextLibrary.h"
 #include "Utilities/freetype.h"
 
@@ -347,10 +348,18 @@ void Equipment::OnRender()
     }
     CSurface::GL_SetColor(ScaledColor(COLOR_BUTTON_TEXT));
     if (bStoreMode) Store::DrawBuySellTabText();
-    freetype::easy_print(62, 18, 44, TextString("equipment_frame_weapons").GetText());
-    freetype::easy_print(62, 18, 154, TextString("equipment_frame_drones").GetText());
-    freetype::easy_print(62, 18, 264, TextString("equipment_frame_cargo").GetText());
-    freetype::easy_print(62, 307, 264, TextString("equipment_frame_augments").GetText());
+    // Each heading on its section's light band.
+    const struct {
+        const char *id;
+        int x, y;
+    } headings[] = {{"equipment_frame_weapons", 18, 44},
+                    {"equipment_frame_drones", 18, 154},
+                    {"equipment_frame_cargo", 18, 264},
+                    {"equipment_frame_augments", 307, 264}};
+    for (const auto &heading : headings) {
+        const text_fit::Box band(float(heading.x - 4), float(heading.y - 4), 170.0f, 26.0f);
+        freetype::easy_print(62, heading.x, heading.y, TextString(heading.id).GetText());
+    }
     CSurface::GL_SetColor(WHITE);
     if (bOverCapacity) overBox.OnRender();
     if (bOverAugCapacity) overAugImage.OnRender();

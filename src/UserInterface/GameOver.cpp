@@ -9,6 +9,7 @@
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/SoundControl.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/freetype.h"
 
 #include <algorithm>
@@ -241,10 +242,14 @@ void GameOver::OnRender()
 
     if (!TutorialManager::Tutorial.Running()) {
         const std::string score = std::to_string(ScoreKeeper::Keeper.CalculateScore());
+        // The score and "New high score!" share a dark panel, the score above
+        // its row 51 and the other below it.
+        const text_fit::Box scoreBox(float(position.x + 20), float(position.y + 170), float(boxWidth - 40), 51.0f);
         freetype::easy_printCenter(SCORE_FONT, centre, position.y + 179,
                                    ReplaceMarker(Globals::Library.GetText("gameover_score"), score));
     }
     if (ScoreKeeper::Keeper.newestHighScore != -1) {
+        const text_fit::Box belowScore(float(position.x + 20), float(position.y + 221), float(boxWidth - 40), 21.0f);
         freetype::easy_printCenter(HIGH_SCORE_FONT, centre, position.y + 220, Globals::Library.GetText("new_high"));
     }
 

@@ -12,6 +12,7 @@
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/freetype.h"
 
 #include <algorithm>
@@ -230,8 +231,13 @@ void Store::OnRender()
     ResourceControl::GlobalResources.RenderImage(box, 0, 0, 0, WHITE, 1.0f, false);
     CSurface::GL_SetColor(Unit(COLOR_BUTTON_TEXT));
     DrawBuySellTabText();
-    freetype::easy_print(62, 18.0f, 45.0f, Globals::Library.GetText("store_title_items"));
-    freetype::easy_print(62, 18.0f, 254.0f, Globals::Library.GetText("store_title_repair"));
+    // Headings on the light bands of their sections.
+    const auto heading = [](float x, float y, float bandX, float bandWidth, const std::string &text) {
+        const text_fit::Box band(bandX, y - 5.0f, bandWidth, 30.0f);
+        freetype::easy_print(62, x, y, text);
+    };
+    heading(18.0f, 45.0f, 16.0f, 120.0f, Globals::Library.GetText("store_title_items"));
+    heading(18.0f, 254.0f, 16.0f, 120.0f, Globals::Library.GetText("store_title_repair"));
     CSurface::GL_SetColor(Unit(COLOR_BUTTON_ON));
     const std::string hullLabel = Globals::Library.GetText("store_current_hull");
     const float hullLabelY = hullLabel.find('\n') != std::string::npos ? 419.0f : 427.0f;
@@ -240,10 +246,10 @@ void Store::OnRender()
 
     const int upper = bShowPage2 ? 2 : 0;
     for (int i = 0; i < 2; ++i) {
-        const std::string heading = headingTitle[upper + i].GetText();
-        if (heading.empty()) continue;
+        const std::string title = headingTitle[upper + i].GetText();
+        if (title.empty()) continue;
         CSurface::GL_SetColor(Unit(COLOR_BUTTON_TEXT));
-        freetype::easy_print(62, 205.0f, i == 0 ? 45.0f : 254.0f, heading);
+        heading(205.0f, i == 0 ? 45.0f : 254.0f, 204.0f, 180.0f, title);
         CSurface::GL_SetColor(WHITE);
     }
     CSurface::GL_PopMatrix();

@@ -1,6 +1,7 @@
 #include "UserInterface/Store.h"
 
 #include "Utilities/Globals.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/TextLibrary.h"
 #include "Utilities/freetype.h"
 
@@ -24,6 +25,12 @@ void Store::DrawBuySellTabText()
     const bool small = LabelWidth(buy) > MAX_BUY_WIDTH || LabelWidth(sell) > MAX_SELL_WIDTH;
     const int font = small ? SMALL_FONT : NORMAL_FONT;
     const float y = small ? 13.0f : 8.0f;
-    freetype::easy_printCenter(font, 86.0f, y, buy);
+    // Each label on its tab's light strip: the window's own tab or the
+    // button of the other one.
+    {
+        const text_fit::Box strip(8.0f, 4.0f, 156.0f, 32.0f);
+        freetype::easy_printCenter(font, 86.0f, y, buy);
+    }
+    const text_fit::Box strip(171.0f, 4.0f, 156.0f, 32.0f);
     freetype::easy_printCenter(font, 248.0f, y, sell);
 }

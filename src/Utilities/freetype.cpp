@@ -173,7 +173,8 @@ Pointf measurePrintLines(const font_data &font, int maxWidth, const std::string 
 
 Pointf print(const font_data &font, float x, float y, int maxWidth, FontAlignment align, const std::string &text)
 {
-    if (text_fit::Active()) {
+    // A text drawn fully transparent (as measuring draws) shows nothing.
+    if (text_fit::Active() && CSurface::GetColorTint().a * CSurface::GL_GetColor().a > 0.0f) {
         const Pointf size = measurePrintLines(font, std::max(maxWidth, 0), text);
         const float left = align == FONT_ALIGN_CENTER ? x - size.x / 2 : align == FONT_ALIGN_RIGHT ? x - size.x : x;
         // A text covers the band its glyphs ink: from the top of the tallest

@@ -7,7 +7,7 @@
 // tooltip, a run's first dialog, the fight screen with a power tooltip, the
 // upgrade, equipment and crew windows, the star map, the pause menu with its
 // options and controls, the game over window with its statistics, the
-// tutorial's first steps, then the "End this run?" box, the ship list's
+// tutorial's steps, then the "End this run?" box, the ship list's
 // tooltips, and a run with ten systems on the power bar lost with its game
 // over window and statistics.
 //
@@ -43,6 +43,7 @@
 #include <quarn/input.h>
 #include <quarn/random.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
@@ -310,18 +311,28 @@ private:
         Hover("enemy-window", [] { return Point(640, 700); });
     }
 
-    // The tutorial's first states, each shown, then passed on as meeting its
-    // goal would.
+    // Tutorial steps that each look different: the welcome, the power bar
+    // with its arrow, the damaged engines, the extra crew with the arrow to
+    // the crew list, the fire.  The tutorial is moved on, as meeting each
+    // goal would, until it stands at the step, which is then shown under
+    // its own name.
     void TutorialStates()
     {
-        for (int n = 1; n <= 4; ++n) {
-            Add("tutorial-state-wait-" + std::to_string(n), 400,
-                [this] { return TutorialManager::Tutorial.bRunning && ++waited >= 60; });
-            Shoot("tutorial-state-" + std::to_string(n));
-            Add("tutorial-state-passed-" + std::to_string(n), 1, [] {
-                TutorialManager::Tutorial.AdvanceState();
-                return true;
+        Add("tutorial-running", 400, [this] { return TutorialManager::Tutorial.bRunning && ++waited >= 60; });
+        // The run's opening dialog would hide the tutorial's box.
+        Add("tutorial-dialog-answered", 600, [this] { return AnswerDialog(); });
+        for (const char *state : {"IPAD_TOOLTIPS", "POWER_SYSTEM_1", "DAMAGE_SYSTEM_1", "DAMAGE_SYSTEM_2", "FIRE_PC_1"}) {
+            std::string name = state;
+            for (char &c : name) c = c == '_' ? '-' : char(std::tolower(static_cast<unsigned char>(c)));
+            Add("tutorial-to-" + name, 40, [state] {
+                TutorialManager &tutorial = TutorialManager::Tutorial;
+                if (!tutorial.bRunning) return false;
+                if (tutorial.stateName == state) return true;
+                tutorial.AdvanceState();
+                return false;
             });
+            Add("tutorial-settle-" + name, 120, [this] { return ++waited >= 60; });
+            Shoot("tutorial-" + name);
         }
     }
 

@@ -12,6 +12,7 @@
 #include "package_display.h"
 
 #include <quarn/graphics.h>
+#include <quarn/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,39 @@
 
 namespace {
 
-class ConfirmWindowPackage : public PackageDisplayTest {};
+class ConfirmWindowPackage : public PackageDisplayTest {
+protected:
+    void SetUp() override
+    {
+        PackageDisplayTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The Japanese and Chinese faces too, as the game loads them.
+        for (const char *name : {"fonts/ja/misaki_gothic.font", "fonts/ja/mplus10.font", "fonts/ja/mplus12.font",
+                                 "fonts/ja/DotGothic-16-O.font", "fonts/ja/DotGothic-24.font",
+                                 "fonts/ja/DotGothic-24-O.font", "fonts/ja/DotGothic-32.font",
+                                 "fonts/ja/DotGothic-32-O.font", "fonts/zh-Hans/black.ttf"}) {
+            ASSERT_TRUE(resource_exists(name)) << name;
+            const int id = resource_load_data(rc.resmgr, name, 0, 16);
+            resource_wait(rc.resmgr, resource_mark(rc.resmgr));
+            int size = 0;
+            if (const void *data = resource_get_data(rc.resmgr, id, &size)) {
+                rc.PreloadFont(static_cast<const char *>(data), size, name);
+            }
+            if (id) resource_free(rc.resmgr, id);
+        }
+    }
+};
 
 // A button is a light plate with its corners cut 4 pixels in, and its label
 // printed dark across its middle.  In the rows of the label's middle (7 to
 // 16 below the plate's top, clear of the cut corners) the label's ink must
-// keep 4 + 3 pixels from each side of the plate.  (English: this fixture
-// loads the Latin faces only.)
+// keep 4 + 3 pixels from each side of the plate, in every language we ship.
+// (A blank at either end of a label counts in its width only as far as the
+// face measures it: in the Chinese face, from the left edge up to the
+// last blank's start.)
 TEST_F(ConfirmWindowPackage, YesAndNoLabelsKeepClearOfTheirPlatesSides)
 {
-    for (const char *language : {""}) {
+    for (const char *language : {"", "ja", "zh-Hans"}) {
         SCOPED_TRACE(::testing::Message() << "language '" << language << "'");
         Globals::Library.SetLanguage(language);
         ConfirmWindow dialog;

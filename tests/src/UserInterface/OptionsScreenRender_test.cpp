@@ -119,7 +119,8 @@ protected:
     }
 };
 
-// Rows: the top piece at y 175 (46 high, its button at 192), middle pieces
+// Rows: the top piece at y 175 (46 high, its frame from its row 10 so that
+// the caption above may ink into the rows before, its button at 192), middle pieces
 // every 37 from 221 (buttons 8 below), the bottom piece at 517, 51 high, its
 // rim on rows 49 and 50 (566, 567).  Pieces from x 496, 290 wide; buttons
 // from x 513, 256 x 26, corners cut 4.
@@ -149,6 +150,8 @@ TEST_F(LanguageChooserRender, RowsOfPiecesAndButtons)
         if (i > 0) Expect(500, piece, LIST_H, navy, what + ": piece's first row");
     }
     Expect(600, 174, LIST_H, black, "above the list");
+    Expect(600, 184, LIST_H, black, "the top piece's clear rows");
+    Expect(600, 186, LIST_H, rim, "the top piece's rim");
     Expect(600, 562, LIST_H, navy, "bottom piece under the last button");
     Expect(600, 566, LIST_H, rim, "bottom rim");
     Expect(600, 567, LIST_H, rim, "bottom rim, outer row");

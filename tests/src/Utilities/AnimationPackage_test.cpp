@@ -314,6 +314,96 @@ TEST_F(AnimationPackageTest, GameOverFrameHoldsItsButtons)
     }
 }
 
+TEST_F(AnimationPackageTest, DarkLabelsStandOnLightStrips)
+{
+    // These labels are printed in the dark button-text colour over the
+    // images, each where its caller says its strip is (the boxes the text
+    // fit record checks them against): the whole strip, less its rounded
+    // corners, is opaque and light, in every state of a button.
+    struct Strip {
+        const char *image;
+        int x, y, w, h;
+        const char *label;
+    };
+    const Strip strips[] = {
+        {"img/optionsUI_new.png", 24, 13, 204, 25, "options tab"},
+        {"img/optionsUI_new.png", 21, 45, 186, 20, "video heading"},
+        {"img/optionsUI_new.png", 419, 45, 186, 20, "gameplay heading"},
+        {"img/optionsUI_new.png", 182, 292, 186, 20, "audio heading"},
+        {"img/combatUI/box_hostiles2.png", 9, 8, 140, 22, "enemy window title"},
+        {"img/combatUI/box_hostiles_boss.png", 4, 3, 140, 22, "boss window title"},
+        {"img/storeUI/store_buy_main.png", 10, 6, 152, 28, "BUY on the store's own tab"},
+        {"img/storeUI/store_buy_main.png", 18, 42, 116, 26, "resources heading"},
+        {"img/storeUI/store_buy_main.png", 206, 42, 176, 26, "upper section heading"},
+        {"img/storeUI/store_buy_main.png", 18, 251, 116, 26, "repair heading"},
+        {"img/storeUI/store_buy_main.png", 206, 251, 176, 26, "lower section heading"},
+        {"img/storeUI/store_sell_main.png", 173, 6, 152, 28, "SELL on the sell page's own tab"},
+        {"img/storeUI/store_sell_main.png", 14, 40, 170, 26, "sell page weapons heading"},
+        {"img/storeUI/store_sell_main.png", 303, 260, 170, 26, "sell page augments heading"},
+        {"img/upgradeUI/Equipment/equipment_main.png", 14, 47, 170, 26, "equipment weapons heading"},
+        {"img/upgradeUI/Equipment/equipment_main.png", 303, 267, 170, 26, "equipment augments heading"},
+        {"img/upgradeUI/Equipment/tabButtons/buy_sell_on.png", 10, 6, 152, 28, "SELL button"},
+        {"img/upgradeUI/Equipment/tabButtons/buy_sell_select2.png", 10, 6, 152, 28, "SELL button hovered"},
+        {"img/upgradeUI/Equipment/tabButtons/buy_sell_off.png", 10, 6, 152, 28, "SELL button inactive"},
+        {"img/upgradeUI/Equipment/tabButtons/sell_buy_on.png", 10, 6, 152, 28, "BUY button"},
+        {"img/upgradeUI/Equipment/tabButtons/sell_buy_select2.png", 10, 6, 152, 28, "BUY button hovered"},
+        {"img/upgradeUI/Equipment/tabButtons/sell_buy_off.png", 10, 6, 152, 28, "BUY button inactive"},
+    };
+    for (const Strip &strip : strips) {
+        SCOPED_TRACE(strip.label);
+        Png png;
+        ASSERT_TRUE(png.Load(strip.image)) << strip.image;
+        ASSERT_LE(strip.x + strip.w, png.w);
+        ASSERT_LE(strip.y + strip.h, png.h);
+        int dark = 0;
+        for (int y = strip.y; y < strip.y + strip.h; ++y) {
+            for (int x = strip.x; x < strip.x + strip.w; ++x) {
+                const uint8_t *p = &png.rgba[(size_t(y) * size_t(png.w) + size_t(x)) * 4];
+                if (p[3] < 255 || std::min({p[0], p[1], p[2]}) < 100) ++dark;
+            }
+        }
+        EXPECT_EQ(dark, 0) << "of " << strip.w * strip.h << " pixels";
+    }
+}
+
+TEST_F(AnimationPackageTest, ChooserCaptionInksAboveTheListFrame)
+{
+    // "choose_language" is printed 10 rows above the list and inks down into
+    // its top piece's first rows: they hold nothing.
+    Png top;
+    ASSERT_TRUE(top.Load("img/optionsUI/language_top.png"));
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < top.w; ++x) ASSERT_EQ(top.Alpha(x, y), 0) << x << ", " << y;
+    }
+}
+
+TEST_F(AnimationPackageTest, ResourceOffersSayWhatTheirNumbersAre)
+{
+    // A resource offer prints its stock from x 70 and its price from x 130,
+    // two digits at most (by x 90 and 150); right of them, on the same
+    // plates, a symbol says which number is which, in every state.
+    for (const char *item : {"fuel", "missiles", "drones"}) {
+        for (const char *state : {"on", "select2", "off"}) {
+            const std::string name = std::string("img/storeUI/store_items_") + item + "_" + state + ".png";
+            SCOPED_TRACE(name);
+            Png png;
+            ASSERT_TRUE(png.Load(name));
+            for (const int from : {92, 152}) {
+                const uint8_t *plate = &png.rgba[(size_t(14) * size_t(png.w) + size_t(from - 20)) * 4];
+                int marked = 0;
+                for (int y = 5; y < 15; ++y) {
+                    for (int x = from; x < from + 12; ++x) {
+                        const uint8_t *p = &png.rgba[(size_t(y) * size_t(png.w) + size_t(x)) * 4];
+                        if (std::abs(p[0] - plate[0]) + std::abs(p[1] - plate[1]) + std::abs(p[2] - plate[2]) > 60)
+                            ++marked;
+                    }
+                }
+                EXPECT_GE(marked, 20) << "right of x " << from - 2;
+            }
+        }
+    }
+}
+
 TEST_F(AnimationPackageTest, SystemPanelButtonsStandBetweenTheIcons)
 {
     // A teleporter, cloak, mind control or hacking box is followed by the

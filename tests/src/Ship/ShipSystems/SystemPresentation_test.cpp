@@ -16,6 +16,8 @@
 
 #include "ship_fixtures.h"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -336,6 +338,30 @@ TEST_F(Presentation, LevelAndSkillTexts)
     EXPECT_EQ(ShipSystem::GetMannedDescription(3, 2), "-15%");
     EXPECT_EQ(ShipSystem::GetMannedDescription(4, 2), "");
     EXPECT_EQ(CloneSystem::GetJumpHealth(4), 0);
+    lib.Clear();
+}
+
+// Our own texts: a shield's layer text stands at every second bar, and the
+// bar index it is asked with counts from 0, so "shields_0" is what two bars
+// of power give: one layer.
+TEST_F(Presentation, ShippedShieldTextsCountTheLayersThePowerGives)
+{
+    std::string source = __FILE__;
+    source = source.substr(0, source.rfind("/tests/")) + "/data/package/data/text_main.xml";
+    std::ifstream in(source, std::ios::binary);
+    ASSERT_TRUE(in) << source;
+    const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TextLibrary &lib = Globals::Library;
+    lib.Clear();
+    lib.LoadText(document, "data/text_main.xml");
+    const struct {
+        int power;
+        const char *layers;
+    } cases[] = {{2, "one layer"}, {4, "two layers"}, {6, "three layers"}, {8, "four layers"}};
+    for (const auto &c : cases) {
+        const std::string text = ShipSystem::GetLevelDescription(SYSTEM_SHIELDS, c.power - 1, true);
+        EXPECT_NE(text.find(c.layers), std::string::npos) << "power " << c.power << ": \"" << text << "\"";
+    }
     lib.Clear();
 }
 
