@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_outcome.h"
 #include "graphics_recorder.h"
 #include "progress_world.h"
 #include "ship_fixtures.h"
@@ -22,6 +23,9 @@ void require(bool ok)
 {
     if (!ok) std::abort();
 }
+
+// The input's outcome for the seed replay (fuzz_outcome.h).
+std::string outcome;
 
 void Open()
 {
@@ -36,6 +40,8 @@ void Open()
 }
 
 }  // namespace
+
+extern "C" const char *ZarvelFuzzOutcome(void) { return outcome.c_str(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -65,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const std::vector<uint8_t> written = progress_world::ReadFile(progress_world::UserFile("vx_prof.sav"));
     require(!written.empty());
+    outcome = fuzz_outcome::OfFile(progress_world::UserFile("vx_prof.sav"));
     if (std::filesystem::exists(progress_world::UserFile("vx_prof.bad.sav")))
         require(progress_world::ReadFile(progress_world::UserFile("vx_prof.bad.sav")) == input);
 

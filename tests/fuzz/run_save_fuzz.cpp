@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz_outcome.h"
 #include "real_package.h"
 #include "graphics_recorder.h"
 #include "ship_fixtures.h"
@@ -34,6 +35,9 @@ void require(bool ok)
 }
 
 void quiet(const char *) {}
+
+// The input's outcome for the seed replay (fuzz_outcome.h).
+std::string outcome;
 
 double clockMs = 1000.0;
 double FuzzClock() { return clockMs; }
@@ -66,10 +70,13 @@ void OpenPackage()
 
 }  // namespace
 
+extern "C" const char *ZarvelFuzzOutcome(void) { return outcome.c_str(); }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static ship_fixtures::RecordedGraphics graphics;
     OpenPackage();
+    outcome = "none";
     ship_fixtures::SeedRandom(false, 1);
 
     const std::string path = FileHelper::getSaveFile();
@@ -90,9 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 CFPS::FPSControl.OnLoopUnpaused();
                 world.OnLoop();
             }
+            // What the frames left, as the game would save it on leaving.
+            world.SaveGame();
+            outcome = fuzz_outcome::OfFile(path);
         } else {
             require(std::filesystem::exists(path));
             require(!world.bStartedGame && world.playerShip == nullptr && world.ships.empty());
+            outcome = "refused";
         }
         world.OnCleanup();
     }
