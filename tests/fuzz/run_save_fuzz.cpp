@@ -8,6 +8,7 @@
 // run leaves may steer the next one (the seed replay checks it).
 #include "BossShip.h"
 #include "CompleteShip.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/EventsParser.h"
@@ -119,6 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::fclose(f);
 
     static WorldManager &world = OpenWorld();
+    // A run save's score block only ever sets the victory flag: a flag read
+    // from an earlier input made every later run a finished one (it cannot be
+    // saved).  The process starts without one.
+    ScoreKeeper::Keeper.SetVictory(false);
     // A frame of the title screen before the load: the load runs the ships one
     // frame at the speed of the frame before, which is then the same for every
     // input (the first included).
