@@ -1,4 +1,5 @@
 #include "Utilities/Globals.h"
+#include "Utilities/SpaceIds.h"
 
 #include <cmath>
 #include <cstdint>
@@ -146,16 +147,24 @@ int StringToItem(const std::string &item)
     return -1;
 }
 
+namespace {
+
+constexpr int FIRST_SPACE_ID = 100;
+int spaceId = FIRST_SPACE_ID;
+
+}  // namespace
+
 int GetNextSpaceId()
 {
-    static int id = 100;
-    if (id == 0) {
-        id = 101;
+    if (spaceId == 0) {
+        spaceId = 101;
     } else {
-        id++;
+        spaceId++;
     }
-    return id;
+    return spaceId;
 }
+
+void ResetSpaceIds() { spaceId = FIRST_SPACE_ID; }
 
 }  // namespace Globals
 

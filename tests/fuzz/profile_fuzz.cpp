@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_outcome.h"
 #include "graphics_recorder.h"
 #include "progress_world.h"
 #include "ship_fixtures.h"
@@ -23,6 +24,12 @@ void require(bool ok)
     if (!ok) std::abort();
 }
 
+// The input's outcome for the seed replay (fuzz_outcome.h).
+std::string outcome;
+
+// The achievements' difficulties as start-up leaves them.
+std::vector<int> startDifficulties;
+
 void Open()
 {
     static bool open = false;
@@ -32,10 +39,26 @@ void Open()
 #endif
     std::string error;
     require(progress_world::Reset(&error));
+    for (const CAchievement *entry : AchievementTracker::Tracker.achievements)
+        startDifficulties.push_back(entry->difficulty);
     open = true;
 }
 
+// An empty profile folder and a fresh score keeper and tracker.  The
+// tracker's wipe relocks every achievement but keeps the difficulty each was
+// last earned at, and reading a profile only raises it: the game reads one
+// profile a process, so each input starts from the difficulties of start-up.
+void Clean()
+{
+    progress_world::Clean();
+    auto &entries = AchievementTracker::Tracker.achievements;
+    require(entries.size() == startDifficulties.size());
+    for (size_t i = 0; i < entries.size(); i++) entries[i]->difficulty = startDifficulties[i];
+}
+
 }  // namespace
+
+extern "C" const char *ZarvelFuzzOutcome(void) { return outcome.c_str(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -50,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // each input starts from the same ones.
     static const SettingValues settings = Settings::settings;
     Settings::settings = settings;
-    progress_world::Clean();
+    Clean();
     SetLogSink([](const char *) {});
     const std::vector<uint8_t> input(data, data + size);
     progress_world::WriteFile(progress_world::UserFile("vx_prof.sav"), input);
@@ -65,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const std::vector<uint8_t> written = progress_world::ReadFile(progress_world::UserFile("vx_prof.sav"));
     require(!written.empty());
+    outcome = fuzz_outcome::OfFile(progress_world::UserFile("vx_prof.sav"));
     if (std::filesystem::exists(progress_world::UserFile("vx_prof.bad.sav")))
         require(progress_world::ReadFile(progress_world::UserFile("vx_prof.bad.sav")) == input);
 
@@ -73,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // back to the same bytes.
     std::vector<uint8_t> previous = written;
     for (int pass = 0; pass < 2; pass++) {
-        progress_world::Clean();
+        Clean();
         progress_world::WriteFile(progress_world::UserFile("vx_prof.sav"), previous);
         keeper.OnInit();
         require(!std::filesystem::exists(progress_world::UserFile("vx_prof.bad.sav")));

@@ -2,8 +2,13 @@
 // package, loaded once.  A load either rebuilds a run, which then plays a
 // few frames and deletes the file, or refuses the file, keeping it and
 // leaving no run behind.
+//
+// The world is built once, as the game builds it once: each run is left to
+// the title screen, and the next input continues from there, so nothing a
+// run leaves may steer the next one (the seed replay checks it).
 #include "BossShip.h"
 #include "CompleteShip.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/EventsParser.h"
@@ -22,6 +27,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz_outcome.h"
 #include "real_package.h"
 #include "graphics_recorder.h"
 #include "ship_fixtures.h"
@@ -35,8 +41,18 @@ void require(bool ok)
 
 void quiet(const char *) {}
 
+// The input's outcome for the seed replay (fuzz_outcome.h).
+std::string outcome;
+
 double clockMs = 1000.0;
 double FuzzClock() { return clockMs; }
+
+// The frame clock one frame at 60 a second on.
+void Frame()
+{
+    clockMs += 1000.0 / 60.0;
+    CFPS::FPSControl.OnLoop();
+}
 
 // The package, its blueprints, texts, animations and events, once.
 void OpenPackage()
@@ -64,12 +80,37 @@ void OpenPackage()
     SetLogSink(quiet);
 }
 
+// The one world, cleaned up at the end of the process while the recording
+// renderer its drawings were made with is still there.
+WorldManager &OpenWorld()
+{
+    static WorldManager *world = new WorldManager;
+    world->OnInit();
+    std::atexit([] {
+        world->OnCleanup();
+        delete world;
+        CrewMemberFactory::Factory.Restart();
+    });
+    return *world;
+}
+
+// What the game does when the player leaves a run for the title screen
+// (CApp's main-menu command) when the run has been saved.
+void LeaveToTitle(WorldManager &world)
+{
+    world.bStartedGame = false;
+    world.commandGui->OnCleanup();
+}
+
 }  // namespace
+
+extern "C" const char *ZarvelFuzzOutcome(void) { return outcome.c_str(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static ship_fixtures::RecordedGraphics graphics;
     OpenPackage();
+    outcome = "none";
     ship_fixtures::SeedRandom(false, 1);
 
     const std::string path = FileHelper::getSaveFile();
@@ -78,26 +119,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    {
-        WorldManager world;
-        world.OnInit();
-        if (world.LoadGame(path)) {
-            require(!std::filesystem::exists(path));
-            require(world.bStartedGame && world.playerShip != nullptr);
-            for (int frame = 0; frame < 3; ++frame) {
-                clockMs += 1000.0 / 60.0;
-                CFPS::FPSControl.OnLoop();
-                CFPS::FPSControl.OnLoopUnpaused();
-                world.OnLoop();
-            }
-        } else {
-            require(std::filesystem::exists(path));
-            require(!world.bStartedGame && world.playerShip == nullptr && world.ships.empty());
+    static WorldManager &world = OpenWorld();
+    // A run save's score block only ever sets the victory flag: a flag read
+    // from an earlier input made every later run a finished one (it cannot be
+    // saved).  The process starts without one.
+    ScoreKeeper::Keeper.SetVictory(false);
+    // A frame of the title screen before the load: the load runs the ships one
+    // frame at the speed of the frame before, which is then the same for every
+    // input (the first included).
+    Frame();
+    if (world.LoadGame(path)) {
+        require(!std::filesystem::exists(path));
+        require(world.bStartedGame && world.playerShip != nullptr);
+        for (int frame = 0; frame < 3; ++frame) {
+            Frame();
+            CFPS::FPSControl.OnLoopUnpaused();
+            world.OnLoop();
         }
-        world.OnCleanup();
+        // What the frames left, as the game would save it on leaving.
+        world.SaveGame();
+        outcome = fuzz_outcome::OfFile(path);
+        LeaveToTitle(world);
+    } else {
+        require(std::filesystem::exists(path));
+        require(!world.bStartedGame && world.playerShip == nullptr && world.ships.empty());
+        outcome = "refused";
     }
-    // Crew outlive their ships in the registry; none may outlive the input.
-    CrewMemberFactory::Factory.Restart();
     std::remove(path.c_str());
     // The recorder's log is not looked at; kept, it grew by every call of
     // every input.

@@ -4,6 +4,11 @@
 // more shots than the bytes could hold, leaves the defence aimed at a ship or
 // both and the asteroid field at a listed ship, and the space then runs a few
 // frames over what it read.
+//
+// The ships are built for each input: the space's frames change them
+// (shots, hazards, and the aim of weapons and drones even when nothing
+// reaches them), and a ship has no reset short of being built again.  The
+// package and its tables are read once.
 #include "Gameplay/Projectile.h"
 #include "Gameplay/SpaceManager.h"
 #include "Gameplay/World/BlueprintManager.h"
@@ -15,6 +20,7 @@
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
+#include "Utilities/SpaceIds.h"
 
 #include "sysdep/sys-files.h"
 
@@ -29,6 +35,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_outcome.h"
 #include "graphics_recorder.h"
 #include "ship_fixtures.h"
 
@@ -40,6 +47,9 @@ void require(bool ok)
 }
 
 void quiet(const char *) {}
+
+// The input's outcome for the seed replay (fuzz_outcome.h).
+std::string outcome;
 
 // ZARVEL_DAT, or the package built next to this program.
 std::string PackagePath()
@@ -69,11 +79,14 @@ bool LoadTables()
 
 }  // namespace
 
+extern "C" const char *ZarvelFuzzOutcome(void) { return outcome.c_str(); }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static ship_fixtures::RecordedGraphics graphics;
     static const bool ready = LoadTables();
     require(ready);
+    outcome = "none";
 
     std::FILE *f = std::fopen("space.sav", "wb");
     if (!f) return 0;
@@ -83,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CrewMemberFactory::Factory.Restart();
     PowerManager::powerManagers.clear();
     ship_fixtures::ResetShipTables();
+    // Ships, shots and drones are numbered as in a world of its own.
+    Globals::ResetSpaceIds();
     ship_fixtures::SetSpeedFactor(1.0f);
     ship_fixtures::SeedRandom(false, 11);
     {
@@ -112,6 +127,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             require(space.asteroidGenerator.currentSpace >= 0 && space.asteroidGenerator.currentSpace < 2);
         }
         for (int frame = 0; frame < 3; ++frame) space.OnLoop();
+        // What the frames left of the space and both ships, as a run save keeps them.
+        const int out = FileHelper::createBinaryFile("space-out.sav");
+        require(out == FileHelper::MAGIC_FD);
+        space.SaveSpace(out);
+        for (ShipManager *ship : {player.get(), enemy.get()}) {
+            ship->ExportShip(out);
+            ship->ExportBattleState(out);
+        }
+        require(FileHelper::closeBinaryFile(out));
+        outcome = fuzz_outcome::OfFile("space-out.sav");
         space.Clear();
         player->SetTarget(nullptr);
         enemy->SetTarget(nullptr);

@@ -324,7 +324,8 @@ void rule_blueprint_lists(const PackageModel &model, Problems *p)
         }
         // A list that reaches itself makes ship look-ups recurse without end.
         std::set<std::string> seen;
-        std::function<bool(const std::string &)> reaches = [&](const std::string &at) {
+        // The list's name by copy: clang before 16 cannot capture a structured binding.
+        std::function<bool(const std::string &)> reaches = [&, name = name](const std::string &at) {
             auto it = lists.find(at);
             if (it == lists.end() || !seen.insert(at).second) return false;
             for (const Node *m : children(it->second.node)) {
@@ -776,8 +777,9 @@ void rule_player_ships(const PackageModel &model, Problems *p)
     for (const auto &[name, def] : ships) {
         if (!is_player_ship(name)) continue;
         const std::string img = attr(def.node, "img");
-        auto stem = [&](const char *element) {
-            const Node *n = child(def.node, element);
+        // The ship's node by copy: clang before 16 cannot capture a structured binding.
+        auto stem = [&, node = def.node](const char *element) {
+            const Node *n = child(node, element);
             return n && !node_value(n).empty() ? node_value(n) : img;
         };
         image(def, "ship/" + stem("floorImage") + "_floor.png", 0);

@@ -1,6 +1,7 @@
 // labels: unit
 #include "Utilities/Globals.h"
 #include "Utilities/Point.h"
+#include "Utilities/SpaceIds.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,9 @@ TEST(Geometry, WordCodes)
 
 TEST(Geometry, SpaceIdsStartAt101)
 {
+    // Whatever ran before in this process, a reset gives the program's first ids.
+    Globals::GetNextSpaceId();
+    Globals::ResetSpaceIds();
     EXPECT_EQ(Globals::GetNextSpaceId(), 101);
     EXPECT_EQ(Globals::GetNextSpaceId(), 102);
     EXPECT_EQ(Globals::GetNextSpaceId(), 103);

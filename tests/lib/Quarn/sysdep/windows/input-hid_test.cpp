@@ -319,6 +319,34 @@ TEST_F(WindowsHid, ReportValuesAreCutToTheirWidthAndSigned)
     EXPECT_EQ(info.joysticks[0].num_buttons, 4);
 }
 
+TEST_F(WindowsHid, AnUnsignedMaximumWiderThanAnIntIsTheIntsLargest)
+{
+    HidDevice device = pad(0x300, 0x4444, 0x0001, "\\??\\HID#VID_4444&PID_0001#1");
+    // Unsigned axes whose maximum was read as a negative number, in fields of
+    // 32 and 64 bits: their range runs from 0 to the int's largest.
+    device.value_caps = {value(X, 0, -1, 32), value(Y, 0, -1, 64)};
+    world_.devices = {device};
+    start();
+    take_events();
+
+    const struct {
+        const char *what;
+        ULONG raw;
+        float position;
+    } reports[] = {
+        {"the int's largest is the top", 0x7FFFFFFF, 1},
+        {"zero is the bottom", 0, -1},
+    };
+    for (const auto &r : reports) {
+        world_.devices[0].values = {{generic(X), r.raw}, {generic(Y), r.raw}};
+        const std::vector<InputEvent> got = report(0x300);
+        ASSERT_EQ(got.size(), 1u) << r.what;
+        EXPECT_EQ(got[0].detail, INPUT_JOYSTICK_STICK_CHANGE) << r.what;
+        EXPECT_FLOAT_EQ(got[0].joystick.x, r.position) << r.what;
+        EXPECT_FLOAT_EQ(got[0].joystick.y, r.position) << r.what;
+    }
+}
+
 TEST_F(WindowsHid, TheWindowRegistersForJoysticksWhileRawInputIsOn)
 {
     world_.devices = {pad(0x400, 0x4444, 0x0002, "\\??\\HID#VID_4444&PID_0002#1")};
