@@ -20,12 +20,13 @@
 // while a second pointer sweeps the bars.  The bars and the beam are also
 // timed on their own.  The drone system they need (added when the layout has
 // none) also stands in the power column.
-// Then the ship window's three tabs, each open on its own for 300 timed
-// frames (30 before them untimed) with the pointer sweeping over it: the
-// upgrades tab, the equipment tab with the first weapon held in a drag the
-// whole time, and the crew tab.  Each frame times the window's OnLoop,
-// MouseMove and drawing.  ratio: 1.0 ms over the slowest mean of the whole
-// frame and the three tabs.
+// Then the ship window's three tabs and the store, each open on its own for
+// 300 timed frames (30 before them untimed) with the pointer sweeping over
+// it: the upgrades tab, the equipment tab with the first weapon held in a
+// drag the whole time, the crew tab, and a beacon's store stocked for sector
+// 3 on its first page.  Each frame times the window's OnLoop, MouseMove and
+// drawing.  ratio: 1.0 ms over the slowest mean of the whole frame, the
+// three tabs and the store.
 
 #include "bench_game.h"
 #include "Gameplay/World/Blueprint.h"
@@ -41,6 +42,7 @@
 #include "UserInterface/DroneControl.h"
 #include "UserInterface/CrewManifest.h"
 #include "UserInterface/Equipment.h"
+#include "UserInterface/Store.h"
 #include "UserInterface/Upgrades.h"
 #include "UserInterface/MouseControl.h"
 #include "UserInterface/SystemControl.h"
@@ -331,6 +333,17 @@ BenchFigures TimeCrew(ShipManager &ship)
     return TimeWindow(window);
 }
 
+// A store of the seeded stock for sector 3; purchases would go to the ship
+// and its equipment window.
+BenchFigures TimeStore(ShipManager &ship)
+{
+    Equipment equipment;
+    equipment.OnInit(&ship);
+    Store window;
+    window.OnInit(&ship, &equipment, 3);
+    return TimeWindow(window);
+}
+
 void PrintTab(const char *name, const BenchFigures &figures)
 {
     std::printf("%-24sCPU mean %.3f ms, 99th percentile %.3f ms over %d frames\n", name, figures.mean * 1e3,
@@ -457,10 +470,12 @@ int main()
     const BenchFigures upgrades = TimeUpgrades(ship);
     const BenchFigures equipment = TimeEquipment(ship);
     const BenchFigures crewTab = TimeCrew(ship);
+    const BenchFigures store = TimeStore(ship);
     PrintTab("upgrades tab", upgrades);
     PrintTab("equipment tab, dragging", equipment);
     PrintTab("crew tab", crewTab);
-    const double slowest = std::max({all.mean, upgrades.mean, equipment.mean, crewTab.mean});
+    PrintTab("store", store);
+    const double slowest = std::max({all.mean, upgrades.mean, equipment.mean, crewTab.mean, store.mean});
     std::printf("ratio: %.2f\n", 0.001 / slowest);
     panel.OnCleanup();
     return 0;

@@ -1,7 +1,7 @@
 // The reward summaries of the event dialog: resource icons with signed
 // amounts, the equipment and crew gained or lost, and the event's line of
-// further effects, in a dark box.  Measuring draws the same layout under an
-// invisible tint, so the two can never disagree.
+// further effects, in a dark box.  Measuring walks the same layout with its
+// drawing left out, so the two can never disagree.
 #include "UserInterface/ChoiceBox.h"
 
 #include "Gameplay/World/BlueprintManager.h"
@@ -20,6 +20,10 @@ namespace {
 const GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 const int FONT = 10;
 const char SEPARATOR[] = "     ";
+
+// False while measuring: the layout is walked without drawing.  Dialogs are
+// drawn on the main thread only.
+bool drawing = true;
 
 GL_Color Unit(GL_Color color)
 {
@@ -42,17 +46,18 @@ int Width(int font, const std::string &text)
     return static_cast<int>(freetype::easy_measurePrintLines(font, 0, 0, 0, text).x);
 }
 
-// Draws the text at (x, y) and answers its width.
-int PrintWidth(int font, int x, int y, const std::string &text)
+// Draws the text at (x, y) unless only measuring, and answers its width.
+int PrintWidth(bool draw, int font, int x, int y, const std::string &text)
 {
-    freetype::easy_print(font, static_cast<float>(x), static_cast<float>(y), text);
+    if (draw) freetype::easy_print(font, static_cast<float>(x), static_cast<float>(y), text);
     return Width(font, text);
 }
 
 // Icons are drawn about the current origin: move it there for the call.
 template <typename Draw>
-void DrawAt(int x, int y, Draw draw)
+void DrawAt(bool drawing, int x, int y, Draw draw)
 {
+    if (!drawing) return;
     CSurface::GL_PushMatrix();
     CSurface::GL_Translate(static_cast<float>(x), static_cast<float>(y));
     draw();
@@ -133,11 +138,16 @@ bool HasStatusLine(const ResourceEvent &event)
 int ChoiceBox::RenderResource(const std::string &name, int amount, int x, int y)
 {
     // The blit takes the 0..255 tint as it stands.
-    const GL_Color tint = amount > 0 ? COLOR_GREEN : Bad();
-    GL_Texture *icon = ResourceControl::GlobalResources.GetImageId("ui_icons/icon_" + name + ".png");
-    CSurface::GL_BlitPixelImage(icon, static_cast<float>(x), static_cast<float>(y), 32.0f, 32.0f, 0.0f, tint, false);
+    if (drawing) {
+        const GL_Color tint = amount > 0 ? COLOR_GREEN : Bad();
+        GL_Texture *icon = ResourceControl::GlobalResources.GetImageId("ui_icons/icon_" + name + ".png");
+        CSurface::GL_BlitPixelImage(icon, static_cast<float>(x), static_cast<float>(y), 32.0f, 32.0f, 0.0f, tint,
+                                    false);
+    }
     CSurface::GL_SetColor(currentTextColor);
-    freetype::easy_print(FONT, static_cast<float>(x + 30), static_cast<float>(y + 9), std::to_string(amount));
+    if (drawing) {
+        freetype::easy_print(FONT, static_cast<float>(x + 30), static_cast<float>(y + 9), std::to_string(amount));
+    }
     int advance = 50;
     if (amount < 0) advance += 5;
     if (amount > -10 && amount < 10) advance -= 5;
@@ -184,9 +194,9 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
         if (twoRow && dim.y > 32) y += (dim.y - 32) / 2;
         // Drawing changes nothing in the blueprint.
         WeaponBlueprint *weapon = const_cast<WeaponBlueprint *>(event.weapon);
-        DrawAt(x + l + dim.x / 2, y + 16, [weapon] { weapon->RenderIcon(1.0f); });
+        DrawAt(drawing, x + l + dim.x / 2, y + 16, [weapon] { weapon->RenderIcon(1.0f); });
         CSurface::GL_SetColor(currentTextColor);
-        const int pw = PrintWidth(FONT, x + l + dim.x + 10, y + 9, event.weapon->GetNameLong());
+        const int pw = PrintWidth(drawing, FONT, x + l + dim.x + 10, y + 9, event.weapon->GetNameLong());
         l = l + pw + dim.x + 20;
         rowH = std::max({32, rowH, dim.y + 9});
         item = true;
@@ -209,9 +219,9 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
             nameGap = -10;
         }
         DroneBlueprint *drone = const_cast<DroneBlueprint *>(event.drone);
-        DrawAt(x + l + dim.x / 2, y + 16, [drone] { drone->RenderIcon(1.0f); });
+        DrawAt(drawing, x + l + dim.x / 2, y + 16, [drone] { drone->RenderIcon(1.0f); });
         CSurface::GL_SetColor(currentTextColor);
-        const int pw = PrintWidth(FONT, x + l + dim.x + nameGap, y + 9, event.drone->GetNameLong());
+        const int pw = PrintWidth(drawing, FONT, x + l + dim.x + nameGap, y + 9, event.drone->GetNameLong());
         if (walker) {
             l = l + pw + dim.x + 20;
             rowH = std::max(32, rowH);
@@ -227,8 +237,8 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
     bool crewAfterItem = false;
     if (event.augment && !event.augment->name.empty()) {
         CSurface::GL_SetColor(currentTextColor);
-        const int w1 = PrintWidth(12, x + l, y + 9, Text("augment"));
-        const int w2 = PrintWidth(FONT, x + l + w1 + 5, y + 9, event.augment->desc.title.GetText());
+        const int w1 = PrintWidth(drawing, 12, x + l, y + 9, Text("augment"));
+        const int w2 = PrintWidth(drawing, FONT, x + l + w1 + 5, y + 9, event.augment->desc.title.GetText());
         const int c = l + w1 + 5 + w2 + 5;
         rowH = std::max(32, rowH);
         if (event.crew > 0 || (event.crew < 0 && !twoRow)) {
@@ -258,7 +268,7 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
             l -= 2;
         }
         CrewBlueprint *crew = const_cast<CrewBlueprint *>(&event.crewBlue);
-        DrawAt(x + l, y + 16, [crew] { crew->RenderIcon(1.0f); });
+        DrawAt(drawing, x + l, y + 16, [crew] { crew->RenderIcon(1.0f); });
         std::string name = event.crewBlue.crewName.GetText();
         if (event.crew < 0) {
             name = Globals::Library.FormatText(event.traitor ? "traitor_crew" : "dead_crew", name);
@@ -266,7 +276,7 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
         } else {
             CSurface::GL_SetColor(currentTextColor);
         }
-        int c = PrintWidth(FONT, x + h, y + 9, name) + 15 + h;
+        int c = PrintWidth(drawing, FONT, x + h, y + 9, name) + 15 + h;
         bool skillIcon = false;
         if (event.crew > 0) {
             int shown = 0;
@@ -274,10 +284,10 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
             for (int skill = 0; skill < SKILL_TOTAL && skill < static_cast<int>(skills.size()) && shown < 2; ++skill) {
                 if (skills[skill].first <= 0) continue;
                 if (shown == 0) {
-                    event.crewBlue.RenderSkillIcon(x + c - 10, y + 2, skill);
+                    if (drawing) event.crewBlue.RenderSkillIcon(x + c - 10, y + 2, skill);
                     c += 13;
                 } else {
-                    event.crewBlue.RenderSkillIcon(x + c, y + 2, skill);
+                    if (drawing) event.crewBlue.RenderSkillIcon(x + c, y + 2, skill);
                     c += 23;
                 }
                 ++shown;
@@ -309,10 +319,13 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
         if (line.negative && !line.positive) color = Bad();
         if (line.positive && !line.negative) color = COLOR_GREEN;
         CSurface::GL_SetColor(Unit(color));
-        if (below) {
-            freetype::easy_printCenter(FONT, static_cast<float>(x + p / 2), static_cast<float>(y + 9), line.text);
-        } else {
-            freetype::easy_print(FONT, static_cast<float>(x + l), static_cast<float>(y + 9), line.text);
+        if (drawing) {
+            if (below) {
+                freetype::easy_printCenter(FONT, static_cast<float>(x + p / 2), static_cast<float>(y + 9),
+                                           line.text);
+            } else {
+                freetype::easy_print(FONT, static_cast<float>(x + l), static_cast<float>(y + 9), line.text);
+            }
         }
         const float m = freetype::easy_measurePrintLines(FONT, 0, 0, 1000, line.text).x;
         l = static_cast<int>(m + 25.0f + static_cast<float>(l));
@@ -332,9 +345,9 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
 
 ResourceBoxDesc ChoiceBox::MeasureResources(const ResourceEvent &event, bool twoRow)
 {
-    CSurface::GL_SetColorTint(GL_Color(1.0f, 1.0f, 1.0f, 0.0f));
+    drawing = false;
     const ResourceBoxDesc measured = RenderResources(event, 0, 0, twoRow, ResourceBoxDesc());
-    CSurface::GL_RemoveColorTint();
+    drawing = true;
     return measured;
 }
 

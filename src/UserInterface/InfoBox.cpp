@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 GL_Texture *InfoBox::detailsBoxLeft = nullptr;
 GL_Texture *InfoBox::detailsBoxCenter = nullptr;
@@ -390,12 +391,9 @@ void InfoBox::RenderDetails(int x0, int y0)
     const int barWidth = left - 65 + n * centre;
     const int panelY = y0 + yShift;
 
-    for (int i = 0; i < 8; ++i) {
+    // A row's cost and level texts.
+    auto rowTexts = [&](int i) {
         const int x = x0 + 75, y = panelY + 217 + 26 * i;
-        CSurface::GL_DrawRect(float(x), float(y), float(barWidth), 24.0f,
-                              Unit(i < first ? detailsBarOff : detailsBarOn));
-        if (i < first) continue;
-        Blit(scrapIcon, x, y);
         if (i < 8 - powerLevel) {
             // Level 7 - i costs entry 6 - i; a level with no listed cost (the
             // one at power 0, or beyond a short list) shows none.
@@ -409,6 +407,36 @@ void InfoBox::RenderDetails(int x0, int y0)
         const text_fit::Box row(float(x), float(y), float(barWidth), 24.0f);
         freetype::easy_print(descriptionFont, float(x + 74), float(y + 5),
                              ShipSystem::GetLevelDescription(systemId, 7 - i, false));
+    };
+
+    // The rows' bars go in one draw and their scrap marks in another, then
+    // the texts: a row is 24 high at a pitch of 26, and a mark no taller than
+    // the pitch stays in its row, as the texts do, so the order between rows
+    // does not show.  A taller mark overlaps the next bar: then each row is
+    // drawn whole before the next.
+    static std::vector<GL_ColorTexVertex> bars;
+    static std::vector<GL_TexVertex> marks;
+    bars.clear();
+    marks.clear();
+    const bool markInRow = HeightOf(scrapIcon) <= 26;
+    const float markW = float(WidthOf(scrapIcon)), markH = float(HeightOf(scrapIcon));
+    for (int i = 0; i < 8; ++i) {
+        const int x = x0 + 75, y = panelY + 217 + 26 * i;
+        CSurface::AddColorTexVertices(bars, float(x), float(y), float(barWidth), 24.0f, 0.0f, 1.0f, 0.0f, 1.0f,
+                                      Unit(i < first ? detailsBarOff : detailsBarOn));
+        if (i >= first) CSurface::AddTexVertices(marks, float(x), float(y), markW, markH, 0.0f, 1.0f, 0.0f, 1.0f);
+        if (!markInRow) {
+            CSurface::GL_BlitMultiColorImage(nullptr, bars, false);
+            if (!marks.empty()) CSurface::GL_BlitMultiImage(scrapIcon, marks, true);
+            if (i >= first) rowTexts(i);
+            bars.clear();
+            marks.clear();
+        }
+    }
+    if (markInRow) {
+        CSurface::GL_BlitMultiColorImage(nullptr, bars, false);
+        if (!marks.empty()) CSurface::GL_BlitMultiImage(scrapIcon, marks, true);
+        for (int i = std::max(first, 0); i < 8; ++i) rowTexts(i);
     }
 
     Blit(detailsBoxLeft, x0, panelY + 200);

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -451,9 +452,17 @@ void WeaponControl::RenderBeamAiming(Pointf one, Pointf two, bool bAutoFire)
     }
     GL_Texture *piece = bAutoFire ? beam_piece_yellow : beam_piece_red;
     const int length = static_cast<int>(std::hypot(two.x - one.x, two.y - one.y));
+    // One 1-pixel slice per pixel of length, all in one draw: the renderer
+    // blends the quads of a draw in order, as it would separate draws.
+    static std::vector<GL_TexVertex> slices;
+    slices.clear();
     for (int i = 0; i < length; ++i) {
-        CSurface::GL_BlitImage(piece, one.x + static_cast<float>(i) - 1.0f, one.y - 9.0f, 1.0f, 18.0f, 0.0f,
-                               GL_Color(1.0f, 1.0f, 1.0f, 1.0f), false);
+        const float x = one.x + static_cast<float>(i) - 1.0f, y = one.y - 9.0f;
+        slices.push_back({x, y, 0.0f, 0.0f});
+        slices.push_back({x + 1.0f, y, 1.0f, 0.0f});
+        slices.push_back({x + 1.0f, y + 18.0f, 1.0f, 1.0f});
+        slices.push_back({x, y + 18.0f, 0.0f, 1.0f});
     }
+    if (!slices.empty()) CSurface::GL_BlitMultiImage(piece, slices, true);
     CSurface::GL_PopMatrix();
 }
