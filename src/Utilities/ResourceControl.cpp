@@ -8,8 +8,10 @@
 #include <quarn/package.h>
 #include <quarn/resource.h>
 #include <quarn/texture.h>
+#include <quarn/thread.h>
 #include <quarn/time.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <sstream>
@@ -84,6 +86,9 @@ void ResourceControl::OnInit(ImageSwappingMode mode)
         package = nullptr;
     }
     resource_set_background_decompression(1, 8192, 8192, 1);
+    // Images decode on spare cores while this thread uploads the ones before;
+    // the renderer's own threads want the rest.
+    resource_set_texture_decoding(std::clamp(thread_get_num_cores() - 1, 1, 4));
 }
 
 void ResourceControl::OnCleanup()

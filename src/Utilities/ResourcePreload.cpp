@@ -149,6 +149,8 @@ bool ResourceControl::PreloadResources(bool preloadPlayerShips)
             if (void *data = resource_get_data(resmgr, load.resId, &size)) {
                 SoundControl::Sounds.AddSoundFile(name, data, size);
             }
+            // The sound system keeps its own copy of the file.
+            resource_free(resmgr, load.resId);
         } else if (StartsWithNoCase(name, "audio/music/")) {
             resource_free(resmgr, load.resId);
             int64_t offset = 0;

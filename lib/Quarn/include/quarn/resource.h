@@ -174,3 +174,9 @@ void resource_wait(ResourceManager *resmgr, int mark);
 // pieces of buffer_size bytes.  on with buffer_size 0 switches it off.
 void resource_set_background_decompression(int on, int threshold, int buffer_size,
                                            int num_threads);
+// Texture loads are read, inflated and decoded (PNG into pixels) by a work
+// queue of num_threads workers, a few images ahead of the caller, which only
+// uploads them when it finishes the load; the textures are the same as
+// without.  0 or less switches it off; the queue once made is kept until
+// resource_cleanup().
+void resource_set_texture_decoding(int num_threads);

@@ -34,3 +34,22 @@ int64_t texture_level_size(TextureFormat format, int stride, int height, int lev
 // The stride multiple of a format (1 except for the PSP formats); 0 for a
 // format outside the table.
 int texture_stride_multiple(TextureFormat format);
+
+// An image file made ready for its texture away from the renderer: a PNG is
+// decoded into RGBA rows (decoded set; pixels null when it would not
+// decode), any other file is kept as it is for texture_parse().
+struct TextureDecoded {
+    void *data;
+    int32_t len;
+    uint8_t *pixels;
+    int width, height;
+    uint8_t decoded;
+};
+// Takes over data (a mem_alloc() buffer).  Touches no renderer and no shared
+// state, so it may run on any thread.
+void texture_decode(void *data, int32_t len, int mem_flags, TextureDecoded *out);
+// The texture texture_parse() (reuse 1) makes from the same file; on the
+// renderer's thread.  Everything in *decoded is taken over and it is emptied.
+int texture_parse_decoded(TextureDecoded *decoded, int mem_flags, int mipmaps);
+// Releases a decoded file that will not become a texture.
+void texture_decoded_free(TextureDecoded *decoded);

@@ -156,16 +156,15 @@ bool layout_levels(TextureFormat format, int stride, int height, int num_levels,
     return true;
 }
 
-int parse_png(void *data, int32_t len, int mem_flags, int mipmaps, int reuse)
+bool is_png(const void *data, int32_t len)
 {
-    int width, height;
-    uint8_t *pixels = png_parse(data, uint32_t(len), mem_flags, &width, &height);
-    if (reuse) {
-        mem_free(data);
-    }
-    if (!pixels) {
-        return 0;
-    }
+    static const uint8_t png_signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    return data && len >= 8 && std::memcmp(data, png_signature, 8) == 0;
+}
+
+// A texture of decoded RGBA rows, which it takes over.
+int texture_from_pixels(uint8_t *pixels, int width, int height, int mem_flags, int mipmaps)
+{
     Texture *t = new_record(mem_flags);
     if (!t) {
         mem_free(pixels);
@@ -182,6 +181,19 @@ int parse_png(void *data, int32_t len, int mem_flags, int mipmaps, int reuse)
         return 0;
     }
     return register_texture(t);
+}
+
+int parse_png(void *data, int32_t len, int mem_flags, int mipmaps, int reuse)
+{
+    int width, height;
+    uint8_t *pixels = png_parse(data, uint32_t(len), mem_flags, &width, &height);
+    if (reuse) {
+        mem_free(data);
+    }
+    if (!pixels) {
+        return 0;
+    }
+    return texture_from_pixels(pixels, width, height, mem_flags, mipmaps);
 }
 
 int parse_dds(void *data, int32_t len, int mem_flags, int reuse)
@@ -416,9 +428,8 @@ int texture_parse(void *data, int32_t len, int mem_flags, int mipmaps, int reuse
         }
         return 0;
     }
-    static const uint8_t png_signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     const uint8_t *bytes = static_cast<const uint8_t *>(data);
-    if (len >= 8 && std::memcmp(bytes, png_signature, 8) == 0) {
+    if (is_png(data, len)) {
         return parse_png(data, len, mem_flags, mipmaps, reuse);
     }
     int result = 0;
@@ -434,6 +445,36 @@ int texture_parse(void *data, int32_t len, int mem_flags, int mipmaps, int reuse
         mem_free(data);
     }
     return result;
+}
+
+void texture_decode(void *data, int32_t len, int mem_flags, TextureDecoded *out)
+{
+    *out = TextureDecoded{};
+    if (!is_png(data, len)) {
+        out->data = data;
+        out->len = len;
+        return;
+    }
+    out->pixels = png_parse(data, uint32_t(len), mem_flags, &out->width, &out->height);
+    mem_free(data);
+    out->decoded = 1;
+}
+
+int texture_parse_decoded(TextureDecoded *decoded, int mem_flags, int mipmaps)
+{
+    const TextureDecoded d = *decoded;
+    *decoded = TextureDecoded{};
+    if (!d.decoded) {
+        return texture_parse(d.data, d.len, mem_flags, mipmaps, 1);
+    }
+    return d.pixels ? texture_from_pixels(d.pixels, d.width, d.height, mem_flags, mipmaps) : 0;
+}
+
+void texture_decoded_free(TextureDecoded *decoded)
+{
+    mem_free(decoded->data);
+    mem_free(decoded->pixels);
+    *decoded = TextureDecoded{};
 }
 
 int texture_import(SysTexture *systex, int mem_flags)

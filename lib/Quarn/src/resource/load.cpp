@@ -18,6 +18,7 @@
 #include <quarn/thread.h>
 #include <quarn/workqueue.h>
 
+#include "graphics/graphics-internal.h"
 #include "resource/core-private.h"
 #include "sysdep/sys-files.h"
 #include "sysdep/sys-misc.h"
@@ -50,6 +51,15 @@ struct LoadInfo {
     SysFile *fp;
     int64_t data_offset;
     FontParser *font_parser;
+    // A texture load read, inflated and decoded by the decoding queue: while
+    // decode_queued it waits for a place in the window, then decode_wu runs
+    // it; decoded holds the result until the load is finished.
+    uint8_t decode_job;
+    uint8_t decode_queued;
+    uint8_t decode_in_window;
+    int decode_wu;
+    LoadInfo *decode_next;
+    TextureDecoded decoded;
 };
 
 namespace {
@@ -64,6 +74,17 @@ int bgdecomp_on = 0;
 int bgdecomp_threshold = 0;
 int bgdecomp_buffer_size = 0;
 int bgdecomp_workqueue = 0;
+
+// Texture decoding: the queue, and the loads submitted to it and not yet
+// finished (the window, which bounds the decoded images waiting for their
+// upload), then those waiting in start order for a place in it.  All of this
+// is touched by the caller's thread only.
+int texdecode_on = 0;
+int texdecode_workqueue = 0;
+int texdecode_window = 0;
+int texdecode_in_window = 0;
+LoadInfo *texdecode_first = nullptr;
+LoadInfo *texdecode_last = nullptr;
 
 bool is_retry_error(int error)
 {
@@ -187,6 +208,138 @@ int decompress_thread(void *argument)
     return 0;
 }
 
+// A texture load's whole work short of the upload: read the stored bytes,
+// inflate them when compressed, decode the image.  Runs on a decoding worker,
+// or on the caller's thread when the caller needs the load before a worker
+// has taken it.
+int decode_texture_job(void *argument)
+{
+    LoadInfo *info = static_cast<LoadInfo *>(argument);
+    void *data = info->file_data;
+    info->file_data = nullptr;
+    if (info->decomp_abort.load(std::memory_order_seq_cst)) {
+        mem_free(data);
+        info->decomp_failed = 1;
+        return 0;
+    }
+    if (sys_file_read_at(info->fp, data, info->compressed_size, info->data_offset)
+        != info->compressed_size) {
+        mem_free(data);
+        info->read_failed = 1;
+        return 0;
+    }
+    if (info->compressed) {
+        PackageModuleInfo *pkg = info->pkginfo;
+        void *out = mem_alloc(std::max(info->data_size, 1), info->mem_align, info->mem_flags);
+        const bool ok = out && pkg->decompress(pkg, nullptr, data, info->compressed_size, out,
+                                               info->data_size) > 0;
+        mem_free(data);
+        if (!ok) {
+            mem_free(out);
+            info->decomp_failed = 1;
+            return 0;
+        }
+        data = out;
+    }
+    texture_decode(data, info->data_size, info->mem_flags, &info->decoded);
+    return 0;
+}
+
+void unqueue_decode(LoadInfo *info)
+{
+    LoadInfo **link = &texdecode_first;
+    LoadInfo *previous = nullptr;
+    while (*link && *link != info) {
+        previous = *link;
+        link = &(*link)->decode_next;
+    }
+    if (*link) {
+        *link = info->decode_next;
+        if (texdecode_last == info) {
+            texdecode_last = previous;
+        }
+    }
+    info->decode_next = nullptr;
+    info->decode_queued = 0;
+}
+
+// Submits waiting loads while the window has room; a load the queue refuses
+// is done at once.
+void fill_decode_window(void)
+{
+    while (texdecode_first && texdecode_in_window < texdecode_window) {
+        LoadInfo *info = texdecode_first;
+        unqueue_decode(info);
+        info->decode_in_window = 1;
+        texdecode_in_window++;
+        info->decode_wu = workqueue_submit(texdecode_workqueue, decode_texture_job, info);
+        if (!info->decode_wu) {
+            decode_texture_job(info);
+            info->need_finish = 1;
+        }
+    }
+}
+
+void queue_decode(LoadInfo *info)
+{
+    info->decode_job = 1;
+    info->decode_queued = 1;
+    if (texdecode_last) {
+        texdecode_last->decode_next = info;
+    } else {
+        texdecode_first = info;
+    }
+    texdecode_last = info;
+    fill_decode_window();
+}
+
+// The load's job is over: its window place goes to the next waiting load.
+void leave_decode_window(LoadInfo *info)
+{
+    if (info->decode_in_window) {
+        info->decode_in_window = 0;
+        texdecode_in_window--;
+        fill_decode_window();
+    }
+}
+
+// Advances a decoding job (see resource_loadinfo_sync()).
+void decode_sync(LoadInfo *info, bool do_wait, bool do_abort)
+{
+    if (do_abort) {
+        info->decomp_abort.store(1, std::memory_order_seq_cst);
+    }
+    if (info->decode_queued) {
+        if (!do_wait && !do_abort) {
+            return;
+        }
+        unqueue_decode(info);
+        if (do_abort) {
+            mem_free(info->file_data);
+            info->file_data = nullptr;
+            info->decomp_failed = 1;
+        } else {
+            decode_texture_job(info);
+        }
+        info->need_finish = 1;
+        return;
+    }
+    if (!do_wait && !workqueue_poll(texdecode_workqueue, info->decode_wu)) {
+        return;
+    }
+    // A job no worker has taken yet is done here rather than waited for.
+    if (do_wait && workqueue_cancel(texdecode_workqueue, info->decode_wu)) {
+        decode_texture_job(info);
+    } else {
+        workqueue_wait(texdecode_workqueue, info->decode_wu);
+    }
+    info->decode_wu = 0;
+    info->need_finish = 1;
+    // The place goes on at once, so that callers that only poll still see
+    // every load move; resource_wait() uploads what it collects straight away.
+    leave_decode_window(info);
+}
+
 bool start_background_decompress(LoadInfo *info)
 {
     PackageModuleInfo *pkg = info->pkginfo;
@@ -271,6 +424,18 @@ void finish_load(ResourceInfo *entry)
     }
 
     bool have_object = false;
+    if (info->decode_job) {
+        if (!info->read_failed && !info->decomp_failed) {
+            entry->texture = texture_parse_decoded(&info->decoded, info->mem_flags,
+                                                   info->texture_mipmaps);
+            have_object = entry->texture != 0;
+        }
+        texture_decoded_free(&info->decoded);
+        leave_decode_window(info);
+        share_result(entry, have_object);
+        delete_loadinfo(info);
+        return;
+    }
     void *data = info->file_data;
     info->file_data = nullptr;
     if (info->read_failed || info->decomp_failed) {
@@ -364,9 +529,18 @@ int load_resource(ResourceManager *resmgr, const char *name, ResourceType type, 
     const int stored_len = static_cast<int>(loc.stored_len);
     int size = static_cast<int>(loc.size);
 
+    // Texture loads go whole to the decoding queue when it is on.
+    const bool decode = type == RES_TEXTURE && texdecode_on
+                        && (!loc.compressed || loc.package != nullptr);
     bool background = false;
     void *buffer;
-    if (!loc.compressed) {
+    if (decode) {
+        buffer = mem_alloc(std::max(stored_len, 1), 0, info->mem_flags ^ MEM_ALLOC_HINT);
+        info->compressed = loc.compressed ? 1 : 0;
+        if (!loc.compressed) {
+            size = stored_len;
+        }
+    } else if (!loc.compressed) {
         size = stored_len;
         buffer = mem_alloc(std::max(size, 1), info->mem_align, info->mem_flags);
     } else if (bgdecomp_on && stored_len >= bgdecomp_threshold) {
@@ -387,6 +561,11 @@ int load_resource(ResourceManager *resmgr, const char *name, ResourceType type, 
     info->pkginfo = loc.package;
     info->need_close = loc.package ? 0 : 1;
 
+    if (decode) {
+        entry->loadinfo = info;
+        queue_decode(info);
+        return index + 1;
+    }
     if (background && !start_background_decompress(info)) {
         // Fall back to reading the compressed bytes and inflating at finish.
         void *resized = mem_realloc(buffer, std::max(stored_len, 1), info->mem_flags);
@@ -418,12 +597,21 @@ void resource_load_reset(void)
     bgdecomp_threshold = 0;
     bgdecomp_buffer_size = 0;
     bgdecomp_workqueue = 0;
+    texdecode_on = 0;
+    texdecode_workqueue = 0;
+    texdecode_window = 0;
+    texdecode_in_window = 0;
+    texdecode_first = nullptr;
+    texdecode_last = nullptr;
 }
 
 void resource_load_shutdown(void)
 {
     if (bgdecomp_workqueue) {
         workqueue_destroy(bgdecomp_workqueue);
+    }
+    if (texdecode_workqueue) {
+        workqueue_destroy(texdecode_workqueue);
     }
     resource_load_reset();
 }
@@ -436,6 +624,10 @@ bool resource_loadinfo_ready(const LoadInfo *info)
 void resource_loadinfo_sync(LoadInfo *info, bool do_wait, bool do_abort)
 {
     if (info->need_finish) {
+        return;
+    }
+    if (info->decode_job) {
+        decode_sync(info, do_wait, do_abort);
         return;
     }
 
@@ -511,6 +703,8 @@ void resource_loadinfo_abandon(LoadInfo *info)
     if (info->need_close) {
         sys_file_close(info->fp);
     }
+    texture_decoded_free(&info->decoded);
+    leave_decode_window(info);
     mem_free(info->file_data);
     delete_loadinfo(info);
 }
@@ -654,4 +848,23 @@ void resource_set_background_decompression(int on, int threshold, int buffer_siz
             bgdecomp_on = 0;
         }
     }
+}
+
+void resource_set_texture_decoding(int num_threads)
+{
+    if (num_threads <= 0) {
+        texdecode_on = 0;
+        return;
+    }
+    if (!texdecode_workqueue) {
+        texdecode_workqueue = workqueue_create(num_threads);
+        if (!texdecode_workqueue) {
+            texdecode_on = 0;
+            return;
+        }
+        // Enough decoded images ahead to keep every worker busy while the
+        // caller uploads, few enough that they add little to the memory.
+        texdecode_window = 2 * num_threads + 2;
+    }
+    texdecode_on = 1;
 }
