@@ -114,6 +114,28 @@ namespace autopilot {
 
 enum class Ending { None, Victory, Defeat, Cap };
 
+// What one sector brought and cost, as the player's screen shows it: the
+// economy of a run, sector by sector.
+struct SectorLedger {
+    // Scrap taken in (never what was spent), and spent at stores and on levels.
+    int scrap = 0;
+    int spent = 0;
+    // Fuel and missiles taken in other than bought, and bought.
+    int fuelFound = 0;
+    int missilesFound = 0;
+    int fuelBought = 0;
+    int missilesBought = 0;
+    // Stores opened, and the offers met there: "kind:price" each, a store
+    // to a line.
+    int stores = 0;
+    std::vector<std::string> offers;
+    // What was bought at stores and in the upgrades window, in order.
+    std::vector<std::string> bought;
+    // Fuel and hull when the sector was left or the run ended.
+    int fuelLeft = 0;
+    int hullLeft = 0;
+};
+
 // A jump's fuel at a store, in scrap.
 constexpr int FUEL_PRICE = 3;
 // The key that closes the window on top.
@@ -186,6 +208,8 @@ public:
     // Victory once the interface was told of it; defeat when the ship is
     // lost, its crew dead or the flagship at its base; else None.
     Ending Over() const;
+    // What ended the run, once Over() has said it ended.
+    std::string EndReason() const;
 
     // Called after each arrival at a beacon has been set up.
     std::function<void()> onArrival;
@@ -203,6 +227,10 @@ public:
     int repairsBought = 0;
     // Scrap taken in (never what was spent) in each sector, by sector level.
     std::vector<int> scrapBySector;
+    // Each sector's economy, by sector level.
+    std::vector<SectorLedger> ledger;
+    // Why the run ended: "victory", "hull", "crew", "fleet", "cap".
+    std::string endReason;
     // Highest sector level reached (0 for the first sector).
     int sectorReached = 0;
     // The last sector was entered; the flagship was met at a beacon.
@@ -237,6 +265,10 @@ private:
     // defence guns (a nebula only hides).
     bool AtHazard() const;
     void CountScrap();
+    // The ledger of the sector the ship is in.
+    SectorLedger &Ledger();
+    // A purchase written to the ledger: what, and its scrap.
+    void NoteBought(const std::string &what, int scrap);
     // Whether to jump away from a hostile `foe` once the drive is charged.
     bool Flee(ShipManager &foe);
     // Why the fight with `foe` is to be left, or empty.
@@ -290,6 +322,7 @@ private:
     void Shop();
     void ShopAt(Store &store);
     void BuyGear(Store &store);
+    void RecordOffers(Store &store);
     // The enemy room a shot aims at, with the guns firing `volleyShots`
     // shots a volley.
     int AimRoom(ShipManager &target, int rooms, int volleyShots);
@@ -346,6 +379,11 @@ private:
     bool stationsSaved = false;
     bool backAtStations = true;
     int lastScrap = -1;
+    // Fuel and missiles aboard at the last count, and those bought since.
+    int lastFuel = -1;
+    int lastMissiles = -1;
+    int fuelJustBought = 0;
+    int missilesJustBought = 0;
     // The doors stand open to let the air out of a ship on fire; the crew
     // wait in the shelter, its doors shut.
     bool venting = false;
@@ -397,9 +435,15 @@ struct Played {
     bool metBoss = false;
     // The most frames spent at one beacon.
     int longestStay = 0;
-    // Scrap taken in, sector by sector.
+    // Scrap taken in, sector by sector, and each sector's whole ledger.
     std::vector<int> scrapBySector;
+    std::vector<SectorLedger> ledger;
+    std::string endReason;
 };
+
+// The ledgers of `runs`, summed sector by sector into a table for the log:
+// scrap, fuel and missiles found, stores, the prices met and what was bought.
+std::string LedgerTable(const std::vector<Played> &runs);
 
 // `difficulty` as the hangar sets it: 0 easy, 1 normal, 2 hard.
 Played PlayRun(unsigned int seed, int cap, int difficulty = 1);

@@ -406,6 +406,7 @@ void Autopilot::SpendScrap()
         while (PowerWanted() > ReactorSize() &&
                ship.currentScrap - Reserve(ship, world.starMap.worldLevel) >= ReactorPrice() && BuyReactorBar())
             bars = true;
+        if (bars) NoteBought("reactor" + std::to_string(ReactorSize()), 0);
         if (bars) Line("upgrade reactor to " + std::to_string(ReactorSize()) + " scrap " + std::to_string(ship.currentScrap));
         BuyPlan();
         CloseUpgrades();
@@ -437,6 +438,9 @@ void Autopilot::BuyPlan()
             if (needsBar && !BuyReactorBar()) return;
             if (!BuyLevel(step.system)) return;
             ++upgradesBought;
+            NoteBought(std::string(ShipSystem::SystemIdToName(step.system)) + std::to_string(LevelOf(step.system)) +
+                           (needsBar ? "+bar" : ""),
+                       price + barPrice);
             std::ostringstream line;
             line << "upgrade " << ShipSystem::SystemIdToName(step.system) << " to " << LevelOf(step.system)
                  << (needsBar ? " with a reactor bar" : "") << " scrap " << ship.currentScrap;

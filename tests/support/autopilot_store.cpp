@@ -91,6 +91,7 @@ void Autopilot::ShopAt(Store &store)
             if (item->blueprint->name == "missiles") missiles = item;
         }
     }
+    RecordOffers(store);
     const auto note = [&](const std::string &what) {
         std::ostringstream line;
         line << "store " << what << " hull " << ship.ship.hullIntegrity.first << " fuel " << ship.fuel_count
@@ -102,6 +103,7 @@ void Autopilot::ShopAt(Store &store)
         for (store.OnLoop(); ship.fuel_count < upTo && Affordable(fuel, ship); store.OnLoop()) {
             fuel->Activate();
             ++bought;
+            ++fuelJustBought;
         }
     };
     // A ship about to be stranded buys the jumps to the next stores before
@@ -110,6 +112,8 @@ void Autopilot::ShopAt(Store &store)
     // The window's frame sets what each offer shows before every click.
     store.OnLoop();
     if (Affordable(repairAll, ship)) {
+        const int missing = ship.ship.hullIntegrity.second - ship.ship.hullIntegrity.first;
+        NoteBought("repair" + std::to_string(missing), repairAll->desc.cost);
         repairAll->Activate();
         ++repairsBought;
         note("repair all");
@@ -120,9 +124,11 @@ void Autopilot::ShopAt(Store &store)
             ++points;
         }
         repairsBought += points;
+        if (points > 0) NoteBought("repair" + std::to_string(points), points * (repairOne ? repairOne->desc.cost : 0));
         if (points > 0) note("repair " + std::to_string(points));
     }
     buyFuel(FUEL_WANTED);
+    if (bought > 0) NoteBought("fuel" + std::to_string(bought), bought * fuel->desc.cost);
     if (bought > 0) note("fuel " + std::to_string(bought));
     bought = 0;
     if (UsesMissiles(ship)) {
@@ -130,8 +136,10 @@ void Autopilot::ShopAt(Store &store)
              store.OnLoop()) {
             missiles->Activate();
             ++bought;
+            ++missilesJustBought;
         }
     }
+    if (bought > 0) NoteBought("missiles" + std::to_string(bought), bought * missiles->desc.cost);
     if (bought > 0) note("missiles " + std::to_string(bought));
     BuyGear(store);
 }
@@ -162,6 +170,7 @@ void Autopilot::BuyGear(Store &store)
     if (gun && ship.HasSystem(SYSTEM_WEAPONS) && ship.GetWeaponTotal() < ship.myBlueprint.weaponSlots &&
         affordable(gun)) {
         const std::string name = gun->blueprint->name;
+        NoteBought(name, gun->desc.cost);
         gun->Activate();
         std::ostringstream line;
         line << "store weapon " << name << " scrap " << ship.currentScrap;
@@ -171,9 +180,40 @@ void Autopilot::BuyGear(Store &store)
     int alive = 0;
     for (CrewMember *crew : ship.vCrewList) alive += crew && !crew->IsDead() && !crew->intruder ? 1 : 0;
     if (hand && alive < CREW_WANTED && affordable(hand)) {
+        NoteBought("crew", hand->desc.cost);
         hand->Activate();
         Line("store crew scrap " + std::to_string(ship.currentScrap));
     }
+}
+
+// The offers of a store as a player reads them: kind and price.
+void Autopilot::RecordOffers(Store &store)
+{
+    store.OnLoop();
+    std::ostringstream line;
+    for (StoreBox *box : store.vStoreBoxes) {
+        if (!box || box->count <= 0) continue;
+        std::string kind;
+        if (auto *weapon = dynamic_cast<WeaponStoreBox *>(box); weapon && weapon->blueprint) {
+            kind = weapon->blueprint->name;
+        } else if (auto *drone = dynamic_cast<DroneStoreBox *>(box); drone && drone->blueprint) {
+            kind = drone->blueprint->name;
+        } else if (auto *augment = dynamic_cast<AugmentStoreBox *>(box); augment && augment->blueprint) {
+            kind = augment->blueprint->name;
+        } else if (auto *item = dynamic_cast<ItemStoreBox *>(box); item && item->blueprint) {
+            kind = item->blueprint->name;
+        } else if (dynamic_cast<CrewStoreBox *>(box)) {
+            kind = "crew";
+        } else if (auto *system = dynamic_cast<SystemStoreBox *>(box)) {
+            kind = "system" + std::to_string(system->type);
+        } else {
+            continue;
+        }
+        line << " " << kind << ":" << box->desc.cost;
+    }
+    ++Ledger().stores;
+    Ledger().offers.push_back(line.str());
+    Line("store offers" + line.str());
 }
 
 }  // namespace autopilot

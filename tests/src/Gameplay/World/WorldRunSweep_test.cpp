@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "autopilot.h"
 
@@ -49,6 +50,7 @@ TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
     const int difficulty = level ? std::atoi(level) : 0;
     const bool traces = std::getenv("ZARVEL_SWEEP_TRACE") != nullptr;
     int flagshipMet = 0;
+    std::vector<autopilot::Played> runs;
     for (unsigned int seed = first; seed <= last; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const autopilot::Played run = autopilot::PlayRun(seed, CAP, difficulty);
@@ -60,10 +62,12 @@ TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
         // How far the runs get, for the log.
         std::string scrap;
         for (int taken : run.scrapBySector) scrap += " " + std::to_string(taken);
-        std::printf("seed %u: %s after %d frames in sector %d, last sector %d, flagship %d, scrap by sector%s\n",
-                    seed, autopilot::EndingName(run.ending), run.frames, run.sector + 1, run.lastSector, run.metBoss,
-                    scrap.c_str());
+        std::printf("seed %u: %s (%s) after %d frames in sector %d, last sector %d, flagship %d, scrap by sector%s\n",
+                    seed, autopilot::EndingName(run.ending), run.endReason.c_str(), run.frames, run.sector + 1,
+                    run.lastSector, run.metBoss, scrap.c_str());
         if (traces) std::printf("%s", run.trace.c_str());
+        runs.push_back(run);
+        runs.back().trace.clear();
         // The first seeds play again: a whole run repeats frame for frame
         // from its seed, to its very end, not only its first minute.
         if (seed < first + REPLAYED) {
@@ -78,6 +82,8 @@ TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
             }
         }
     }
+    // The economy the runs met, sector by sector.
+    std::printf("%s", autopilot::LedgerTable(runs).c_str());
     if (first == 1 && last == SEEDS && difficulty == 0) {
         EXPECT_GE(flagshipMet, FLAGSHIP_MET);
     }
