@@ -33,7 +33,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -71,9 +70,10 @@ constexpr int AIR_BACK = 40;
 // Fuel below which a store is worth a detour of this many jumps.
 constexpr int LOW_FUEL = 8;
 constexpr int STORE_DETOUR = 4;
-// Fuel the route through a sector leaves for the jump out, the next
-// sector's crossing and a look around it.
-constexpr int FUEL_AT_EXIT = 9;
+// Fuel the route through a sector leaves for the jump out and the next
+// sector's crossing: a jump costs a few scrap at a store, and a beacon seen
+// pays several times that, so fuel is spent on seeing beacons.
+constexpr int FUEL_AT_EXIT = 6;
 // Advances of the fleet a beacon on the route, and the exit, must stay
 // clear of beyond the ship's arrival: an event may hurry the fleet.
 constexpr int FLEET_MARGIN = 1;
@@ -87,7 +87,7 @@ constexpr int JUMP_COST = 2;
 constexpr int STORE_SCRAP = 40;
 // What a store visit leaves aboard: fuel up to this much, bought once this
 // much scrap is kept for the hull.
-constexpr int FUEL_BOUGHT = 12;
+constexpr int FUEL_BOUGHT = 15;
 constexpr int SCRAP_FOR_REPAIRS = 20;
 // Routes looked at before the best so far is taken.
 constexpr int ROUTE_SEARCH = 400000;
@@ -860,9 +860,11 @@ void Autopilot::FireWeapons()
     bool volleyReady = true;
     int volleyShots = 0;
     bool missileSoon = false;
+    const std::vector<ProjectileFactory *> chosen = GunsToPower();
     for (ProjectileFactory *weapon : ship.GetWeaponList()) {
         if (!weapon) continue;
-        if (!weapon->powered) ship.PowerWeapon(weapon, true, false);
+        if (!weapon->powered && std::find(chosen.begin(), chosen.end(), weapon) != chosen.end())
+            ship.PowerWeapon(weapon, true, false);
         const bool missile = FiresMissiles(weapon);
         if (!weapon->powered) continue;
         if (missile) {
@@ -1514,6 +1516,7 @@ void Autopilot::Frame()
         world.OnLoop();
         CFPS::FPSControl.OnLoopUnpaused();
         FireWeapons();
+        UseGear();
         WatchFoe();
         LapseRefusedOrders();
         if (frames % 30 == 0) TendShip();
@@ -1540,7 +1543,7 @@ void Autopilot::Frame()
     if (onFrame) onFrame();
 }
 
-Played PlayRun(unsigned int seed, int cap, int difficulty)
+Played PlayRun(unsigned int seed, int cap, int difficulty, const RunHooks &hooks)
 {
     Played played;
     Session session;
@@ -1549,6 +1552,7 @@ Played PlayRun(unsigned int seed, int cap, int difficulty)
         return played;
     }
     Settings::SetDifficulty(difficulty);
+    if (hooks.atStart) hooks.atStart();
     std::unique_ptr<WorldManager> world = session.StartRun(seed);
     if (!world) {
         ADD_FAILURE() << "the player ship cannot be built";
@@ -1565,6 +1569,7 @@ Played PlayRun(unsigned int seed, int cap, int difficulty)
         arrivedAt = pilot.frames;
         at = now;
     };
+    if (hooks.everyFrame) pilot.onFrame = [&] { hooks.everyFrame(*world); };
     played.ending = pilot.Run(cap);
     if (played.ending == Ending::Cap) played.longestStay = std::max(played.longestStay, pilot.frames - arrivedAt);
     played.trace = pilot.trace;
@@ -1578,6 +1583,7 @@ Played PlayRun(unsigned int seed, int cap, int difficulty)
     played.scrapBySector = pilot.scrapBySector;
     played.ledger = pilot.ledger;
     played.endReason = pilot.endReason;
+    if (hooks.atEnd) hooks.atEnd(*world);
     Session::EndWorld(world);
     return played;
 }
@@ -1617,9 +1623,8 @@ std::string LedgerTable(const std::vector<Played> &runs)
                 }
             }
             for (const std::string &item : book.bought) {
-                std::string kind = item.substr(0, item.rfind(':'));
-                // Amounts apart: "fuel4" and "fuel2" are both fuel.
-                while (!kind.empty() && std::isdigit(static_cast<unsigned char>(kind.back()))) kind.pop_back();
+                // Amounts apart: "fuel*4" and "fuel*2" are both fuel.
+                const std::string kind = item.substr(0, std::min(item.rfind(':'), item.find('*')));
                 ++sum.bought[kind];
             }
         }
