@@ -17,11 +17,11 @@
 
 namespace {
 
-const GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+const GL_Color SUMMARY_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 const int FONT = 10;
 const char SEPARATOR[] = "     ";
 
-GL_Color Unit(GL_Color color)
+GL_Color SummaryUnit(GL_Color color)
 {
     return GL_Color(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a);
 }
@@ -59,7 +59,7 @@ void DrawAt(int x, int y, Draw draw)
     CSurface::GL_PopMatrix();
 }
 
-std::string Text(const std::string &id)
+std::string SummaryText(const std::string &id)
 {
     return Globals::Library.GetText(id);
 }
@@ -81,11 +81,11 @@ StatusLine MakeStatusLine(const ResourceEvent &event)
     };
     const int fleet = event.fleetDelay;
     const int hull = event.hullDamage;
-    if (event.intruders) add(Text("intruder_alert"));
+    if (event.intruders) add(SummaryText("intruder_alert"));
     if (fleet != 0) {
         const std::string id = fleet > 0 ? "fleet_speed" : "fleet_delayed";
         const long long amount = fleet > 0 ? fleet : -static_cast<long long>(fleet);
-        add(amount == 1 ? Text(id + "_1") : Globals::Library.FormatText(id, amount));
+        add(amount == 1 ? SummaryText(id + "_1") : Globals::Library.FormatText(id, amount));
     }
     if (hull > 0) add(Globals::Library.FormatText("damage_alert", hull));
     if (!event.removeItem.empty()) {
@@ -103,10 +103,10 @@ StatusLine MakeStatusLine(const ResourceEvent &event)
     }
     if (hull < 0) {
         const long long healed = -static_cast<long long>(hull);
-        add(healed == 1 ? Text("heal_1_alert") : Globals::Library.FormatText("heal_alert", healed));
+        add(healed == 1 ? SummaryText("heal_1_alert") : Globals::Library.FormatText("heal_alert", healed));
     }
     if (event.upgradeSuccessFlag != UPGRADE_NONE) {
-        const std::string system = Text(ShipSystem::SystemIdToName(event.upgradeId));
+        const std::string system = SummaryText(ShipSystem::SystemIdToName(event.upgradeId));
         if (event.upgradeSuccessFlag == UPGRADE_MAX) {
             add(Globals::Library.FormatText("upgrade_fail_max", system));
         } else if (event.upgradeSuccessFlag == UPGRADE_MISSING) {
@@ -115,7 +115,7 @@ StatusLine MakeStatusLine(const ResourceEvent &event)
             add(Globals::Library.FormatText("upgrade_success", system, event.upgradeAmount));
         }
     }
-    if (event.systemId != -1) add(Text(ShipSystem::SystemIdToName(event.systemId) + "_installed"));
+    if (event.systemId != -1) add(SummaryText(ShipSystem::SystemIdToName(event.systemId) + "_installed"));
 
     line.negative = event.intruders || hull > 0 || fleet > 0 || !event.removeItem.empty();
     line.positive = hull < 0 || fleet < 0 || event.systemId != -1 || event.upgradeSuccessFlag == UPGRADE_SUCCESS;
@@ -149,7 +149,7 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
 {
     ResourceBoxDesc result;
     const GL_Color savedColor = currentTextColor;
-    if (!twoRow) currentTextColor = WHITE;
+    if (!twoRow) currentTextColor = SUMMARY_WHITE;
     int rowH = 32;
     bool item = false;
     // Shifts that centre a row within the measured box.
@@ -227,7 +227,7 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
     bool crewAfterItem = false;
     if (event.augment && !event.augment->name.empty()) {
         CSurface::GL_SetColor(currentTextColor);
-        const int w1 = PrintWidth(12, x + l, y + 9, Text("augment"));
+        const int w1 = PrintWidth(12, x + l, y + 9, SummaryText("augment"));
         const int w2 = PrintWidth(FONT, x + l + w1 + 5, y + 9, event.augment->desc.title.GetText());
         const int c = l + w1 + 5 + w2 + 5;
         rowH = std::max(32, rowH);
@@ -262,7 +262,7 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
         std::string name = event.crewBlue.crewName.GetText();
         if (event.crew < 0) {
             name = Globals::Library.FormatText(event.traitor ? "traitor_crew" : "dead_crew", name);
-            CSurface::GL_SetColor(Unit(Bad()));
+            CSurface::GL_SetColor(SummaryUnit(Bad()));
         } else {
             CSurface::GL_SetColor(currentTextColor);
         }
@@ -308,7 +308,7 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
         GL_Color color = COLOR_WHITE;
         if (line.negative && !line.positive) color = Bad();
         if (line.positive && !line.negative) color = COLOR_GREEN;
-        CSurface::GL_SetColor(Unit(color));
+        CSurface::GL_SetColor(SummaryUnit(color));
         if (below) {
             freetype::easy_printCenter(FONT, static_cast<float>(x + p / 2), static_cast<float>(y + 9), line.text);
         } else {
