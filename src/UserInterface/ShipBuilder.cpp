@@ -64,7 +64,7 @@ GL_Texture *BuilderImage(const std::string &name) { return ResourceControl::Glob
 int BuilderWidthOf(const GL_Texture *tex) { return tex && tex->width_ > 0 ? tex->width_ : 1; }
 int BuilderHeightOf(const GL_Texture *tex) { return tex && tex->height_ > 0 ? tex->height_ : 1; }
 
-int MeasuredWidth(int font, const std::string &text, int lineWidth = 999)
+int BuilderMeasuredWidth(int font, const std::string &text, int lineWidth = 999)
 {
     return int(std::lround(freetype::easy_measurePrintLines(font, 0.0f, 0.0f, lineWidth, text).x));
 }
@@ -235,12 +235,13 @@ void ShipBuilder::BuildWidgets()
     const std::string easy = BuilderText("easy_button");
     const std::string normal = BuilderText("normal_button");
     const std::string hard = BuilderText("hard_button");
-    const int m = std::max({MeasuredWidth(62, easy), MeasuredWidth(62, normal), MeasuredWidth(62, hard)});
+    const int m =
+        std::max({BuilderMeasuredWidth(62, easy), BuilderMeasuredWidth(62, normal), BuilderMeasuredWidth(62, hard)});
 
-    const int l = MeasuredWidth(62, BuilderText("ship_list_button"));
-    const int r = MeasuredWidth(62, BuilderText("ship_random_button"));
-    const int s = std::max(MeasuredWidth(62, BuilderText("ship_hiderooms_button")),
-                           MeasuredWidth(62, BuilderText("ship_showrooms_button")));
+    const int l = BuilderMeasuredWidth(62, BuilderText("ship_list_button"));
+    const int r = BuilderMeasuredWidth(62, BuilderText("ship_random_button"));
+    const int s = std::max(BuilderMeasuredWidth(62, BuilderText("ship_hiderooms_button")),
+                           BuilderMeasuredWidth(62, BuilderText("ship_showrooms_button")));
     const Layout layout = ComputeLayout(l, r, s, m, BuilderWidthOf(BuilderImage("customizeUI/box_shipselect.png")));
     difficultyOffset = layout.difficultyOffset;
     selectStretch = layout.selectStretch;
@@ -338,7 +339,7 @@ void ShipBuilder::BuildFrames()
     {
         GL_Texture *image = BuilderImage("customizeUI/box_shipach.png");
         const int I = BuilderWidthOf(image);
-        shipAchPadding = ShipAchPadding(MeasuredWidth(13, BuilderText("hangar_achievements_title"), 0));
+        shipAchPadding = ShipAchPadding(BuilderMeasuredWidth(13, BuilderText("hangar_achievements_title"), 0));
         FrameBuilder frame(image, -1, 355);
         frame.Piece(120, 0.0f, 120.0f);
         frame.Repeat(shipAchPadding / 10, 120, 130);
@@ -352,7 +353,7 @@ void ShipBuilder::BuildFrames()
         advancedOnButton.SetAutoWidth(true, false, 3, 0);
         const AdvancedLayout advanced =
             ComputeAdvancedLayout(advancedOffButton.GetSize().x, advancedOnButton.GetSize().x,
-                                  MeasuredWidth(13, BuilderText("hangar_advanced_title")));
+                                  BuilderMeasuredWidth(13, BuilderText("hangar_advanced_title")));
         advancedOffButton.SetAutoWidth(true, false, 3, advanced.offMin);
         advancedOnButton.SetAutoWidth(true, false, 3, advanced.onMin);
         const int b = advanced.baseWidth;
@@ -766,7 +767,7 @@ void ShipBuilder::OnRender()
     nameInput.OnRender(24, Point(273, 7));
     if (bRenaming) {
         const std::string hint = BuilderText("rename");
-        const int w = MeasuredWidth(12, hint);
+        const int w = BuilderMeasuredWidth(12, hint);
         freetype::easy_print(12, float(std::max(6, 227 - w / 2)), 65.0f, hint);
     }
 
