@@ -18,7 +18,7 @@ int Draw() { return Globals::RNG.Get(); }
 // The cloud images are looked up at each draw rather than kept: the lookup
 // is cheap, and a kept texture would dangle once the package is closed and
 // opened again.
-GL_Texture *Image(const char *name) { return ResourceControl::GlobalResources.GetImageId(name); }
+GL_Texture *NebulaImage(const char *name) { return ResourceControl::GlobalResources.GetImageId(name); }
 
 // The image w x h, scaled by `scale` about its top-left corner at (x, y) and
 // turned about its centre.  A missing image draws nothing rather than a
@@ -88,13 +88,13 @@ void NebulaCloud::OnRender(GL_Color tint)
     const float y = static_cast<float>(pos.y);
     const char *cloud = bLightning ? "stars/nebula_large_b.png" : "stars/nebula_large_c.png";
     if (lightningFlash.Running()) {
-        BlitScaled(Image("stars/lightning.png"), x - 85.0f * currScale * 0.5f, y - 155.0f * currScale * 0.5f,
+        BlitScaled(NebulaImage("stars/lightning.png"), x - 85.0f * currScale * 0.5f, y - 155.0f * currScale * 0.5f,
                    currScale, 85.0f, 155.0f, lightningRotation, color);
         cloud = "stars/nebula_large_a.png";
     }
     // The same offset on both axes: the cloud sits a little high on its place.
-    BlitScaled(Image(cloud), x - 199.0f * currScale * 0.5f, y - 199.0f * currScale * 0.5f, currScale, 199.0f, 155.0f,
-               0.0f, color);
+    BlitScaled(NebulaImage(cloud), x - 199.0f * currScale * 0.5f, y - 199.0f * currScale * 0.5f, currScale, 199.0f,
+               155.0f, 0.0f, color);
 }
 
 void SpaceManager::SetNebula(bool on)

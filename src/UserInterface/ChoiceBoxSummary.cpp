@@ -17,15 +17,15 @@
 
 namespace {
 
-const GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+const GL_Color SUMMARY_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 const int FONT = 10;
 const char SEPARATOR[] = "     ";
 
 // False while measuring: the layout is walked without drawing.  Dialogs are
 // drawn on the main thread only.
-bool drawing = true;
+bool summaryDrawing = true;
 
-GL_Color Unit(GL_Color color)
+GL_Color SummaryUnit(GL_Color color)
 {
     return GL_Color(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a);
 }
@@ -55,16 +55,16 @@ int PrintWidth(bool draw, int font, int x, int y, const std::string &text)
 
 // Icons are drawn about the current origin: move it there for the call.
 template <typename Draw>
-void DrawAt(bool drawing, int x, int y, Draw draw)
+void DrawAt(bool shown, int x, int y, Draw draw)
 {
-    if (!drawing) return;
+    if (!shown) return;
     CSurface::GL_PushMatrix();
     CSurface::GL_Translate(static_cast<float>(x), static_cast<float>(y));
     draw();
     CSurface::GL_PopMatrix();
 }
 
-std::string Text(const std::string &id)
+std::string SummaryText(const std::string &id)
 {
     return Globals::Library.GetText(id);
 }
@@ -86,11 +86,11 @@ StatusLine MakeStatusLine(const ResourceEvent &event)
     };
     const int fleet = event.fleetDelay;
     const int hull = event.hullDamage;
-    if (event.intruders) add(Text("intruder_alert"));
+    if (event.intruders) add(SummaryText("intruder_alert"));
     if (fleet != 0) {
         const std::string id = fleet > 0 ? "fleet_speed" : "fleet_delayed";
         const long long amount = fleet > 0 ? fleet : -static_cast<long long>(fleet);
-        add(amount == 1 ? Text(id + "_1") : Globals::Library.FormatText(id, amount));
+        add(amount == 1 ? SummaryText(id + "_1") : Globals::Library.FormatText(id, amount));
     }
     if (hull > 0) add(Globals::Library.FormatText("damage_alert", hull));
     if (!event.removeItem.empty()) {
@@ -108,10 +108,10 @@ StatusLine MakeStatusLine(const ResourceEvent &event)
     }
     if (hull < 0) {
         const long long healed = -static_cast<long long>(hull);
-        add(healed == 1 ? Text("heal_1_alert") : Globals::Library.FormatText("heal_alert", healed));
+        add(healed == 1 ? SummaryText("heal_1_alert") : Globals::Library.FormatText("heal_alert", healed));
     }
     if (event.upgradeSuccessFlag != UPGRADE_NONE) {
-        const std::string system = Text(ShipSystem::SystemIdToName(event.upgradeId));
+        const std::string system = SummaryText(ShipSystem::SystemIdToName(event.upgradeId));
         if (event.upgradeSuccessFlag == UPGRADE_MAX) {
             add(Globals::Library.FormatText("upgrade_fail_max", system));
         } else if (event.upgradeSuccessFlag == UPGRADE_MISSING) {
@@ -120,7 +120,7 @@ StatusLine MakeStatusLine(const ResourceEvent &event)
             add(Globals::Library.FormatText("upgrade_success", system, event.upgradeAmount));
         }
     }
-    if (event.systemId != -1) add(Text(ShipSystem::SystemIdToName(event.systemId) + "_installed"));
+    if (event.systemId != -1) add(SummaryText(ShipSystem::SystemIdToName(event.systemId) + "_installed"));
 
     line.negative = event.intruders || hull > 0 || fleet > 0 || !event.removeItem.empty();
     line.positive = hull < 0 || fleet < 0 || event.systemId != -1 || event.upgradeSuccessFlag == UPGRADE_SUCCESS;
@@ -138,14 +138,14 @@ bool HasStatusLine(const ResourceEvent &event)
 int ChoiceBox::RenderResource(const std::string &name, int amount, int x, int y)
 {
     // The blit takes the 0..255 tint as it stands.
-    if (drawing) {
+    if (summaryDrawing) {
         const GL_Color tint = amount > 0 ? COLOR_GREEN : Bad();
         GL_Texture *icon = ResourceControl::GlobalResources.GetImageId("ui_icons/icon_" + name + ".png");
         CSurface::GL_BlitPixelImage(icon, static_cast<float>(x), static_cast<float>(y), 32.0f, 32.0f, 0.0f, tint,
                                     false);
     }
     CSurface::GL_SetColor(currentTextColor);
-    if (drawing) {
+    if (summaryDrawing) {
         freetype::easy_print(FONT, static_cast<float>(x + 30), static_cast<float>(y + 9), std::to_string(amount));
     }
     int advance = 50;
@@ -159,7 +159,7 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
 {
     ResourceBoxDesc result;
     const GL_Color savedColor = currentTextColor;
-    if (!twoRow) currentTextColor = WHITE;
+    if (!twoRow) currentTextColor = SUMMARY_WHITE;
     int rowH = 32;
     bool item = false;
     // Shifts that centre a row within the measured box.
@@ -194,9 +194,9 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
         if (twoRow && dim.y > 32) y += (dim.y - 32) / 2;
         // Drawing changes nothing in the blueprint.
         WeaponBlueprint *weapon = const_cast<WeaponBlueprint *>(event.weapon);
-        DrawAt(drawing, x + l + dim.x / 2, y + 16, [weapon] { weapon->RenderIcon(1.0f); });
+        DrawAt(summaryDrawing, x + l + dim.x / 2, y + 16, [weapon] { weapon->RenderIcon(1.0f); });
         CSurface::GL_SetColor(currentTextColor);
-        const int pw = PrintWidth(drawing, FONT, x + l + dim.x + 10, y + 9, event.weapon->GetNameLong());
+        const int pw = PrintWidth(summaryDrawing, FONT, x + l + dim.x + 10, y + 9, event.weapon->GetNameLong());
         l = l + pw + dim.x + 20;
         rowH = std::max({32, rowH, dim.y + 9});
         item = true;
@@ -219,9 +219,9 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
             nameGap = -10;
         }
         DroneBlueprint *drone = const_cast<DroneBlueprint *>(event.drone);
-        DrawAt(drawing, x + l + dim.x / 2, y + 16, [drone] { drone->RenderIcon(1.0f); });
+        DrawAt(summaryDrawing, x + l + dim.x / 2, y + 16, [drone] { drone->RenderIcon(1.0f); });
         CSurface::GL_SetColor(currentTextColor);
-        const int pw = PrintWidth(drawing, FONT, x + l + dim.x + nameGap, y + 9, event.drone->GetNameLong());
+        const int pw = PrintWidth(summaryDrawing, FONT, x + l + dim.x + nameGap, y + 9, event.drone->GetNameLong());
         if (walker) {
             l = l + pw + dim.x + 20;
             rowH = std::max(32, rowH);
@@ -237,8 +237,8 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
     bool crewAfterItem = false;
     if (event.augment && !event.augment->name.empty()) {
         CSurface::GL_SetColor(currentTextColor);
-        const int w1 = PrintWidth(drawing, 12, x + l, y + 9, Text("augment"));
-        const int w2 = PrintWidth(drawing, FONT, x + l + w1 + 5, y + 9, event.augment->desc.title.GetText());
+        const int w1 = PrintWidth(summaryDrawing, 12, x + l, y + 9, SummaryText("augment"));
+        const int w2 = PrintWidth(summaryDrawing, FONT, x + l + w1 + 5, y + 9, event.augment->desc.title.GetText());
         const int c = l + w1 + 5 + w2 + 5;
         rowH = std::max(32, rowH);
         if (event.crew > 0 || (event.crew < 0 && !twoRow)) {
@@ -268,15 +268,15 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
             l -= 2;
         }
         CrewBlueprint *crew = const_cast<CrewBlueprint *>(&event.crewBlue);
-        DrawAt(drawing, x + l, y + 16, [crew] { crew->RenderIcon(1.0f); });
+        DrawAt(summaryDrawing, x + l, y + 16, [crew] { crew->RenderIcon(1.0f); });
         std::string name = event.crewBlue.crewName.GetText();
         if (event.crew < 0) {
             name = Globals::Library.FormatText(event.traitor ? "traitor_crew" : "dead_crew", name);
-            CSurface::GL_SetColor(Unit(Bad()));
+            CSurface::GL_SetColor(SummaryUnit(Bad()));
         } else {
             CSurface::GL_SetColor(currentTextColor);
         }
-        int c = PrintWidth(drawing, FONT, x + h, y + 9, name) + 15 + h;
+        int c = PrintWidth(summaryDrawing, FONT, x + h, y + 9, name) + 15 + h;
         bool skillIcon = false;
         if (event.crew > 0) {
             int shown = 0;
@@ -284,10 +284,10 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
             for (int skill = 0; skill < SKILL_TOTAL && skill < static_cast<int>(skills.size()) && shown < 2; ++skill) {
                 if (skills[skill].first <= 0) continue;
                 if (shown == 0) {
-                    if (drawing) event.crewBlue.RenderSkillIcon(x + c - 10, y + 2, skill);
+                    if (summaryDrawing) event.crewBlue.RenderSkillIcon(x + c - 10, y + 2, skill);
                     c += 13;
                 } else {
-                    if (drawing) event.crewBlue.RenderSkillIcon(x + c, y + 2, skill);
+                    if (summaryDrawing) event.crewBlue.RenderSkillIcon(x + c, y + 2, skill);
                     c += 23;
                 }
                 ++shown;
@@ -318,8 +318,8 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
         GL_Color color = COLOR_WHITE;
         if (line.negative && !line.positive) color = Bad();
         if (line.positive && !line.negative) color = COLOR_GREEN;
-        CSurface::GL_SetColor(Unit(color));
-        if (drawing) {
+        CSurface::GL_SetColor(SummaryUnit(color));
+        if (summaryDrawing) {
             if (below) {
                 freetype::easy_printCenter(FONT, static_cast<float>(x + p / 2), static_cast<float>(y + 9),
                                            line.text);
@@ -345,9 +345,9 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
 
 ResourceBoxDesc ChoiceBox::MeasureResources(const ResourceEvent &event, bool twoRow)
 {
-    drawing = false;
+    summaryDrawing = false;
     const ResourceBoxDesc measured = RenderResources(event, 0, 0, twoRow, ResourceBoxDesc());
-    drawing = true;
+    summaryDrawing = true;
     return measured;
 }
 

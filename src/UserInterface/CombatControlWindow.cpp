@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+constexpr GL_Color COMBAT_WINDOW_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 constexpr GL_Color HOSTILE_TINT(1.0f, 0.7f, 0.7f, 1.0f);
 constexpr GL_Color LABEL_LIGHT(243.0f / 255.0f, 1.0f, 230.0f / 255.0f, 1.0f);
 constexpr GL_Color LABEL_RED(1.0f, 0.2f, 0.2f, 1.0f);
@@ -70,12 +70,12 @@ void RenderPlate(int y, int w)
     GL_Texture *middle = Image("combatUI/box_hostiles_smallbar_middle.png");
     GL_Texture *right = Image("combatUI/box_hostiles_smallbar_right.png");
     const int leftWidth = ImageSize(left).x;
-    ResourceControl::GlobalResources.RenderImage(left, -5, y, 0, WHITE, 1.0f, false);
+    ResourceControl::GlobalResources.RenderImage(left, -5, y, 0, COMBAT_WINDOW_WHITE, 1.0f, false);
     if (middle) {
         CSurface::GL_BlitPixelImage(middle, float(leftWidth - 5), float(y), float(w + 2 - leftWidth),
-                                    float(ImageSize(middle).y), 0.0f, WHITE, false);
+                                    float(ImageSize(middle).y), 0.0f, COMBAT_WINDOW_WHITE, false);
     }
-    ResourceControl::GlobalResources.RenderImage(right, w - 3, y, 0, WHITE, 1.0f, false);
+    ResourceControl::GlobalResources.RenderImage(right, w - 3, y, 0, COMBAT_WINDOW_WHITE, 1.0f, false);
 }
 
 // Highlights the rooms a beam from `start` would cross on its way to `end`,
@@ -106,7 +106,7 @@ void RenderMarker(CachedImage &image, ShipManager &ship, int room)
 {
     const Pointf center = ship.GetRoomCenter(room);
     image.SetPosition(int(center.x - 20.0f), int(center.y - 20.0f));
-    image.OnRender(WHITE);
+    image.OnRender(COMBAT_WINDOW_WHITE);
 }
 
 // The rooms of the target that a teleport, hacking or mind-control order
@@ -184,7 +184,7 @@ void RenderLabels(const CombatControl &combat, ShipManager &target, Point box)
     freetype::easy_printRightAlign(7, x, y, first);
     if (secondRed) CSurface::GL_SetColor(LABEL_RED);
     freetype::easy_printRightAlign(7, x, y, "\n" + second);
-    CSurface::GL_SetColor(WHITE);
+    CSurface::GL_SetColor(COMBAT_WINDOW_WHITE);
 }
 
 }  // namespace
@@ -210,7 +210,7 @@ void CombatControl::RenderTarget()
     if (beamStarted) RenderBeamPreview(target.ship, aimingPoints[0], potentialAiming, ValidPoint(potentialAiming));
 
     const Point box = position + boxPosition;
-    const GL_Color windowColor = target.GetHostile() ? HOSTILE_TINT : WHITE;
+    const GL_Color windowColor = target.GetHostile() ? HOSTILE_TINT : COMBAT_WINDOW_WHITE;
     const bool showHacking = target.GetShowHacking();
     if (showHacking) {
         // Half brightness while the player looks at the target's network.
@@ -273,7 +273,7 @@ void CombatControl::DrawHostileBox(GL_Color color, int stencilBit)
     ResourceControl &resources = ResourceControl::GlobalResources;
     resources.RenderImage(boss_visual ? BOSS_WINDOW_IMAGE : WINDOW_IMAGE, box.x, box.y, 0, color, 1.0f, false);
     CSurface::GL_SetStencilMode(STENCIL_SET, stencilBit, stencilBit);
-    resources.RenderImage(boss_visual ? BOSS_WINDOW_MASK : WINDOW_MASK, box.x, box.y, 0, WHITE, 1.0f, false);
+    resources.RenderImage(boss_visual ? BOSS_WINDOW_MASK : WINDOW_MASK, box.x, box.y, 0, COMBAT_WINDOW_WHITE, 1.0f, false);
     CSurface::GL_SetStencilMode(STENCIL_IGNORE, 0, 0);
 }
 
@@ -304,7 +304,7 @@ void CombatControl::RenderShipStatus(Pointf origin, GL_Color color)
         const text_fit::Box strip(-9.0f, -38.0f, 150.0f, 24.0f);
         freetype::easy_print(62, -2.0f, -36.0f, library.GetText("target_window"));
     }
-    CSurface::GL_SetColor(WHITE);
+    CSurface::GL_SetColor(COMBAT_WINDOW_WHITE);
     CSurface::GL_RemoveColorTint();
 
     // A hull above what the bar stands for fills the bar and no more: past
@@ -320,14 +320,14 @@ void CombatControl::RenderShipStatus(Pointf origin, GL_Color color)
     for (int i = 0; i < pips; ++i) {
         CachedImage &pip = i < power.first ? (shieldsHacked ? shieldCircleHackedCharged[i] : shieldCircleCharged[i])
                                            : (shieldsHacked ? shieldCircleHacked[i] : shieldCircleUncharged[i]);
-        pip.OnRender(WHITE);
+        pip.OnRender(COMBAT_WINDOW_WHITE);
     }
 
     if (target->HasSystem(SYSTEM_SHIELDS) && target->shieldSystem && !target->GetIsDying()) {
         const Shields &shields = *target->shieldSystem;
         const float charge = shields.shields.charger / shields.chargeTime;
         if (charge > 0.0f) {
-            shieldChargeBox.OnRender(WHITE);
+            shieldChargeBox.OnRender(COMBAT_WINDOW_WHITE);
             CSurface::GL_DrawRect(5.0f, 57.0f, std::max(0.0f, 52.0f * charge), 6.0f,
                                   ScaledColor(shieldsHacked ? COLOR_PURPLE_HACKING : COLOR_BLUE_SHIELD));
         }
@@ -338,7 +338,7 @@ void CombatControl::RenderShipStatus(Pointf origin, GL_Color color)
         if (power.super.second == 5 || power.super.second == 12) {
             CachedImage &frame = power.super.second == 5 ? superShieldBox5 : superShieldBox12;
             frame.SetPosition(x, 35);
-            frame.OnRender(WHITE);
+            frame.OnRender(COMBAT_WINDOW_WHITE);
         } else {
             const int w = 10 * power.super.second + 6;
             CSurface::GL_DrawRect(float(x), 35.0f, float(w), 13.0f, SUPER_FRAME_FILL);

@@ -7,6 +7,7 @@
 #include "Gameplay/TutorialManager.h"
 #include "Gameplay/World/StarMap.h"
 #include "Ship/ShipManager.h"
+#include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/MouseControl.h"
 #include "Utilities/Settings.h"
 #include "Utilities/TextLibrary.h"
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr int KEY_CONSOLE = 108;
-constexpr int SYSTEM_ENGINES = 1;
-constexpr int SYSTEM_PILOT = 6;
 
 bool IsHotkey(int key, const char *name) { return key == Settings::GetHotkey(name); }
 

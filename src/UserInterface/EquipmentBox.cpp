@@ -16,16 +16,16 @@
 
 namespace {
 
-constexpr GL_Color WHITE(1, 1, 1, 1);
+constexpr GL_Color EQUIPMENT_BOX_WHITE(1, 1, 1, 1);
 constexpr GL_Color COLOR_HIGHLIGHT(245, 238, 163, 1);
 constexpr const char *OVERLAY_IMAGE = "upgradeUI/Equipment/box_overlay_red.png";
 
 GL_Primitive *CreateImage(const std::string &name)
 {
-    return ResourceControl::GlobalResources.CreateImagePrimitive(name, 0, 0, 0, WHITE, 1.0f, false);
+    return ResourceControl::GlobalResources.CreateImagePrimitive(name, 0, 0, 0, EQUIPMENT_BOX_WHITE, 1.0f, false);
 }
 
-bool Named(const AugmentBlueprint *augment) { return augment != nullptr && !augment->name.empty(); }
+bool AugmentNamed(const AugmentBlueprint *augment) { return augment != nullptr && !augment->name.empty(); }
 
 }  // namespace
 
@@ -136,14 +136,14 @@ void EquipmentBox::RenderLabels(bool dragging)
             text = item.pWeapon->blueprint->desc.shortTitle.GetText();
         } else if (item.pDrone) {
             text = item.pDrone->blueprint->desc.shortTitle.GetText();
-        } else if (Named(item.augment)) {
+        } else if (AugmentNamed(item.augment)) {
             text = item.augment->desc.title.GetText();
         } else if (item.pCrew) {
             text = item.pCrew->GetName();
         }
     }
     CSurface::GL_SetColor(ScaledColor(COLOR_WHITE));
-    if (Named(item.augment)) {
+    if (AugmentNamed(item.augment)) {
         freetype::easy_printCenter(13, static_cast<float>(location.x + 117), static_cast<float>(location.y + 14), text);
     } else if (item.pCrew) {
         freetype::easy_printCenter(6, static_cast<float>(location.x + 50), static_cast<float>(location.y + 49), text);
@@ -202,14 +202,14 @@ bool EquipmentBox::CanDoJob() { return true; }
 
 bool EquipmentBox::IsEmpty() const
 {
-    return item.pWeapon == nullptr && item.pDrone == nullptr && !Named(item.augment) && item.pCrew == nullptr;
+    return item.pWeapon == nullptr && item.pDrone == nullptr && !AugmentNamed(item.augment) && item.pCrew == nullptr;
 }
 
 int EquipmentBox::GetItemValue() const
 {
     if (item.pWeapon) return item.pWeapon->blueprint->desc.cost;
     if (item.pDrone) return item.pDrone->blueprint->desc.cost;
-    if (Named(item.augment)) return item.augment->desc.cost;
+    if (AugmentNamed(item.augment)) return item.augment->desc.cost;
     return 0;
 }
 
@@ -218,7 +218,7 @@ const Blueprint *EquipmentBox::GetBlueprint() const
     if (item.pDrone) return item.pDrone->blueprint;
     if (item.pWeapon) return item.pWeapon->blueprint;
     if (item.pCrew) return &item.pCrew->blueprint;
-    if (Named(item.augment)) return item.augment;
+    if (AugmentNamed(item.augment)) return item.augment;
     return nullptr;
 }
 
@@ -229,7 +229,7 @@ void EquipmentBox::SetBlueprint(InfoBox *box, bool detailed)
         box->SetBlueprint(item.pDrone->blueprint, status, droneSys != nullptr, 0);
     } else if (item.pWeapon) {
         box->SetBlueprint(item.pWeapon->blueprint, status, weaponSys != nullptr, 0);
-    } else if (Named(item.augment)) {
+    } else if (AugmentNamed(item.augment)) {
         box->SetBlueprint(item.augment);
     } else if (item.pCrew) {
         box->SetBlueprint(&item.pCrew->blueprint, 0, detailed);
@@ -337,7 +337,7 @@ void AugmentEquipBox::AddItem(EquipmentBoxItem newItem)
 
 void AugmentEquipBox::RemoveItem()
 {
-    if (ship && Named(item.augment)) ship->RemoveAugmentation(item.augment->name);
+    if (ship && AugmentNamed(item.augment)) ship->RemoveAugmentation(item.augment->name);
     item = EquipmentBoxItem();
 }
 

@@ -18,12 +18,12 @@
 namespace {
 
 const char *const FRAME_IMAGE = "scoreUI/gameover_main.png";
-const GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+const GL_Color GAME_OVER_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 const GL_Color STATS_DIM(0.15f, 0.15f, 0.15f, 1.0f);
 
 const int BUTTON_FONT = 62;
-const int TITLE_FONT = 64;
-const int TEXT_FONT = 14;
+const int GAME_OVER_TITLE_FONT = 64;
+const int GAME_OVER_TEXT_FONT = 14;
 const int SCORE_FONT = 24;
 const int HIGH_SCORE_FONT = 7;
 
@@ -130,7 +130,7 @@ void GameOver::OpenText(const std::string &text)
 void GameOver::LayOut()
 {
     const char *title = bVictory ? "gameover_title_victory" : "gameover_title_gameover";
-    const int titleWidth = MeasuredWidth(TITLE_FONT, Globals::Library.GetText(title));
+    const int titleWidth = MeasuredWidth(GAME_OVER_TITLE_FONT, Globals::Library.GetText(title));
     const int statsWidth = buttons[0]->GetSize().x;
     int lowerWidth = 10;
     for (size_t i = 1; i < buttons.size(); ++i) lowerWidth += buttons[i]->GetSize().x + BUTTON_SPACING;
@@ -204,7 +204,7 @@ void GameOver::BuildFrame()
         at += TAB_EDGE;
     }
     piece(at, stripY, STRIP_CAP, STRIP_HEIGHT, w - STRIP_CAP, w, PANEL_HEIGHT, h);
-    box = CSurface::GL_CreateMultiImagePrimitive(image, vertices, WHITE);
+    box = CSurface::GL_CreateMultiImagePrimitive(image, vertices, GAME_OVER_WHITE);
 }
 
 int GameOver::GetCommand()
@@ -235,10 +235,10 @@ void GameOver::OnRender()
     const int centre = position.x + boxWidth / 2;
     CSurface::GL_SetColor(ScaledColor(COLOR_BUTTON_TEXT));
     const char *title = bVictory ? "gameover_title_victory" : "gameover_title_gameover";
-    freetype::easy_printCenter(TITLE_FONT, centre + 1, position.y + 15, Globals::Library.GetText(title));
-    CSurface::GL_SetColor(WHITE);
+    freetype::easy_printCenter(GAME_OVER_TITLE_FONT, centre + 1, position.y + 15, Globals::Library.GetText(title));
+    CSurface::GL_SetColor(GAME_OVER_WHITE);
     for (TextButton *button : buttons) button->OnRender();
-    freetype::easy_printNewlinesCentered(TEXT_FONT, centre, position.y + 75, boxWidth - 81, gameoverText);
+    freetype::easy_printNewlinesCentered(GAME_OVER_TEXT_FONT, centre, position.y + 75, boxWidth - 81, gameoverText);
 
     if (!TutorialManager::Tutorial.Running()) {
         const std::string score = std::to_string(ScoreKeeper::Keeper.CalculateScore());

@@ -31,7 +31,7 @@ const int FRAME_RIGHT = 80;
 // tutorial's own panels stay visible.
 const int TUTORIAL_SHIFT = 150;
 
-const GL_Color WHITE(1, 1, 1, 1);
+const GL_Color MENU_SCREEN_WHITE(1, 1, 1, 1);
 
 int Width(const GL_Texture *t) { return t ? t->width_ : 0; }
 int Height(const GL_Texture *t) { return t ? t->height_ : 0; }
@@ -166,7 +166,7 @@ void MenuScreen::OnLanguageChange()
         }
         CSurface::AddTexVertices(quads, x, y0, static_cast<float>(A - ACH_LEFT - ACH_TILE), h,
                                  (ACH_LEFT + ACH_TILE) / fw, 1.0f, 0.0f, 1.0f);
-        achBoxPrimitive = CSurface::GL_CreateMultiImagePrimitive(achBox, quads, WHITE);
+        achBoxPrimitive = CSurface::GL_CreateMultiImagePrimitive(achBox, quads, MENU_SCREEN_WHITE);
     }
 
     if (bOpen) LayOutAchievements(X);
@@ -280,7 +280,7 @@ void MenuScreen::MouseClick(int mX, int mY)
 void MenuScreen::RenderControls()
 {
     ResourceControl::GlobalResources.RenderImage(ResourceControl::GlobalResources.GetImageId("help_screen_overlay.png"),
-                                                 0, 0, 0, WHITE, 1.0f, false);
+                                                 0, 0, 0, MENU_SCREEN_WHITE, 1.0f, false);
     CSurface::GL_SetColor(ScaledColor(COLOR_BUTTON_TEXT));
     for (const HelpRow &row : textList) {
         if (row.header) freetype::easy_printCenter(63, row.x, row.y, Translate(row.text));
@@ -303,15 +303,16 @@ void MenuScreen::RenderControls()
         freetype::easy_printNewlinesCentered(10, row.x, top + h1 + row.gap, row.width, second);
     }
     freetype::easy_printCenter(12, 640, 680, Translate("help_customize"));
-    CSurface::GL_SetColor(WHITE);
+    CSurface::GL_SetColor(MENU_SCREEN_WHITE);
 }
 
 void MenuScreen::RenderStatus()
 {
     const int sx = statusPosition.x, sy = statusPosition.y;
-    CSurface::GL_BlitPixelImageWide(difficultyBox, sx, sy, difficultyWidth, BOX_STRETCH_COLUMN, 1.0f, WHITE, false);
-    CSurface::GL_BlitPixelImageWide(dlcBox, sx + difficultyWidth + 3, sy, dlcWidth, BOX_STRETCH_COLUMN, 1.0f, WHITE,
+    CSurface::GL_BlitPixelImageWide(difficultyBox, sx, sy, difficultyWidth, BOX_STRETCH_COLUMN, 1.0f, MENU_SCREEN_WHITE,
                                     false);
+    CSurface::GL_BlitPixelImageWide(dlcBox, sx + difficultyWidth + 3, sy, dlcWidth, BOX_STRETCH_COLUMN, 1.0f,
+                                    MENU_SCREEN_WHITE, false);
     CSurface::GL_RenderPrimitive(achBoxPrimitive);
 
     const int difficultyCentre = sx + (difficultyWidth + 1) / 2;
@@ -323,7 +324,7 @@ void MenuScreen::RenderStatus()
     CSurface::GL_SetColor(ScaledColor(COLOR_BUTTON_TEXT));
     freetype::easy_printCenter(LABEL_FONT, difficultyCentre, sy + 40, difficultyText);
     freetype::easy_printCenter(LABEL_FONT, dlcCentre, sy + 40, dlcText);
-    CSurface::GL_SetColor(WHITE);
+    CSurface::GL_SetColor(MENU_SCREEN_WHITE);
 
     for (size_t i = 0; i < shipAchievements.size(); ++i) {
         const ShipAchievementInfo &shown = shipAchievements[i];
@@ -362,7 +363,7 @@ void MenuScreen::OnRender()
                                  FRAME_LEFT / fw, FRAME_RIGHT_START / fw, 0.0f, 1.0f);
         CSurface::AddTexVertices(quads, x + menuWidth - FRAME_RIGHT, y, FRAME_RIGHT, h, FRAME_RIGHT_START / fw,
                                  (FRAME_RIGHT_START + FRAME_RIGHT) / fw, 0.0f, 1.0f);
-        menuPrimitive = CSurface::GL_CreateMultiImagePrimitive(mainImage, quads, WHITE);
+        menuPrimitive = CSurface::GL_CreateMultiImagePrimitive(mainImage, quads, MENU_SCREEN_WHITE);
     }
     CSurface::GL_RenderPrimitive(menuPrimitive);
     for (const auto &button : buttons) button->OnRender();

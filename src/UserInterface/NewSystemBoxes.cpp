@@ -31,19 +31,20 @@
 
 namespace {
 
-const GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+const GL_Color SYSTEM_BOXES_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 // Seconds the super-shield warnings stay up.
 constexpr float SHIELD_WARNING_TIME = 2.31f;
 
-GL_Texture *Image(const std::string &name) { return ResourceControl::GlobalResources.GetImageId(name); }
+GL_Texture *SystemBoxesImage(const std::string &name) { return ResourceControl::GlobalResources.GetImageId(name); }
 
 // An image drawn at its own size with its top edge `height` above the origin.
 GL_Primitive *FrameAbove(const std::string &name)
 {
-    GL_Texture *tex = Image(name);
+    GL_Texture *tex = SystemBoxesImage(name);
     const int w = tex ? tex->width_ : 1;
     const int h = tex ? tex->height_ : 1;
-    return CSurface::GL_CreatePixelImagePrimitive(tex, 0.0f, float(-h), float(w), float(h), 0.0f, WHITE, false);
+    return CSurface::GL_CreatePixelImagePrimitive(tex, 0.0f, float(-h), float(w), float(h), 0.0f, SYSTEM_BOXES_WHITE,
+                                                  false);
 }
 
 // True for a press of the key bound to `name`; an unbound name matches nothing.
@@ -81,7 +82,7 @@ bool TouchButton(GenericButton &button, bool open, Point offset, TouchAction act
 
 void BlitFixed(GL_Texture *tex, int w, int h)
 {
-    CSurface::GL_BlitPixelImage(tex, 0.0f, 0.0f, float(w), float(h), 0.0f, WHITE, false);
+    CSurface::GL_BlitPixelImage(tex, 0.0f, 0.0f, float(w), float(h), 0.0f, SYSTEM_BOXES_WHITE, false);
 }
 
 // Four buttons of rising height from one image-base stem ("…1" to "…4").
@@ -116,7 +117,7 @@ CooldownSystemBox::CooldownSystemBox(Point location, ShipSystem *system, bool ro
     for (int i = 1; i <= COOLDOWN_LEVELS; ++i) {
         const std::string stem = "systemUI/button_cloaking" + std::to_string(i);
         box[i] = FrameAbove(stem + "_base.png");
-        bar[i] = Image(stem + "_charging_on.png");
+        bar[i] = SystemBoxesImage(stem + "_charging_on.png");
     }
 }
 
@@ -165,7 +166,7 @@ void CooldownSystemBox::OnRender(bool ignoreStatus)
             const float width = image ? float(image->width_) : 1.0f;
             barPrimitive = CSurface::GL_CreateImagePartialPrimitive(image, 0.0f, -float(h) * shown, width,
                                                                     float(h) * shown, 0.0f, 1.0f, 1.0f - shown,
-                                                                    1.0f, 1.0f, WHITE, false);
+                                                                    1.0f, 1.0f, SYSTEM_BOXES_WHITE, false);
         }
         const GL_Color c = GetCooldownColor();
         CSurface::GL_RenderPrimitiveWithColor(barPrimitive, GL_Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f));
@@ -181,13 +182,13 @@ void CooldownSystemBox::DrawCooldownBoxStencil(int stencilBit)
     const int b = boxPosition.y + cooldownOffsetY - 9;
     const int x = boxPosition.x;
     CSurface::GL_SetStencilMode(STENCIL_SET, stencilBit, stencilBit);
-    CSurface::GL_DrawRect(float(x + 7), float(b - h), 17.0f, float(h), WHITE);
-    CSurface::GL_DrawRect(float(x + 6), float(b - h + 1), 1.0f, float(h - 1), WHITE);
-    CSurface::GL_DrawRect(float(x + 24), float(b - h + 1), 1.0f, float(h - 1), WHITE);
-    CSurface::GL_DrawRect(float(x + 8), float(b - h - 1), 15.0f, 1.0f, WHITE);
-    CSurface::GL_DrawRect(float(x + 9), float(b - h - 2), 13.0f, 1.0f, WHITE);
+    CSurface::GL_DrawRect(float(x + 7), float(b - h), 17.0f, float(h), SYSTEM_BOXES_WHITE);
+    CSurface::GL_DrawRect(float(x + 6), float(b - h + 1), 1.0f, float(h - 1), SYSTEM_BOXES_WHITE);
+    CSurface::GL_DrawRect(float(x + 24), float(b - h + 1), 1.0f, float(h - 1), SYSTEM_BOXES_WHITE);
+    CSurface::GL_DrawRect(float(x + 8), float(b - h - 1), 15.0f, 1.0f, SYSTEM_BOXES_WHITE);
+    CSurface::GL_DrawRect(float(x + 9), float(b - h - 2), 13.0f, 1.0f, SYSTEM_BOXES_WHITE);
     for (int i = 0; i < 3; ++i) {
-        CSurface::GL_DrawRect(float(x + 8 + i), float(b + i), float(15 - 2 * i), 1.0f, WHITE);
+        CSurface::GL_DrawRect(float(x + 8 + i), float(b + i), float(15 - 2 * i), 1.0f, SYSTEM_BOXES_WHITE);
     }
 }
 
@@ -196,7 +197,7 @@ void CooldownSystemBox::DrawCooldownBoxStencil(int stencilBit)
 TeleportBox::TeleportBox(Point location, TeleportSystem *system)
     : SystemBox(location, system, true), teleSystem(system), buttonOffset(Offset(location, 35, -36))
 {
-    box = Image("systemUI/button_teleport_base.png");
+    box = SystemBoxesImage("systemUI/button_teleport_base.png");
     InitButton(teleportLeave, "systemUI/button_teleport_top", Globals::Rect(0, 0, 40, 79),
                Globals::Rect(10, 10, 20, 20));
     InitButton(teleportArrive, "systemUI/button_teleport_bottom", Globals::Rect(0, 0, 40, 79),
@@ -366,7 +367,7 @@ void CloakingBox::OnTouch(TouchAction action, int id, int x, int y, int initialX
 DoorBox::DoorBox(Point location, ShipSystem *doors, ShipManager *ship)
     : SystemBox(location, doors, true), ship(ship), buttonOffset(Offset(location, 35, -36))
 {
-    box = Image("systemUI/button_door_base.png");
+    box = SystemBoxesImage("systemUI/button_door_base.png");
     InitButton(openDoors, "systemUI/button_door_bottom", Globals::Rect(0, 0, 40, 79), Globals::Rect(10, 33, 20, 20));
     InitButton(closeDoors, "systemUI/button_door_top", Globals::Rect(0, 0, 40, 79), Globals::Rect(10, 10, 20, 20));
 }
@@ -462,7 +463,7 @@ void ArtilleryBox::OnRender(bool ignoreStatus)
     CooldownSystemBox::OnRender(ignoreStatus);
     CSurface::GL_PushMatrix();
     CSurface::GL_Translate(float(buttonOffset.x), float(buttonOffset.y));
-    BlitFixed(Image("systemUI/button_artillery_" + std::to_string(DisplayPower()) + ".png"), 23, 75);
+    BlitFixed(SystemBoxesImage("systemUI/button_artillery_" + std::to_string(DisplayPower()) + ".png"), 23, 75);
     const int e = ChargeHeight();
     if (e > 0) {
         const GL_Color c = GetCooldownColor();
@@ -572,12 +573,13 @@ void DroneSystemBox::RenderTouchTooltips(bool renderTray)
 CloneBox::CloneBox(Point location, CloneSystem *system)
     : CooldownSystemBox(location, system, false), cloneSys(system)
 {
-    for (int i = 2; i <= 4; ++i) pipe[i - 2] = Image("systemUI/button_artillery_" + std::to_string(i) + ".png");
-    boxBottom = Image("systemUI/clonebar_small_bottom.png");
-    boxMiddle = Image("systemUI/clonebar_small_middle.png");
-    boxTop = Image("systemUI/clonebar_small_top.png");
-    boxSolo = Image("systemUI/clonebar_small_solo.png");
-    boxFill = Image("systemUI/clonebar_small_fill.png");
+    for (int i = 2; i <= 4; ++i)
+        pipe[i - 2] = SystemBoxesImage("systemUI/button_artillery_" + std::to_string(i) + ".png");
+    boxBottom = SystemBoxesImage("systemUI/clonebar_small_bottom.png");
+    boxMiddle = SystemBoxesImage("systemUI/clonebar_small_middle.png");
+    boxTop = SystemBoxesImage("systemUI/clonebar_small_top.png");
+    boxSolo = SystemBoxesImage("systemUI/clonebar_small_solo.png");
+    boxFill = SystemBoxesImage("systemUI/clonebar_small_fill.png");
     // Guide line up from the box, then right, to the text.
     dyingCrewWarning = new WarningWithLines(Offset(location, 22, -61), {Point(10, 77), Point(10, 27), Point(173, 27)},
                                             Point(107, 6), TextString("warning_clone_off_1"),
@@ -635,13 +637,13 @@ void CloneBox::OnRender(bool ignoreStatus)
     ResourceControl &res = ResourceControl::GlobalResources;
     const int fx = loc.x - 29;
     if (numBoxes == 1) {
-        res.RenderImage(boxSolo, fx, loc.y - 20, 0, WHITE, 1.0f, false);
+        res.RenderImage(boxSolo, fx, loc.y - 20, 0, SYSTEM_BOXES_WHITE, 1.0f, false);
     } else if (numBoxes > 1) {
-        res.RenderImage(boxBottom, fx, loc.y - 14, 0, WHITE, 1.0f, false);
+        res.RenderImage(boxBottom, fx, loc.y - 14, 0, SYSTEM_BOXES_WHITE, 1.0f, false);
         for (int k = 1; k <= numBoxes - 2; ++k) {
-            res.RenderImage(boxMiddle, fx, loc.y - 14 - SLOT_HEIGHT * k, 0, WHITE, 1.0f, false);
+            res.RenderImage(boxMiddle, fx, loc.y - 14 - SLOT_HEIGHT * k, 0, SYSTEM_BOXES_WHITE, 1.0f, false);
         }
-        res.RenderImage(boxTop, fx, loc.y - 43 - SLOT_HEIGHT * (numBoxes - 2), 0, WHITE, 1.0f, false);
+        res.RenderImage(boxTop, fx, loc.y - 43 - SLOT_HEIGHT * (numBoxes - 2), 0, SYSTEM_BOXES_WHITE, 1.0f, false);
     }
     loc = Offset(loc, -3, -1);
 
@@ -656,7 +658,7 @@ void CloneBox::OnRender(bool ignoreStatus)
                                           false);
         }
         if (i == 2 && waiting > 3) {
-            CSurface::GL_SetColor(WHITE);
+            CSurface::GL_SetColor(SYSTEM_BOXES_WHITE);
             freetype::easy_printCenter(10, 0.0f, -7.0f, OverflowText(waiting));
         } else {
             CSurface::GL_PushMatrix();
@@ -821,7 +823,7 @@ HackBox::HackBox(Point location, HackingSystem *system, ShipManager *ship)
     const Globals::Rect hits[4] = {{10, 38, 20, 19}, {10, 26, 20, 31}, {10, 14, 20, 43}, {10, 2, 20, 55}};
     buttons = HeightButtons("systemUI/button_cloaking", Globals::Rect(0, -9, 40, 92), hits);
     currentButton = buttons[0];
-    box = Image("systemUI/button_hack_base.png");
+    box = SystemBoxesImage("systemUI/button_hack_base.png");
     hackButton.OnInit("systemUI/button_hack_drone", Globals::Rect(0, 26, 40, 81), Globals::Rect(10, 36, 20, 20), false);
     flashTracker.Start(0.0f);
     flashTracker.SetLoop(true, 0.0f);

@@ -13,7 +13,7 @@
 
 namespace {
 
-const GL_Color WHITE = ScaledColor(COLOR_WHITE);
+const GL_Color OPTIONS_WHITE = ScaledColor(COLOR_WHITE);
 
 // Strict on all four sides: a point on an edge is outside.
 bool Inside(const Globals::Rect &r, int x, int y)
@@ -63,7 +63,7 @@ void SlideBar::OnRender()
 {
     CSurface::GL_DrawRect(static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.w),
                           static_cast<float>(box.h), GL_Color(0.0f, 0.0f, 0.0f, 0.5f));
-    CSurface::GL_DrawRectOutline(box.x, box.y, box.w, box.h, WHITE, 2.0f);
+    CSurface::GL_DrawRectOutline(box.x, box.y, box.w, box.h, OPTIONS_WHITE, 2.0f);
     const GL_Color fill = ScaledColor(hovering ? COLOR_YELLOW_PLAIN : COLOR_WHITE);
     CSurface::GL_DrawRect(static_cast<float>(marker.x), static_cast<float>(marker.y), static_cast<float>(marker.w),
                           static_cast<float>(marker.h), fill);
@@ -154,7 +154,7 @@ void LanguageChooser::OnRender()
         const char *piece = i == 0           ? "optionsUI/language_top.png"
                             : i == count - 1 ? "optionsUI/language_bottom.png"
                                              : "optionsUI/language_mid.png";
-        ResourceControl::GlobalResources.RenderImage(piece, 496, y, 0, WHITE, 1.0f, false);
+        ResourceControl::GlobalResources.RenderImage(piece, 496, y, 0, OPTIONS_WHITE, 1.0f, false);
         y += i == 0 ? 46 : 37;
         buttons[i]->OnRender();
     }
@@ -332,7 +332,7 @@ void OptionsScreen::OnRender()
             freetype::easy_print(13, static_cast<float>(position.x + 145), static_cast<float>(position.y + 20),
                                  Globals::Library.GetText("restart_required"));
         }
-        CSurface::GL_SetColor(WHITE);
+        CSurface::GL_SetColor(OPTIONS_WHITE);
         freetype::easy_printCenter(13, static_cast<float>(position.x + 156), static_cast<float>(position.y + 344),
                                    Globals::Library.GetText("sound_volume"));
         freetype::easy_printCenter(13, static_cast<float>(position.x + 156), static_cast<float>(position.y + 394),

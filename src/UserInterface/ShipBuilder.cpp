@@ -32,7 +32,7 @@ namespace {
 constexpr GL_Color TEXT_COLOR = ScaledColor(COLOR_BUTTON_TEXT);
 constexpr GL_Color ON_COLOR = ScaledColor(COLOR_BUTTON_ON);
 constexpr GL_Color SELECT_COLOR = ScaledColor(COLOR_BUTTON_SELECT);
-const GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+const GL_Color BUILDER_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 
 // Ships with two layouts only.
 bool TwoLayouts(int ship) { return ship == 8 || ship == 9; }
@@ -56,15 +56,15 @@ const FrameTitle FRAME_TITLES[6] = {
 const Point CREW_SLOTS[4] = {{70, 519}, {230, 519}, {70, 612}, {230, 612}};
 const Point AUGMENT_SLOTS[3] = {{988, 529}, {988, 589}, {988, 649}};
 
-std::string Text(const std::string &id) { return Globals::Library.GetText(id); }
+std::string BuilderText(const std::string &id) { return Globals::Library.GetText(id); }
 
-GL_Texture *Image(const std::string &name) { return ResourceControl::GlobalResources.GetImageId(name); }
+GL_Texture *BuilderImage(const std::string &name) { return ResourceControl::GlobalResources.GetImageId(name); }
 
 // A missing image counts as one pixel wide.
-int WidthOf(const GL_Texture *tex) { return tex && tex->width_ > 0 ? tex->width_ : 1; }
-int HeightOf(const GL_Texture *tex) { return tex && tex->height_ > 0 ? tex->height_ : 1; }
+int BuilderWidthOf(const GL_Texture *tex) { return tex && tex->width_ > 0 ? tex->width_ : 1; }
+int BuilderHeightOf(const GL_Texture *tex) { return tex && tex->height_ > 0 ? tex->height_ : 1; }
 
-int MeasuredWidth(int font, const std::string &text, int lineWidth = 999)
+int BuilderMeasuredWidth(int font, const std::string &text, int lineWidth = 999)
 {
     return int(std::lround(freetype::easy_measurePrintLines(font, 0.0f, 0.0f, lineWidth, text).x));
 }
@@ -83,13 +83,13 @@ int OrderPosition(int ship)
 // into a single primitive.
 class FrameBuilder {
 public:
-    FrameBuilder(GL_Texture *image, int x, int y) : image(image), x(x), y(y), w(float(WidthOf(image))) {}
+    FrameBuilder(GL_Texture *image, int x, int y) : image(image), x(x), y(y), w(float(BuilderWidthOf(image))) {}
 
     // Image columns [u0, u1) drawn `width` wide at the current end.
     void Piece(int width, float u0, float u1)
     {
-        CSurface::AddTexVertices(vertices, float(x), float(y), float(width), float(HeightOf(image)), u0 / w, u1 / w,
-                                 0.0f, 1.0f);
+        CSurface::AddTexVertices(vertices, float(x), float(y), float(width), float(BuilderHeightOf(image)), u0 / w,
+                                 u1 / w, 0.0f, 1.0f);
         x += width;
     }
     // One column stretched.
@@ -100,7 +100,7 @@ public:
         for (int i = 0; i < count; ++i) Piece(u1 - u0, float(u0), float(u1));
     }
     int End() const { return x; }
-    GL_Primitive *Build() { return CSurface::GL_CreateMultiImagePrimitive(image, vertices, WHITE); }
+    GL_Primitive *Build() { return CSurface::GL_CreateMultiImagePrimitive(image, vertices, BUILDER_WHITE); }
 
 private:
     GL_Texture *image;
@@ -182,7 +182,7 @@ void ShipBuilder::Open()
 {
     encourageShipList = false;
     ResourceControl::GlobalResources.LoadPlayerShips();
-    if (!arrow) arrow = Image("tutorial/arrow2.png");
+    if (!arrow) arrow = BuilderImage("tutorial/arrow2.png");
     if (!descBox) descBox = new WindowFrame(7, 7, 323, 121);
 
     bOpen = true;
@@ -232,16 +232,17 @@ void ShipBuilder::BuildWidgets()
     startButton.OnInit(Point(1082, 28), Point(152, 48), 6, TextString("start_button"), 64);
     buttons.push_back(&startButton);
 
-    const std::string easy = Text("easy_button");
-    const std::string normal = Text("normal_button");
-    const std::string hard = Text("hard_button");
-    const int m = std::max({MeasuredWidth(62, easy), MeasuredWidth(62, normal), MeasuredWidth(62, hard)});
+    const std::string easy = BuilderText("easy_button");
+    const std::string normal = BuilderText("normal_button");
+    const std::string hard = BuilderText("hard_button");
+    const int m =
+        std::max({BuilderMeasuredWidth(62, easy), BuilderMeasuredWidth(62, normal), BuilderMeasuredWidth(62, hard)});
 
-    const int l = MeasuredWidth(62, Text("ship_list_button"));
-    const int r = MeasuredWidth(62, Text("ship_random_button"));
-    const int s =
-        std::max(MeasuredWidth(62, Text("ship_hiderooms_button")), MeasuredWidth(62, Text("ship_showrooms_button")));
-    const Layout layout = ComputeLayout(l, r, s, m, WidthOf(Image("customizeUI/box_shipselect.png")));
+    const int l = BuilderMeasuredWidth(62, BuilderText("ship_list_button"));
+    const int r = BuilderMeasuredWidth(62, BuilderText("ship_random_button"));
+    const int s = std::max(BuilderMeasuredWidth(62, BuilderText("ship_hiderooms_button")),
+                           BuilderMeasuredWidth(62, BuilderText("ship_showrooms_button")));
+    const Layout layout = ComputeLayout(l, r, s, m, BuilderWidthOf(BuilderImage("customizeUI/box_shipselect.png")));
     difficultyOffset = layout.difficultyOffset;
     selectStretch = layout.selectStretch;
 
@@ -317,16 +318,16 @@ void ShipBuilder::BuildFrames()
     Release(nameBoxPrimitive);
     Release(enableAdvancedPrimitive);
 
-    nameBoxPrimitive = CSurface::GL_CreatePixelImagePrimitive(Image("customizeUI/box_shipname.png"), 6.0f, 8.0f);
-    GL_Texture *warning = Image("customizeUI/advanced_warning.png");
+    nameBoxPrimitive = CSurface::GL_CreatePixelImagePrimitive(BuilderImage("customizeUI/box_shipname.png"), 6.0f, 8.0f);
+    GL_Texture *warning = BuilderImage("customizeUI/advanced_warning.png");
     enableAdvancedPrimitive = CSurface::GL_CreatePixelImagePrimitive(
-        warning, float(630 - WidthOf(warning) / 2), float(213 - HeightOf(warning) / 2));
-    baseImage = CSurface::GL_CreatePixelImagePrimitive(Image("customizeUI/custom_background.png"), 0.0f, 0.0f);
-    shipEquipBox = CSurface::GL_CreatePixelImagePrimitive(Image("customizeUI/box_shipequip.png"), 0.0f, 478.0f);
+        warning, float(630 - BuilderWidthOf(warning) / 2), float(213 - BuilderHeightOf(warning) / 2));
+    baseImage = CSurface::GL_CreatePixelImagePrimitive(BuilderImage("customizeUI/custom_background.png"), 0.0f, 0.0f);
+    shipEquipBox = CSurface::GL_CreatePixelImagePrimitive(BuilderImage("customizeUI/box_shipequip.png"), 0.0f, 478.0f);
 
     {
-        GL_Texture *image = Image("customizeUI/box_shipselect.png");
-        const int I = WidthOf(image);
+        GL_Texture *image = BuilderImage("customizeUI/box_shipselect.png");
+        const int I = BuilderWidthOf(image);
         const int a = I / 2;
         const int S = selectStretch;
         FrameBuilder frame(image, SELECT_BOX_LOC.x, SELECT_BOX_LOC.y);
@@ -336,9 +337,9 @@ void ShipBuilder::BuildFrames()
         shipSelectBox = frame.Build();
     }
     {
-        GL_Texture *image = Image("customizeUI/box_shipach.png");
-        const int I = WidthOf(image);
-        shipAchPadding = ShipAchPadding(MeasuredWidth(13, Text("hangar_achievements_title"), 0));
+        GL_Texture *image = BuilderImage("customizeUI/box_shipach.png");
+        const int I = BuilderWidthOf(image);
+        shipAchPadding = ShipAchPadding(BuilderMeasuredWidth(13, BuilderText("hangar_achievements_title"), 0));
         FrameBuilder frame(image, -1, 355);
         frame.Piece(120, 0.0f, 120.0f);
         frame.Repeat(shipAchPadding / 10, 120, 130);
@@ -346,13 +347,13 @@ void ShipBuilder::BuildFrames()
         shipAchBox = frame.Build();
     }
     {
-        GL_Texture *image = Image("customizeUI/box_advanced.png");
-        const int I = WidthOf(image);
+        GL_Texture *image = BuilderImage("customizeUI/box_advanced.png");
+        const int I = BuilderWidthOf(image);
         advancedOffButton.SetAutoWidth(true, false, 3, 0);
         advancedOnButton.SetAutoWidth(true, false, 3, 0);
         const AdvancedLayout advanced =
             ComputeAdvancedLayout(advancedOffButton.GetSize().x, advancedOnButton.GetSize().x,
-                                  MeasuredWidth(13, Text("hangar_advanced_title")));
+                                  BuilderMeasuredWidth(13, BuilderText("hangar_advanced_title")));
         advancedOffButton.SetAutoWidth(true, false, 3, advanced.offMin);
         advancedOnButton.SetAutoWidth(true, false, 3, advanced.onMin);
         const int b = advanced.baseWidth;
@@ -371,8 +372,8 @@ void ShipBuilder::BuildFrames()
         advancedButtonBox = frame.Build();
     }
     {
-        GL_Texture *image = Image("customizeUI/box_start.png");
-        const int I = WidthOf(image);
+        GL_Texture *image = BuilderImage("customizeUI/box_start.png");
+        const int I = BuilderWidthOf(image);
         FrameBuilder frame(image, 1249 - (difficultyOffset + 286), 0);
         frame.Piece(42, 0.0f, 42.0f);
         frame.Repeat(difficultyOffset / 10, 42, 52);
@@ -647,7 +648,7 @@ void ShipBuilder::OnLoop()
             currentName = nameInput.GetText();
             nameInput.Stop();
             if (currentName.empty()) {
-                currentName = Text("nameless_one");
+                currentName = BuilderText("nameless_one");
                 nameInput.SetText(currentName);
             }
         }
@@ -708,13 +709,13 @@ void ShipBuilder::OnRender()
 
     CSurface::GL_SetColor(TEXT_COLOR);
     for (const FrameTitle &title : FRAME_TITLES) {
-        freetype::easy_print(62, float(title.position.x), float(title.position.y), Text(title.text));
+        freetype::easy_print(62, float(title.position.x), float(title.position.y), BuilderText(title.text));
     }
     CSurface::GL_SetColor(ON_COLOR);
-    freetype::easy_printCenter(13, float(124 + shipAchPadding / 2), 374.0f, Text("hangar_achievements_title"));
-    freetype::easy_printCenter(13, float(1109 + advancedTitleOffset), 400.0f, Text("hangar_advanced_title"));
+    freetype::easy_printCenter(13, float(124 + shipAchPadding / 2), 374.0f, BuilderText("hangar_achievements_title"));
+    freetype::easy_printCenter(13, float(1109 + advancedTitleOffset), 400.0f, BuilderText("hangar_advanced_title"));
 
-    CSurface::GL_SetColor(WHITE);
+    CSurface::GL_SetColor(BUILDER_WHITE);
     const bool allowed = StartAllowed(currentShipId, currentType, Settings::GetDlcEnabled());
     CSurface::GL_PushMatrix();
     if (!allowed) CSurface::GL_SetColorTint(GL_Color(0.5f, 0.5f, 0.5f, 1.0f));
@@ -731,8 +732,8 @@ void ShipBuilder::OnRender()
     }
     startButton.SetActive(allowed);
 
-    for (Animation &anim : animations) anim.OnRender(1.0f, WHITE, false);
-    walkingMan.OnRender(1.0f, WHITE, false);
+    for (Animation &anim : animations) anim.OnRender(1.0f, BUILDER_WHITE, false);
+    walkingMan.OnRender(1.0f, BUILDER_WHITE, false);
 
     CSurface::GL_RenderPrimitive(nameBoxPrimitive);
 
@@ -757,25 +758,28 @@ void ShipBuilder::OnRender()
         CSurface::GL_BlitPixelImage(arrow, float(at.x + 75), float(at.y - 4), 164.0f, 38.0f, 0.0f,
                                     GL_Color(1.0f, 1.0f, 1.0f, tracker.GetAlphaLevel(false)), true);
         if (descBox) descBox->Draw(at.x + 245, at.y - 47);
-        CSurface::GL_SetColor(WHITE);
-        freetype::easy_printAutoNewlines(12, float(at.x + 265), float(at.y - 27), 308, Text("tutorial_list_open"));
+        CSurface::GL_SetColor(BUILDER_WHITE);
+        freetype::easy_printAutoNewlines(12, float(at.x + 265), float(at.y - 27), 308,
+                                         BuilderText("tutorial_list_open"));
     }
 
-    CSurface::GL_SetColor(WHITE);
+    CSurface::GL_SetColor(BUILDER_WHITE);
     nameInput.OnRender(24, Point(273, 7));
     if (bRenaming) {
-        const std::string hint = Text("rename");
-        const int w = MeasuredWidth(12, hint);
+        const std::string hint = BuilderText("rename");
+        const int w = BuilderMeasuredWidth(12, hint);
         freetype::easy_print(12, float(std::max(6, 227 - w / 2)), 65.0f, hint);
     }
 
     if (currentShip) {
         CSurface::GL_SetColor(ON_COLOR);
-        if (!currentShip->HasSystem(3)) freetype::easy_printCenter(63, 662.0f, 539.0f, Text("equipment_no_system"));
-        if (!currentShip->HasSystem(4)) freetype::easy_printCenter(63, 662.0f, 649.0f, Text("equipment_no_system"));
+        if (!currentShip->HasSystem(3))
+            freetype::easy_printCenter(63, 662.0f, 539.0f, BuilderText("equipment_no_system"));
+        if (!currentShip->HasSystem(4))
+            freetype::easy_printCenter(63, 662.0f, 649.0f, BuilderText("equipment_no_system"));
     }
 
-    CSurface::GL_SetColor(WHITE);
+    CSurface::GL_SetColor(BUILDER_WHITE);
     for (size_t i = 0; i < shipAchievements.size(); ++i) {
         const ShipAchievementInfo &info = shipAchievements[i];
         const bool hovered = int(i) == selectedAch;
@@ -859,8 +863,8 @@ void ShipBuilder::UpdateSwitchDescription(int x, int y)
                                 {&advancedOffButton, "advanced_off_title", "advanced_off_text"}};
     auto describe = [this](const Switch &sw) {
         Description desc;
-        desc.title = TextString(Text(sw.title), true);
-        desc.description = TextString(Text(sw.text), true);
+        desc.title = TextString(BuilderText(sw.title), true);
+        desc.description = TextString(BuilderText(sw.text), true);
         infoBox.SetDescription(desc, -1, -1, InfoBox::EXPAND_NONE);
     };
     for (const Switch &sw : difficulties) {

@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+constexpr GL_Color SHIP_STATUS_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 constexpr float FLASH_LENGTH = 0.66f;
 constexpr int EVENT_NO_MONEY = 6;
 constexpr int EVENT_MISSILE_SAVED = 12;
 
-GL_Primitive *Image(const char *name, int x, int y)
+GL_Primitive *StatusImage(const char *name, int x, int y)
 {
-    return ResourceControl::GlobalResources.CreateImagePrimitive(name, x, y, 0, WHITE, 1.0f, false);
+    return ResourceControl::GlobalResources.CreateImagePrimitive(name, x, y, 0, SHIP_STATUS_WHITE, 1.0f, false);
 }
 
 void Destroy(GL_Primitive *&primitive)
@@ -105,42 +105,42 @@ void ShipStatus::OnInit(Point loc, float sz)
     location = loc;
     size = sz;
 
-    hullBox = Image("statusUI/top_hull.png", 0, 0);
-    hullBox_Red = Image("statusUI/top_hull_red.png", 0, 0);
+    hullBox = StatusImage("statusUI/top_hull.png", 0, 0);
+    hullBox_Red = StatusImage("statusUI/top_hull_red.png", 0, 0);
     ResourceControl &resources = ResourceControl::GlobalResources;
     hullLabel = resources.GetImageId("statusUI/top_hull_label.png");
     hullLabel_Red = resources.GetImageId("statusUI/top_hull_red_label.png");
-    shieldBox_On = Image("statusUI/top_shields4_on.png", 0, 43);
-    shieldBox_Off = Image("statusUI/top_shields4_off.png", 0, 43);
-    shieldBox_Red = Image("statusUI/top_shields4_red.png", 0, 43);
+    shieldBox_On = StatusImage("statusUI/top_shields4_on.png", 0, 43);
+    shieldBox_Off = StatusImage("statusUI/top_shields4_off.png", 0, 43);
+    shieldBox_Red = StatusImage("statusUI/top_shields4_red.png", 0, 43);
     for (int i = 0; i < MAX_SHIELDS; ++i) {
         const int x = 30 + 23 * i;
-        shieldCircleCharged[i] = Image("statusUI/top_shieldsquare1_on.png", x, 47);
-        shieldCircleUncharged[i] = Image("statusUI/top_shieldsquare1_off.png", x, 47);
-        shieldCircleHacked[i] = Image("statusUI/top_shieldsquare1_hacked.png", x, 47);
-        shieldCircleHackedCharged[i] = Image("statusUI/top_shieldsquare1_hacked_charged.png", x, 47);
+        shieldCircleCharged[i] = StatusImage("statusUI/top_shieldsquare1_on.png", x, 47);
+        shieldCircleUncharged[i] = StatusImage("statusUI/top_shieldsquare1_off.png", x, 47);
+        shieldCircleHacked[i] = StatusImage("statusUI/top_shieldsquare1_hacked.png", x, 47);
+        shieldCircleHackedCharged[i] = StatusImage("statusUI/top_shieldsquare1_hacked_charged.png", x, 47);
     }
     // The third bar stands one pixel closer to the fourth.
     constexpr int BAR_X[ENERGY_SHIELD_BARS] = {3, 22, 41, 59, 78};
     for (int i = 0; i < ENERGY_SHIELD_BARS; ++i) {
-        energyShieldBar[i] = Image(i == 2 ? "statusUI/energy_shield_bar2.png" : "statusUI/energy_shield_bar.png",
+        energyShieldBar[i] = StatusImage(i == 2 ? "statusUI/energy_shield_bar2.png" : "statusUI/energy_shield_bar.png",
                                    energyShieldPos.x + BAR_X[i], energyShieldPos.y + 3);
     }
-    shieldBoxPurple = Image("statusUI/top_shields4_purple.png", 23, 43);
-    evadeOxygenBox = Image("statusUI/top_evade_oxygen.png", 1, 89);
-    evadeOxygenBox_topRed = Image("statusUI/top_evade_oxygen_up_red.png", 1, 89);
-    evadeOxygenBox_bottomRed = Image("statusUI/top_evade_oxygen_down_red.png", 1, 89);
-    evadeOxygenBox_bothRed = Image("statusUI/top_evade_oxygen_both_red.png", 1, 89);
-    oxygenPurple = Image("statusUI/top_evade_oxygen_down_purple.png", 1, 89);
-    evadePurple = Image("statusUI/top_evade_oxygen_up_purple.png", 1, 89);
-    fuelIcon = Image("statusUI/top_fuel_on.png", 122, 43);
-    fuelIcon_red = Image("statusUI/top_fuel_on_red.png", 122, 43);
-    missilesIcon = Image("statusUI/top_missiles_on.png", 188, 43);
-    missilesIcon_red = Image("statusUI/top_missiles_on_red.png", 188, 43);
-    dronesIcon = Image("statusUI/top_drones_on.png", 258, 43);
-    dronesIcon_red = Image("statusUI/top_drones_on_red.png", 258, 43);
-    scrapIcon = Image("statusUI/top_scrap.png", 377, 0);
-    scrapIcon_red = Image("statusUI/top_scrap_red.png", 377, 0);
+    shieldBoxPurple = StatusImage("statusUI/top_shields4_purple.png", 23, 43);
+    evadeOxygenBox = StatusImage("statusUI/top_evade_oxygen.png", 1, 89);
+    evadeOxygenBox_topRed = StatusImage("statusUI/top_evade_oxygen_up_red.png", 1, 89);
+    evadeOxygenBox_bottomRed = StatusImage("statusUI/top_evade_oxygen_down_red.png", 1, 89);
+    evadeOxygenBox_bothRed = StatusImage("statusUI/top_evade_oxygen_both_red.png", 1, 89);
+    oxygenPurple = StatusImage("statusUI/top_evade_oxygen_down_purple.png", 1, 89);
+    evadePurple = StatusImage("statusUI/top_evade_oxygen_up_purple.png", 1, 89);
+    fuelIcon = StatusImage("statusUI/top_fuel_on.png", 122, 43);
+    fuelIcon_red = StatusImage("statusUI/top_fuel_on_red.png", 122, 43);
+    missilesIcon = StatusImage("statusUI/top_missiles_on.png", 188, 43);
+    missilesIcon_red = StatusImage("statusUI/top_missiles_on_red.png", 188, 43);
+    dronesIcon = StatusImage("statusUI/top_drones_on.png", 258, 43);
+    dronesIcon_red = StatusImage("statusUI/top_drones_on_red.png", 258, 43);
+    scrapIcon = StatusImage("statusUI/top_scrap.png", 377, 0);
+    scrapIcon_red = StatusImage("statusUI/top_scrap_red.png", 377, 0);
     healthMaskTexture = resources.GetImageId("statusUI/top_hull_bar_mask.png");
 
     hullMessage = Callout(Point(340, 28), {Point(20, 22), Point(52, 54), Point(142, 54)}, Point(97, 33),
@@ -381,7 +381,7 @@ void ShipStatus::RenderHealth(bool renderText)
         };
         for (const Piece &piece : pieces) {
             CSurface::GL_BlitImagePartial(label, piece.x, 0.0f, piece.width, H, piece.u1, piece.u2, 0.0f, 1.0f, 1.0f,
-                                          WHITE, false);
+                                          SHIP_STATUS_WHITE, false);
         }
     }
 

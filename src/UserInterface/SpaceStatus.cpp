@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+constexpr GL_Color SPACE_STATUS_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 constexpr int LABEL_FONT = 52;
 // Seconds before a flare, pulse or volley that the countdown shows.
 constexpr float DUE_TIME = 5.0f;
@@ -65,7 +65,7 @@ void SpaceStatus::OnInit(SpaceManager *s, Point pos)
         warningImages[code] = nullptr;
         if (const char *image = IconImage(code)) {
             warningImages[code] = ResourceControl::GlobalResources.CreateImagePrimitive(
-                image, position.x - 30, position.y, 0, WHITE, 1.0f, false);
+                image, position.x - 30, position.y, 0, SPACE_STATUS_WHITE, 1.0f, false);
         }
     }
     delete warningMessage;
@@ -162,10 +162,10 @@ void SpaceStatus::RenderWarningText(int effect, int textOffset)
     const int w = static_cast<int>(std::lround(size.x));
     const int h = static_cast<int>(std::lround(size.y));
     CSurface::GL_BlitImage(backdrop, static_cast<float>(anchor.x - w / 2), static_cast<float>(anchor.y - 1),
-                           static_cast<float>(w), static_cast<float>(h), 0.0f, WHITE, false);
+                           static_cast<float>(w), static_cast<float>(h), 0.0f, SPACE_STATUS_WHITE, false);
     CSurface::GL_SetColor(ScaledColor(color));
     freetype::easy_printCenter(LABEL_FONT, static_cast<float>(anchor.x), static_cast<float>(anchor.y), text);
-    CSurface::GL_SetColor(WHITE);
+    CSurface::GL_SetColor(SPACE_STATUS_WHITE);
 }
 
 void SpaceStatus::SetIncomingFire(bool val)

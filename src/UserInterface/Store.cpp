@@ -20,7 +20,7 @@
 
 namespace {
 
-const GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+const GL_Color STORE_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 const GL_Color TINT(0.5f, 0.5f, 0.5f, 1.0f);
 
 constexpr int SECTION_SIZE = 3;
@@ -228,7 +228,7 @@ void Store::OnRender()
 
     CSurface::GL_PushMatrix();
     CSurface::GL_Translate(float(position.x), float(position.y));
-    ResourceControl::GlobalResources.RenderImage(box, 0, 0, 0, WHITE, 1.0f, false);
+    ResourceControl::GlobalResources.RenderImage(box, 0, 0, 0, STORE_WHITE, 1.0f, false);
     CSurface::GL_SetColor(Unit(COLOR_BUTTON_TEXT));
     DrawBuySellTabText();
     // Headings on the light bands of their sections.
@@ -242,7 +242,7 @@ void Store::OnRender()
     const std::string hullLabel = Globals::Library.GetText("store_current_hull");
     const float hullLabelY = hullLabel.find('\n') != std::string::npos ? 419.0f : 427.0f;
     freetype::easy_printCenter(59, 73.0f, hullLabelY, hullLabel);
-    CSurface::GL_SetColor(WHITE);
+    CSurface::GL_SetColor(STORE_WHITE);
 
     const int upper = bShowPage2 ? 2 : 0;
     for (int i = 0; i < 2; ++i) {
@@ -250,7 +250,7 @@ void Store::OnRender()
         if (title.empty()) continue;
         CSurface::GL_SetColor(Unit(COLOR_BUTTON_TEXT));
         heading(205.0f, i == 0 ? 45.0f : 254.0f, 204.0f, 180.0f, title);
-        CSurface::GL_SetColor(WHITE);
+        CSurface::GL_SetColor(STORE_WHITE);
     }
     CSurface::GL_PopMatrix();
 
@@ -261,7 +261,7 @@ void Store::OnRender()
         freetype::easy_printCenter(62, float(tab.x + 65), float(tab.y + 7), Globals::Library.GetText("store_tab_page1"));
         freetype::easy_printCenter(62, float(tab.x + 171), float(tab.y + 7),
                                    Globals::Library.GetText("store_tab_page2"));
-        CSurface::GL_SetColor(WHITE);
+        CSurface::GL_SetColor(STORE_WHITE);
     }
 
     for (int i = FirstShown(); i < LastShown(); ++i) vStoreBoxes[i]->OnRender();
@@ -272,7 +272,7 @@ void Store::OnRender()
         CSurface::GL_SetColor(Unit(COLOR_BUTTON_ON));
         freetype::easy_print(0, float(position.x + 143), float(position.y + 432),
                              std::to_string(shopper->ship.hullIntegrity.first));
-        CSurface::GL_SetColor(WHITE);
+        CSurface::GL_SetColor(STORE_WHITE);
     }
 
     infoBox.OnRender();

@@ -25,8 +25,8 @@ double (*SystemBox::clock)() = time_now;
 
 namespace {
 
-constexpr GL_Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr GL_Color BLACK{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr GL_Color SYSTEM_BOX_WHITE{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr GL_Color SYSTEM_BOX_BLACK{0.0f, 0.0f, 0.0f, 1.0f};
 // The images there are, one per lock count; a longer lock shows the last.
 constexpr int LAST_LOCK_RING = 9;
 // A drag flung at least this fast (pixels per second) goes to an end.
@@ -34,7 +34,7 @@ constexpr float FLING_SPEED = 1200.0f;
 
 GL_Primitive *MakeImage(const std::string &name, Point at)
 {
-    return ResourceControl::GlobalResources.CreateImagePrimitive(name, at.x, at.y, 0, WHITE, 1.0f, false);
+    return ResourceControl::GlobalResources.CreateImagePrimitive(name, at.x, at.y, 0, SYSTEM_BOX_WHITE, 1.0f, false);
 }
 
 // The clone bay is worked with the medical bay's keys.
@@ -80,25 +80,25 @@ void TapBoxFrame::Configure(Point loc, bool wide, int height, const std::vector<
     // over the box height, separators sit between the buttons above it.
     int y = location.y - heightOf(bottom);
     primitives.push_back(CSurface::GL_CreateImagePrimitive(bottom, float(location.x), float(y), float(widthOf(bottom)),
-                                                           float(heightOf(bottom)), 0.0f, WHITE));
+                                                           float(heightOf(bottom)), 0.0f, SYSTEM_BOX_WHITE));
     y -= boxHeight;
     primitives.push_back(CSurface::GL_CreateImagePrimitive(middle, float(location.x), float(y), float(widthOf(middle)),
-                                                           float(boxHeight), 0.0f, WHITE));
+                                                           float(boxHeight), 0.0f, SYSTEM_BOX_WHITE));
     for (size_t i = 0; i < buttonHeights.size(); ++i) {
         if (i > 0) {
             y -= heightOf(separator);
             primitives.push_back(CSurface::GL_CreateImagePrimitive(separator, float(location.x), float(y),
                                                                    float(widthOf(separator)),
-                                                                   float(heightOf(separator)), 0.0f, WHITE));
+                                                                   float(heightOf(separator)), 0.0f, SYSTEM_BOX_WHITE));
         }
         y -= buttonHeights[i];
         primitives.push_back(CSurface::GL_CreateImagePrimitive(middle, float(location.x), float(y),
                                                                float(widthOf(middle)), float(buttonHeights[i]), 0.0f,
-                                                               WHITE));
+                                                               SYSTEM_BOX_WHITE));
     }
     y -= heightOf(top);
     primitives.push_back(CSurface::GL_CreateImagePrimitive(top, float(location.x), float(y), float(widthOf(top)),
-                                                           float(heightOf(top)), 0.0f, WHITE));
+                                                           float(heightOf(top)), 0.0f, SYSTEM_BOX_WHITE));
     hitBox = Globals::Rect(location.x, y, std::max({widthOf(bottom), widthOf(middle), widthOf(top)}), location.y - y);
 }
 
@@ -226,7 +226,8 @@ void SystemBox::RenderLockTimer(bool largeTapIcon)
     const int step = static_cast<int>(12.0f - timer.CurrentTime() / timer.CurrentGoal() * 12.0f + 1.0f);
     if (step != lastTimerStencilCount) {
         CSurface::GL_DestroyPrimitive(timerStencil);
-        timerStencil = CSurface::GL_CreatePiePartialPrimitive(0, 0, 17.0f, -85.0f, float(step * 30 - 85), 17.0f, BLACK);
+        timerStencil =
+            CSurface::GL_CreatePiePartialPrimitive(0, 0, 17.0f, -85.0f, float(step * 30 - 85), 17.0f, SYSTEM_BOX_BLACK);
         lastTimerStencilCount = step;
     }
     CSurface::GL_SetStencilMode(STENCIL_SET, 1, 1);

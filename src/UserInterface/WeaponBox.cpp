@@ -19,7 +19,7 @@ constexpr GL_Color COLOR_READY(120, 255, 120, 1);
 constexpr GL_Color COLOR_CHARGING(243, 255, 230, 1);
 constexpr GL_Color COLOR_ARMED(255, 120, 120, 1);
 
-constexpr GL_Color WHITE(1, 1, 1, 1);
+constexpr GL_Color WEAPON_BOX_WHITE(1, 1, 1, 1);
 
 // The gauge's measures in the box view and in the compact icon view.
 struct GaugeSize {
@@ -68,7 +68,7 @@ WeaponBox::WeaponBox(Point location)
     : ArmamentBox(location, 8, Point(NAME_OFFSET_X + HOTKEY_WIDTH, NAME_OFFSET_Y), 55, false)
 {
     ResourceControl &rc = ResourceControl::GlobalResources;
-    if (!missileIcon) missileIcon = rc.CreateImagePrimitive("Missile.png", 39, 10, 0, WHITE, 1.0f, false);
+    if (!missileIcon) missileIcon = rc.CreateImagePrimitive("Missile.png", 39, 10, 0, WEAPON_BOX_WHITE, 1.0f, false);
     LoadOnce(arrow_off, "combatUI/icon_arrow_off.png");
     LoadOnce(arrow_on, "combatUI/icon_arrow_on.png");
     LoadOnce(clock_off, "combatUI/icon_clock_off.png");
@@ -203,21 +203,22 @@ void WeaponBox::UpdateCooldownBox(bool forIcon, Point p)
     if (h == 0) return;
 
     const int d = size.fullHeight - h;
-    cooldownBox.push_back(
-        CSurface::GL_CreateRectOutlinePrimitive(p.x, p.y + d, size.width, h + size.extraHeight, WHITE, size.lineWidth));
+    cooldownBox.push_back(CSurface::GL_CreateRectOutlinePrimitive(p.x, p.y + d, size.width, h + size.extraHeight,
+                                                                  WEAPON_BOX_WHITE, size.lineWidth));
     if (d != 0) {
         const int m = std::min(d, size.shoulder);
         cooldownBox.push_back(CSurface::GL_CreateTrianglePrimitive(p + Point(1, d), p + Point(m + 1, d - m),
-                                                                   p + Point(m + 1, d), WHITE));
+                                                                   p + Point(m + 1, d), WEAPON_BOX_WHITE));
         if (d < size.shoulder) {
             cooldownBox.push_back(CSurface::GL_CreateRectPrimitive(static_cast<float>(p.x + m + 1),
                                                                    static_cast<float>(p.y + d - m),
                                                                    static_cast<float>(size.shoulder - m),
-                                                                   static_cast<float>(m), WHITE));
+                                                                   static_cast<float>(m), WEAPON_BOX_WHITE));
         }
     }
-    cooldownBar = CSurface::GL_CreateRectPrimitive(static_cast<float>(p.x + size.barX), static_cast<float>(-h),
-                                                   static_cast<float>(size.barWidth), static_cast<float>(h), WHITE);
+    cooldownBar =
+        CSurface::GL_CreateRectPrimitive(static_cast<float>(p.x + size.barX), static_cast<float>(-h),
+                                         static_cast<float>(size.barWidth), static_cast<float>(h), WEAPON_BOX_WHITE);
 }
 
 GL_Color WeaponBox::BarColor()
@@ -257,8 +258,8 @@ void WeaponBox::RenderBox(bool dragging, bool flashPowerBox)
         const int x = 34 + 3 * (4 - n), y = bp->missiles != 0 ? 26 : 25;
         for (int i = 0; i < n; ++i) {
             GL_Texture *pip = i < pWeapon->chargeLevel ? charge_use : pWeapon->powered ? charge_on : charge_off;
-            ResourceControl::GlobalResources.RenderImage(pip, x + 11 * i, y, 0, pip == charge_off ? WHITE : solid, 1.0f,
-                                                         false);
+            ResourceControl::GlobalResources.RenderImage(pip, x + 11 * i, y, 0,
+                                                         pip == charge_off ? WEAPON_BOX_WHITE : solid, 1.0f, false);
         }
     }
 
@@ -274,7 +275,7 @@ void WeaponBox::RenderBox(bool dragging, bool flashPowerBox)
             const Point text = cooldown ? Point(58, 19) : Point(55, 20);
             freetype::easy_print(7, static_cast<float>(text.x), static_cast<float>(text.y), "+" + std::to_string(level));
         } else {
-            rc.RenderImage(cooldown ? clock_off : arrow_off, icon.x, icon.y, 0, WHITE, 1.0f, false);
+            rc.RenderImage(cooldown ? clock_off : arrow_off, icon.x, icon.y, 0, WEAPON_BOX_WHITE, 1.0f, false);
         }
     }
 }

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int WEAPON_SYSTEM = 3;
 
-constexpr GL_Color WHITE(1, 1, 1, 1);
+constexpr GL_Color WEAPON_CONTROL_WHITE(1, 1, 1, 1);
 
 void Play(const char *sound) { SoundControl::Sounds.PlaySoundMix(sound, -1.0f, false); }
 
@@ -48,8 +48,9 @@ WeaponControl::WeaponControl() : ArmamentControl(WEAPON_SYSTEM)
     ResourceControl &rc = ResourceControl::GlobalResources;
     for (int n = 1; n <= CROSSHAIR_SLOTS; ++n) {
         const std::string stem = "misc/crosshairs_placed" + std::to_string(n);
-        targetIcon[n - 1] = rc.CreateImagePrimitive(stem + ".png", -26, -26, 0, WHITE, 1.0f, false);
-        targetIconYellow[n - 1] = rc.CreateImagePrimitive(stem + "_yellow.png", -26, -26, 0, WHITE, 1.0f, false);
+        targetIcon[n - 1] = rc.CreateImagePrimitive(stem + ".png", -26, -26, 0, WEAPON_CONTROL_WHITE, 1.0f, false);
+        targetIconYellow[n - 1] =
+            rc.CreateImagePrimitive(stem + "_yellow.png", -26, -26, 0, WEAPON_CONTROL_WHITE, 1.0f, false);
     }
 }
 
@@ -130,7 +131,7 @@ void WeaponControl::BuildAutofireButton()
                              18.0f / W, 0.0f, 1.0f);
     CSurface::AddTexVertices(quads, static_cast<float>(x + w + 3), top, 19.0f, 50.0f, 18.0f / W, 37.0f / W, 0.0f,
                              1.0f);
-    autoFireBase = CSurface::GL_CreateMultiImagePrimitive(tex, quads, WHITE);
+    autoFireBase = CSurface::GL_CreateMultiImagePrimitive(tex, quads, WEAPON_CONTROL_WHITE);
 }
 
 void WeaponControl::ColorAutofireButton()

@@ -7,7 +7,7 @@
 
 namespace {
 
-const GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+const GL_Color WINDOW_FRAME_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 
 // The background tile: a 10 x 17 region of the pattern image at (27, 28).
 const int TILE_X = 27, TILE_Y = 28, TILE_W = 10, TILE_H = 17;
@@ -49,8 +49,8 @@ WindowFrame::WindowFrame(int x, int y, int w, int h) : rect(x, y, w, h)
                                      vs[row], vs[row + 1]);
         }
     }
-    mask = CSurface::GL_CreateMultiImagePrimitive(maskImage, maskQuads, WHITE);
-    outline = CSurface::GL_CreateMultiImagePrimitive(outlineImage, outlineQuads, WHITE);
+    mask = CSurface::GL_CreateMultiImagePrimitive(maskImage, maskQuads, WINDOW_FRAME_WHITE);
+    outline = CSurface::GL_CreateMultiImagePrimitive(outlineImage, outlineQuads, WINDOW_FRAME_WHITE);
 
     // The last row and column may reach past the window shape: the stencil
     // clips them.
@@ -62,7 +62,7 @@ WindowFrame::WindowFrame(int x, int y, int w, int h) : rect(x, y, w, h)
             CSurface::AddTexVertices(tiles, fx + xx, fy + yy, TILE_W, TILE_H, u0, u1, v0, v1);
         }
     }
-    pattern = CSurface::GL_CreateMultiImagePrimitive(baseImage, tiles, WHITE);
+    pattern = CSurface::GL_CreateMultiImagePrimitive(baseImage, tiles, WINDOW_FRAME_WHITE);
 }
 
 WindowFrame::~WindowFrame()

@@ -7,7 +7,7 @@
 
 namespace {
 
-const GL_Color kWhite(1, 1, 1, 1);
+const GL_Color kPrimitiveWhite(1, 1, 1, 1);
 
 }  // namespace
 
@@ -161,11 +161,11 @@ void CachedImage::CreatePrimitive()
         // A turned image shows all of itself at the partial size.
         primitive = CSurface::GL_CreatePixelImagePrimitive(texture, float(x), float(y),
                                                            sizeX * wScale, sizeY * hScale,
-                                                           rotation, kWhite, mirrored);
+                                                           rotation, kPrimitiveWhite, mirrored);
     } else {
         primitive = CSurface::GL_CreateImagePartialPrimitive(
             texture, float(x), float(y), sizeX * wScale, sizeY * hScale, startX / w,
-            (startX + sizeX) / w, startY / h, (startY + sizeY) / h, 1, kWhite, mirrored);
+            (startX + sizeX) / w, startY / h, (startY + sizeY) / h, 1, kPrimitiveWhite, mirrored);
     }
 }
 
@@ -215,7 +215,7 @@ void CachedRect::CreatePrimitive()
     if (w == 0 || h == 0) {
         return;
     }
-    primitive = CSurface::GL_CreateRectPrimitive(float(x), float(y), float(w), float(h), kWhite);
+    primitive = CSurface::GL_CreateRectPrimitive(float(x), float(y), float(w), float(h), kPrimitiveWhite);
 }
 
 /*----------------------------- CachedRectOutline -----------------------------*/
@@ -266,5 +266,5 @@ void CachedRectOutline::CreatePrimitive()
     if (w == 0 || h == 0 || thickness <= 0) {
         return;
     }
-    primitive = CSurface::GL_CreateRectOutlinePrimitive(x, y, w, h, kWhite, float(thickness));
+    primitive = CSurface::GL_CreateRectOutlinePrimitive(x, y, w, h, kPrimitiveWhite, float(thickness));
 }

@@ -39,7 +39,7 @@ int truncate_level(float value)
 }
 
 // Leading decimal number as atoi reads it, held in the int range.
-int read_int(const char *text)
+int read_count_or_level(const char *text)
 {
     const long v = std::strtol(text, nullptr, 10);
     return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
@@ -423,7 +423,7 @@ void SoundControl::ParseSoundFile(char *text, const std::string &fileName)
         if (node->first_attribute("loop")) {
             LoopableSound loop;
             const rapidxml::xml_attribute<char> *count = node->first_attribute("count");
-            loop.maxCount = count ? static_cast<float>(read_int(count->value())) : 1.0f;
+            loop.maxCount = count ? static_cast<float>(read_count_or_level(count->value())) : 1.0f;
             loop.sound = name;
             loop.muteDuringPause = true;
             soundLoops[name] = loop;
@@ -435,7 +435,7 @@ void SoundControl::ParseSoundFile(char *text, const std::string &fileName)
         }
         float level = 0.0f;
         if (const rapidxml::xml_attribute<char> *volume = node->first_attribute("volume")) {
-            level = static_cast<float>(read_int(volume->value())) / 10.0f;
+            level = static_cast<float>(read_count_or_level(volume->value())) / 10.0f;
             ZaudioSampleInfo info;
             if (zaudio_sample_get_info(sample->second, &info)) {
                 info.volume = level;

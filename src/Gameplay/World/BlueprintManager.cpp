@@ -32,7 +32,7 @@ const Kind *EmptyDefault()
     return &dummy;
 }
 
-int Draw()
+int DrawRandom()
 {
     return Globals::RNG.Get();
 }
@@ -73,15 +73,15 @@ void CrewBlueprint::RandomSkills(int worldLevel)
         minimum = RANDOM_SKILLS[worldLevel][0];
         maximum = RANDOM_SKILLS[worldLevel][1];
     }
-    const int c = Draw();
+    const int c = DrawRandom();
     std::vector<int> chosen;
     while (chosen.size() < 2) {
-        const int skill = Draw() % 6;
+        const int skill = DrawRandom() % 6;
         if (chosen.empty() || chosen[0] != skill) chosen.push_back(skill);
     }
     const int boosts = std::min(4, minimum + c % (maximum - minimum + 1));
     for (int i = 0; i < boosts; ++i) {
-        std::pair<int, int> &level = skillLevel[chosen[Draw() % 2]];
+        std::pair<int, int> &level = skillLevel[chosen[DrawRandom() % 2]];
         level.first = std::min(level.second, level.first + level.second / 2);
     }
 }
@@ -90,7 +90,7 @@ void CrewBlueprint::ChooseColors()
 {
     for (size_t layer = 0; layer < colorLayers.size() && layer < colorChoices.size(); ++layer) {
         if (colorChoices[layer] != -1 || colorLayers[layer].empty()) continue;
-        colorChoices[layer] = Draw() % static_cast<int>(colorLayers[layer].size());
+        colorChoices[layer] = DrawRandom() % static_cast<int>(colorLayers[layer].size());
     }
 }
 
@@ -101,7 +101,7 @@ const Kind *BlueprintManager::ListLookup(const std::map<std::string, Kind> &blue
     // followed into further lists.
     auto list = blueprintLists.find(name);
     if (list != blueprintLists.end() && !list->second.empty()) {
-        const std::string &member = list->second[Draw() % list->second.size()];
+        const std::string &member = list->second[DrawRandom() % list->second.size()];
         if (const Kind *found = Find(blueprints, member)) return found;
     }
     if (const Kind *found = Find(blueprints, name)) return found;
@@ -188,8 +188,8 @@ const ShipBlueprint *BlueprintManager::ShipBlueprintAt(const std::string &name, 
         const ShipBlueprint *ship = ShipBlueprintAt(member, sector, depth + 1);
         if (sector == -1 || (ship->minSector <= sector && sector <= ship->maxSector)) kept.push_back(ship);
     }
-    if (kept.empty()) return ShipBlueprintAt(members[Draw() % members.size()], -1, depth + 1);
-    return kept[Draw() % kept.size()];
+    if (kept.empty()) return ShipBlueprintAt(members[DrawRandom() % members.size()], -1, depth + 1);
+    return kept[DrawRandom() % kept.size()];
 }
 
 std::map<std::string, const ShipBlueprint *> BlueprintManager::GetShipBlueprints()
@@ -203,7 +203,7 @@ const SystemBlueprint *BlueprintManager::GetRandomSystem()
 {
     if (systemBlueprints.empty()) return EmptyDefault<SystemBlueprint>();
     auto entry = systemBlueprints.begin();
-    std::advance(entry, Draw() % systemBlueprints.size());
+    std::advance(entry, DrawRandom() % systemBlueprints.size());
     return GetSystemBlueprint(entry->first);
 }
 
@@ -211,7 +211,7 @@ const ItemBlueprint *BlueprintManager::GetRandomItem()
 {
     if (itemBlueprints.empty()) return EmptyDefault<ItemBlueprint>();
     auto entry = itemBlueprints.begin();
-    std::advance(entry, Draw() % itemBlueprints.size());
+    std::advance(entry, DrawRandom() % itemBlueprints.size());
     return GetItemBlueprint(entry->first);
 }
 
@@ -234,7 +234,7 @@ std::vector<const Kind *> BlueprintManager::RandomItems(const std::map<std::stri
     for (int n = 0; n < count; ++n) {
         // Nothing left to draw: answer fewer rather than divide by zero.
         if (nodes.size() < 2 || nodes[1].total_weight <= 0) break;
-        int r = Draw() % nodes[1].total_weight + 1;
+        int r = DrawRandom() % nodes[1].total_weight + 1;
         size_t i = 1;
         while (nodes[i].weight < r) {
             r -= nodes[i].weight;
@@ -285,7 +285,7 @@ std::vector<const CrewBlueprint *> BlueprintManager::GetRandomCrew(int count, bo
 int BlueprintManager::ChooseRarityValue()
 {
     if (rarityTotal <= 0) return 0;
-    const int r = Draw() % rarityTotal;
+    const int r = DrawRandom() % rarityTotal;
     if (r == 0) return 5;
     if (r <= 2) return 4;
     if (r <= 5) return 3;
@@ -336,7 +336,7 @@ std::string BlueprintManager::GetCrewName(bool *isMale)
         return std::string();
     }
     auto entry = names->begin();
-    std::advance(entry, Draw() % names->size());
+    std::advance(entry, DrawRandom() % names->size());
     if (isMale) *isMale = entry->second;
     return entry->first;
 }

@@ -37,7 +37,7 @@ constexpr int KIND_AUGMENT = 3;
 
 const char *const PARAGRAPH = " \n\n";
 
-std::string Text(const char *id) { return Globals::Library.GetText(id); }
+std::string LibraryText(const char *id) { return Globals::Library.GetText(id); }
 
 bool UpgradeIdKnown(int id) { return (id >= 0 && id < 16) || id == SYSTEM_REACTOR; }
 
@@ -61,19 +61,19 @@ std::string SystemWarning(ShipManager *ship, int systemId, bool &blocked)
 {
     if (ship->HasSystem(systemId)) {
         blocked = true;
-        return Text("new_system_owned");
+        return LibraryText("new_system_owned");
     }
     if (ShipSystem::IsSubsystem(systemId)) return {};
     // A medical bay and a clone bay replace each other.
-    if (systemId == SYSTEM_MEDBAY && ship->HasSystem(SYSTEM_CLONEBAY)) return Text("new_system_medbay");
-    if (systemId == SYSTEM_CLONEBAY && ship->HasSystem(SYSTEM_MEDBAY)) return Text("new_system_clonebay");
+    if (systemId == SYSTEM_MEDBAY && ship->HasSystem(SYSTEM_CLONEBAY)) return LibraryText("new_system_medbay");
+    if (systemId == SYSTEM_CLONEBAY && ship->HasSystem(SYSTEM_MEDBAY)) return LibraryText("new_system_clonebay");
     if (!ship->CanFitSystem(systemId)) {
         blocked = true;
-        return Text("new_system_full");
+        return LibraryText("new_system_full");
     }
     const int count = ship->GetSystemCount();
-    if (count == SYSTEM_SLOTS) return Text("new_system_last");
-    if (count == SYSTEM_SLOTS - 1) return Text("new_system_penultimate");
+    if (count == SYSTEM_SLOTS) return LibraryText("new_system_last");
+    if (count == SYSTEM_SLOTS - 1) return LibraryText("new_system_penultimate");
     return Globals::Library.FormatText("new_system_update", SYSTEM_SLOTS - count);
 }
 
@@ -194,7 +194,7 @@ void WorldManager::CreateChoiceBox(LocationEvent *event)
                 }
             }
             if (stuff.crew > 0 && !choice.hiddenReward && (ship->IsCrewFull() || testingBlueprints)) {
-                crewWarning = Text("event_crew_full");
+                crewWarning = LibraryText("event_crew_full");
             }
             if (stuff.crew > 0) RenameIfHeld(*ship, choice.event->stuff.crewBlue);
             if (!choice.hiddenReward) line.rewards = stuff;

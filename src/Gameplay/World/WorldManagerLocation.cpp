@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int SYSTEM_ALL = 16;
-constexpr int SYSTEM_REACTOR = 17;
 constexpr int SYSTEM_RANDOM = 18;
 constexpr int ROOM_RANDOM = 19;
 

@@ -46,7 +46,7 @@ float Degrees(float radians)
     return radians * 180.0f / std::numbers::pi_v<float>;
 }
 
-void PlaySound(const char *name)
+void PlayShieldSound(const char *name)
 {
     SoundControl::Sounds.PlaySoundMix(name, -1.0f, false);
 }
@@ -222,7 +222,7 @@ CollisionResponse Shields::CollisionReal(float x, float y, Damage damage, bool f
             shieldsDown.Start(0.0f);
             shieldsDownPoint = Pointf(x, y);
         }
-        if (layers == 0) PlaySound("shieldsDown");
+        if (layers == 0) PlayShieldSound("shieldsDown");
     }
     return response;
 }
@@ -397,7 +397,7 @@ void Shields::OnLoop()
         lastHitTimer -= seconds;
         if (lastHitTimer <= 0.0f) {
             shieldsDown.Start(0.0f);
-            PlaySound("shieldsDown");
+            PlayShieldSound("shieldsDown");
             p.first -= 1;
             lastHitTimer = 0.0f;
             lastHitShieldLevel = 0;
@@ -438,7 +438,7 @@ void Shields::OnLoop()
     if (charging && shields.charger > chargeTime && p.first < p.second) {
         if (p.first == 0) {
             shieldsUp.Start(0.0f);
-            PlaySound("shieldsUp");
+            PlayShieldSound("shieldsUp");
         }
         shields.charger = 0.0f;
         p.first += 1;
@@ -449,7 +449,7 @@ void Shields::OnLoop()
     p.first = std::min(p.first, p.second);
     if (had > 0 && p.first == 0) {
         shieldsUp.StartReverse(-1.0f);
-        PlaySound("shieldsDown");
+        PlayShieldSound("shieldsDown");
     }
 
     const float units = FrameUnits();
