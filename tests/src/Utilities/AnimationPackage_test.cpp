@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace AnimationPackage_test {
+
 namespace {
 
 std::string read_file(const std::string &path)
@@ -398,3 +400,5 @@ TEST_F(AnimationPackageTest, AsteroidLayersLeaveTheShipsToBeSeen)
 }
 
 }  // namespace
+
+}  // namespace AnimationPackage_test

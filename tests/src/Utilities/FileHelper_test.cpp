@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace FileHelper_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -433,3 +435,5 @@ TEST_F(EnvTest, RunSaveInTheWorkingDirectoryComesFirst)
 }
 
 }  // namespace
+
+}  // namespace FileHelper_test

@@ -6,6 +6,8 @@
 
 #include <set>
 
+namespace Point_test {
+
 namespace {
 
 TEST(Point, DefaultsMarkNoPoint)
@@ -201,3 +203,5 @@ TEST(Geometry, StringToHex)
 }
 
 }  // namespace
+
+}  // namespace Point_test

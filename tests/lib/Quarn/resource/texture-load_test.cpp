@@ -14,6 +14,8 @@
 #include "resource_test_util.h"
 #include "utility/png.h"
 
+namespace texture_load_test {
+
 namespace {
 
 std::string png_file(int width, int height)
@@ -90,3 +92,5 @@ TEST_F(TextureLoadTest, NewTexturesAreEmptyRgba)
 }
 
 }  // namespace
+
+}  // namespace texture_load_test

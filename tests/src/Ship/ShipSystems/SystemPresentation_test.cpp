@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace SystemPresentation_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -340,3 +342,5 @@ TEST_F(Presentation, LevelAndSkillTexts)
 }
 
 }  // namespace
+
+}  // namespace SystemPresentation_test
