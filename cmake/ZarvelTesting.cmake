@@ -33,8 +33,8 @@ set(ZARVEL_TEST_UNITY_BATCH 8 CACHE STRING "test sources per unity file")
 # per source, as the conversion goes on.
 set(ZARVEL_TEST_FOLDER_PROGRAMS
   lib/Quarn lib/Quarn/font lib/Quarn/graphics lib/Quarn/math lib/Quarn/movie lib/Quarn/resource
-  lib/Quarn/sound lib/Quarn/sysdep/misc lib/Quarn/sysdep/posix lib/Quarn/utility lib/vestrel_wrapper
-  lib/zaudio src/Debug src/Gameplay src/Gameplay/AI src/Ship/ShipSystems src/Utilities)
+  lib/Quarn/sound lib/Quarn/sysdep/misc lib/Quarn/sysdep/opengl lib/Quarn/sysdep/posix lib/Quarn/utility
+  lib/vestrel_wrapper lib/zaudio src/Debug src/Gameplay src/Gameplay/AI src/Ship/ShipSystems src/Utilities)
 if(WIN32)
   # Debian's googletest sources, built by the cross compiler.
   set(ZARVEL_GTEST_SOURCE /usr/src/googletest CACHE PATH "googletest sources to build for Windows")
