@@ -1,20 +1,40 @@
-# Test programs: every tests/**/*_test.cpp is one GoogleTest program, every
-# tests/fuzz/*_fuzz.cpp one fuzz target. A test source names its ctest labels in a
-# line "// labels: unit threads" near its top (default: unit). Each test case runs
-# through tests/support/isolate, which gives it its own working folder and HOME.
-# A program of `unit` cases runs whole, in one process, its cases shuffled, as one
-# ctest test named by its source's path below tests/ (e.g. src/Utilities/StrFormat_test),
-# labelled `whole` beside its own labels: a case that leans on an earlier one shows, and
-# the run saves a sanitized start per case. The other programs (drawing, windows, the
-# real program, the long flows) run each case as a ctest test of its own, NAME.CASE.
+# Test programs: the tests/**/*_test.cpp of one folder listed in
+# ZARVEL_TEST_FOLDER_PROGRAMS (below) form one GoogleTest program, compiled as a unity
+# build in batches (ZARVEL_TEST_UNITY_BATCH sources a file), so that the headers and
+# templates they share are compiled once a batch; sources whose cases run as tests of
+# their own form a program per folder and set of labels. Each such source's code lies
+# in a namespace named after its file, so that its names don't meet another's in a
+# batch. In the folders not listed yet, each source is a program of its own. Every
+# tests/fuzz/*_fuzz.cpp is one fuzz target.
+# A test source names its ctest labels in a line "// labels: unit threads" near its
+# top (default: unit). Each source keeps a program name of its own, its path below
+# tests/ flattened (tests/src/Utilities/Settings_test.cpp: src_utilities_settings_test):
+# in a folder's program, a target that builds that program, and a link to it which
+# runs only the source's tests (tests/support/folder_main.cpp).
+# Each test case runs through tests/support/isolate, which gives it its own working
+# folder and HOME. The `unit` cases of a source run whole, in one process, shuffled, as
+# one ctest test named by the source's path below tests/ (e.g.
+# src/Utilities/Settings_test), labelled `whole` beside its own labels: a case that
+# leans on an earlier one shows, and the run saves a sanitized start per case. The
+# other sources (drawing, windows, the real program, the long flows) run each case as
+# a ctest test of its own, SUITE.CASE.
 #
-# A Windows build runs its tests under wine through tests/support/isolate-wine, each
-# test program as one ctest test (a wine start costs more than most cases). It builds
-# the engine's tests unless labelled `posix` (fork and wait, resource limits, the Linux
-# and SDL layers), the game's tests labelled `windows` or named *_win32_test.cpp, and
-# the Windows layer's own tests; no tools' tests, no fuzz replays, and none of the
-# game's `render` or `ui` tests.
+# A Windows build keeps a program per test source, and runs its tests under wine
+# through tests/support/isolate-wine, each test program as one ctest test (a wine
+# start costs more than most cases). It builds the engine's tests unless labelled
+# `posix` (fork and wait, resource limits, the Linux and SDL layers), the game's tests
+# labelled `windows` or named *_win32_test.cpp, and the Windows layer's own tests; no
+# tools' tests, no fuzz replays, and none of the game's `render` or `ui` tests.
 include(GoogleTest)
+# Sources compiled together in one unity file of a folder's program: enough to share
+# the headers' and templates' work, few enough to keep several cores busy.
+set(ZARVEL_TEST_UNITY_BATCH 8 CACHE STRING "test sources per unity file")
+# The folders below tests/ whose sources form one program; the others keep a program
+# per source, as the conversion goes on.
+set(ZARVEL_TEST_FOLDER_PROGRAMS
+  lib/Quarn lib/Quarn/font lib/Quarn/graphics lib/Quarn/math lib/Quarn/movie lib/Quarn/resource
+  lib/Quarn/sound lib/Quarn/sysdep/misc lib/Quarn/sysdep/opengl lib/Quarn/sysdep/posix lib/Quarn/utility
+  lib/vestrel_wrapper lib/zaudio src/Debug src/Gameplay src/Gameplay/AI src/Ship/ShipSystems src/Utilities)
 if(WIN32)
   # Debian's googletest sources, built by the cross compiler.
   set(ZARVEL_GTEST_SOURCE /usr/src/googletest CACHE PATH "googletest sources to build for Windows")
@@ -120,6 +140,8 @@ function(zarvel_link_test_libs target)
   endif()
 endfunction()
 
+# Collects a test source into the program of its folder and labels (Linux), or
+# makes its own program (Windows): zarvel_add_gtest_programs() then makes them.
 function(zarvel_add_gtest src)
   zarvel_source_labels(${src} labels)
   if(ZARVEL_TEST_LABEL_FILTER AND NOT ZARVEL_TEST_LABEL_FILTER IN_LIST labels)
@@ -130,10 +152,81 @@ function(zarvel_add_gtest src)
     return()
   endif()
   zarvel_test_name(${src} "" name)
+  if(WIN32)
+    zarvel_add_gtest_program(${name} "${src}" "${labels}")
+    zarvel_add_gtest_cases(${name} ${src} "${labels}")
+    return()
+  endif()
+  # The sources of one folder form one program, apart from those whose cases run as
+  # tests of their own: those share a program with the sources of the same labels,
+  # which the tests found in the program are given.
+  get_filename_component(dir ${src} DIRECTORY)
+  zarvel_test_name(${dir} "" group)
+  zarvel_runs_whole("${labels}" whole)
+  if(NOT whole)
+    string(REPLACE ";" "_" label_key "${labels}")
+    string(APPEND group "_${label_key}")
+  endif()
+  string(APPEND group "_tests")
+  # A folder not yet listed keeps a program per source.
+  file(RELATIVE_PATH rel_dir ${PROJECT_SOURCE_DIR}/tests ${dir})
+  if(NOT rel_dir IN_LIST ZARVEL_TEST_FOLDER_PROGRAMS)
+    set(group ${name})
+  endif()
+  get_property(groups GLOBAL PROPERTY ZARVEL_TEST_GROUPS)
+  if(NOT group IN_LIST groups)
+    set_property(GLOBAL APPEND PROPERTY ZARVEL_TEST_GROUPS ${group})
+    set_property(GLOBAL PROPERTY ZARVEL_TEST_GROUP_LABELS_${group} "${labels}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZARVEL_TEST_GROUP_SOURCES_${group} ${src})
+  set_property(GLOBAL PROPERTY ZARVEL_TEST_PROGRAM_${name} ${group})
+  set_property(GLOBAL PROPERTY ZARVEL_TEST_LABELS_${name} "${labels}")
+endfunction()
+
+# Whether a source of these labels runs whole, as one test (see the top of this file).
+function(zarvel_runs_whole labels out_var)
   zarvel_display_label("${labels}" kind)
-  add_executable(${name} ${src})
+  if(kind STREQUAL "unit" AND NOT "long" IN_LIST labels AND NOT ZARVEL_TEST_LABEL_FILTER AND NOT WIN32)
+    set(${out_var} ON PARENT_SCOPE)
+  else()
+    set(${out_var} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The program target that holds the tests of the source whose own program would be
+# called NAME (e.g. tools_quarnpkg_test), or "" if it is not built.
+function(zarvel_test_program name out_var)
+  get_property(group GLOBAL PROPERTY ZARVEL_TEST_PROGRAM_${name})
+  if(group)
+    set(${out_var} ${group} PARENT_SCOPE)
+  elseif(TARGET ${name})
+    set(${out_var} ${name} PARENT_SCOPE)
+  else()
+    set(${out_var} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The file that runs just the tests of the source called NAME: on Linux a link to its
+# folder's program, named as the source's own program was (see folder_main.cpp).
+function(zarvel_test_file name out_var)
+  get_property(group GLOBAL PROPERTY ZARVEL_TEST_PROGRAM_${name})
+  if(group)
+    set(${out_var} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name} PARENT_SCOPE)
+  else()
+    set(${out_var} $<TARGET_FILE:${name}> PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A test program of the given sources, all with the same labels (FOLDER: a folder's).
+function(zarvel_add_gtest_program name sources labels)
+  zarvel_display_label("${labels}" kind)
+  add_executable(${name} ${sources})
   zarvel_link_test_libs(${name})
-  target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE GTest::gmock)
+  # A folder's program brings a main of its own (see zarvel_add_gtest_programs).
+  if(NOT "FOLDER" IN_LIST ARGN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   if(TARGET zarvel_test_pch)
     target_precompile_headers(${name} REUSE_FROM zarvel_test_pch)
   endif()
@@ -156,6 +249,55 @@ function(zarvel_add_gtest src)
   endif()
   set(emulator ${ZARVEL_ISOLATE} ${isolate_args} ${kind})
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
+endfunction()
+
+# Every folder's program, its sources compiled in batches (a unity build: the headers
+# and templates they share are compiled once a batch), a link per source named as the
+# source's own program was, and the tests of each source.
+function(zarvel_add_gtest_programs)
+  get_property(groups GLOBAL PROPERTY ZARVEL_TEST_GROUPS)
+  foreach(group IN LISTS groups)
+    get_property(sources GLOBAL PROPERTY ZARVEL_TEST_GROUP_SOURCES_${group})
+    get_property(labels GLOBAL PROPERTY ZARVEL_TEST_GROUP_LABELS_${group})
+    # A program of one source, in a folder not yet converted, is that source's own.
+    get_property(program_of_one GLOBAL PROPERTY ZARVEL_TEST_PROGRAM_${group})
+    if(program_of_one STREQUAL group)
+      zarvel_add_gtest_program(${group} "${sources}" "${labels}")
+      zarvel_add_gtest_cases(${group} "${sources}" "${labels}")
+      continue()
+    endif()
+    # The program learns its sources' names, to run one source's tests when started
+    # through that source's link.
+    set(names "")
+    set(links "")
+    foreach(src IN LISTS sources)
+      zarvel_test_name(${src} "" name)
+      string(APPEND names "    \"${name}\",\n")
+      list(APPEND links COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE_NAME:${group}>
+        ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name})
+    endforeach()
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${group}_sources.cpp)
+    file(CONFIGURE OUTPUT ${list_file} CONTENT
+      "// Made by the build: the test sources of this program.\nextern const char *const zarvel_test_program = \"${group}\";\nextern const char *const zarvel_test_sources[] = {\n${names}    nullptr};\n")
+    zarvel_add_gtest_program(${group} "${sources};${list_file}" "${labels}" FOLDER)
+    target_link_libraries(${group} PRIVATE zarvel_folder_main)
+    set_source_files_properties(${list_file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    set_target_properties(${group} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZARVEL_TEST_UNITY_BATCH})
+    add_custom_command(TARGET ${group} POST_BUILD ${links} VERBATIM)
+    foreach(src IN LISTS sources)
+      zarvel_test_name(${src} "" name)
+      # `--target NAME` still builds what runs a source's tests.
+      add_custom_target(${name})
+      add_dependencies(${name} ${group})
+    endforeach()
+    zarvel_add_gtest_cases(${group} "${sources}" "${labels}")
+  endforeach()
+endfunction()
+
+# The ctest tests of the program NAME holding SOURCES.
+function(zarvel_add_gtest_cases name sources labels)
+  get_target_property(emulator ${name} CROSSCOMPILING_EMULATOR)
+  zarvel_display_label("${labels}" kind)
   # Under wine each process start costs a good part of a second, more than most cases:
   # a Windows test program runs as one test, all its cases in one process.
   if(WIN32)
@@ -188,20 +330,27 @@ function(zarvel_add_gtest src)
   endif()
   # (The ThreadSanitizer tier, which builds one label's programs, still runs each case
   # apart.)
-  if(kind STREQUAL "unit" AND NOT "long" IN_LIST labels AND NOT ZARVEL_TEST_LABEL_FILTER)
+  zarvel_runs_whole("${labels}" whole)
+  if(whole)
     # A sanitized start costs more than most unit cases, and listing the cases as the
-    # program is linked costs one more: the program runs whole, as one test.
-    file(RELATIVE_PATH test_name ${PROJECT_SOURCE_DIR}/tests ${src})
-    string(REGEX REPLACE "\\.cpp$" "" test_name "${test_name}")
-    # ctest starts the tests of highest cost first: the programs of most cases, so
-    # that on a few cores they don't form the tail of a run.
-    file(STRINGS ${src} case_lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)[ \t]*\\(")
-    list(LENGTH case_lines cases)
-    add_test(NAME ${test_name} COMMAND ${emulator} $<TARGET_FILE:${name}> --gtest_shuffle)
-    set_tests_properties(${test_name} PROPERTIES LABELS "${labels};whole" TIMEOUT 1800 COST ${cases})
-    if(environment)
-      set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}")
-    endif()
+    # program is linked costs one more: each source's tests run whole, as one test,
+    # through the source's link.
+    foreach(src IN LISTS sources)
+      file(RELATIVE_PATH test_name ${PROJECT_SOURCE_DIR}/tests ${src})
+      string(REGEX REPLACE "\\.cpp$" "" test_name "${test_name}")
+      zarvel_test_name(${src} "" program_name)
+      zarvel_test_file(${program_name} program_file)
+      get_property(labels GLOBAL PROPERTY ZARVEL_TEST_LABELS_${program_name})
+      # ctest starts the tests of highest cost first: the programs of most cases, so
+      # that on a few cores they don't form the tail of a run.
+      file(STRINGS ${src} case_lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)[ \t]*\\(")
+      list(LENGTH case_lines cases)
+      add_test(NAME ${test_name} COMMAND ${emulator} ${program_file} --gtest_shuffle)
+      set_tests_properties(${test_name} PROPERTIES LABELS "${labels};whole" TIMEOUT 1800 COST ${cases})
+      if(environment)
+        set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}")
+      endif()
+    endforeach()
     return()
   endif()
   # Parameter values stay out of test names: some print raw bytes that differ per run.

@@ -17,6 +17,8 @@
 
 #include "sysdep/sys-input.h"
 
+namespace input_test {
+
 namespace {
 
 static_assert(KEY_A == 1 && KEY_Z == 26 && KEY_0 == 27 && KEY_9 == 36);
@@ -840,3 +842,5 @@ TEST_F(InputTest, ThirtyThirdTouchIsNeverDelivered)
 }
 
 }  // namespace
+
+}  // namespace input_test

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace memory_test {
+
 namespace {
 
 bool aligned_to(const void *ptr, uintptr_t align)
@@ -223,3 +225,5 @@ TEST(MemAvail, MainPoolIsUnlimitedTempPoolEmpty)
 }
 
 }  // namespace
+
+}  // namespace memory_test

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace random_test {
+
 namespace {
 
 constexpr uint64_t MULT = UINT64_C(0x5851F42D4C957F2D);
@@ -173,3 +175,5 @@ TEST(Random, EnvironmentSeedWrapsAround)
 }
 
 }  // namespace
+
+}  // namespace random_test

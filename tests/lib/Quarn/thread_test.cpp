@@ -12,6 +12,8 @@
 
 #include "portable.h"
 
+namespace thread_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -686,3 +688,5 @@ TEST_F(ThreadTest, ManyObjectsAcrossBlocks)
 }
 
 }  // namespace
+
+}  // namespace thread_test

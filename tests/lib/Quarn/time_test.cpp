@@ -15,6 +15,8 @@
 
 #include "portable.h"
 
+namespace time_test {
+
 namespace {
 
 std::vector<int64_t> recorded_delays;
@@ -358,3 +360,5 @@ TEST_F(TimeTest, IsUtcBeforeComparesFromTheYearDown)
 }
 
 }  // namespace
+
+}  // namespace time_test

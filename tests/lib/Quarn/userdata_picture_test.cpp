@@ -17,6 +17,8 @@
 
 #include "utility/png.h"
 
+namespace userdata_picture_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -170,3 +172,5 @@ TEST_F(UserDataPictureTest, PictureThatCannotBeCapturedLeavesSaveWithout)
 }
 
 }  // namespace
+
+}  // namespace userdata_picture_test

@@ -15,6 +15,8 @@
 
 #include "portable.h"
 
+namespace userdata_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -566,3 +568,5 @@ TEST_F(UserDataTest, StatisticsWithoutTableAnswerZero)
 }
 
 }  // namespace
+
+}  // namespace userdata_test

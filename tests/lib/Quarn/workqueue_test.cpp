@@ -15,6 +15,8 @@
 
 #include "workqueue-internal.h"
 
+namespace workqueue_test {
+
 namespace {
 
 // A latch the test opens to let a unit's function return.
@@ -475,3 +477,5 @@ TEST_F(WorkQueueTest, IdentifiersThatNameNothingAreHarmless)
 }
 
 }  // namespace
+
+}  // namespace workqueue_test

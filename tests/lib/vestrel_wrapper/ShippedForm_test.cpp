@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace ShippedForm_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -115,3 +117,5 @@ TEST(ShippedForm, NoKeyLikeTextInTheShippedBinaries)
 }
 
 }  // namespace
+
+}  // namespace ShippedForm_test

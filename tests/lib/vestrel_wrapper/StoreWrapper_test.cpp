@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace StoreWrapper_test {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -498,3 +500,5 @@ TEST(StoreWrapper, FilterTextCopiesAsStrncpy)
 }
 
 }  // namespace
+
+}  // namespace StoreWrapper_test

@@ -22,6 +22,8 @@
 #include "sound_testdata.h"
 #include "sysdep/sys-files.h"
 
+namespace output_test {
+
 namespace {
 
 constexpr int RATE = 44100;
@@ -169,3 +171,5 @@ TEST_F(OutputTest, SoundControlStaysSilentWithoutADevice)
 }
 
 }  // namespace
+
+}  // namespace output_test

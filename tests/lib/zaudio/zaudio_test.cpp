@@ -14,6 +14,8 @@
 #include "sound_testdata.h"
 #include "sysdep/sys-files.h"
 
+namespace zaudio_test {
+
 namespace {
 
 using soundtest::Samples;
@@ -435,3 +437,5 @@ TEST_F(ZaudioTest, GlobalVolumesAndLifecycle)
 }
 
 }  // namespace
+
+}  // namespace zaudio_test

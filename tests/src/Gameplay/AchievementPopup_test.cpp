@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace AchievementPopup_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -292,3 +294,5 @@ TEST_F(AchievementPopup, UnlockShipWithoutCardsQueuesNothingAndLogsOnce)
 }
 
 }  // namespace
+
+}  // namespace AchievementPopup_test

@@ -25,6 +25,8 @@
 #include "pkgwriter.h"
 #include "render_frame.h"
 
+namespace AchievementRender_test {
+
 namespace {
 
 const int W = 1280, H = 120;
@@ -311,3 +313,5 @@ TEST_F(AchievementRender, CardAndItsTitleLines)
 }
 
 }  // namespace
+
+}  // namespace AchievementRender_test

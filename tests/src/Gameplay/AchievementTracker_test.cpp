@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+namespace AchievementTracker_test {
+
 namespace {
 
 const char *const SHIPS[10] = {
@@ -919,3 +921,5 @@ TEST_F(Achievements, SectorEightUnlocksLayoutCWhenFlyingLayoutB)
 }
 
 }  // namespace
+
+}  // namespace AchievementTracker_test

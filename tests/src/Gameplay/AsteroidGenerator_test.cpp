@@ -20,6 +20,8 @@
 
 #include "shot_driver.h"
 
+namespace AsteroidGenerator_test {
+
 namespace {
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
@@ -349,3 +351,5 @@ TEST_F(AsteroidField, DamagedRecordStaysInsideTheTables)
 }
 
 }  // namespace
+
+}  // namespace AsteroidGenerator_test

@@ -18,6 +18,8 @@
 
 #include <cstdlib>
 
+namespace BeamRender_test {
+
 namespace {
 
 const int W = 400, H = 200;
@@ -90,3 +92,5 @@ TEST_F(BeamRender, FullWidthOutsideTheShieldOnlyWhatGotThroughInside)
 }
 
 }  // namespace
+
+}  // namespace BeamRender_test

@@ -12,6 +12,8 @@
 #include "ship_fixtures.h"
 #include "shot_driver.h"
 
+namespace BeamWeapon_test {
+
 namespace {
 
 using shot_driver::ShotDriver;
@@ -264,3 +266,5 @@ TEST_F(Beams, AnUnpoweredSpriteEndsTheBeam)
 }
 
 }  // namespace
+
+}  // namespace BeamWeapon_test

@@ -26,6 +26,8 @@
 
 #include "drone_kinds_world.h"
 
+namespace BoarderPodDrone_test {
+
 namespace {
 
 using drone_kinds::Tick;
@@ -441,3 +443,5 @@ TEST_F(BoardingPods, ADeliveredPodRoundTripsAndItsSlotIsChecked)
 }
 
 }  // namespace
+
+}  // namespace BoarderPodDrone_test

@@ -13,6 +13,8 @@
 #include "ship_fixtures.h"
 #include "shot_driver.h"
 
+namespace BombProjectile_test {
+
 namespace {
 
 using shot_driver::ShotDriver;
@@ -185,3 +187,5 @@ TEST_F(Bombs, MissMessageRunsOutAndIsDropped)
 }
 
 }  // namespace
+
+}  // namespace BombProjectile_test

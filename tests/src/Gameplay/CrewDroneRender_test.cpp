@@ -26,6 +26,8 @@
 
 #include "render_frame.h"
 
+namespace CrewDroneRender_test {
+
 namespace {
 
 const int W = 120, H = 80;
@@ -211,3 +213,5 @@ TEST_F(CrewDroneRender, IonBlastIsCentredInTheIonColourAndTheGlowFadesIn)
 }
 
 }  // namespace
+
+}  // namespace CrewDroneRender_test

@@ -36,6 +36,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace CrewDrone_test {
+
 namespace {
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
@@ -609,3 +611,5 @@ TEST_F(CrewDrones, ABoarderFightsTheCrewOfAPackageShipToTheEnd)
 }
 
 }  // namespace
+
+}  // namespace CrewDrone_test

@@ -17,6 +17,8 @@
 
 #include "render_frame.h"
 
+namespace DefenseDroneRender_test {
+
 namespace {
 
 using render_frame::Rgba;
@@ -148,3 +150,5 @@ TEST_F(DefenceDroneRender, StunnedDroneShowsNoFlame)
 }
 
 }  // namespace
+
+}  // namespace DefenseDroneRender_test

@@ -21,6 +21,8 @@
 
 #include "drone_kinds_world.h"
 
+namespace DefenseDrone_test {
+
 namespace {
 
 using drone_kinds::Marker;
@@ -448,3 +450,5 @@ TEST_F(SuperShieldOnShip, RecordsRoundTripByteForByte)
 }
 
 }  // namespace
+
+}  // namespace DefenseDrone_test

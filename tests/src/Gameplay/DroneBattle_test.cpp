@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace DroneBattle_test {
+
 namespace {
 
 using drone_kinds::Tick;
@@ -219,3 +221,5 @@ TEST_F(DroneBattle, EveryKindFightsAMinuteAndTheSameSeedRepeats)
 }
 
 }  // namespace
+
+}  // namespace DroneBattle_test

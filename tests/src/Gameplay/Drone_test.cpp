@@ -17,6 +17,8 @@
 #include <iterator>
 #include <vector>
 
+namespace Drone_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -218,3 +220,5 @@ TEST_F(Drones, RecordHoldsTheRebuildTimer)
 }
 
 }  // namespace
+
+}  // namespace Drone_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace HackingDrone_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -536,3 +538,5 @@ TEST_F(HackingDrones, RecordRoundTripsByteForByte)
 }
 
 }  // namespace
+
+}  // namespace HackingDrone_test

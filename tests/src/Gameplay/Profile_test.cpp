@@ -25,6 +25,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace Profile_test {
+
 namespace {
 
 using progress_world::Bytes;
@@ -611,3 +613,5 @@ TEST_F(ProfileTest, ASaveKilledOrFailingHalfWayKeepsTheOldProfile)
 }
 
 }  // namespace
+
+}  // namespace Profile_test

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace ProjectileFactory_test {
+
 namespace {
 
 std::string ReadLog()
@@ -942,3 +944,5 @@ TEST_F(WeaponRecord, SpriteBoostBeyondPlayIsDamage)
 }
 
 }  // namespace
+
+}  // namespace ProjectileFactory_test

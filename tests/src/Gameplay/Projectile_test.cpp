@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace Projectile_test {
+
 namespace {
 
 using shot_driver::ShotDriver;
@@ -412,3 +414,5 @@ TEST(TargetingDefaults, NeutralAnswers)
 }
 
 }  // namespace
+
+}  // namespace Projectile_test

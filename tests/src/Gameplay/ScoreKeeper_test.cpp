@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace ScoreKeeper_test {
+
 namespace {
 
 using progress_world::Bytes;
@@ -381,3 +383,5 @@ TEST_F(ScoreKeeperTest, RunSaveBlockBytesAndOlderVersions)
 }
 
 }  // namespace
+
+}  // namespace ScoreKeeper_test

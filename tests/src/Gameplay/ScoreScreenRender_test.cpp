@@ -27,6 +27,8 @@
 #include "real_package.h"
 #include "render_frame.h"
 
+namespace ScoreScreenRender_test {
+
 namespace {
 
 const int W = 1280, H = 120;
@@ -257,3 +259,5 @@ TEST_F(ScoreScreenArt, TabsAndTheDimmingBehindTheShipList)
 }
 
 }  // namespace
+
+}  // namespace ScoreScreenRender_test

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace ScoreScreen_test {
+
 namespace {
 
 constexpr int ESCAPE = 27, UP = 273, DOWN = 274, RIGHT = 275, LEFT = 276;
@@ -279,3 +281,5 @@ TEST_F(ScoreScreenTest, ShipListTakesInputWhileOpen)
 }
 
 }  // namespace
+
+}  // namespace ScoreScreen_test

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace ShotKinds_test {
+
 namespace {
 
 using shot_driver::ShotDriver;
@@ -244,3 +246,5 @@ TEST_F(ShotKinds, MissileSetUp)
 }
 
 }  // namespace
+
+}  // namespace ShotKinds_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace ShotRecord_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -378,3 +380,5 @@ TEST_F(ShotRecords, BombAndItsVersionGate)
 }
 
 }  // namespace
+
+}  // namespace ShotRecord_test

@@ -27,6 +27,8 @@
 #include "render_frame.h"
 #include "ship_fixtures.h"
 
+namespace SpaceDraw_test {
+
 namespace {
 
 const int W = 640, H = 480;
@@ -288,3 +290,5 @@ TEST_F(SpaceDraw, AsteroidLayersTileFromOffScreen)
 }
 
 }  // namespace
+
+}  // namespace SpaceDraw_test

@@ -17,6 +17,8 @@
 
 #include "render_frame.h"
 
+namespace SpaceDroneRender_test {
+
 namespace {
 
 using render_frame::Rgba;
@@ -194,3 +196,5 @@ TEST_F(SpaceDroneRender, NothingWithoutAHostileTargetOrInAnotherSpace)
 }
 
 }  // namespace
+
+}  // namespace SpaceDroneRender_test

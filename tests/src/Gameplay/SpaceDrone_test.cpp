@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+namespace SpaceDrone_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -716,3 +718,5 @@ TEST_F(SpaceDrones, RecordsRoundTripWithTheUnsetPoint)
 }
 
 }  // namespace
+
+}  // namespace SpaceDrone_test

@@ -34,6 +34,8 @@
 #include "ship_battle.h"
 #include "ship_fixtures.h"
 
+namespace SpaceFight_test {
+
 namespace {
 
 // Ten minutes at 60 frames a second.
@@ -199,3 +201,5 @@ INSTANTIATE_TEST_SUITE_P(Hazards, SpaceFightAtHazard, ::testing::Range(0, 7),
                          [](const ::testing::TestParamInfo<int> &info) { return kHazards[info.param].name; });
 
 }  // namespace
+
+}  // namespace SpaceFight_test

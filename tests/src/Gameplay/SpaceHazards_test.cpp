@@ -34,6 +34,8 @@
 #include "ship_battle.h"
 #include "ship_fixtures.h"
 
+namespace SpaceHazards_test {
+
 namespace {
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
@@ -610,3 +612,5 @@ TEST_F(SpaceHazards, SwitchesCountTheDangerFlag)
 }
 
 }  // namespace
+
+}  // namespace SpaceHazards_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace SpaceManagerSave_test {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -393,3 +395,5 @@ TEST_F(SpaceSave, DamagedBlocksStopReadingAndKeepNothingHalfRead)
 }
 
 }  // namespace
+
+}  // namespace SpaceManagerSave_test

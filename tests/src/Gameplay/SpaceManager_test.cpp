@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace SpaceManager_test {
+
 namespace {
 
 using drone_kinds::Tick;
@@ -427,3 +429,5 @@ TEST_F(SpaceFrame, TheMouseReachesOnlyDronesOfItsSpaceAndTheFirstDroneUnderItIsS
 }
 
 }  // namespace
+
+}  // namespace SpaceManager_test

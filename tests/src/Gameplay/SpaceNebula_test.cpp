@@ -20,6 +20,8 @@
 
 #include "ship_fixtures.h"
 
+namespace SpaceNebula_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -298,3 +300,5 @@ TEST_F(Nebula, SeededStormSpacesItsStrikesByTheFlashAndOneToThreeHundredUnits)
 }
 
 }  // namespace
+
+}  // namespace SpaceNebula_test

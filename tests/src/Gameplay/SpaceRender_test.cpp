@@ -34,6 +34,8 @@
 #include "render_frame.h"
 #include "ship_fixtures.h"
 
+namespace SpaceRender_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -502,3 +504,5 @@ TEST_F(SpaceRender, AsteroidLayersFromTheFarthestAskedFor)
 }
 
 }  // namespace
+
+}  // namespace SpaceRender_test

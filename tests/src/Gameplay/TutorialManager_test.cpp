@@ -23,6 +23,8 @@
 
 #include "pkgwriter.h"
 
+namespace TutorialManager_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -288,3 +290,5 @@ TEST_F(TutorialScript, NamesAgainstTheCurrentStateAndWhatIsAllowed)
 }
 
 }  // namespace
+
+}  // namespace TutorialManager_test

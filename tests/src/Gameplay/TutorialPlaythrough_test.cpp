@@ -43,6 +43,8 @@
 
 #include "scripted_fight.h"
 
+namespace TutorialPlaythrough_test {
+
 namespace {
 
 constexpr unsigned kSeed = 20261216;
@@ -464,3 +466,5 @@ TEST(TutorialPlaythrough, TheShippedTutorialIsPlayedToItsEndByInputAlone)
 }
 
 }  // namespace
+
+}  // namespace TutorialPlaythrough_test

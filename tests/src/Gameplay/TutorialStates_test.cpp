@@ -29,6 +29,8 @@
 
 #include "autopilot.h"
 
+namespace TutorialStates_test {
+
 namespace {
 
 using autopilot::Session;
@@ -421,3 +423,5 @@ TEST_F(TutorialStates, TheTextBoxSitsByStateAndKeepsItsLeastHeight)
 }
 
 }  // namespace
+
+}  // namespace TutorialStates_test

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace WeaponAnimation_test {
+
 namespace {
 
 AnimationDescriptor Strip(int frames, int frameWidth = 24, int frameHeight = 48)
@@ -285,3 +287,5 @@ TEST_F(SpriteRecord, RoundTripAndVersion8KeepsTheBoostAsBuilt)
 }
 
 }  // namespace
+
+}  // namespace WeaponAnimation_test

@@ -22,6 +22,8 @@
 
 #include "render_frame.h"
 
+namespace WeaponRender_test {
+
 namespace {
 
 const int W = 64, H = 48;
@@ -154,3 +156,5 @@ TEST_F(WeaponRenderTest, EnemyChargeBarHalfFull)
 }
 
 }  // namespace
+
+}  // namespace WeaponRender_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace AnimationControl_test {
+
 namespace {
 
 std::string read_log()
@@ -212,3 +214,5 @@ TEST_F(AnimationControlTest, FaultyDocumentsAndElements)
 }
 
 }  // namespace
+
+}  // namespace AnimationControl_test

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace AnimationPackage_test {
+
 namespace {
 
 std::string read_file(const std::string &path)
@@ -488,3 +490,5 @@ TEST_F(AnimationPackageTest, AsteroidLayersLeaveTheShipsToBeSeen)
 }
 
 }  // namespace
+
+}  // namespace AnimationPackage_test

@@ -22,6 +22,8 @@
 #include "gl_test_env.h"
 #include "ship_fixtures.h"
 
+namespace AnimationRender_test {
+
 namespace {
 
 const int W = 64, H = 48;
@@ -211,3 +213,5 @@ TEST_F(AnimationRenderTest, ParticleWithATenthOfASecondAtAlphaPointFour)
 }
 
 }  // namespace
+
+}  // namespace AnimationRender_test

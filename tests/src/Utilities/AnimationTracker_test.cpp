@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace AnimationTracker_test {
+
 namespace {
 
 // Every update advances by `step` game seconds.
@@ -120,3 +122,5 @@ TEST(AnimationTrackerTest, AlphaRampsUpAndDown)
 }
 
 }  // namespace
+
+}  // namespace AnimationTracker_test

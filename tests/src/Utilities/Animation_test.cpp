@@ -17,6 +17,8 @@
 #include "graphics_recorder.h"
 #include "ship_fixtures.h"
 
+namespace Animation_test {
+
 namespace {
 
 std::string read_log()
@@ -409,3 +411,5 @@ TEST_F(AnimationDrawTest, ASheetWithoutSizeDrawsNothing)
 }
 
 }  // namespace
+
+}  // namespace Animation_test

@@ -18,6 +18,8 @@
 
 #include "draw_trace.h"
 
+namespace CSurfaceDraw_test {
+
 namespace {
 
 const uint32_t kPlain[] = {graphics_vertex_format(GRAPHICS_VERTEX_POSITION_2F, 0)};
@@ -498,3 +500,5 @@ TEST_F(DrawTest, MultiImageBlitsAndVertexLists)
 }
 
 }  // namespace
+
+}  // namespace CSurfaceDraw_test

@@ -16,6 +16,8 @@
 
 #include "draw_trace.h"
 
+namespace CSurfacePrimitive_test {
+
 namespace {
 
 const uint32_t kPos = graphics_vertex_format(GRAPHICS_VERTEX_POSITION_2F, 0);
@@ -251,3 +253,5 @@ TEST_F(PrimitiveTest, DrawingComposesCallerTintAndOwnColour)
 }
 
 }  // namespace
+
+}  // namespace CSurfacePrimitive_test

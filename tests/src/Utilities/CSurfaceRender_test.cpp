@@ -19,6 +19,8 @@
 
 #include "gl_test_env.h"
 
+namespace CSurfaceRender_test {
+
 namespace {
 
 const int W = 64, H = 64;
@@ -247,3 +249,5 @@ TEST_F(CSurfaceRenderTest, CachedImageFollowsItsPosition)
 }
 
 }  // namespace
+
+}  // namespace CSurfaceRender_test

@@ -14,6 +14,8 @@
 
 #include "draw_trace.h"
 
+namespace CSurfaceState_test {
+
 namespace {
 
 class StateTest : public ::testing::Test {
@@ -292,3 +294,5 @@ TEST_F(StateTest, FrameBuffersAreMadeBoundAndBlittedFlipped)
 }
 
 }  // namespace
+
+}  // namespace CSurfaceState_test

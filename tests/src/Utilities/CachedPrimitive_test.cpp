@@ -13,6 +13,8 @@
 
 #include "draw_trace.h"
 
+namespace CachedPrimitive_test {
+
 namespace {
 
 size_t created()
@@ -223,3 +225,5 @@ TEST_F(CachedTest, EmptyRectanglesAndOutlinesWaitForASize)
 }
 
 }  // namespace
+
+}  // namespace CachedPrimitive_test

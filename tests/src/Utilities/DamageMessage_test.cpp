@@ -10,6 +10,8 @@
 
 #include "graphics_recorder.h"
 
+namespace DamageMessage_test {
+
 namespace {
 
 std::string Digit(int d)
@@ -103,3 +105,5 @@ TEST_F(DamageMessageRunTest, RunsItsLifetimeThenStops)
 }
 
 }  // namespace
+
+}  // namespace DamageMessage_test

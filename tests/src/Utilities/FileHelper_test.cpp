@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace FileHelper_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -436,3 +438,5 @@ TEST_F(EnvTest, RunSaveInTheWorkingDirectoryComesFirst)
 }
 
 }  // namespace
+
+}  // namespace FileHelper_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace FrameClock_test {
+
 namespace {
 
 double now_ms = 0.0;
@@ -141,3 +143,5 @@ TEST(EventCounters, IdsOutsideTheRangeAreIgnored)
 }
 
 }  // namespace
+
+}  // namespace FrameClock_test

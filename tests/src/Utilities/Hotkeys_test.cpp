@@ -6,6 +6,8 @@
 
 #include <set>
 
+namespace Hotkeys_test {
+
 namespace {
 
 class HotkeysTest : public ::testing::Test {
@@ -128,3 +130,5 @@ TEST_F(HotkeysTest, Rebinding)
 }
 
 }  // namespace
+
+}  // namespace Hotkeys_test

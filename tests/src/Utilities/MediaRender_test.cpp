@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace MediaRender_test {
+
 namespace {
 
 struct RGB {
@@ -454,3 +456,5 @@ TEST_F(LoadingFrameTest, ThroughAFrameBufferItIsPillarboxedAndScaled)
 }
 
 }  // namespace
+
+}  // namespace MediaRender_test

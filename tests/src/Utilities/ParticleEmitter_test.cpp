@@ -10,6 +10,8 @@
 
 #include "graphics_recorder.h"
 
+namespace ParticleEmitter_test {
+
 namespace {
 
 // The seeded runtime generator; the tests replay its sequence.
@@ -147,3 +149,5 @@ TEST_F(ParticleTest, ScrollerWrapsToTheTileWidth)
 }
 
 }  // namespace
+
+}  // namespace ParticleEmitter_test

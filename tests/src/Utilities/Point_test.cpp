@@ -7,6 +7,8 @@
 
 #include <set>
 
+namespace Point_test {
+
 namespace {
 
 TEST(Point, DefaultsMarkNoPoint)
@@ -205,3 +207,5 @@ TEST(Geometry, StringToHex)
 }
 
 }  // namespace
+
+}  // namespace Point_test

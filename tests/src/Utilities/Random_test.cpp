@@ -8,6 +8,8 @@
 
 #include <set>
 
+namespace Random_test {
+
 namespace {
 
 TEST(RuntimeRand, ClassicSequenceAfterSeedOne)
@@ -95,3 +97,5 @@ TEST_F(RngTest, SelectAmountRanges)
 }
 
 }  // namespace
+
+}  // namespace Random_test

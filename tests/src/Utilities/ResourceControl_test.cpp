@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace ResourceControl_test {
+
 namespace {
 
 using testpkg::Entry;
@@ -700,3 +702,5 @@ TEST_F(ShipSetTest, ShipImagesAreFoundInEitherShipFolder)
 }
 
 }  // namespace
+
+}  // namespace ResourceControl_test

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace Settings_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -279,3 +281,5 @@ TEST_F(SettingsTest, Toggles)
 }
 
 }  // namespace
+
+}  // namespace Settings_test

@@ -21,6 +21,8 @@
 #include "sound_testdata.h"
 #include "sysdep/sys-files.h"
 
+namespace SoundControl_test {
+
 namespace {
 
 constexpr int RATE = 44100;
@@ -483,3 +485,5 @@ TEST_F(SoundControlTest, MusicFilesAndTracks)
 }
 
 }  // namespace
+
+}  // namespace SoundControl_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace TextLayout_test {
+
 namespace {
 
 using freetype::BreakRule;
@@ -137,3 +139,5 @@ TEST(TextLayout, MeasuresAreKeptWhileTheirFontLives)
 }
 
 }  // namespace
+
+}  // namespace TextLayout_test

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace TextLibrary_test {
+
 namespace {
 
 std::string read_log()
@@ -164,3 +166,5 @@ TEST(TextHelpers, NumbersAndFilter)
 }
 
 }  // namespace
+
+}  // namespace TextLibrary_test

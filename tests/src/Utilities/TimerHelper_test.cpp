@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TimerHelper_test {
+
 namespace {
 
 double now_ms = 0.0;
@@ -145,3 +147,5 @@ TEST_F(TimerTest, StopHaltsCounting)
 }
 
 }  // namespace
+
+}  // namespace TimerHelper_test

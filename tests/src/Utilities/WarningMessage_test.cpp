@@ -12,6 +12,8 @@
 
 #include "graphics_recorder.h"
 
+namespace WarningMessage_test {
+
 namespace {
 
 std::string read_log()
@@ -187,3 +189,5 @@ TEST_F(WarningTest, EachSegmentIsABandTwoPixelsWide)
 }
 
 }  // namespace
+
+}  // namespace WarningMessage_test

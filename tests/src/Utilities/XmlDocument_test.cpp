@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace XmlDocument_test {
+
 namespace {
 
 std::string read_log(const std::filesystem::path &folder = ".")
@@ -212,3 +214,5 @@ TEST(Log, RetriesTheFileAfterAFailedCreate)
 }
 
 }  // namespace
+
+}  // namespace XmlDocument_test

@@ -14,6 +14,8 @@
 #include "font_test_util.h"
 #include "graphics_recorder.h"
 
+namespace bitmap_test {
+
 namespace {
 
 using fonttest::Bytes;
@@ -287,3 +289,5 @@ TEST_F(BitmapFontTest, KeepsTheCallersBufferWithoutReuse)
 }
 
 }  // namespace
+
+}  // namespace bitmap_test

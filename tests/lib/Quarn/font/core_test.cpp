@@ -12,6 +12,8 @@
 #include "font/font-internal.h"
 #include "graphics_recorder.h"
 
+namespace core_test {
+
 namespace {
 
 struct FakeLog {
@@ -236,3 +238,5 @@ TEST(FontCoreCreationTest, ParsersFreeHandedOverBuffersOnFailure)
 }
 
 }  // namespace
+
+}  // namespace core_test

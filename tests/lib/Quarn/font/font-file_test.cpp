@@ -9,6 +9,8 @@
 #include "font/font-file.h"
 #include "font_test_util.h"
 
+namespace font_file_test {
+
 namespace {
 
 using fonttest::Bytes;
@@ -194,3 +196,5 @@ TEST(FontCharInfoTest, RefusesBadArgumentsAndAcceptsEmptyTables)
 }
 
 }  // namespace
+
+}  // namespace font_file_test

@@ -18,6 +18,8 @@
 #include "font_test_util.h"
 #include "graphics_recorder.h"
 
+namespace freetype_test {
+
 namespace {
 
 using fonttest::Bytes;
@@ -469,3 +471,5 @@ TEST_F(FreeTypeFontTest, RefusesDataThatIsNoScalableFont)
 }
 
 }  // namespace
+
+}  // namespace freetype_test

@@ -18,6 +18,8 @@
 
 #include "font_test_util.h"
 
+namespace render_test {
+
 namespace {
 
 using fonttest::Bytes;
@@ -226,3 +228,5 @@ TEST_F(FontRenderTest, CentredAndRightAlignedTextsSitAroundTheOrigin)
 }
 
 }  // namespace
+
+}  // namespace render_test

@@ -15,6 +15,8 @@
 #include "font_test_util.h"
 #include "graphics_recorder.h"
 
+namespace resource_test {
+
 namespace {
 
 using testpkg::deflated;
@@ -89,3 +91,5 @@ TEST_F(FontResourceTest, BitmapAndFreeTypeFontsLoadFromThePackage)
 }
 
 }  // namespace
+
+}  // namespace resource_test

@@ -15,6 +15,8 @@
 
 #include "graphics/graphics-internal.h"
 
+namespace base_test {
+
 namespace {
 
 struct Mode {
@@ -119,3 +121,5 @@ TEST(WindowResizeLimits, ValuesGoAsPairsAndAPairWithANonPositiveValueMeansNone)
 }
 
 }  // namespace
+
+}  // namespace base_test

@@ -8,6 +8,8 @@
 
 #include "graphics_recorder.h"
 
+namespace primitive_test {
+
 namespace {
 
 using graphics_recorder::calls_of;
@@ -162,3 +164,5 @@ TEST_F(PrimitiveTest, BuilderGrowsPastItsStaticBuffer)
 }
 
 }  // namespace
+
+}  // namespace primitive_test

@@ -8,6 +8,8 @@
 
 #include "graphics_recorder.h"
 
+namespace shader_test {
+
 namespace {
 
 using graphics_recorder::calls_of;
@@ -100,3 +102,5 @@ TEST_F(ShaderTest, ShaderObjectChecks)
 }
 
 }  // namespace
+
+}  // namespace shader_test

@@ -10,6 +10,8 @@
 
 #include "graphics_recorder.h"
 
+namespace state_test {
+
 namespace {
 
 using graphics_recorder::calls;
@@ -194,3 +196,5 @@ TEST_F(StateTest, ReadPixelsClipsAtTheLowerLeft)
 }
 
 }  // namespace
+
+}  // namespace state_test

@@ -16,6 +16,8 @@
 #include "graphics_recorder.h"
 #include "utility/png.h"
 
+namespace texture_test {
+
 namespace {
 
 using graphics_recorder::calls_of;
@@ -306,3 +308,5 @@ TEST_F(TextureTest, FramebufferTextureIsReadOnly)
 }
 
 }  // namespace
+
+}  // namespace texture_test

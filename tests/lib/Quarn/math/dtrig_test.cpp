@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace dtrig_test {
+
 namespace {
 
 const float DEG_TO_RAD = std::bit_cast<float>(0x3C8EFA35u);  // 0.017453292
@@ -183,3 +185,5 @@ TEST(Dtrig, Atan2SpecialCasesAndGeneralCase)
 }
 
 }  // namespace
+
+}  // namespace dtrig_test

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace matrix_test {
+
 namespace {
 
 Matrix4f make(const float (&v)[16])
@@ -239,3 +241,5 @@ TEST(Matrix, GeneralRotationIsOrthonormalAndFixesItsAxis)
 }
 
 }  // namespace
+
+}  // namespace matrix_test

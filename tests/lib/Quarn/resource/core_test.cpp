@@ -10,6 +10,8 @@
 #include <quarn/memory.h>
 #include <quarn/sound.h>
 
+namespace core_test {
+
 namespace {
 
 class ResourceCoreTest : public ::testing::Test {
@@ -339,3 +341,5 @@ TEST_F(ResourceCoreTest, FailedTextureCreationLeavesNoEntry)
 }
 
 }  // namespace
+
+}  // namespace core_test

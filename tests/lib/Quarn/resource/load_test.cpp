@@ -20,6 +20,8 @@
 #include "sysdep/sys-misc.h"
 #include "portable.h"
 
+namespace load_test {
+
 namespace {
 
 using restest::random_bytes;
@@ -556,3 +558,5 @@ TEST_F(ResourceLoadTest, ParsedLoadsHandTheirBuffersOver)
 }
 
 }  // namespace
+
+}  // namespace load_test

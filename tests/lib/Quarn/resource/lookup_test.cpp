@@ -16,6 +16,8 @@
 #include "sysdep/sys-files.h"
 #include "portable.h"
 
+namespace lookup_test {
+
 namespace {
 
 using restest::write_file;
@@ -474,3 +476,5 @@ TEST_F(ResourceLookupTest, PackageListingsUnderAPrefix)
 }
 
 }  // namespace
+
+}  // namespace lookup_test

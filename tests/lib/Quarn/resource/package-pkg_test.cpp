@@ -22,6 +22,8 @@
 #include "sysdep/sys-files.h"
 #include "portable.h"
 
+namespace package_pkg_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -532,3 +534,5 @@ TEST(PackageInstance, ArgumentsAndLifetime)
 }
 
 }  // namespace
+
+}  // namespace package_pkg_test

@@ -15,6 +15,8 @@
 #include "resource_test_util.h"
 #include "utility/png.h"
 
+namespace texture_load_test {
+
 namespace {
 
 std::string png_file(int width, int height)
@@ -181,3 +183,5 @@ TEST_F(TextureLoadTest, NewTexturesAreEmptyRgba)
 }
 
 }  // namespace
+
+}  // namespace texture_load_test

@@ -20,6 +20,8 @@
 #include "sound_testdata.h"
 #include "sysdep/sys-files.h"
 
+namespace core_test {
+
 namespace {
 
 using soundtest::Samples;
@@ -461,3 +463,5 @@ TEST_F(SoundDeviceTest, PositionFollowsTheDecoder)
 }
 
 }  // namespace
+
+}  // namespace core_test

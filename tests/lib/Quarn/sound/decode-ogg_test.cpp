@@ -15,6 +15,8 @@
 #include "sound_testdata.h"
 #include "sysdep/sys-files.h"
 
+namespace decode_ogg_test {
+
 namespace {
 
 using soundtest::OggOptions;
@@ -230,3 +232,5 @@ TEST_F(OggDecodeTest, ReadsFromAFileRange)
 }
 
 }  // namespace
+
+}  // namespace decode_ogg_test

@@ -8,6 +8,8 @@
 #include "sound/decode.h"
 #include "sound_testdata.h"
 
+namespace decode_wav_test {
+
 namespace {
 
 using soundtest::Samples;
@@ -222,3 +224,5 @@ TEST(WavDecodeTest, PositionCountsLoops)
 }
 
 }  // namespace
+
+}  // namespace decode_wav_test

@@ -16,6 +16,8 @@
 #include "sysdep/sys-files.h"
 #include "sysdep/sys-misc.h"
 
+namespace decode_test {
+
 namespace {
 
 using soundtest::Samples;
@@ -355,3 +357,5 @@ TEST_F(DecodeTest, FileSourceJumpsBackWhenLooping)
 }
 
 }  // namespace
+
+}  // namespace decode_test

@@ -11,6 +11,8 @@
 #include "sound/filter.h"
 #include "sound/mixer.h"
 
+namespace mixer_test {
+
 namespace {
 
 using Samples = std::vector<int16_t>;
@@ -441,3 +443,5 @@ TEST(FlangeTest, StereoChannelsStayApartAndPhaseWraps)
 }
 
 }  // namespace
+
+}  // namespace mixer_test

@@ -14,6 +14,8 @@
 #include "sound/sound-internal.h"
 #include "sound_testdata.h"
 
+namespace resource_test {
+
 namespace {
 
 using soundtest::Samples;
@@ -102,3 +104,5 @@ TEST_F(SoundResourceTest, LoadedSoundsLiveInMemory)
 }
 
 }  // namespace
+
+}  // namespace resource_test

@@ -13,6 +13,8 @@
 
 #include "utility/zlib-layer.h"
 
+namespace compress_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -278,3 +280,5 @@ TEST(ZlibLayer, AllocationHooksServeZlibStreams)
 }
 
 }  // namespace
+
+}  // namespace compress_test

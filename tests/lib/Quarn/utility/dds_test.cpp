@@ -10,6 +10,8 @@
 
 #include "utility/dds.h"
 
+namespace dds_test {
+
 namespace {
 
 void put32(std::vector<uint8_t> &b, size_t offset, uint32_t v)
@@ -143,3 +145,5 @@ TEST(DdsTest, MipmapCountIsCappedAndPitchIsTheStride)
 }
 
 }  // namespace
+
+}  // namespace dds_test

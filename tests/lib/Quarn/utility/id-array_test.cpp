@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace id_array_test {
+
 namespace {
 
 // Distinct non-null objects to register.
@@ -347,3 +349,5 @@ TEST(IDArrayThreadsafe, ConcurrentRegistrationHandsOutDistinctIdentifiers)
 }
 
 }  // namespace
+
+}  // namespace id_array_test

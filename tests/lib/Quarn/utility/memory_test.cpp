@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace memory_test {
+
 namespace {
 
 uint32_t word_at(const std::vector<unsigned char> &buf, size_t offset)
@@ -141,3 +143,5 @@ TEST(MemTranspose32, NullPointersDoNothing)
 }
 
 }  // namespace
+
+}  // namespace memory_test

@@ -15,6 +15,8 @@
 
 #include "sysdep/sys-misc.h"
 
+namespace misc_test {
+
 namespace {
 
 /*------------------------------ split_args ------------------------------*/
@@ -233,3 +235,5 @@ TEST(Hooks, LogToFileAndInternalTestsDoNothing)
 }
 
 }  // namespace
+
+}  // namespace misc_test

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace pixformat_test {
+
 namespace {
 
 // Widening of n-bit fields as the formats define it.
@@ -271,3 +273,5 @@ TEST(PixelConvert, SwappingRedAndBlueInPlace)
 }
 
 }  // namespace
+
+}  // namespace pixformat_test

@@ -14,6 +14,8 @@
 
 #include "utility/png.h"
 
+namespace png_test {
+
 namespace {
 
 struct Writer {
@@ -194,3 +196,5 @@ TEST(PngTest, CreateRoundTrips)
 }
 
 }  // namespace
+
+}  // namespace png_test

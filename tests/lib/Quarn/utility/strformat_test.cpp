@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace strformat_test {
+
 namespace {
 
 // Formats into a roomy buffer and checks that the answer is the length of
@@ -511,3 +513,5 @@ TEST(StrformatAlloc, ReturnsANewEngineString)
 }
 
 }  // namespace
+
+}  // namespace strformat_test

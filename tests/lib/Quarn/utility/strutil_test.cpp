@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace strutil_test {
+
 namespace {
 
 /*------------------------------ stricmp ------------------------------*/
@@ -231,3 +233,5 @@ TEST(Utf8Charlen, LengthOfTheValidCharacterOnly)
 }
 
 }  // namespace
+
+}  // namespace strutil_test

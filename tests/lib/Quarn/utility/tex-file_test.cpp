@@ -9,6 +9,8 @@
 
 #include "utility/tex-file.h"
 
+namespace tex_file_test {
+
 namespace {
 
 struct alignas(4) Buffer {
@@ -135,3 +137,5 @@ TEST(TexFileTest, PixelsAtTheEndWithNoSizePass)
 }
 
 }  // namespace
+
+}  // namespace tex_file_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tinflate_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -453,3 +455,5 @@ TEST(Tinflate, CrcTableIsTheStandardOne)
 }
 
 }  // namespace
+
+}  // namespace tinflate_test

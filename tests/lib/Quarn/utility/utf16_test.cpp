@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <quarn/memory.h>
 
+namespace utf16_test {
+
 namespace {
 
 using Units = std::u16string;
@@ -134,3 +136,5 @@ TEST(Strdup16, CopiesIntoANewBlock)
 }
 
 }  // namespace
+
+}  // namespace utf16_test

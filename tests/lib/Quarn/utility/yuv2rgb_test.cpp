@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+namespace yuv2rgb_test {
+
 namespace {
 
 struct Rgba {
@@ -423,3 +425,5 @@ TEST(Yuv2Rgb, MissingArgumentsOrNoRowsWriteNothing)
 }
 
 }  // namespace
+
+}  // namespace yuv2rgb_test

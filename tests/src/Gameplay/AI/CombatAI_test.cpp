@@ -43,6 +43,8 @@
 #include "ship_battle.h"
 #include "ship_fixtures.h"
 
+namespace CombatAI_test {
+
 namespace {
 
 class CombatAITest : public ::testing::Test {
@@ -633,3 +635,5 @@ TEST_F(CombatAITest, DeactiveWeaponsTakesDronesWeaponsAndArtilleryToZero)
 }
 
 }  // namespace
+
+}  // namespace CombatAI_test

@@ -13,6 +13,8 @@
 #include <functional>
 #include <sstream>
 
+namespace CrewAI_test {
+
 namespace {
 
 using ship_world::Crew;
@@ -717,3 +719,5 @@ TEST_F(CrewAITest, AFailedOrderHandsTheLeadToTheIntruderThatFailed)
 }
 
 }  // namespace
+
+}  // namespace CrewAI_test

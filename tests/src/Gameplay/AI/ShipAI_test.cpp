@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace ShipAI_test {
+
 namespace {
 
 using ship_world::ShipWorld;
@@ -711,3 +713,5 @@ TEST_F(ShipAITest, DamagedBlockFailsAndLeavesTheAIAsItWas)
 }
 
 }  // namespace
+
+}  // namespace ShipAI_test

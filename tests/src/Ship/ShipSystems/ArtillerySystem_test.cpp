@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+namespace ArtillerySystem_test {
+
 namespace {
 
 AnimationDescriptor Strip(int frames)
@@ -246,3 +248,5 @@ TEST_F(Artillery, HackingJumpAndTooltip)
 }
 
 }  // namespace
+
+}  // namespace ArtillerySystem_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace BatteryCloak_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -324,3 +326,5 @@ TEST_F(CloakRecord, FieldsInOrderAsLittleEndianIntsAndThousandths)
 }
 
 }  // namespace
+
+}  // namespace BatteryCloak_test

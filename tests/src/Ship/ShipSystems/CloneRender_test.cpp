@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+namespace CloneRender_test {
+
 namespace {
 
 constexpr int W = 200, H = 120;
@@ -146,3 +148,5 @@ TEST_F(CloneRender, FloorThenBodyAndGasThenLid)
 }
 
 }  // namespace
+
+}  // namespace CloneRender_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace CloneSystem_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -254,3 +256,5 @@ TEST_F(CloneBay, GoalsPlayCannotReachAreDamage)
 }
 
 }  // namespace
+
+}  // namespace CloneSystem_test

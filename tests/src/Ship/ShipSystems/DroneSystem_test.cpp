@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace DroneSystem_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -403,3 +405,5 @@ TEST_F(DroneBay, AddingCountsOnlyWhatItHolds)
 }
 
 }  // namespace
+
+}  // namespace DroneSystem_test

@@ -7,6 +7,8 @@
 
 #include "systems_fixture.h"
 
+namespace EngineMedbay_test {
+
 namespace {
 
 using Engines = SystemsTest;
@@ -100,3 +102,5 @@ TEST_F(Engines, MedbayHealsItsRoomByPowerAndElsewhereOnlyWithNanites)
 }
 
 }  // namespace
+
+}  // namespace EngineMedbay_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace HackingSystem_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -318,3 +320,5 @@ TEST_F(Hacking, RecordInOrderThenTheDroneRecord)
 }
 
 }  // namespace
+
+}  // namespace HackingSystem_test

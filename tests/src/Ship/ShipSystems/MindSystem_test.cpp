@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace MindSystem_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -364,3 +366,5 @@ TEST_F(MindControl, RecordHoldsTheTimerAndLoadFindsTheHeldCrew)
 }
 
 }  // namespace
+
+}  // namespace MindSystem_test

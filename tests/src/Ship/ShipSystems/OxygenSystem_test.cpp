@@ -7,6 +7,8 @@
 
 #include "systems_fixture.h"
 
+namespace OxygenSystem_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -176,3 +178,5 @@ TEST_F(Oxygen, FrameClampsAndKeepsTheFill)
 }
 
 }  // namespace
+
+}  // namespace OxygenSystem_test

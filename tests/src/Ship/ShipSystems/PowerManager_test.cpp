@@ -9,6 +9,8 @@
 
 #include <utility>
 
+namespace PowerManager_test {
+
 namespace {
 
 class Reactor : public ::testing::Test {
@@ -173,3 +175,5 @@ TEST_F(Reactor, TableGrowsOnDemandAndRestartKeepsThePlayer)
 }
 
 }  // namespace
+
+}  // namespace PowerManager_test

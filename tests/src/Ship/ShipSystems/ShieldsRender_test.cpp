@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+namespace ShieldsRender_test {
+
 namespace {
 
 constexpr int W = 300, H = 200;
@@ -164,3 +166,5 @@ TEST_F(ShieldsRender, LostLayerOpensAHoleWhereTheHitLanded)
 }
 
 }  // namespace
+
+}  // namespace ShieldsRender_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace Shields_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -765,3 +767,5 @@ TEST_F(ShieldsTest, RecordWithNegativeLayersLoadsNone)
 }
 
 }  // namespace
+
+}  // namespace Shields_test

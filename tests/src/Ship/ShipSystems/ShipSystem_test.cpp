@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace ShipSystem_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -509,3 +511,5 @@ TEST_F(Systems, RecordHoldsTheThreeLimitsInOrder)
 }
 
 }  // namespace
+
+}  // namespace ShipSystem_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace SystemPresentation_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -366,3 +368,5 @@ TEST_F(Presentation, ShippedShieldTextsCountTheLayersThePowerGives)
 }
 
 }  // namespace
+
+}  // namespace SystemPresentation_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace SystemRender_test {
+
 namespace {
 
 constexpr int W = 200, H = 120;
@@ -196,3 +198,5 @@ TEST_F(SystemRender, RoomIconColourByStatus)
 }
 
 }  // namespace
+
+}  // namespace SystemRender_test

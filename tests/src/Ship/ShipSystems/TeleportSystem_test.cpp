@@ -7,6 +7,8 @@
 
 #include "systems_fixture.h"
 
+namespace TeleportSystem_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -176,3 +178,5 @@ TEST_F(Teleporter, APulseChargesItEndsTheCoolDownYetBlocksArming)
 }
 
 }  // namespace
+
+}  // namespace TeleportSystem_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace WeaponSystem_test {
+
 namespace {
 
 class WeaponBay : public SystemsTest {
@@ -425,3 +427,5 @@ TEST_F(WeaponBay, SlotsBeyondFourKeepTheirRepowerEntry)
 }
 
 }  // namespace
+
+}  // namespace WeaponSystem_test

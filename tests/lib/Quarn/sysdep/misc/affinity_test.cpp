@@ -5,6 +5,8 @@
 
 #include <ostream>
 
+namespace affinity_test {
+
 namespace {
 
 struct ToSystemCase {
@@ -93,3 +95,5 @@ TEST(ThreadPriority, ClampsToTheWindowsLevels)
 }
 
 }  // namespace
+
+}  // namespace affinity_test

@@ -7,6 +7,8 @@
 
 #include <xmmintrin.h>
 
+namespace fpu_test {
+
 namespace {
 
 TEST(FpuConfigure, SetsTheControlBitsWhateverMxcsrHeld)
@@ -33,3 +35,5 @@ TEST(FpuConfigure, SetsTheControlBitsWhateverMxcsrHeld)
 }
 
 }  // namespace
+
+}  // namespace fpu_test

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ioqueue_test {
+
 namespace {
 
 constexpr int64_t MIB = 1 << 20;
@@ -501,3 +503,5 @@ TEST_F(IOQueueTest, ManyThreadsShareTheQueue)
 }
 
 }  // namespace
+
+}  // namespace ioqueue_test

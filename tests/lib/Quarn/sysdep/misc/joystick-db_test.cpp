@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace joystick_db_test {
+
 namespace {
 
 // Rows 3 to 79 in table order, matched by vendor and product id.
@@ -174,3 +176,5 @@ TEST(JoystickDbTest, FirstMatchingRowWins)
 }
 
 }  // namespace
+
+}  // namespace joystick_db_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace joystick_hid_test {
+
 namespace {
 
 constexpr uint32_t button_usage(int n)
@@ -435,3 +437,5 @@ TEST_F(HidJoystickTest, NothingIsSentWithoutACallbackAndNullIsHarmless)
 }
 
 }  // namespace
+
+}  // namespace joystick_hid_test

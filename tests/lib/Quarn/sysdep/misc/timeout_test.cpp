@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace timeout_test {
+
 namespace {
 
 struct TimeoutCase {
@@ -41,3 +43,5 @@ INSTANTIATE_TEST_SUITE_P(
                     TimeoutCase{std::nanf(""), 0}));
 
 }  // namespace
+
+}  // namespace timeout_test

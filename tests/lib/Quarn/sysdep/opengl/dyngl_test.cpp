@@ -11,6 +11,8 @@
 
 #include "sysdep/opengl/opengl.h"
 
+namespace dyngl_test {
+
 namespace {
 
 const char *version_string = "2.1";
@@ -169,3 +171,5 @@ TEST_F(DsaTest, CreateTexturesOnlyForTwoDimensions)
 }
 
 }  // namespace
+
+}  // namespace dyngl_test

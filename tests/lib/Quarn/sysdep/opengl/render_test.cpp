@@ -21,6 +21,8 @@
 
 #include "sysdep/opengl/opengl.h"
 
+namespace render_test {
+
 namespace {
 
 const int W = 64, H = 64;
@@ -573,3 +575,5 @@ TEST_F(RenderTest, ShaderGeneratorUniformsAndAttributes)
 }
 
 }  // namespace
+
+}  // namespace render_test

@@ -13,6 +13,8 @@
 
 bool opengl_source_uses_point_size(const char *source, int length);
 
+namespace shader_gen_test {
+
 namespace {
 
 uint32_t key(GraphicsPrimitiveType type, int pos, int tex, GraphicsTextureColorType texcolor,
@@ -241,3 +243,5 @@ TEST(ShaderTableTest, DynamicTableGrowsOnDemand)
 }
 
 }  // namespace
+
+}  // namespace shader_gen_test

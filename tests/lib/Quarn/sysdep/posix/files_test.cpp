@@ -22,6 +22,8 @@
 #include "sysdep/sys-misc.h"
 #include "queue_hold.h"
 
+namespace files_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -703,3 +705,5 @@ TEST_F(FilesTest, DirectoryOpenFailures)
 }
 
 }  // namespace
+
+}  // namespace files_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace log_test {
+
 namespace {
 
 std::string read_file(const char *name)
@@ -125,3 +127,5 @@ TEST(Log, NullHandleWritesToStandardError)
 }
 
 }  // namespace
+
+}  // namespace log_test

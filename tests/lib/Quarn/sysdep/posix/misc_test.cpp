@@ -22,6 +22,8 @@
 
 #include "scoped_env.h"
 
+namespace misc_test {
+
 namespace {
 
 std::string current_dir()
@@ -412,3 +414,5 @@ TEST(IdleAndPerformance, Basics)
 }
 
 }  // namespace
+
+}  // namespace misc_test

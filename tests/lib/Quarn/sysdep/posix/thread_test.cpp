@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+namespace thread_test {
+
 namespace {
 
 TEST(Affinity, CountsTheProcessCores)
@@ -80,3 +82,5 @@ TEST(SysSemaphore, SignalAtTheMaximumChangesNothing)
 }
 
 }  // namespace
+
+}  // namespace thread_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace timeout_test {
+
 namespace {
 
 TEST(TimeoutDeadline, LiesAheadOnTheMonotonicClock)
@@ -19,3 +21,5 @@ TEST(TimeoutDeadline, LiesAheadOnTheMonotonicClock)
 }
 
 }  // namespace
+
+}  // namespace timeout_test

@@ -29,6 +29,8 @@
 #include "utility/png.h"
 #include "portable.h"
 
+namespace userdata_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -917,3 +919,5 @@ TEST_F(SysUserDataTest, ClearStatisticsDeletesTheFile)
 }
 
 }  // namespace
+
+}  // namespace userdata_test

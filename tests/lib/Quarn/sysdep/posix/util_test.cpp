@@ -16,6 +16,8 @@
 #include "sysdep/posix/write-all.h"
 #include "sysdep/sys-misc.h"
 
+namespace util_test {
+
 namespace {
 
 TEST(PosixStrerror, CodeInHexFollowedByTheSystemText)
@@ -100,3 +102,5 @@ TEST(PosixWriteAll, WritesEverythingOrReportsFailure)
 }
 
 }  // namespace
+
+}  // namespace util_test
