@@ -39,6 +39,7 @@ protected:
         // The space's own images give way to flat fixtures.
         SpaceManager &space = game->World().space;
         space.currentPlanet.tex = nullptr;
+        space.UpdatePlanetImage();
         whiteId = render_frame::make_texture(W, H, [](int, int) { return Rgba{255, 255, 255}; }, false);
         blackId = render_frame::make_texture(W, H, [](int, int) { return Rgba{0, 0, 0}; }, false);
         ASSERT_NE(whiteId, 0);
