@@ -50,7 +50,10 @@ bool PlaysDeath(CrewMember *member)
 
 CrewMemberFactory::~CrewMemberFactory()
 {
-    Restart();
+    // At exit the other globals (the blueprints' name list) may be gone
+    // before this one: free only what the factory holds.
+    for (CrewMember *member : crewMembers) delete member;
+    crewMembers.clear();
     for (CrewMember *member : lostMembers) delete member;
     lostMembers.clear();
 }
