@@ -96,6 +96,19 @@ void close_package()
     sys_file_cleanup();
 }
 
+bool preload_font(ResourceControl &rc, const char *name)
+{
+    if (!resource_exists(name)) return false;
+    const int id = resource_load_data(rc.resmgr, name, 0, 16);
+    resource_wait(rc.resmgr, resource_mark(rc.resmgr));
+    int size = 0;
+    if (const void *data = resource_get_data(rc.resmgr, id, &size)) {
+        rc.PreloadFont(static_cast<const char *>(data), size, name);
+    }
+    if (id) resource_free(rc.resmgr, id);
+    return true;
+}
+
 void preload_latin_fonts(ResourceControl &rc)
 {
     for (const char *name : {"fonts/HL1.font", "fonts/HL2.font", "fonts/TamselFont8.font",
@@ -105,14 +118,7 @@ void preload_latin_fonts(ResourceControl &rc)
                              "fonts/TamselFont8.ttf", "fonts/TamselFont10.ttf", "fonts/TamselFont11.ttf",
                              "fonts/TamselFont11Bold.ttf", "fonts/TamselFont12Bold.ttf", "fonts/c&c.ttf",
                              "fonts/c&cnew.ttf"}) {
-        if (!resource_exists(name)) continue;
-        const int id = resource_load_data(rc.resmgr, name, 0, 16);
-        resource_wait(rc.resmgr, resource_mark(rc.resmgr));
-        int size = 0;
-        if (const void *data = resource_get_data(rc.resmgr, id, &size)) {
-            rc.PreloadFont(static_cast<const char *>(data), size, name);
-        }
-        if (id) resource_free(rc.resmgr, id);
+        preload_font(rc, name);
     }
 }
 

@@ -28,6 +28,9 @@ void forget_game_tables();
 // text pools, the blueprints (with the crew names handed out), the
 // animations and the texts.
 void forget_run_tables();
+// Loads the face `name` from the package `rc` has opened, as the preload
+// does; false if the package has no such file.
+bool preload_font(ResourceControl &rc, const char *name);
 // Loads every Latin face the package holds into `rc`, which has opened the
 // package; images load later, as drawing asks for them.
 void preload_latin_fonts(ResourceControl &rc);

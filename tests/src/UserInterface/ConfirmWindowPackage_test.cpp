@@ -33,14 +33,7 @@ protected:
                                  "fonts/ja/DotGothic-16-O.font", "fonts/ja/DotGothic-24.font",
                                  "fonts/ja/DotGothic-24-O.font", "fonts/ja/DotGothic-32.font",
                                  "fonts/ja/DotGothic-32-O.font", "fonts/zh-Hans/black.ttf"}) {
-            ASSERT_TRUE(resource_exists(name)) << name;
-            const int id = resource_load_data(rc.resmgr, name, 0, 16);
-            resource_wait(rc.resmgr, resource_mark(rc.resmgr));
-            int size = 0;
-            if (const void *data = resource_get_data(rc.resmgr, id, &size)) {
-                rc.PreloadFont(static_cast<const char *>(data), size, name);
-            }
-            if (id) resource_free(rc.resmgr, id);
+            ASSERT_TRUE(real_package::preload_font(rc, name)) << name;
         }
     }
 };
