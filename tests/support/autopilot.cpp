@@ -33,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <sstream>
@@ -68,9 +70,10 @@ constexpr int AIR_BACK = 40;
 // Fuel below which a store is worth a detour of this many jumps.
 constexpr int LOW_FUEL = 8;
 constexpr int STORE_DETOUR = 4;
-// Fuel the route through a sector leaves for the jump out, the next
-// sector's crossing and a look around it.
-constexpr int FUEL_AT_EXIT = 9;
+// Fuel the route through a sector leaves for the jump out and the next
+// sector's crossing: a jump costs a few scrap at a store, and a beacon seen
+// pays several times that, so fuel is spent on seeing beacons.
+constexpr int FUEL_AT_EXIT = 6;
 // Advances of the fleet a beacon on the route, and the exit, must stay
 // clear of beyond the ship's arrival: an event may hurry the fleet.
 constexpr int FLEET_MARGIN = 1;
@@ -84,7 +87,7 @@ constexpr int JUMP_COST = 2;
 constexpr int STORE_SCRAP = 40;
 // What a store visit leaves aboard: fuel up to this much, bought once this
 // much scrap is kept for the hull.
-constexpr int FUEL_BOUGHT = 12;
+constexpr int FUEL_BOUGHT = 15;
 constexpr int SCRAP_FOR_REPAIRS = 20;
 // Routes looked at before the best so far is taken.
 constexpr int ROUTE_SEARCH = 400000;
@@ -329,6 +332,30 @@ Ending Autopilot::Over() const
     if (ship.bDestroyed && ship.ship.DestroyedDone()) return Ending::Defeat;
     if (world.starMap.CheckGameOver()) return Ending::Defeat;
     return Ending::None;
+}
+
+std::string Autopilot::EndReason() const
+{
+    if (ending == Ending::Victory) return "victory";
+    if (ending == Ending::Cap) return "cap";
+    if (ending == Ending::None) return "";
+    CompleteShip *player = world.playerShip;
+    if (world.starMap.CheckGameOver()) return "base";
+    ShipManager &ship = *player->shipManager;
+    CompleteShip *enemy = Enemy();
+    const Location *here = world.starMap.currentLoc;
+    std::string reason = player->DeadCrew() ? "crew" : "hull";
+    if (enemy && enemy->IsBoss()) {
+        reason += " to the flagship";
+    } else if (here && here->dangerZone) {
+        reason += " to the fleet";
+    } else if (enemy && enemy->shipManager->GetHostile()) {
+        reason += " in a fight";
+    } else {
+        reason += " out of a fight";
+    }
+    if (ship.fuel_count <= 0) reason += ", no fuel";
+    return reason;
 }
 
 // A dialog without choices offers its one default choice.
@@ -833,9 +860,11 @@ void Autopilot::FireWeapons()
     bool volleyReady = true;
     int volleyShots = 0;
     bool missileSoon = false;
+    const std::vector<ProjectileFactory *> chosen = GunsToPower();
     for (ProjectileFactory *weapon : ship.GetWeaponList()) {
         if (!weapon) continue;
-        if (!weapon->powered) ship.PowerWeapon(weapon, true, false);
+        if (!weapon->powered && std::find(chosen.begin(), chosen.end(), weapon) != chosen.end())
+            ship.PowerWeapon(weapon, true, false);
         const bool missile = FiresMissiles(weapon);
         if (!weapon->powered) continue;
         if (missile) {
@@ -1204,13 +1233,41 @@ void Autopilot::TendShip()
     }
 }
 
+SectorLedger &Autopilot::Ledger()
+{
+    const size_t sector = size_t(std::max(world.starMap.worldLevel, 0));
+    if (ledger.size() <= sector) ledger.resize(sector + 1);
+    return ledger[sector];
+}
+
+void Autopilot::NoteBought(const std::string &what, int scrap)
+{
+    Ledger().bought.push_back(what + ":" + std::to_string(scrap));
+}
+
 void Autopilot::CountScrap()
 {
-    const int scrap = world.playerShip->shipManager->currentScrap;
+    ShipManager &ship = *world.playerShip->shipManager;
+    const int scrap = ship.currentScrap;
     const size_t sector = size_t(std::max(world.starMap.worldLevel, 0));
     if (scrapBySector.size() <= sector) scrapBySector.resize(sector + 1, 0);
+    SectorLedger &book = Ledger();
     if (lastScrap >= 0 && scrap > lastScrap) scrapBySector[sector] += scrap - lastScrap;
+    if (lastScrap >= 0 && scrap > lastScrap) book.scrap += scrap - lastScrap;
+    if (lastScrap >= 0 && scrap < lastScrap) book.spent += lastScrap - scrap;
     lastScrap = scrap;
+    // What a store sold is not found: the rise beyond it is.
+    const int fuel = ship.fuel_count;
+    const int missiles = ship.GetMissileCount();
+    if (lastFuel >= 0) book.fuelFound += std::max(fuel - lastFuel - fuelJustBought, 0);
+    if (lastMissiles >= 0) book.missilesFound += std::max(missiles - lastMissiles - missilesJustBought, 0);
+    book.fuelBought += fuelJustBought;
+    book.missilesBought += missilesJustBought;
+    fuelJustBought = missilesJustBought = 0;
+    lastFuel = fuel;
+    lastMissiles = missiles;
+    book.fuelLeft = fuel;
+    book.hullLeft = ship.ship.hullIntegrity.first;
 }
 
 bool Autopilot::Vent(const std::vector<CrewMember *> &own, int medbay, bool beyondCrew)
@@ -1459,6 +1516,7 @@ void Autopilot::Frame()
         world.OnLoop();
         CFPS::FPSControl.OnLoopUnpaused();
         FireWeapons();
+        UseGear();
         WatchFoe();
         LapseRefusedOrders();
         if (frames % 30 == 0) TendShip();
@@ -1485,7 +1543,7 @@ void Autopilot::Frame()
     if (onFrame) onFrame();
 }
 
-Played PlayRun(unsigned int seed, int cap, int difficulty)
+Played PlayRun(unsigned int seed, int cap, int difficulty, const RunHooks &hooks)
 {
     Played played;
     Session session;
@@ -1494,6 +1552,7 @@ Played PlayRun(unsigned int seed, int cap, int difficulty)
         return played;
     }
     Settings::SetDifficulty(difficulty);
+    if (hooks.atStart) hooks.atStart();
     std::unique_ptr<WorldManager> world = session.StartRun(seed);
     if (!world) {
         ADD_FAILURE() << "the player ship cannot be built";
@@ -1510,6 +1569,7 @@ Played PlayRun(unsigned int seed, int cap, int difficulty)
         arrivedAt = pilot.frames;
         at = now;
     };
+    if (hooks.everyFrame) pilot.onFrame = [&] { hooks.everyFrame(*world); };
     played.ending = pilot.Run(cap);
     if (played.ending == Ending::Cap) played.longestStay = std::max(played.longestStay, pilot.frames - arrivedAt);
     played.trace = pilot.trace;
@@ -1521,8 +1581,78 @@ Played PlayRun(unsigned int seed, int cap, int difficulty)
     played.lastSector = pilot.lastSector;
     played.metBoss = pilot.metBoss;
     played.scrapBySector = pilot.scrapBySector;
+    played.ledger = pilot.ledger;
+    played.endReason = pilot.endReason;
+    if (hooks.atEnd) hooks.atEnd(*world);
     Session::EndWorld(world);
     return played;
+}
+
+std::string LedgerTable(const std::vector<Played> &runs)
+{
+    struct Sum {
+        int runs = 0, scrap = 0, spent = 0, fuelFound = 0, missilesFound = 0, fuelBought = 0, missilesBought = 0,
+            stores = 0, fuelLeft = 0;
+        std::map<std::string, std::pair<int, int>> prices;
+        std::map<std::string, int> bought;
+        std::map<std::string, int> ends;
+    };
+    std::vector<Sum> sums;
+    for (const Played &run : runs) {
+        for (size_t sector = 0; sector < run.ledger.size(); ++sector) {
+            if (sums.size() <= sector) sums.resize(sector + 1);
+            Sum &sum = sums[sector];
+            const SectorLedger &book = run.ledger[sector];
+            ++sum.runs;
+            sum.scrap += book.scrap;
+            sum.spent += book.spent;
+            sum.fuelFound += book.fuelFound;
+            sum.missilesFound += book.missilesFound;
+            sum.fuelBought += book.fuelBought;
+            sum.missilesBought += book.missilesBought;
+            sum.stores += book.stores;
+            sum.fuelLeft += book.fuelLeft;
+            for (const std::string &offers : book.offers) {
+                std::istringstream words(offers);
+                for (std::string word; words >> word;) {
+                    const size_t colon = word.rfind(':');
+                    const std::string kind = word.substr(0, colon);
+                    const int price = std::atoi(word.c_str() + colon + 1);
+                    auto [at, fresh] = sum.prices.try_emplace(kind, price, price);
+                    if (!fresh) at->second = {std::min(at->second.first, price), std::max(at->second.second, price)};
+                }
+            }
+            for (const std::string &item : book.bought) {
+                // Amounts apart: "fuel*4" and "fuel*2" are both fuel.
+                const std::string kind = item.substr(0, std::min(item.rfind(':'), item.find('*')));
+                ++sum.bought[kind];
+            }
+        }
+        if (!run.ledger.empty()) ++sums[run.ledger.size() - 1].ends[run.endReason];
+    }
+    std::ostringstream table;
+    table << "| sector | runs | scrap | spent | fuel found | missiles found | fuel/missiles bought | stores | fuel left "
+             "| prices met | bought | ends |\n";
+    table << "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    char cell[256];
+    for (size_t sector = 0; sector < sums.size(); ++sector) {
+        const Sum &sum = sums[sector];
+        const double n = std::max(sum.runs, 1);
+        std::snprintf(cell, sizeof cell, "| %zu | %d | %.0f | %.0f | %.1f | %.1f | %.1f/%.1f | %.1f | %.1f |", sector + 1,
+                      sum.runs, sum.scrap / n, sum.spent / n, sum.fuelFound / n, sum.missilesFound / n,
+                      sum.fuelBought / n, sum.missilesBought / n, sum.stores / n, sum.fuelLeft / n);
+        table << cell;
+        for (const auto &[kind, range] : sum.prices) {
+            table << " " << kind << " " << range.first;
+            if (range.second != range.first) table << "-" << range.second;
+        }
+        table << " |";
+        for (const auto &[kind, count] : sum.bought) table << " " << kind << " " << count;
+        table << " |";
+        for (const auto &[reason, count] : sum.ends) table << " " << reason << " " << count;
+        table << " |\n";
+    }
+    return table.str();
 }
 
 Ending Autopilot::Run(int cap)
@@ -1534,6 +1664,7 @@ Ending Autopilot::Run(int cap)
     }
     if (ending == Ending::None) ending = Over();
     if (ending == Ending::None) ending = Ending::Cap;
+    endReason = EndReason();
     Line(std::string("end ") + EndingName(ending) + " sector " + std::to_string(world.starMap.worldLevel));
     return ending;
 }

@@ -22,9 +22,14 @@
 // is not, or when its guns cannot get through the enemy's shields and it
 // has no missiles; such a fight has its engines and helm mended, manned
 // and powered before the guns).  In a fight the reactor powers the shields,
-// then the guns (a missile first when the enemy's shields stop the other
-// guns whole), then the engines and the air (the air first again when it
-// runs low or the ship is vented); the medical bay keeps a bar, taken from
+// then the guns (of those carried, the set the weapons system's bars hold
+// whose shots best bring the enemy's shields down and hit: shots, a
+// missile while there are missiles, a beam once the shields fall), then
+// the engines and the air (the air first again when it
+// runs low or the ship is vented); once the shields are up the ship's own
+// drones go out through their keys (a defence drone first, taking the last
+// gun's bars against an enemy with missiles), and a cloak the ship carries
+// goes up through its key as an enemy gun is about to fire; the medical bay keeps a bar, taken from
 // the last gun, while a hand is badly hurt or boarders have hurt the crew;
 // with the air nearly gone and its supply unpowered, the medical bay, else
 // a shield layer, gives the supply its bar.
@@ -62,7 +67,10 @@
 // second layer), keeping scrap back for fuel when short of it and for
 // repairs when the hull is low, and at a store buys fuel when nearly out,
 // hull repairs, then fuel and missiles when short, then a gun for an empty
-// mount and a hand for a short crew.  It jumps away when its hull would run out
+// mount, with two shield layers a drone bay that comes with a fighting
+// drone, drones for its empty slots and parts, then a cloak, and a hand
+// for a short crew.  In the last sector no scrap is kept back but for a
+// few jumps' fuel: the flagship is the last use for it.  It jumps away when its hull would run out
 // before the enemy's.  Before jumping on it mends the ship where the beacon
 // does no harm (air, fires, breaches, boarders, systems, the badly hurt);
 // where it does, the pilot keeps the helm so that the drive charges (broken
@@ -113,6 +121,28 @@ class WorldManager;
 namespace autopilot {
 
 enum class Ending { None, Victory, Defeat, Cap };
+
+// What one sector brought and cost, as the player's screen shows it: the
+// economy of a run, sector by sector.
+struct SectorLedger {
+    // Scrap taken in (never what was spent), and spent at stores and on levels.
+    int scrap = 0;
+    int spent = 0;
+    // Fuel and missiles taken in other than bought, and bought.
+    int fuelFound = 0;
+    int missilesFound = 0;
+    int fuelBought = 0;
+    int missilesBought = 0;
+    // Stores opened, and the offers met there: "kind:price" each, a store
+    // to a line.
+    int stores = 0;
+    std::vector<std::string> offers;
+    // What was bought at stores and in the upgrades window, in order.
+    std::vector<std::string> bought;
+    // Fuel and hull when the sector was left or the run ended.
+    int fuelLeft = 0;
+    int hullLeft = 0;
+};
 
 // A jump's fuel at a store, in scrap.
 constexpr int FUEL_PRICE = 3;
@@ -186,6 +216,8 @@ public:
     // Victory once the interface was told of it; defeat when the ship is
     // lost, its crew dead or the flagship at its base; else None.
     Ending Over() const;
+    // What ended the run, once Over() has said it ended.
+    std::string EndReason() const;
 
     // Called after each arrival at a beacon has been set up.
     std::function<void()> onArrival;
@@ -203,6 +235,10 @@ public:
     int repairsBought = 0;
     // Scrap taken in (never what was spent) in each sector, by sector level.
     std::vector<int> scrapBySector;
+    // Each sector's economy, by sector level.
+    std::vector<SectorLedger> ledger;
+    // Why the run ended: "victory", "hull", "crew", "fleet", "cap".
+    std::string endReason;
     // Highest sector level reached (0 for the first sector).
     int sectorReached = 0;
     // The last sector was entered; the flagship was met at a beacon.
@@ -237,6 +273,10 @@ private:
     // defence guns (a nebula only hides).
     bool AtHazard() const;
     void CountScrap();
+    // The ledger of the sector the ship is in.
+    SectorLedger &Ledger();
+    // A purchase written to the ledger: what, and its scrap.
+    void NoteBought(const std::string &what, int scrap);
     // Whether to jump away from a hostile `foe` once the drive is charged.
     bool Flee(ShipManager &foe);
     // Why the fight with `foe` is to be left, or empty.
@@ -249,6 +289,8 @@ private:
     Point OnMap(const GenericButton &button) const;
     void FollowMove();
     void FireWeapons();
+    // Drones launched and the cloak raised in a fight (autopilot_gear.cpp).
+    void UseGear();
     void TendShip();
     // Lets a fire the crew cannot keep up with burn out for want of air,
     // the crew sealed in the shelter meanwhile and until the air is back; true while it does.  `beyondCrew`: a fire burns that no hand
@@ -282,6 +324,8 @@ private:
     bool BuyLevel(int id);
     bool BuyReactorBar();
     void PowerSystems();
+    // The guns to power together (autopilot_spend.cpp).
+    std::vector<ProjectileFactory *> GunsToPower();
     // The last powered gun gives up its bars; false when none is powered.
     bool DePowerLastGun();
     int PickChoice() const;
@@ -290,6 +334,8 @@ private:
     void Shop();
     void ShopAt(Store &store);
     void BuyGear(Store &store);
+    void RecordOffers(Store &store);
+    void BuyDrones(Store &store);
     // The enemy room a shot aims at, with the guns firing `volleyShots`
     // shots a volley.
     int AimRoom(ShipManager &target, int rooms, int volleyShots);
@@ -346,6 +392,11 @@ private:
     bool stationsSaved = false;
     bool backAtStations = true;
     int lastScrap = -1;
+    // Fuel and missiles aboard at the last count, and those bought since.
+    int lastFuel = -1;
+    int lastMissiles = -1;
+    int fuelJustBought = 0;
+    int missilesJustBought = 0;
     // The doors stand open to let the air out of a ship on fire; the crew
     // wait in the shelter, its doors shut.
     bool venting = false;
@@ -397,11 +448,26 @@ struct Played {
     bool metBoss = false;
     // The most frames spent at one beacon.
     int longestStay = 0;
-    // Scrap taken in, sector by sector.
+    // Scrap taken in, sector by sector, and each sector's whole ledger.
     std::vector<int> scrapBySector;
+    std::vector<SectorLedger> ledger;
+    std::string endReason;
+};
+
+// The ledgers of `runs`, summed sector by sector into a table for the log:
+// scrap, fuel and missiles found, stores, the prices met and what was bought.
+std::string LedgerTable(const std::vector<Played> &runs);
+
+// What a test does around a run: `atStart` once the package is open and
+// before the run starts, `everyFrame` after each frame, and `atEnd` once
+// the run has ended, before the world and the profile are let go.
+struct RunHooks {
+    std::function<void()> atStart;
+    std::function<void(WorldManager &)> everyFrame;
+    std::function<void(WorldManager &)> atEnd;
 };
 
 // `difficulty` as the hangar sets it: 0 easy, 1 normal, 2 hard.
-Played PlayRun(unsigned int seed, int cap, int difficulty = 1);
+Played PlayRun(unsigned int seed, int cap, int difficulty = 1, const RunHooks &hooks = {});
 
 }  // namespace autopilot

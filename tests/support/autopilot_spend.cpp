@@ -63,12 +63,17 @@ constexpr int AIR_LOW = 25;
 // Fuel the ship keeps scrap back for: a ship stranded mid-sector cannot
 // run from a fight it cannot win.
 constexpr int FUEL_KEPT = 10;
+// In the last sector, the jumps after the flagship.
+constexpr int FUEL_LAST = 4;
 
 // Scrap kept back from levels for the next store: the hull's repair while
 // it is badly hurt, and fuel while it runs short.
-int Reserve(ShipManager &ship, int worldLevel)
+int Reserve(ShipManager &ship, int worldLevel, bool lastSector)
 {
     const std::pair<int, int> hull = ship.ship.hullIntegrity;
+    // Before the flagship scrap kept is scrap wasted: only the few jumps
+    // that follow it are paid for.
+    if (lastSector) return std::max(FUEL_LAST - ship.fuel_count, 0) * FUEL_PRICE;
     int kept = std::max(FUEL_KEPT - ship.fuel_count, 0) * FUEL_PRICE;
     if (hull.first * 5 <= hull.second * 3)
         kept += std::min((hull.second - hull.first) * RepairStoreBox::PricePerPoint(worldLevel), 40);
@@ -270,6 +275,60 @@ void Autopilot::PowerSystems()
     }
 }
 
+// The guns worth powering together within the bars the weapons system
+// holds: those whose shots bring the enemy's shield layers down and then
+// hit, shots through the shields first, a missile while there are missiles
+// (it passes the shields), a beam only once the shields are down, fewer
+// bars among equals.  A weapon not among them stays unpowered, its bars
+// left to the others.
+std::vector<ProjectileFactory *> Autopilot::GunsToPower()
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    std::vector<ProjectileFactory *> weapons;
+    for (ProjectileFactory *weapon : ship.GetWeaponList()) {
+        if (weapon && weapon->blueprint) weapons.push_back(weapon);
+    }
+    const ShipSystem *system = ship.GetSystem(SYSTEM_WEAPONS);
+    if (!system || weapons.size() > 8) return weapons;
+    const int capacity = std::min(system->powerState.second, system->healthState.first);
+    CompleteShip *enemy = Enemy();
+    const int layers = enemy ? enemy->shipManager->GetShieldPower().second : 0;
+    const bool armed = ship.GetMissileCount() > 0;
+    int bestScore = -1;
+    int bestPower = 0;
+    unsigned bestSet = 0;
+    for (unsigned set = 0; set < (1u << weapons.size()); ++set) {
+        int power = 0, shots = 0, beams = 0, missiles = 0;
+        for (size_t i = 0; i < weapons.size(); ++i) {
+            if (!(set & (1u << i))) continue;
+            const WeaponBlueprint &bp = *weapons[i]->blueprint;
+            power += bp.power;
+            if (FiresMissiles(weapons[i])) {
+                missiles += armed ? 1 : 0;
+            } else if (bp.type == ProjectileFactory::FACTORY_BEAMS) {
+                ++beams;
+            } else {
+                shots += std::max(bp.shots, 1);
+            }
+        }
+        if (power > capacity) continue;
+        // In tenths: a shot 10, a missile 20, a beam 15 once the shields
+        // are down and nothing before.
+        int score = shots * 10 + missiles * 20;
+        if (shots + missiles >= layers) score += beams * 15;
+        if (score > bestScore || (score == bestScore && power < bestPower)) {
+            bestScore = score;
+            bestPower = power;
+            bestSet = set;
+        }
+    }
+    std::vector<ProjectileFactory *> chosen;
+    for (size_t i = 0; i < weapons.size(); ++i) {
+        if (bestSet & (1u << i)) chosen.push_back(weapons[i]);
+    }
+    return chosen;
+}
+
 // In a fight the reactor goes first to the shields, then to the guns,
 // then to the engines and the air.  The shields short of a layer take the
 // bars for it from the medical bay (nobody badly hurt), the air supply
@@ -367,21 +426,16 @@ void Autopilot::PowerForFight(bool badlyHurt)
     while (leaving && engines && engines->powerState.first < std::min(engines->powerState.second, engines->healthState.first) &&
            makeRoom(1, true) && ship.IncreaseSystemPower(SYSTEM_ENGINES)) {
     }
-    // Guns the enemy's shields stop whole give their bars to a missile
-    // first: it passes the shields, and takes a layer down for them.
-    const bool stopped = enemy && GunShots(ship) <= enemy->shipManager->GetShieldPower().second;
-    if (stopped && ship.GetMissileCount() > 0) {
-        std::stable_partition(weapons.begin(), weapons.end(), FiresMissiles);
-        for (ProjectileFactory *weapon : weapons) {
-            if (!FiresMissiles(weapon) || weapon->powered || ship.PowerWeapon(weapon, true, false)) continue;
-            for (auto it = weapons.rbegin(); it != weapons.rend() && !weapon->powered; ++it) {
-                if (!FiresMissiles(*it) && (*it)->powered && ship.DePowerWeapon(*it, true))
-                    ship.PowerWeapon(weapon, true, false);
-            }
-        }
+    // Guns left out of the best set give their bars back first.
+    const std::vector<ProjectileFactory *> chosen = GunsToPower();
+    const auto isChosen = [&](const ProjectileFactory *weapon) {
+        return std::find(chosen.begin(), chosen.end(), weapon) != chosen.end();
+    };
+    for (ProjectileFactory *weapon : weapons) {
+        if (weapon && weapon->powered && !isChosen(weapon)) ship.DePowerWeapon(weapon, true);
     }
     for (ProjectileFactory *weapon : weapons) {
-        if (!weapon || weapon->powered || !weapon->blueprint) continue;
+        if (!weapon || weapon->powered || !weapon->blueprint || !isChosen(weapon)) continue;
         if (ship.PowerWeapon(weapon, true, false)) continue;
         // Only bars the weapons system can take, whole and unhurt.
         const ShipSystem *system = ship.GetSystem(SYSTEM_WEAPONS);
@@ -404,8 +458,9 @@ void Autopilot::SpendScrap()
         // same scrap kept back.
         bool bars = false;
         while (PowerWanted() > ReactorSize() &&
-               ship.currentScrap - Reserve(ship, world.starMap.worldLevel) >= ReactorPrice() && BuyReactorBar())
+               ship.currentScrap - Reserve(ship, world.starMap.worldLevel, world.starMap.bossLevel) >= ReactorPrice() && BuyReactorBar())
             bars = true;
+        if (bars) NoteBought("reactor*" + std::to_string(ReactorSize()), 0);
         if (bars) Line("upgrade reactor to " + std::to_string(ReactorSize()) + " scrap " + std::to_string(ship.currentScrap));
         BuyPlan();
         CloseUpgrades();
@@ -433,10 +488,13 @@ void Autopilot::BuyPlan()
             if (needsBar && ReactorSize() >= ReactorButton::MAX_REACTOR) break;
             const int barPrice = needsBar ? ReactorPrice() : 0;
             // Saved up for: nothing later in the plan is bought first.
-            if (ship.currentScrap - Reserve(ship, world.starMap.worldLevel) < price + barPrice) return;
+            if (ship.currentScrap - Reserve(ship, world.starMap.worldLevel, world.starMap.bossLevel) < price + barPrice) return;
             if (needsBar && !BuyReactorBar()) return;
             if (!BuyLevel(step.system)) return;
             ++upgradesBought;
+            NoteBought(std::string(ShipSystem::SystemIdToName(step.system)) + " to " + std::to_string(LevelOf(step.system)) +
+                           (needsBar ? "+bar" : ""),
+                       price + barPrice);
             std::ostringstream line;
             line << "upgrade " << ShipSystem::SystemIdToName(step.system) << " to " << LevelOf(step.system)
                  << (needsBar ? " with a reactor bar" : "") << " scrap " << ship.currentScrap;

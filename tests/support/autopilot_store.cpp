@@ -7,6 +7,7 @@
 #include "autopilot.h"
 
 #include "CompleteShip.h"
+#include "Gameplay/Drone.h"
 #include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/World/Blueprint.h"
 #include "Gameplay/World/WorldManager.h"
@@ -26,10 +27,12 @@ namespace autopilot {
 namespace {
 
 // Enough for two sectors' crossings: stores are few.
-constexpr int FUEL_WANTED = 12;
+constexpr int FUEL_WANTED = 15;
 // Fuel bought even before repairs.
 constexpr int FUEL_FIRST = 8;
 constexpr int MISSILES_WANTED = 8;
+// Parts for a few launches.
+constexpr int DRONE_PARTS_WANTED = 5;
 
 // Hull damage a minute through no shield, per reactor bar drawn; ion damage
 // counts half, as it only holds a system down.
@@ -91,6 +94,7 @@ void Autopilot::ShopAt(Store &store)
             if (item->blueprint->name == "missiles") missiles = item;
         }
     }
+    RecordOffers(store);
     const auto note = [&](const std::string &what) {
         std::ostringstream line;
         line << "store " << what << " hull " << ship.ship.hullIntegrity.first << " fuel " << ship.fuel_count
@@ -102,6 +106,7 @@ void Autopilot::ShopAt(Store &store)
         for (store.OnLoop(); ship.fuel_count < upTo && Affordable(fuel, ship); store.OnLoop()) {
             fuel->Activate();
             ++bought;
+            ++fuelJustBought;
         }
     };
     // A ship about to be stranded buys the jumps to the next stores before
@@ -110,6 +115,8 @@ void Autopilot::ShopAt(Store &store)
     // The window's frame sets what each offer shows before every click.
     store.OnLoop();
     if (Affordable(repairAll, ship)) {
+        const int missing = ship.ship.hullIntegrity.second - ship.ship.hullIntegrity.first;
+        NoteBought("repair*" + std::to_string(missing), repairAll->desc.cost);
         repairAll->Activate();
         ++repairsBought;
         note("repair all");
@@ -120,9 +127,11 @@ void Autopilot::ShopAt(Store &store)
             ++points;
         }
         repairsBought += points;
+        if (points > 0) NoteBought("repair*" + std::to_string(points), points * (repairOne ? repairOne->desc.cost : 0));
         if (points > 0) note("repair " + std::to_string(points));
     }
     buyFuel(FUEL_WANTED);
+    if (bought > 0) NoteBought("fuel*" + std::to_string(bought), bought * fuel->desc.cost);
     if (bought > 0) note("fuel " + std::to_string(bought));
     bought = 0;
     if (UsesMissiles(ship)) {
@@ -130,8 +139,10 @@ void Autopilot::ShopAt(Store &store)
              store.OnLoop()) {
             missiles->Activate();
             ++bought;
+            ++missilesJustBought;
         }
     }
+    if (bought > 0) NoteBought("missiles*" + std::to_string(bought), bought * missiles->desc.cost);
     if (bought > 0) note("missiles " + std::to_string(bought));
     BuyGear(store);
 }
@@ -162,18 +173,108 @@ void Autopilot::BuyGear(Store &store)
     if (gun && ship.HasSystem(SYSTEM_WEAPONS) && ship.GetWeaponTotal() < ship.myBlueprint.weaponSlots &&
         affordable(gun)) {
         const std::string name = gun->blueprint->name;
+        NoteBought(name, gun->desc.cost);
         gun->Activate();
         std::ostringstream line;
         line << "store weapon " << name << " scrap " << ship.currentScrap;
         Line(line.str());
         store.OnLoop();
     }
+    BuyDrones(store);
     int alive = 0;
     for (CrewMember *crew : ship.vCrewList) alive += crew && !crew->IsDead() && !crew->intruder ? 1 : 0;
     if (hand && alive < CREW_WANTED && affordable(hand)) {
+        NoteBought("crew", hand->desc.cost);
         hand->Activate();
         Line("store crew scrap " + std::to_string(ship.currentScrap));
     }
+}
+
+// Once the shields hold two layers: the drone bay when it comes with a
+// drone that fights (a defence drone takes missiles out of the air, a
+// combat drone is a gun that needs no mount), a defence or combat drone for
+// an empty slot, and parts to build them; each with the crossing's scrap
+// left over.  The cloak after the bay, with scrap to spare.
+void Autopilot::BuyDrones(Store &store)
+{
+    ShipManager &ship = *world.playerShip->shipManager;
+    if (LevelOf(SYSTEM_SHIELDS) < 4) return;
+    const auto affordable = [&](StoreBox *box) {
+        return Affordable(box, ship) && box->CanHold() && ship.currentScrap - box->desc.cost >= GEAR_RESERVE;
+    };
+    store.OnLoop();
+    for (StoreBox *box : store.vStoreBoxes) {
+        auto *system = dynamic_cast<SystemStoreBox *>(box);
+        if (!system || ship.HasSystem(system->type)) continue;
+        const bool bay = system->type == SYSTEM_DRONES && system->freeBlueprint != "REPAIR";
+        const bool cloak = system->type == SYSTEM_CLOAKING && ship.HasSystem(SYSTEM_DRONES);
+        if ((!bay && !cloak) || !affordable(system)) continue;
+        NoteBought(ShipSystem::SystemIdToName(system->type), system->desc.cost);
+        system->Activate();
+        // A question the store asks is answered yes.
+        if (system->RequiresConfirm()) system->Confirm(true);
+        Line(std::string("store system ") + ShipSystem::SystemIdToName(system->type) + " scrap " +
+             std::to_string(ship.currentScrap));
+        store.OnLoop();
+    }
+    if (!ship.HasSystem(SYSTEM_DRONES)) return;
+    bool defence = false;
+    for (Drone *drone : ship.GetDroneList()) {
+        defence = defence || (drone && drone->blueprint && drone->blueprint->name.rfind("DEFENSE", 0) == 0);
+    }
+    for (StoreBox *box : store.vStoreBoxes) {
+        auto *offer = dynamic_cast<DroneStoreBox *>(box);
+        if (!offer || !offer->blueprint || int(ship.GetDroneList().size()) >= ship.myBlueprint.droneSlots) continue;
+        const std::string &name = offer->blueprint->name;
+        const bool wanted = (!defence && name.rfind("DEFENSE", 0) == 0) || name.rfind("COMBAT", 0) == 0;
+        if (!wanted || !affordable(offer)) continue;
+        NoteBought(name, offer->desc.cost);
+        offer->Activate();
+        Line("store drone " + name + " scrap " + std::to_string(ship.currentScrap));
+        defence = defence || name.rfind("DEFENSE", 0) == 0;
+        store.OnLoop();
+    }
+    ItemStoreBox *parts = nullptr;
+    for (StoreBox *box : store.vStoreBoxes) {
+        if (auto *item = dynamic_cast<ItemStoreBox *>(box); item && item->blueprint && item->blueprint->name == "drones")
+            parts = item;
+    }
+    int bought = 0;
+    for (store.OnLoop(); ship.GetDroneCount() < DRONE_PARTS_WANTED && affordable(parts); store.OnLoop()) {
+        parts->Activate();
+        ++bought;
+    }
+    if (bought > 0) NoteBought("drones*" + std::to_string(bought), bought * parts->desc.cost);
+}
+
+// The offers of a store as a player reads them: kind and price.
+void Autopilot::RecordOffers(Store &store)
+{
+    store.OnLoop();
+    std::ostringstream line;
+    for (StoreBox *box : store.vStoreBoxes) {
+        if (!box || box->count <= 0) continue;
+        std::string kind;
+        if (auto *weapon = dynamic_cast<WeaponStoreBox *>(box); weapon && weapon->blueprint) {
+            kind = weapon->blueprint->name;
+        } else if (auto *drone = dynamic_cast<DroneStoreBox *>(box); drone && drone->blueprint) {
+            kind = drone->blueprint->name;
+        } else if (auto *augment = dynamic_cast<AugmentStoreBox *>(box); augment && augment->blueprint) {
+            kind = augment->blueprint->name;
+        } else if (auto *item = dynamic_cast<ItemStoreBox *>(box); item && item->blueprint) {
+            kind = item->blueprint->name;
+        } else if (dynamic_cast<CrewStoreBox *>(box)) {
+            kind = "crew";
+        } else if (auto *system = dynamic_cast<SystemStoreBox *>(box)) {
+            kind = "system" + std::to_string(system->type);
+        } else {
+            continue;
+        }
+        line << " " << kind << ":" << box->desc.cost;
+    }
+    ++Ledger().stores;
+    Ledger().offers.push_back(line.str());
+    Line("store offers" + line.str());
 }
 
 }  // namespace autopilot

@@ -5,8 +5,10 @@
 // (a window left open, a drive that never charges, a wait that never comes),
 // and runs get through the sectors to the last one and meet the flagship
 // there; the first two seeds are played twice and their whole traces
-// compared.  Too long for the sanitized build's every run: the release build
-// of the long tests plays it.
+// compared.  The log gets each sector's economy over the runs (scrap taken
+// and spent, fuel and missiles found and bought, the stores' prices, what
+// was bought, why runs ended there) and the wins.  Too long for the
+// sanitized build's every run: the release build of the long tests plays it.
 //
 // ZARVEL_SWEEP_SEEDS=a-b (or =n) plays other seeds, ZARVEL_SWEEP_DIFFICULTY=n
 // another difficulty (1 normal, 2 hard), and ZARVEL_SWEEP_TRACE=1 prints
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "autopilot.h"
 
@@ -31,8 +34,9 @@ constexpr int CAP = 150 * MINUTE;
 constexpr int STALL_LIMIT = 6 * MINUTE;
 constexpr unsigned int SEEDS = 16;
 // Of the default seeds, the runs that must meet the flagship in the last
-// sector: most runs of a plain autopilot end on the way, as a new player's do.
-constexpr int FLAGSHIP_MET = 2;
+// sector: 7 of 16 do, and many runs still end on the way, as a new
+// player's do.
+constexpr int FLAGSHIP_MET = 5;
 // Of the seeds played, the first ones that are played a second time.
 constexpr unsigned int REPLAYED = 2;
 
@@ -49,6 +53,7 @@ TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
     const int difficulty = level ? std::atoi(level) : 0;
     const bool traces = std::getenv("ZARVEL_SWEEP_TRACE") != nullptr;
     int flagshipMet = 0;
+    std::vector<autopilot::Played> runs;
     for (unsigned int seed = first; seed <= last; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const autopilot::Played run = autopilot::PlayRun(seed, CAP, difficulty);
@@ -60,10 +65,12 @@ TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
         // How far the runs get, for the log.
         std::string scrap;
         for (int taken : run.scrapBySector) scrap += " " + std::to_string(taken);
-        std::printf("seed %u: %s after %d frames in sector %d, last sector %d, flagship %d, scrap by sector%s\n",
-                    seed, autopilot::EndingName(run.ending), run.frames, run.sector + 1, run.lastSector, run.metBoss,
-                    scrap.c_str());
+        std::printf("seed %u: %s (%s) after %d frames in sector %d, last sector %d, flagship %d, scrap by sector%s\n",
+                    seed, autopilot::EndingName(run.ending), run.endReason.c_str(), run.frames, run.sector + 1,
+                    run.lastSector, run.metBoss, scrap.c_str());
         if (traces) std::printf("%s", run.trace.c_str());
+        runs.push_back(run);
+        runs.back().trace.clear();
         // The first seeds play again: a whole run repeats frame for frame
         // from its seed, to its very end, not only its first minute.
         if (seed < first + REPLAYED) {
@@ -78,6 +85,11 @@ TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
             }
         }
     }
+    // The economy the runs met, sector by sector, and the wins.
+    std::printf("%s", autopilot::LedgerTable(runs).c_str());
+    const long wins = std::count_if(runs.begin(), runs.end(),
+                                    [](const autopilot::Played &run) { return run.ending == autopilot::Ending::Victory; });
+    std::printf("%ld of %zu won, %d met the flagship\n", wins, runs.size(), flagshipMet);
     if (first == 1 && last == SEEDS && difficulty == 0) {
         EXPECT_GE(flagshipMet, FLAGSHIP_MET);
     }

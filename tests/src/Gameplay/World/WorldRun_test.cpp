@@ -128,9 +128,10 @@ TEST(WorldRun, ASeedPlaysToAnEndTheSameWayTwice)
 // run's program starts with that profile.
 TEST(WorldRun, ASeedPlaysAlikeAfterOtherSeeds)
 {
-    constexpr unsigned int SEED = 6;
+    // The seed that enters the fifth sector soonest, at frame 24861.
+    constexpr unsigned int SEED = 3;
     // Past the fifth sector's first dialog.
-    constexpr int FRAMES = 8000;
+    constexpr int FRAMES = 25500;
     const Played first = PlayRun(SEED, FRAMES);
     ASSERT_FALSE(testing::Test::HasFailure());
     ASSERT_GE(first.sector, 4) << first.trace;

@@ -1,0 +1,179 @@
+// labels: unit long
+// Runs won end to end: the test autopilot plays a seed from the hangar's
+// start through every sector and the flagship's three stages, and the win
+// leaves what a win must: the victory screen, the run's score marked a
+// victory in the top list and in the ship's best list, the win
+// achievements of the difficulty (and not of a harder one), the ship's
+// victory record at that difficulty, the ships a win with this ship
+// unlocks (none: its victory opens no other hull, and the crystal ship
+// wants victories with other ships), the profile on disk and no run save
+// left to continue.  The winning run is played a second time and its
+// whole trace, to the victory, compared.
+//
+// No seed of the sweep's yet wins unaided (WorldRunSweep prints how far
+// each gets), so these runs are helped: after every frame the test mends
+// the player's hull, heals the crew and keeps a few jumps of fuel aboard.
+// Everything else is played: every choice, jump, purchase and shot goes
+// through the command interface, the flagship's stages are fought and
+// beaten by the guns, and the world's own code ends the run.  Too long for
+// the sanitized build: the release build of the long tests plays it.
+
+#include "CompleteShip.h"
+#include "Gameplay/AchievementTracker.h"
+#include "Ship/CrewMember.h"
+#include "Ship/ShipManager.h"
+#include "Gameplay/ScoreKeeper.h"
+#include "Gameplay/World/WorldManager.h"
+#include "UserInterface/CommandGui.h"
+#include "UserInterface/GameOver.h"
+#include "Utilities/FileHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "autopilot.h"
+#include "ship_fixtures.h"
+
+namespace {
+
+using autopilot::Ending;
+using autopilot::Played;
+using autopilot::PlayRun;
+using autopilot::RunHooks;
+
+constexpr int MINUTE = 60 * 60;
+constexpr int CAP = 150 * MINUTE;
+
+// Fuel kept aboard: a few jumps, enough to follow the flagship.
+constexpr int FUEL_KEPT = 3;
+
+// The help: a whole hull, a healed crew and fuel to go on, after each frame.
+void Mend(WorldManager &world)
+{
+    CompleteShip *player = world.playerShip;
+    if (!player || !player->shipManager) return;
+    ShipManager &ship = *player->shipManager;
+    if (ship.bDestroyed) return;
+    ship.ship.hullIntegrity.first = ship.ship.hullIntegrity.second;
+    ship.fuel_count = std::max(ship.fuel_count, FUEL_KEPT);
+    for (CrewMember *crew : ship.vCrewList) {
+        if (!crew || crew->IsDead() || crew->intruder) continue;
+        const std::pair<float, float> health = crew->GetHealth();
+        if (health.first < health.second) crew->DirectModifyHealth(health.second - health.first);
+    }
+}
+
+// The achievements' table, as the program reads it at start-up: what a
+// win awards is looked up there.
+void LoadAchievements() { AchievementTracker::Tracker.LoadAchievementDescriptions(); }
+
+// Its drawings were made with the run's recorded graphics: the table is
+// emptied while a recorder stands (a load with the package closed only
+// empties it), or the program's end would free them without one.
+void ForgetAchievements()
+{
+    ship_fixtures::RecordedGraphics graphics;
+    AchievementTracker::Tracker.LoadAchievementDescriptions();
+}
+
+struct Win {
+    const char *name;
+    int difficulty;
+    unsigned int seed;
+};
+
+// What the profile and the screens hold once the run of `win` is won.
+void CheckWhatAWinLeaves(WorldManager &world, const Win &win)
+{
+    const GameOver &screen = world.commandGui->gameOverScreen;
+    EXPECT_TRUE(screen.bOpen);
+    EXPECT_TRUE(screen.bVictory);
+
+    ScoreKeeper &keeper = ScoreKeeper::Keeper;
+    EXPECT_TRUE(keeper.currentScore.victory);
+    EXPECT_EQ(keeper.victories, 1);
+    // Recorded once, as a victory of this ship at this difficulty, in both
+    // lists: the profile started empty.
+    ASSERT_EQ(keeper.topScores.size(), 1u);
+    const TopScore &top = keeper.topScores.front();
+    EXPECT_TRUE(top.victory);
+    EXPECT_EQ(top.blueprint, "PLAYER_SHIP_HARD");
+    EXPECT_EQ(top.difficulty, win.difficulty);
+    EXPECT_EQ(top.sector, 8);
+    EXPECT_GT(top.score, 0);
+    EXPECT_EQ(keeper.newestHighScore, 0);
+    ASSERT_EQ(keeper.shipScores[0][0].size(), 1u);
+    EXPECT_TRUE(keeper.shipScores[0][0].front().victory);
+    EXPECT_EQ(keeper.shipScores[0][0].front().score, top.score);
+    EXPECT_EQ(keeper.newestShipBest, 0);
+
+    AchievementTracker &tracker = AchievementTracker::Tracker;
+    const auto unlocked = [&](const char *id) {
+        const CAchievement *entry = tracker.GetAchievement(id);
+        return entry && entry->unlocked;
+    };
+    EXPECT_TRUE(unlocked("ACH_WIN_EASY"));
+    EXPECT_EQ(unlocked("ACH_WIN_NORMAL"), win.difficulty > 0);
+    const CAchievement *victory = tracker.GetAchievement("PLAYER_SHIP_HARD_VICTORY");
+    ASSERT_NE(victory, nullptr);
+    EXPECT_TRUE(victory->unlocked);
+    EXPECT_EQ(victory->difficulty, win.difficulty);
+    // Layout A won at this difficulty; the others never flown.
+    EXPECT_EQ(victory->shipDifficulties[0], win.difficulty);
+    EXPECT_EQ(victory->shipDifficulties[1], -1);
+    EXPECT_EQ(victory->shipDifficulties[2], -1);
+
+    // This ship's victory unlocks no other hull, and the crystal ship wants
+    // victories of the other ships: only what the run itself opened (the
+    // ship met in the fifth sector) is open besides the first ship.
+    EXPECT_TRUE(keeper.GetShipUnlocked(0, 0));
+    EXPECT_TRUE(keeper.GetShipUnlocked(3, 0));
+    for (int ship : {1, 2, 4, 5, 6, 7, 8, 9}) EXPECT_FALSE(keeper.GetShipUnlocked(ship, 0)) << "ship " << ship;
+
+    // The run is over: nothing to continue, and the profile is on disk.
+    EXPECT_FALSE(FileHelper::saveFileExists());
+    EXPECT_TRUE(std::filesystem::exists(FileHelper::getUserFolder() + ScoreKeeper::PROFILE_FILE));
+}
+
+class WorldRunVictory : public testing::TestWithParam<Win> {};
+
+TEST_P(WorldRunVictory, AWonRunLeavesItsRecordsAndReplaysToTheEnd)
+{
+    const Win &win = GetParam();
+    bool checked = false;
+    RunHooks hooks;
+    hooks.atStart = LoadAchievements;
+    hooks.everyFrame = Mend;
+    hooks.atEnd = [&](WorldManager &world) {
+        if (world.commandGui->gameOverScreen.bVictory) CheckWhatAWinLeaves(world, win);
+        checked = true;
+    };
+    const Played run = PlayRun(win.seed, CAP, win.difficulty, hooks);
+    ForgetAchievements();
+    ASSERT_TRUE(checked);
+    ASSERT_EQ(run.ending, Ending::Victory) << run.endReason << "\n" << run.trace;
+    EXPECT_TRUE(run.lastSector);
+    EXPECT_TRUE(run.metBoss);
+    // All three stages were fought.
+    EXPECT_NE(run.trace.find("boss stage 3"), std::string::npos);
+
+    // The same seed wins again, frame for frame, to the victory screen.
+    const Played again = PlayRun(win.seed, CAP, win.difficulty, RunHooks{LoadAchievements, Mend, nullptr});
+    ForgetAchievements();
+    EXPECT_EQ(again.ending, Ending::Victory);
+    EXPECT_EQ(again.frames, run.frames);
+    if (again.trace != run.trace) {
+        const auto parted = std::mismatch(run.trace.begin(), run.trace.end(), again.trace.begin(), again.trace.end());
+        ADD_FAILURE() << "the replay parts from the run at line "
+                      << std::count(run.trace.begin(), parted.first, '\n') + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, WorldRunVictory, testing::Values(Win{"easy_1", 0, 1}),
+                         [](const testing::TestParamInfo<Win> &info) { return std::string(info.param.name); });
+
+}  // namespace
