@@ -1,4 +1,4 @@
-// labels: unit
+// labels: unit long
 // Whole runs of the world over the built package, played by the test
 // autopilot from a seed: a run ends in victory, defeat or at a frame cap and
 // repeats frame for frame from the same seed; it never sits at one beacon
