@@ -78,7 +78,10 @@ void StarMap::SaveGame(int fd)
     FileHelper::writeInt(fd, fleetY);
     FileHelper::writeInt(fd, pursuitDelay);
     FileHelper::writeInt(fd, current);
-    FileHelper::writeInt(fd, waitedLast);
+    // The wait's field holds the distress signal in its second bit: an
+    // escape's dialog reads alike with the signal on or off, and only the
+    // answer after it tells them apart.  Older files hold 0 or 1: no signal.
+    FileHelper::writeInt(fd, (waitedLast ? 1 : 0) | (distressButton.state ? 2 : 0));
     FileHelper::writeInt(fd, fuelEventSeed);
     FileHelper::writeString(fd, lastEscapeEvent);
     FileHelper::writeInt(fd, bMapRevealed);
@@ -148,9 +151,12 @@ Location *StarMap::LoadGame(int fd)
     std::string escape;
     int current = 0;
     bool waited = false;
+    bool distress = false;
     if (version > 2) {
         current = FileHelper::readInteger(fd);
-        waited = ReadFlag(fd);
+        const int waitField = FileHelper::readInteger(fd);
+        waited = (waitField & ~2) != 0;
+        distress = (waitField & 2) != 0;
         fuelEventSeed = FileHelper::readInteger(fd);
         escape = FileHelper::readString(fd);
     }
@@ -325,6 +331,14 @@ Location *StarMap::LoadGame(int fd)
     }
     // The stored seed rebuilds the stranded-ship event; no wait is handed
     // over again.  Any argument but -1 selects the stored seed.
+    if (distressButton.state != distress && !FileHelper::fileDamaged()) {
+        distressButton.Toggle();
+        if (distress) {
+            distressAnim.Start(0.0f);
+        } else {
+            distressAnim.Stop(false);
+        }
+    }
     if (waited && !FileHelper::fileDamaged()) {
         SetupNoFuel(fuelEventSeed == -1 ? 0 : fuelEventSeed, escape.empty() ? "NONE" : escape);
     }

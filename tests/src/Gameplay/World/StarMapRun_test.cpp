@@ -607,6 +607,38 @@ TEST_F(StarMapBlockTest, EscapeNameOfAnEarlierWaitSurvivesTheLoad)
     EXPECT_EQ(map->lastEscapeEvent, "FUEL_ESCAPE_STORM");
 }
 
+// A ship stranded at a hazard with its distress signal on: the escape's
+// dialog reads the same either way, so the load takes the signal from the
+// file, and the escape still leads to the signal's answer.  A signal off
+// stays off in a map that had it on.
+TEST_F(StarMapBlockTest, DistressSignalOfAWaitSurvivesTheLoad)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "signal on" : "signal off");
+        Globals::RNG.SetSeed(9);
+        map->NewGame(false);
+        if (map->distressButton.state != on) map->distressButton.Toggle();
+        map->SetupNoFuel(-1, "FUEL_ESCAPE_SUN");
+        const std::string events = CurrentEvents(*map);
+        ASSERT_NE(events.find("FUEL_ESCAPE_SUN"), std::string::npos) << events;
+        const int fd = FileHelper::createBinaryFile("distress.sav");
+        map->SaveGame(fd);
+        ASSERT_TRUE(FileHelper::closeBinaryFile(fd));
+        map->DeleteMap();
+        map = NewMap();
+        if (!on) map->distressButton.Toggle();
+        Settings::settings.loadingSaveVersion = 11;
+        const int in = FileHelper::readBinaryFile("distress.sav");
+        map->LoadGame(in);
+        EXPECT_FALSE(FileHelper::fileDamaged());
+        FileHelper::closeBinaryFile(in);
+        EXPECT_TRUE(map->waitedLast);
+        EXPECT_EQ(map->distressButton.state, on);
+        EXPECT_EQ(map->distressAnim.Running(), on);
+        EXPECT_EQ(CurrentEvents(*map), events);
+    }
+}
+
 // Every cut of a real block, and counts no file could hold, end the load
 // without a crash; a cut block reports the damage.
 TEST_F(StarMapBlockTest, DamagedBlocksEndCleanly)
