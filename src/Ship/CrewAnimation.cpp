@@ -434,9 +434,21 @@ void CrewAnimation::LoadState(int fd)
         direction = DIR_DOWN;
         teleport.SetLoop(false, 0.0f);
         teleport.Start(true);
+    } else {
+        // A strip loaded runs only when the file says so: a member made for
+        // the load holds it running from its making, whereas one whose
+        // arrival has played holds it stopped.  Nor is the member mid-way.
+        if (status == ANIM_TELE) status = ANIM_WALKING;
+        teleport.tracker.Stop(false);
     }
     teleport.LoadState(fd);
-    if (FileHelper::readInteger(fd) != 0 && status == ANIM_TELE) teleport.StartReverse(false);
+    const bool reverse = FileHelper::readInteger(fd) != 0;
+    if (reverse && status == ANIM_TELE) {
+        teleport.StartReverse(false);
+    } else if (status != ANIM_TELE && !teleport.Running()) {
+        // Stopped, the strip keeps the way it last played.
+        teleport.tracker.reverse = reverse;
+    }
 }
 
 void CrewAnimation::DrawFrame(Animation &anim, GL_Texture *texture, GL_Color color, float alpha)

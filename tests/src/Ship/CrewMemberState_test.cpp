@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +139,42 @@ TEST_F(CrewMemberStateTest, BlockRoundTripMidTeleport)
     EXPECT_EQ(m.skillsEarned[1], (std::pair<bool, bool>{false, false}));
     EXPECT_TRUE(loaded.anim->Teleporting());
     EXPECT_NEAR(loaded.anim->anims[DIR_DOWN][CrewAnimation::ANIM_TELE].GetProgress(), 0.3125f, 1e-3);
+}
+
+// A hand whose arrival has played (a boarder, a hand bought or cloned)
+// holds its teleport strip stopped, last played backwards; a hand that never
+// teleported holds it as made.  Each loads as it was and saves the same
+// bytes, whatever the strip of the member loaded into.
+TEST_F(CrewMemberStateTest, ATeleportStripLoadsAsItWasSaved)
+{
+    for (const bool arrived : {true, false}) {
+        SCOPED_TRACE(arrived ? "after an arrival" : "never teleported");
+        Owned<Plain> saved(1);
+        if (arrived) {
+            saved.anim->StartTeleportArrive();
+            for (int i = 0; i < 600 && saved.anim->Teleporting(); ++i) {
+                saved.anim->OnUpdate(Pointf(), false, false, false, false, false);
+            }
+            ASSERT_FALSE(saved.anim->Teleporting());
+        }
+        Save(*saved.member);
+        std::vector<char> first;
+        {
+            std::ifstream in("crew.sav", std::ios::binary);
+            first.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+
+        Owned<Plain> loaded(1);
+        Load(*loaded.member, 11);
+        const Animation &strip = loaded.anim->anims[DIR_DOWN][CrewAnimation::ANIM_TELE];
+        EXPECT_FALSE(loaded.anim->Teleporting());
+        EXPECT_EQ(strip.Running(), !arrived);
+        EXPECT_EQ(strip.GetReverse(), arrived);
+        Save(*loaded.member);
+        std::ifstream in("crew.sav", std::ios::binary);
+        const std::vector<char> second((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(second, first);
+    }
 }
 
 TEST_F(CrewMemberStateTest, OldFilesLackSkillsAndTeleport)
