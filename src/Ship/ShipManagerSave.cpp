@@ -141,7 +141,9 @@ void WriteSystemRecord(int fd, ShipSystem *system)
     writeInt(fd, system->powerState.first);
     writeInt(fd, system->healthState.second - system->healthState.first);
     writeInt(fd, system->GetLockCount());
-    writeInt(fd, Whole(system->lockTimer.CurrentTime() * 5000.0f));
+    // Rounded: a number read back as a float can land a hair below it, and
+    // cut off it would lose one each save.
+    writeInt(fd, Whole(std::round(system->lockTimer.CurrentTime() * 5000.0f)));
     writeInt(fd, Whole(system->fRepairOverTime));
     writeInt(fd, Whole(system->fDamageOverTime));
     writeInt(fd, system->iBatteryPower);

@@ -22,6 +22,7 @@
 #include "Ship/ShipSystems/Shields.h"
 #include "Ship/ShipSystems/WeaponSystem.h"
 #include "Utilities/FileHelper.h"
+#include "Utilities/FileHelperFields.h"
 
 #include "ship_manager_fixture.h"
 #include "ship_save_fixture.h"
@@ -673,6 +674,54 @@ TEST_F(ShipSave, LockedShieldsComeBackWithTheirOddBar)
         EXPECT_EQ(q.shieldSystem->powerState.first, c.power);
         EXPECT_EQ(q.shieldSystem->GetLockCount(), c.locked ? 2 : 0);
         EXPECT_EQ(PowerManager::GetPowerManager(0)->currentPower.first, reactorUsed);
+        Forget();
+    }
+}
+
+// A system's lock timer is kept in five-thousandths of a second: read back
+// and written again it keeps its number, for every number a file holds
+// (7333 and 1019, read back as floats, once came out one less).
+std::vector<int> *writtenInts = nullptr;
+
+void NoteInt(FileHelper::FieldKind kind, int value, const std::string *)
+{
+    if (writtenInts && kind == FileHelper::FieldKind::Int) writtenInts->push_back(value);
+}
+
+TEST_F(ShipSave, ALockTimerKeepsItsNumberThroughALoad)
+{
+    // The ints of the ship block as a save writes them.
+    const auto ints = [](ShipManager &ship) {
+        std::vector<int> fields;
+        writtenInts = &fields;
+        FileHelper::setFieldWatcher(NoteInt);
+        Save(ship, "fields.sav");
+        FileHelper::setFieldWatcher(nullptr);
+        writtenInts = nullptr;
+        return fields;
+    };
+    for (const int stored : {7333, 1019, 1255, 4750, 12345}) {
+        SCOPED_TRACE(stored);
+        std::vector<int> first;
+        {
+            ShipManager &p = Build(0, "SAVE_ALL");
+            // A timer a quarter of a step past the number: written as it.
+            p.GetSystem(SYSTEM_SENSORS)->SetLockTimer((static_cast<float>(stored) + 0.25f) / 5000.0f);
+            first = ints(p);
+            Save(p);
+        }
+        // The sensors' record: no lock, then the timer.
+        size_t at = 0;
+        while (at < first.size() && !(first[at] == stored && at > 0 && first[at - 1] == 0)) ++at;
+        ASSERT_LT(at, first.size());
+        Forget();
+        // The clock stands while the ship loads, so that its frame moves nothing.
+        ship_fixtures::SetSpeedFactor(0.0f);
+        ShipManager &q = Load(0);
+        const std::vector<int> again = ints(q);
+        ship_fixtures::SetSpeedFactor(1.0f);
+        ASSERT_GT(again.size(), at);
+        EXPECT_EQ(again[at], stored);
         Forget();
     }
 }
