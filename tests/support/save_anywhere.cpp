@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +187,40 @@ bool OddShieldBarDropped(const std::vector<Field> &fields, const std::vector<Fie
            after[i].value == power - 1 && after[i - 1].value == capacity;
 }
 
+// Field `i` of a ship block as a system record's power (the record laid out
+// as OddShieldBarDropped reads it), of a system no bigger than a subsystem
+// grows (three levels): true when the save of the load has it at the most
+// its health and limits allow, and the first save did not, all else of the
+// record alike and no lock, battery or hack holding it.
+bool SubsystemPowerCaughtUp(const std::vector<Field> &fields, const std::vector<Field> &after, size_t i)
+{
+    if (i < 1 || i + 11 >= fields.size() || after.size() != fields.size()) return false;
+    for (size_t j = i - 1; j <= i + 11; ++j) {
+        if (!IsKind(fields, j, FileHelper::FieldKind::Int) || !IsKind(after, j, FileHelper::FieldKind::Int)) return false;
+        if (j != i && fields[j].value != after[j].value) return false;
+    }
+    const int capacity = fields[i - 1].value, damage = fields[i + 1].value, lock = fields[i + 2].value;
+    const int battery = fields[i + 6].value, hack = fields[i + 7].value;
+    const int cap = fields[i + 9].value, loss = fields[i + 10].value, divide = fields[i + 11].value;
+    if (capacity < 1 || capacity > 3 || damage < 0 || damage > capacity || divide < 1 || loss < 0) return false;
+    const int most = std::max(0, std::min(cap <= 7 ? std::max(cap, 0) : capacity, capacity - damage - loss));
+    return lock == 0 && battery == 0 && hack < 2 && fields[i].value != most && after[i].value == most;
+}
+
+// A fire cell (damage, start timer, death timer) from field `s` that burned
+// with its death timer under a second (written 0) and is out after the load:
+// no damage, no death timer, and a start timer that is 0 or a fresh draw.
+bool FireRunOut(const std::vector<Field> &fields, const std::vector<Field> &after, size_t s)
+{
+    if (s + 2 >= fields.size() || after.size() != fields.size()) return false;
+    for (size_t j = s; j <= s + 2; ++j) {
+        if (!IsKind(fields, j, FileHelper::FieldKind::Int) || !IsKind(after, j, FileHelper::FieldKind::Int)) return false;
+    }
+    const int start = after[s + 1].value;
+    return fields[s].value > 0 && fields[s].value <= 100 && fields[s + 1].value == 0 && fields[s + 2].value == 0 &&
+           after[s].value == 0 && after[s + 2].value == -1 && (start == 0 || (start >= 10 && start <= 49));
+}
+
 // A rule of the table: whether field `i` of block `block`, `a` in the first
 // save and `b` in the save of its load, is that change.
 struct Rule {
@@ -203,6 +238,12 @@ const std::vector<Rule> &Rules()
           "one more thousandth when it is stored again"},
          [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, const Field &a, const Field &b) {
              return a.kind == int(FileHelper::FieldKind::Real) && b.kind == a.kind && a.value - b.value == 1;
+         }},
+        {{"a negative real cut toward zero by the encoding",
+          "the whole thousandths of a real are cut toward zero: read back, a negative value's float can lie a "
+          "hair above it, and stored again it loses one thousandth toward zero"},
+         [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, const Field &a, const Field &b) {
+             return a.kind == int(FileHelper::FieldKind::Real) && b.kind == a.kind && a.value < 0 && b.value - a.value == 1;
          }},
         {{"a fleet beacon's ship seed",
           "the map keeps only the names of a fleet beacon's ship; loading turns the beacon into a fleet beacon "
@@ -360,6 +401,37 @@ const std::vector<Rule> &Rules()
              const bool notFiring = fields[frame + 6].value == 0 && after[frame + 6].value == 0;
              return emptyCharge && notFiring && fields[frame].value > 0 && after[frame].value == 0 &&
                     after[frame + 1].value == 0;
+         }},
+        {{"a subsystem's power, a frame late",
+          "the helm, sensors and doors take their bars from their health and limits in their own frame: a hit "
+          "after it, or a jump's end after the ship's shrunk reactor took their bars while the systems of the "
+          "jumping ship stood still, shows on the next frame, and the load ends with one update of each ship, "
+          "which is that frame"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
+            const Field &, const Field &) {
+             return block.find("ship") != std::string::npos && SubsystemPowerCaughtUp(fields, after, i);
+         }},
+        {{"a fire's death timer under a second, run out",
+          "a fire cell's timers are stored as their whole parts: a death timer under a second is written as 0, "
+          "which the fire's next update, the load's own, takes as run out in a room short of air; the fire goes "
+          "out, a cell beside other fire draws its start timer afresh, and a cell it alone fed drops its start "
+          "timer to 0"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
+            const Field &a, const Field &b) {
+             if (block.find("ship") == std::string::npos) return false;
+             for (const size_t back : {size_t(0), size_t(1), size_t(2)}) {
+                 if (i >= back && FireRunOut(fields, after, i - back)) return true;
+             }
+             // A cell not burning (0, n, -1) that only the fire gone fed:
+             // its start timer drops to 0, with a fire run out in the block.
+             if (i < 1 || i + 1 >= fields.size() || a.kind != int(FileHelper::FieldKind::Int)) return false;
+             const bool fed = fields[i - 1].value == 0 && after[i - 1].value == 0 && fields[i + 1].value == -1 &&
+                              after[i + 1].value == -1 && a.value > 0 && a.value <= 49 && b.value == 0;
+             if (!fed) return false;
+             for (size_t s = 0; s + 2 < fields.size(); ++s) {
+                 if (FireRunOut(fields, after, s)) return true;
+             }
+             return false;
          }},
         {{"a hazard's run flag counted again",
           "run flags count each time they are set; loading a beacon with a hazard sets its hazard's flag again"},
@@ -533,6 +605,23 @@ Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int 
         const std::vector<Block> second = SaveBlocks(*world);
         ship_fixtures::SetSpeedFactor(speed);
         Comparison comparison = Compare(first, second);
+        if (const char *dir = std::getenv("ZARVEL_SAVE_DUMP"); dir && !comparison.unexplained.empty()) {
+            std::ofstream out(std::string(dir) + "/d" + std::to_string(difficulty) + "s" + std::to_string(seed) + "f" +
+                              std::to_string(played) + ".txt");
+            for (const std::string &line : comparison.unexplained) out << "# " << line << "\n";
+            for (const Block &a : first) {
+                for (const Block &b : second) {
+                    if (a.name != b.name || a.bytes == b.bytes) continue;
+                    out << "== " << a.name << "\n";
+                    for (size_t i = 0; i < std::max(a.fields.size(), b.fields.size()); ++i) {
+                        const std::string x = i < a.fields.size() ? Show(a.fields[i]) : "-";
+                        const std::string y = i < b.fields.size() ? Show(b.fields[i]) : "-";
+                        out << i << " " << x << " " << y << (x != y ? "   <<<" : "") << "\n";
+                    }
+                }
+            }
+            out << "== trace\n" << pilot->trace;
+        }
         for (std::string &line : comparison.unexplained) {
             checked.comparison.unexplained.push_back(where + ": " + line);
         }

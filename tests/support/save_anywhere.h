@@ -67,7 +67,10 @@ struct Checked {
 // to the run's end); every `every` frames of play at rest, and at the start
 // of each fight from sector level `fightsFrom` on, saves, loads the save
 // into a fresh world with the clock standing, saves again and compares; the
-// run then goes on from the loaded world.
+// run then goes on from the loaded world.  With ZARVEL_SAVE_DUMP set to a
+// folder, each check with a difference no allowance explains writes there
+// the differing blocks field by field beside the autopilot's trace, for
+// tracing it.
 Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int fightsFrom);
 
 }  // namespace save_anywhere

@@ -38,7 +38,10 @@ TEST(WorldRunSaveAnywhere, ShortRunsSaveAndLoadAlike)
 // nothing like it: a shield's odd bar only where a limit left it, a
 // weapon's sprite only where its charge is empty, an enemy's crew names
 // only with names left out, a crew member's slot only in its room and
-// place, a fire's start timer only when it was 0 and is a fresh draw.
+// place, a fire's start timer only when it was 0 and is a fresh draw, a
+// fire gone only when its death timer was under a second, a subsystem's
+// power only to what its health allows, unlocked, a negative real only one
+// thousandth toward zero.
 TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
 {
     using save_anywhere::Block;
@@ -103,6 +106,11 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
     };
     // A fire cell: damage, start timer, death timer.
     auto fire = [&](int damage, int start, int death) { return ints({damage, start, death}); };
+    auto cells = [](std::initializer_list<std::vector<Field>> parts) {
+        std::vector<Field> f;
+        for (const std::vector<Field> &part : parts) f.insert(f.end(), part.begin(), part.end());
+        return f;
+    };
     const struct {
         const char *what;
         const char *block;
@@ -135,6 +143,20 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         {"a start timer drawn beyond any draw", "player ship", fire(0, 0, -1), fire(0, 5, -1), false},
         {"a burning cell's start timer drawn", "player ship", fire(100, 0, 5), fire(100, 45, 5), false},
         {"a running start timer changed", "player ship", fire(0, 30, -1), fire(0, 45, -1), false},
+        {"a fire whose death timer ran out", "player ship", fire(100, 0, 0), fire(0, 34, -1), true},
+        {"a fire out with a start timer no draw gives", "player ship", fire(100, 0, 0), fire(0, 5, -1), false},
+        {"a fire out with seconds left to its death", "player ship", fire(100, 0, 3), fire(0, 0, -1), false},
+        {"a cell the fire gone fed", "player ship", cells({fire(100, 0, 0), fire(0, 9, -1)}),
+         cells({fire(0, 0, -1), fire(0, 0, -1)}), true},
+        {"a start timer dropped with no fire gone", "player ship", fire(0, 9, -1), fire(0, 0, -1), false},
+        {"a subsystem's bar given back", "player ship", system(1, 0, 0, 0, 1000, 0, 0), system(1, 1, 0, 0, 1000, 0, 0), true},
+        {"a hit subsystem's bar taken", "enemy ship", system(1, 1, 1, 0, 1000, 0, 0), system(1, 0, 1, 0, 1000, 0, 0), true},
+        {"a locked subsystem's bar given back", "player ship", system(1, 0, 0, 2, 1000, 0, 0), system(1, 1, 0, 2, 1000, 0, 0), false},
+        {"a bar given back beyond the damage", "player ship", system(2, 0, 1, 0, 1000, 0, 0), system(2, 2, 1, 0, 1000, 0, 0), false},
+        {"a larger system's bars given back", "player ship", system(4, 2, 0, 0, 1000, 0, 0), system(4, 4, 0, 0, 1000, 0, 0), false},
+        {"a negative real cut toward zero", "space", {{R, -521108, {}}}, {{R, -521107, {}}}, true},
+        {"a negative real moved two toward zero", "space", {{R, -521108, {}}}, {{R, -521106, {}}}, false},
+        {"a positive real moved up", "space", {{R, 521108, {}}}, {{R, 521109, {}}}, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);

@@ -66,7 +66,7 @@ constexpr int STALL_LIMIT = 6 * MINUTE;
 // How long the repeated loads of a save play on.
 constexpr int REPLAY_FRAMES = 600;
 // A seed whose crew changes in the middle of a sector early on.
-constexpr unsigned int CREW_SEED = 8;
+constexpr unsigned int CREW_SEED = 2;
 
 bool LongSims()
 {
