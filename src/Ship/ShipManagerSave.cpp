@@ -547,6 +547,8 @@ bool ShipManager::ImportShip(int fd)
                 crew->Kill(false);
                 crew->SetOutOfGame();
                 crew->SetDeathNumber(deathNumber);
+                // The place it died at, as written.
+                crew->SetPosition(Point(x, y));
             } else {
                 AddCrewMember(crew, room);
             }

@@ -271,6 +271,31 @@ TEST_F(ShipSave, EnemyKeepsItsBoardersTransitAndCloneReadyDead)
     EXPECT_EQ(std::count(q.vCrewList.begin(), q.vCrewList.end(), edd), 0);
 }
 
+// A dead hand waiting for the clone bay is written with the place it died
+// at; loaded, it keeps that place, so that a save of the load writes the
+// same record.
+TEST_F(ShipSave, ACloneReadyDeadKeepsItsPlace)
+{
+    ShipManager &e = Build(1, "SAVE_ALL");
+    CrewMember *dead = e.AddCrewMember("Edd", "human", false, 4, true, true);
+    e.OnLoop();
+    const Point place = dead->GetLocation();
+    ASSERT_NE(place, Point(0, 0));
+    dead->Kill(false);
+    dead->SetCloneReady(true);
+    e.OnLoop();
+    ASSERT_EQ(dead->GetLocation(), place);
+    Save(e);
+    Forget();
+
+    ShipManager &q = Load(1);
+    (void)q;
+    CrewMember *edd = Named("Edd");
+    ASSERT_NE(edd, nullptr);
+    ASSERT_TRUE(edd->IsDead());
+    EXPECT_EQ(edd->GetLocation(), place);
+}
+
 TEST_F(ShipSave, OnlyAnEnemySavedMidJumpLeavesAtOnce)
 {
     for (int id : {0, 1}) {
