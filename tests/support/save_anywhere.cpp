@@ -465,8 +465,11 @@ namespace {
 // The custom crew of a ship block (after its three names: a count, then a
 // species and a name each), taken out of both saves when the load's `AddShip`
 // has rebuilt it: its blueprint's crew is then the crew aboard, whereas the
-// ship made in play kept the crew it was made with, the dead among them.
-// True when the second list is the first with names left out, none added.
+// ship made in play kept the crew it had when it was made or last left, the
+// dead among them.  True when the second list is the first with names left
+// out, and with names added only of the ship's own hands, as the block's
+// crew records hold them (aboard, or dead and waiting for the clone bay);
+// the names of the first list keep their order.
 bool CrewNamesRebuilt(std::vector<Field> &a, std::vector<Field> &b)
 {
     auto list = [](const std::vector<Field> &fields, size_t *end) {
@@ -480,12 +483,28 @@ bool CrewNamesRebuilt(std::vector<Field> &a, std::vector<Field> &b)
     };
     size_t endA = 0, endB = 0;
     const std::vector<std::string> namesA = list(a, &endA), namesB = list(b, &endB);
-    if (endA == 0 || endB == 0 || namesA == namesB || namesB.size() > namesA.size()) return false;
+    if (endA == 0 || endB == 0 || namesA == namesB) return false;
+    // The ship's own hands in the first block's crew records: long name,
+    // species, drone flag 0, health, x, y, room, slot, owner 0 (the enemy's).
+    std::vector<std::string> aboard;
+    using K = FileHelper::FieldKind;
+    for (size_t i = endA; i + 8 < a.size(); ++i) {
+        if (!IsKind(a, i, K::String) || !IsKind(a, i + 1, K::String)) continue;
+        bool record = true;
+        for (size_t j = i + 2; j <= i + 8; ++j) record = record && IsKind(a, j, K::Int);
+        if (record && a[i + 2].value == 0 && a[i + 3].value >= 0 && a[i + 8].value == 0) {
+            aboard.push_back(a[i + 1].text + "/" + a[i].text);
+        }
+    }
     size_t at = 0;
     for (const std::string &name : namesB) {
-        while (at < namesA.size() && namesA[at] != name) ++at;
-        if (at == namesA.size()) return false;
-        ++at;
+        const auto next = std::find(namesA.begin() + std::ptrdiff_t(at), namesA.end(), name);
+        if (next != namesA.end()) {
+            at = size_t(next - namesA.begin()) + 1;
+            continue;
+        }
+        const bool listedBefore = std::find(namesA.begin(), namesA.end(), name) != namesA.end();
+        if (listedBefore || std::find(aboard.begin(), aboard.end(), name) == aboard.end()) return false;
     }
     a.erase(a.begin() + 3, a.begin() + std::ptrdiff_t(endA));
     b.erase(b.begin() + 3, b.begin() + std::ptrdiff_t(endB));

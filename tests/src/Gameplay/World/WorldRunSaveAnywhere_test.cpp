@@ -106,6 +106,14 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
     };
     // A fire cell: damage, start timer, death timer.
     auto fire = [&](int damage, int start, int death) { return ints({damage, start, death}); };
+    // A crew record of the ship block: long name, species, drone flag,
+    // health, x, y, room, slot, owner (1: the player's).
+    auto hand = [](const char *name, int owner) {
+        constexpr int S = int(FileHelper::FieldKind::String);
+        std::vector<Field> f = {{S, int(std::string(name).size()), name}, {S, 5, "human"}};
+        for (const int v : {0, 80, 157, 87, 2, 0, owner}) f.push_back({I, v, {}});
+        return f;
+    };
     auto cells = [](std::initializer_list<std::vector<Field>> parts) {
         std::vector<Field> f;
         for (const std::vector<Field> &part : parts) f.insert(f.end(), part.begin(), part.end());
@@ -130,6 +138,10 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         {"a sprite moved on", "player battle", weapon(0, 0, 2, 166), weapon(0, 0, 3, 250), false},
         {"an enemy's dead crew left out of its names", "enemy ship", crew({"Rafe", "Farid", "Brigid"}, 9), crew({"Rafe", "Brigid"}, 9), true},
         {"an enemy's crew names with one added", "enemy ship", crew({"Rafe"}, 9), crew({"Rafe", "Farid"}, 9), false},
+        {"an enemy's names with its own hand aboard added", "enemy ship", cells({crew({"Rafe"}, 9), hand("Farid", 0)}),
+         cells({crew({"Farid", "Rafe"}, 9), hand("Farid", 0)}), true},
+        {"an enemy's names with a boarder of the player's added", "enemy ship", cells({crew({"Rafe"}, 9), hand("Farid", 1)}),
+         cells({crew({"Farid", "Rafe"}, 9), hand("Farid", 1)}), false},
         {"an enemy's crew names reordered", "enemy ship", crew({"Rafe", "Farid"}, 9), crew({"Farid", "Rafe"}, 9), false},
         {"an enemy's names rebuilt and its hull changed", "enemy ship", crew({"Rafe", "Farid"}, 9), crew({"Rafe"}, 8), false},
         {"the player's crew names cut", "player ship", crew({"Rafe", "Farid"}, 9), crew({"Rafe"}, 9), false},
