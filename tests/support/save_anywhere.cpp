@@ -411,6 +411,26 @@ const std::vector<Rule> &Rules()
             const Field &, const Field &) {
              return block.find("ship") != std::string::npos && SubsystemPowerCaughtUp(fields, after, i);
          }},
+        {{"a shield's layers above its bars, a frame late",
+          "the systems of a jumping ship stand still: the bars the ship's shrunk reactor takes from the shields "
+          "during the jump leave the layers up as they were until the shields' next frame, as they leave the "
+          "helm's and doors' bars; a save at the arrival holds them, and the load's update of each ship is that "
+          "frame (seen only with a subsystem's power caught up in the same block)"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
+            const Field &a, const Field &b) {
+             if (block.find("ship") == std::string::npos || a.kind != int(FileHelper::FieldKind::Int)) return false;
+             using K = FileHelper::FieldKind;
+             const K pattern[] = {K::Int, K::Int, K::Int, K::Real, K::Int, K::Real, K::Int,
+                                  K::Real, K::Int, K::Real, K::Real, K::Real};
+             for (size_t k = 0; k < std::size(pattern); ++k) {
+                 if (!IsKind(fields, i + k, pattern[k])) return false;
+             }
+             if (b.value >= a.value || b.value < 0) return false;
+             for (size_t j = 0; j < fields.size(); ++j) {
+                 if (SubsystemPowerCaughtUp(fields, after, j)) return true;
+             }
+             return false;
+         }},
         {{"a fire's death timer under a second, run out",
           "a fire cell's timers are stored as their whole parts: a death timer under a second is written as 0, "
           "which the fire's next update, the load's own, takes as run out in a room short of air; the fire goes "
