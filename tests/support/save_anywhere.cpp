@@ -221,6 +221,36 @@ bool FireRunOut(const std::vector<Field> &fields, const std::vector<Field> &afte
            after[s].value == 0 && after[s + 2].value == -1 && (start == 0 || (start >= 10 && start <= 49));
 }
 
+// The shields' power in a ship block whose shield record (its layers up)
+// starts at field `layers`: the sixteen system entries end just before it
+// when the ship has no clone bay or battery (an entry is a 0 for a system
+// the ship lacks, else a record of thirteen ending with its divide, never
+// 0), the shields' first among them, after the reactor.  Each record read
+// must have the shape of one; the index of the shields' power, or 0 when
+// the walk does not fit.
+size_t ShieldPowerBefore(const std::vector<Field> &fields, size_t layers)
+{
+    constexpr size_t RECORD = 13;
+    size_t end = layers;  // one past the last entry
+    for (int entry = 0; entry < 16; ++entry) {
+        if (end < 2 || !IsKind(fields, end - 1, FileHelper::FieldKind::Int)) return 0;
+        if (fields[end - 1].value == 0) {
+            end -= 1;
+            continue;
+        }
+        if (end < RECORD + 1) return 0;
+        const size_t start = end - RECORD;
+        for (size_t j = start; j < end; ++j) {
+            if (!IsKind(fields, j, FileHelper::FieldKind::Int)) return 0;
+        }
+        if (fields[start].value < 1 || fields[end - 1].value < 1) return 0;
+        end = start;
+        // The shields' record is the first entry: the reactor lies before it.
+        if (entry == 15) return fields[start].value >= fields[start + 1].value ? start + 1 : 0;
+    }
+    return 0;
+}
+
 // A rule of the table: whether field `i` of block `block`, `a` in the first
 // save and `b` in the save of its load, is that change.
 struct Rule {
@@ -415,7 +445,7 @@ const std::vector<Rule> &Rules()
           "the systems of a jumping ship stand still: the bars the ship's shrunk reactor takes from the shields "
           "during the jump leave the layers up as they were until the shields' next frame, as they leave the "
           "helm's and doors' bars; a save at the arrival holds them, and the load's update of each ship is that "
-          "frame (seen only with a subsystem's power caught up in the same block)"},
+          "frame, which sets the layers to what the bars hold"},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &a, const Field &b) {
              if (block.find("ship") == std::string::npos || a.kind != int(FileHelper::FieldKind::Int)) return false;
@@ -425,11 +455,9 @@ const std::vector<Rule> &Rules()
              for (size_t k = 0; k < std::size(pattern); ++k) {
                  if (!IsKind(fields, i + k, pattern[k])) return false;
              }
-             if (b.value >= a.value || b.value < 0) return false;
-             for (size_t j = 0; j < fields.size(); ++j) {
-                 if (SubsystemPowerCaughtUp(fields, after, j)) return true;
-             }
-             return false;
+             if (b.value >= a.value || b.value < 0 || after.size() != fields.size()) return false;
+             const size_t power = ShieldPowerBefore(fields, i);
+             return power != 0 && after[power].value == fields[power].value && b.value == fields[power].value / 2;
          }},
         {{"a fire's death timer under a second, run out",
           "a fire cell's timers are stored as their whole parts: a death timer under a second is written as 0, "

@@ -114,6 +114,19 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         for (const int v : {0, 80, 157, 87, 2, 0, owner}) f.push_back({I, v, {}});
         return f;
     };
+    // A ship block's systems from the reactor: the shields at `capacity`
+    // with `power` bars, a helm of one bar, no other system, then the shield
+    // record with `layers` up.
+    auto systems = [&](int capacity, int power, int layers) {
+        std::vector<Field> f = ints({8, capacity, power, 0, 0, 0, 0, 0, 0, 0, 0, 1000, 0, 1});
+        for (int id = 1; id < 16; ++id) {
+            const std::vector<Field> entry = id == 6 ? ints({1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1000, 0, 1}) : ints({0});
+            f.insert(f.end(), entry.begin(), entry.end());
+        }
+        const std::vector<Field> shield = system(0, 0, 0, 0, 0, 0, layers);
+        f.insert(f.end(), shield.end() - 12, shield.end());
+        return f;
+    };
     auto cells = [](std::initializer_list<std::vector<Field>> parts) {
         std::vector<Field> f;
         for (const std::vector<Field> &part : parts) f.insert(f.end(), part.begin(), part.end());
@@ -166,10 +179,11 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         {"a locked subsystem's bar given back", "player ship", system(1, 0, 0, 2, 1000, 0, 0), system(1, 1, 0, 2, 1000, 0, 0), false},
         {"a bar given back beyond the damage", "player ship", system(2, 0, 1, 0, 1000, 0, 0), system(2, 2, 1, 0, 1000, 0, 0), false},
         {"a larger system's bars given back", "player ship", system(4, 2, 0, 0, 1000, 0, 0), system(4, 4, 0, 0, 1000, 0, 0), false},
-        {"layers dropped with a subsystem's bar given back", "player ship",
-         cells({system(1, 0, 0, 0, 1000, 0, 0), system(4, 2, 0, 0, 1000, 0, 2)}),
-         cells({system(1, 1, 0, 0, 1000, 0, 0), system(4, 2, 0, 0, 1000, 0, 1)}), true},
-        {"layers dropped alone", "player ship", system(4, 2, 0, 0, 1000, 0, 2), system(4, 2, 0, 0, 1000, 0, 1), false},
+        {"layers above their bars dropped to them", "player ship", systems(4, 2, 2), systems(4, 2, 1), true},
+        {"layers dropped below their bars", "player ship", systems(4, 4, 2), systems(4, 4, 1), false},
+        {"layers dropped with the bars", "player ship", systems(4, 2, 2), cells({systems(4, 1, 0)}), false},
+        {"layers dropped in a record not after the systems", "player ship", system(4, 2, 0, 0, 1000, 0, 2),
+         system(4, 2, 0, 0, 1000, 0, 1), false},
         {"a negative real cut toward zero", "space", {{R, -521108, {}}}, {{R, -521107, {}}}, true},
         {"a negative real moved two toward zero", "space", {{R, -521108, {}}}, {{R, -521106, {}}}, false},
         {"a positive real moved up", "space", {{R, 521108, {}}}, {{R, 521109, {}}}, false},
