@@ -432,6 +432,29 @@ const std::vector<Rule> &Rules()
              return emptyCharge && notFiring && fields[frame].value > 0 && after[frame].value == 0 &&
                     after[frame + 1].value == 0;
          }},
+        {{"a weapon's sprite put back at its charge after a switch-off",
+          "a weapon switched off sets its sprite to the first frame in that frame's update, and the next update "
+          "draws it again at the frame its charge gives; a save in between holds the first frame, and the load "
+          "ends with one update of each ship, which is the next"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
+            const Field &, const Field &) {
+             // The weapon record as the rule above reads it.
+             if (block.find("battle") == std::string::npos || after.size() != fields.size()) return false;
+             const size_t frame = IsKind(fields, i, FileHelper::FieldKind::Real) ? i - 1 : i;
+             if (frame < 13 || frame + 6 >= fields.size()) return false;
+             using K = FileHelper::FieldKind;
+             const bool shape = IsKind(fields, frame - 13, K::Real) && IsKind(fields, frame - 12, K::Real) &&
+                                IsKind(fields, frame - 11, K::Real) && IsKind(fields, frame - 10, K::Real) &&
+                                IsKind(fields, frame, K::Int) && IsKind(fields, frame + 1, K::Real) &&
+                                IsKind(fields, frame + 5, K::Real) && IsKind(fields, frame + 6, K::Int);
+             if (!shape) return false;
+             const int charge = fields[frame - 13].value, cooldown = fields[frame - 12].value;
+             const bool charging = charge > 0 && charge < cooldown && after[frame - 13].value == charge &&
+                                   fields[frame - 8].value == 0 && fields[frame - 7].value == 0;
+             const bool notFiring = fields[frame + 6].value == 0 && after[frame + 6].value == 0;
+             return charging && notFiring && fields[frame].value == 0 && fields[frame + 1].value == 0 &&
+                    after[frame].value > 0;
+         }},
         {{"a subsystem's power, a frame late",
           "the helm, sensors and doors take their bars from their health and limits in their own frame: a hit "
           "after it, or a jump's end after the ship's shrunk reactor took their bars while the systems of the "
