@@ -113,9 +113,11 @@ bool ShipManager::LoadSuperDrones(int fd)
         // Owned from the start, so that a damaged record frees it with the ship.
         droneTrash.push_back(drone);
         drone->SetPowerRequired(0);
-        drone->LoadState(fd);
+        // Aimed before its state is read: aiming sends a drone off to a new
+        // place, which the saved place, heading and aim then replace.
         drone->SetWeaponTarget(target);
         drone->SetMovementTarget(target);
+        drone->LoadState(fd);
         const bool deployed = FileHelper::readInteger(fd) != 0;
         const bool destroyed = FileHelper::readInteger(fd) != 0;
         const bool powered = FileHelper::readInteger(fd) != 0;

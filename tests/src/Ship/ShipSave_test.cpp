@@ -870,6 +870,38 @@ TEST_F(ShipSave, SuperDronesAreMadeOnceAndArmedByDifficulty)
     }
 }
 
+// The flagship's drones in flight load where they were, heading where they
+// were headed, with the charge of their guns: aiming them at the player's
+// ship on loading must not send them off anew.
+TEST_F(ShipSave, SuperDronesInFlightLoadWhereTheyWere)
+{
+    Settings::settings.difficulty = 2;
+    {
+        ShipManager &player = Build(0, "SAVE_OLD");
+        ShipManager &boss = Build(1, "SAVE_OLD");
+        boss.SetTarget(&player);
+        boss.PrepareSuperDrones();
+        ASSERT_EQ(boss.superDrones.size(), 7u);
+        SpaceDrone *drone = boss.superDrones[0];
+        drone->currentLocation = Pointf(123.0f, 45.0f);
+        drone->destinationLocation = Pointf(210.0f, 80.0f);
+        drone->weaponCooldown = 1.5f;
+        Save(boss);
+    }
+    Forget();
+    ShipManager &player = Build(0, "SAVE_OLD");
+    // The clock stands while the ship loads, so that its frame moves nothing.
+    ship_fixtures::SetSpeedFactor(0.0f);
+    ShipManager &q = Load(1, &player);
+    ship_fixtures::SetSpeedFactor(1.0f);
+    ASSERT_EQ(q.superDrones.size(), 7u);
+    const SpaceDrone *drone = q.superDrones[0];
+    EXPECT_EQ(drone->currentLocation, Pointf(123.0f, 45.0f));
+    EXPECT_EQ(drone->destinationLocation, Pointf(210.0f, 80.0f));
+    EXPECT_FLOAT_EQ(drone->weaponCooldown, 1.5f);
+    EXPECT_EQ(drone->movementTarget, &player);
+}
+
 /*------------------------------ Fuzz seeds --------------------------------*/
 
 // Writes the seed corpus of the `shipsave` fuzz target into the folder named
