@@ -251,6 +251,30 @@ size_t ShieldPowerBefore(const std::vector<Field> &fields, size_t layers)
     return 0;
 }
 
+// Whether the fire cell (damage, start timer, death timer) starting at field
+// `s` has a burning cell among the cells around it in the block (the run of
+// fields before and after it that read as cells: damage 0 to 100, a start
+// timer of 0 to 49 s, a death timer of -1 to 15 s), burning in both saves.
+bool BurningBeside(const std::vector<Field> &fields, const std::vector<Field> &after, size_t s)
+{
+    const auto cell = [&](size_t at) {
+        if (at + 2 >= fields.size()) return false;
+        for (size_t j = at; j <= at + 2; ++j) {
+            if (!IsKind(fields, j, FileHelper::FieldKind::Int)) return false;
+        }
+        return fields[at].value >= 0 && fields[at].value <= 100 && fields[at + 1].value >= 0 &&
+               fields[at + 1].value <= 49 && fields[at + 2].value >= -1 && fields[at + 2].value <= 15;
+    };
+    const auto burning = [&](size_t at) { return fields[at].value > 0 && after[at].value > 0; };
+    for (size_t at = s; at >= 3 && cell(at - 3); at -= 3) {
+        if (burning(at - 3)) return true;
+    }
+    for (size_t at = s + 3; cell(at); at += 3) {
+        if (burning(at)) return true;
+    }
+    return false;
+}
+
 // A rule of the table: whether field `i` of block `block`, `a` in the first
 // save and `b` in the save of its load, is that change.
 struct Rule {
@@ -503,6 +527,21 @@ const std::vector<Rule> &Rules()
                  if (FireRunOut(fields, after, s)) return true;
              }
              return false;
+         }},
+        {{"a fire cell's start timer dropped, a spread pass late",
+          "the spread pass visits the cells in turn, and a cell's start timer runs while a neighbour burns as the "
+          "pass reaches it: a neighbour put out later in that frame leaves the timer running until the next "
+          "pass drops it to 0, and the load ends with one update of each ship, which is that pass (seen beside "
+          "a fire still burning in the cells around it)"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
+            const Field &a, const Field &b) {
+             if (block.find("ship") == std::string::npos || i < 1 || i + 1 >= fields.size() ||
+                 after.size() != fields.size() || a.kind != int(FileHelper::FieldKind::Int)) {
+                 return false;
+             }
+             const bool stale = fields[i - 1].value == 0 && after[i - 1].value == 0 && fields[i + 1].value == -1 &&
+                                after[i + 1].value == -1 && a.value > 0 && a.value <= 49 && b.value == 0;
+             return stale && BurningBeside(fields, after, i - 1);
          }},
         {{"a hazard's run flag counted again",
           "run flags count each time they are set; loading a beacon with a hazard sets its hazard's flag again"},
