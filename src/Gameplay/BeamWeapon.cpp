@@ -101,8 +101,10 @@ void BeamWeapon::AddSmoke()
     const float c = 17.0f * puff.fScale;
     const int r1 = Globals::RNG.Get();
     const int r2 = Globals::RNG.Get();
-    puff.position = Pointf(static_cast<float>(static_cast<int>(lastSmokeAnim.x - c + static_cast<float>(r1 % 7) - 3.0f)),
-                           static_cast<float>(static_cast<int>(lastSmokeAnim.y - c + static_cast<float>(r2 % 7) - 3.0f)));
+    // Whole pixels, cut in floating point: before the first contact the
+    // anchor is a far place past the largest int.
+    puff.position = Pointf(std::trunc(lastSmokeAnim.x - c + static_cast<float>(r1 % 7) - 3.0f),
+                           std::trunc(lastSmokeAnim.y - c + static_cast<float>(r2 % 7) - 3.0f));
     puff.Start(false);
     smokeAnims.push_back(puff);
     lastSmokeAnim = last_collision.point;

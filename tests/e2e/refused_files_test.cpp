@@ -268,14 +268,8 @@ TEST_P(RefusedFile, LeavesTheOtherFileByteForByte)
 
     if (c.damagedSave) {
         ASSERT_TRUE(window.WaitFor(screen_marks::kContinueOn)) << "continue is offered";
-        // A press the game's frames saw no hover for does nothing: pressed
-        // again until the log tells the refusal.
-        bool refused = false;
-        for (int attempt = 0; attempt < 3 && !refused; ++attempt) {
-            window.Click(screen_marks::kContinueOn.x, 300);
-            refused = game.WaitForLog("Continue refused", std::chrono::seconds(30));
-        }
-        ASSERT_TRUE(refused) << game.Log();
+        ASSERT_TRUE(window.PressWhenHovered(screen_marks::kContinueOn.x, 300)) << "continue";
+        ASSERT_TRUE(game.WaitForLog("Continue refused", kStall)) << game.Log();
         EXPECT_NE(game.Log().find("Loading the run failed at"), std::string::npos) << game.Log();
         EXPECT_TRUE(window.WaitFor(screen_marks::kTitleCruiser)) << "the title stays";
     } else {
@@ -284,13 +278,7 @@ TEST_P(RefusedFile, LeavesTheOtherFileByteForByte)
 
     switch (c.way) {
     case Way::TitleQuit:
-        // Pressed again while the program runs on: a press before the hover
-        // was seen did nothing.  (The wait on a line never logged ends when
-        // the program does.)
-        for (int attempt = 0; attempt < 3 && game.Alive(); ++attempt) {
-            window.Click(1070, 648);
-            (void)game.WaitForLog("no such line", std::chrono::seconds(30));
-        }
+        ASSERT_TRUE(window.PressWhenHovered(1070, 648)) << "quit";
         EXPECT_EQ(game.Wait(kExitTimeout), 0) << game.Log() << game.Err();
         break;
     case Way::WindowClose:

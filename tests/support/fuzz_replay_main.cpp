@@ -1,8 +1,10 @@
 // Replays a fuzz target's seed corpus without libFuzzer, so the ordinary test run
-// passes every seed through the reader under the sanitizers.  A target that
-// keeps a world from input to input tells each input's outcome
-// (fuzz_outcome.h): its seeds are replayed in order and then backwards, and
-// must come to the same outcomes both times.
+// passes every seed through the reader under the sanitizers.  As libFuzzer
+// does, an empty input goes first.  A target that keeps a world from input to
+// input tells each input's outcome (fuzz_outcome.h): its seeds are replayed
+// in order and then backwards, each twice in a row on the way back (libFuzzer
+// runs an input again at once when it looks for a leak), and must come to the
+// same outcome every time.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +50,8 @@ int main(int argc, char **argv)
         return 1;
     }
     int failures = 0;
+    const uint8_t none = 0;
+    LLVMFuzzerTestOneInput(&none, 0);
     std::vector<std::string> outcomes;
     for (const auto &seed : seeds) {
         failures += replay_file(seed);
@@ -55,15 +59,18 @@ int main(int argc, char **argv)
     }
     if (ZarvelFuzzOutcome) {
         for (size_t i = seeds.size(); i-- > 0;) {
-            failures += replay_file(seeds[i]);
-            const std::string again = ZarvelFuzzOutcome();
-            if (again != outcomes[i]) {
-                std::fprintf(stderr, "%s: %s in order, %s backwards\n", seeds[i].c_str(), outcomes[i].c_str(),
-                             again.c_str());
-                failures++;
+            for (const char *when : {"backwards", "right after itself"}) {
+                failures += replay_file(seeds[i]);
+                const std::string again = ZarvelFuzzOutcome();
+                if (again != outcomes[i]) {
+                    std::fprintf(stderr, "%s: %s in order, %s %s\n", seeds[i].c_str(), outcomes[i].c_str(),
+                                 again.c_str(), when);
+                    failures++;
+                }
             }
         }
     }
-    std::printf("replayed %zu seeds%s\n", seeds.size(), ZarvelFuzzOutcome ? " in order and backwards" : "");
+    std::printf("replayed %zu seeds%s\n", seeds.size(),
+                ZarvelFuzzOutcome ? " in order, then backwards twice each" : "");
     return failures ? 1 : 0;
 }

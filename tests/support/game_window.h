@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -88,6 +89,34 @@ public:
         Xdotool("click 1");
     }
 
+    // Presses at (x, y) once the window shows that the game sees the pointer
+    // there: the spot's surroundings change from their settled look with the
+    // pointer elsewhere (a button lights up).  The game takes hover from
+    // pointer motion in its frames, so the pointer moves by a pixel again
+    // while no change shows.
+    ::testing::AssertionResult PressWhenHovered(int x, int y,
+                                                std::chrono::seconds timeout = kShowTimeout) const
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        const auto late = [&end] { return std::chrono::steady_clock::now() > end; };
+        std::vector<unsigned long> away = Patch(x, y), now;
+        while ((now = Patch(x, y)) != away) {
+            if (late()) return ::testing::AssertionFailure() << "(" << x << ", " << y << ") never settles";
+            away = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        for (int step = 0; Patch(x, y) == away; ++step) {
+            if (late()) {
+                return ::testing::AssertionFailure() << "the window shows no hover at (" << x << ", " << y << ")";
+            }
+            MoveTo(x - step % 2, y);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        MoveTo(x, y);
+        Xdotool("click 1");
+        return ::testing::AssertionSuccess();
+    }
+
     // Click, again while the mark does not come to show (or, with `is`
     // false, to go): a press that came before the game's frame saw the
     // pointer there did nothing.
@@ -122,6 +151,22 @@ public:
     }
 
 private:
+    // The window's pixels in a small box about (x, y): enough of a button to
+    // see it light up, little enough to stay inside it.
+    std::vector<unsigned long> Patch(int x, int y) const
+    {
+        constexpr int kHalfW = 20, kHalfH = 5;
+        std::vector<unsigned long> pixels;
+        XImage *image = XGetImage(display, Id(), x - kHalfW, y - kHalfH, 2 * kHalfW + 1, 2 * kHalfH + 1, AllPlanes,
+                                  ZPixmap);
+        if (!image) return pixels;
+        for (int row = 0; row <= 2 * kHalfH; ++row) {
+            for (int col = 0; col <= 2 * kHalfW; ++col) pixels.push_back(XGetPixel(image, col, row));
+        }
+        XDestroyImage(image);
+        return pixels;
+    }
+
     Window Id() const { return std::strtoul(id.c_str(), nullptr, 10); }
 
     Display *display;

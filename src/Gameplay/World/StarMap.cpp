@@ -367,7 +367,8 @@ Location *StarMap::NewGame(bool tutorial)
     delayedQuests.clear();
     // What the run before may have left: a stay in the hidden sector, the
     // fleet held back or hurried, a wait's stranded-ship event, the flagship's
-    // path turned round, the distress signal on.
+    // path turned round, its place and jump (saved on any map), the distress
+    // signal on.
     bSecretSector = false;
     pursuitDelay = 0;
     fuelEventSeed = -1;
@@ -376,6 +377,8 @@ Location *StarMap::NewGame(bool tutorial)
     bChoosingNewSector = false;
     reversedPath = false;
     bossStage = 0;
+    bossLoc = 0;
+    bossJumping = false;
     if (distressButton.state) {
         distressButton.Toggle();
         distressAnim.Stop(false);

@@ -219,6 +219,10 @@ Location *StarMap::LoadGame(int fd)
         bossLoc = savedBossLoc >= 0 && savedBossLoc < n ? savedBossLoc : std::max(n - 3, 0);
         bossPosition = boss_path[bossLoc]->loc;
         boss_path[bossLoc]->boss = true;
+    } else if (!bossLevel) {
+        // Off the flagship's sector the place means nothing, but it is the
+        // file's that is saved again, not the one an earlier run left.
+        bossLoc = savedBossLoc;
     }
 
     for (int i = 0; i < beaconCount && !FileHelper::fileDamaged(); ++i) {

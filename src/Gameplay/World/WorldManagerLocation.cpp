@@ -91,12 +91,15 @@ void WorldManager::CreateLocation(Location *loc)
         starMap.bMapRevealed = true;
     }
     AddEventQuest(event);
-    UnlockEventShip(event);
-
-    if (starMap.worldLevel == 4 && !ScoreKeeper::Keeper.GetShipUnlocked(3, 0) &&
-        AchievementTracker::Tracker.currentShip.find("PLAYER_SHIP_HARD") != std::string::npos) {
-        UnlockFirstLayout(3);
-        AppendText(event->text, "circle_ship");
+    // Arrival's unlocks save the profile: a loaded beacon had them when it was
+    // saved, with the profile, and the run save is still open for reading.
+    if (!bLoadingGame) {
+        UnlockEventShip(event);
+        if (starMap.worldLevel == 4 && !ScoreKeeper::Keeper.GetShipUnlocked(3, 0) &&
+            AchievementTracker::Tracker.currentShip.find("PLAYER_SHIP_HARD") != std::string::npos) {
+            UnlockFirstLayout(3);
+            AppendText(event->text, "circle_ship");
+        }
     }
 
     DebugHelper::GetDebugHelper()->SetLastEvent(event->text.GetText());

@@ -7,6 +7,8 @@
 #include "Gameplay/WeaponAnimation.h"
 #include "Utilities/AnimationControl.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "ship_fixtures.h"
@@ -181,6 +183,31 @@ TEST_F(Beams, ShieldsAbsorbPartOfTheBeam)
         }
     }
     enemy.layers = 0;
+}
+
+// Each puff sits where the one before was anchored: the first at the far
+// place a beam starts with, past the largest int (whole pixels are taken in
+// floating point), the second at the contact point of "met nothing", the
+// rest on the swept path.
+TEST_F(Beams, SmokeTrailsTheSweepFromAFarFirstPlace)
+{
+    enemy.layers = 0;
+    BeamWeapon *beam = Fire(60);
+    space.RunUntil(12, [&] { return beam->smokeAnims.size() >= 3; });
+    ASSERT_GE(beam->smokeAnims.size(), 3u);
+    // 2^31 less c and at most 3 pixels is 2^31 again as a float.
+    EXPECT_EQ(beam->smokeAnims[0].position, Pointf(2147483648.0f, 2147483648.0f));
+    EXPECT_EQ(beam->smokeAnims[1].position, Pointf(-2147483648.0f, -2147483648.0f));
+    for (size_t i = 2; i < beam->smokeAnims.size(); ++i) {
+        const Pointf at = beam->smokeAnims[i].position;
+        EXPECT_EQ(at.x, std::trunc(at.x)) << i;
+        // On (100..180, 70), less c (12.75: three through, the explosion
+        // at scale 0.75), give or take 3, cut to whole pixels.
+        EXPECT_GE(at.x, 84.0f) << i;
+        EXPECT_LE(at.x, 170.0f) << i;
+        EXPECT_GE(at.y, 54.0f) << i;
+        EXPECT_LE(at.y, 60.0f) << i;
+    }
 }
 
 TEST_F(Beams, SuperShieldIsStruckAtAThirdAndFourFifths)

@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -582,6 +583,54 @@ TEST_F(StarMapBlockTest, BossIndexOutsideThePathIsClamped)
         EXPECT_EQ(map->bossPosition, map->boss_path[expected]->loc);
         map->DeleteMap();
         map = NewMap();
+    }
+}
+
+// The flagship's place and jump are saved on every map.  After a map that
+// held the flagship, a plain map (a new run, or a plain file loaded) saves
+// what it would have saved in a process that never met the flagship.
+TEST_F(StarMapBlockTest, AnEarlierFlagshipLeavesNothingInTheNextSave)
+{
+    const auto saved = [&] {
+        const int fd = FileHelper::createBinaryFile("out.sav");
+        map->SaveGame(fd);
+        EXPECT_TRUE(FileHelper::closeBinaryFile(fd));
+        std::ifstream in("out.sav", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    Globals::RNG.SetSeed(9);
+    map->NewGame(false);
+    const std::string plain = saved();
+
+    for (const bool newRun : {true, false}) {
+        SCOPED_TRACE(newRun ? "a new run" : "a plain file loaded");
+        map->DeleteMap();
+        map = NewMap();
+        // The flagship two beacons along its path, jumping.
+        Block flagship;
+        flagship.Int(sectorSeed).Int(mapSeed).Int(60).Int(200).Int(0);
+        flagship.Int(0).Int(0).Int(-1).Str("");
+        flagship.Int(0).Int(1).Int(2).Int(1).Int(0).Int(0);
+        flagship.Int(sectorCount);
+        for (int i = 0; i < sectorCount; ++i) flagship.Int(i == 0 || i == sectorCount - 1);
+        flagship.Int(7).Int(0);
+        flagship.Int(0).Int(0).Int(0);
+        Load(flagship, 11);
+        ASSERT_TRUE(map->bossLevel);
+        ASSERT_EQ(map->bossLoc, 2);
+        ASSERT_TRUE(map->bossJumping);
+
+        if (newRun) {
+            Globals::RNG.SetSeed(9);
+            map->NewGame(false);
+        } else {
+            Block file;
+            file.bytes.assign(plain.begin(), plain.end());
+            Load(file, 11);
+            ASSERT_FALSE(damaged);
+        }
+        EXPECT_FALSE(map->bossLevel);
+        EXPECT_EQ(saved(), plain);
     }
 }
 

@@ -898,6 +898,26 @@ TEST_F(RunSaveTest, DialogWarningsComeBackOnce)
     EXPECT_EQ(world->lastMainText.GetText(), shown);
 }
 
+// Arriving in the fifth sector in the hard ship unlocks ship 3 and saves the
+// profile; a save made there holds the beacon as it was after arrival, so a
+// load plays neither again (nor tries a profile write while the save is open
+// for reading), whichever ship the run before it flew.
+TEST_F(RunSaveTest, ALoadPlaysNoArrivalUnlock)
+{
+    StartRun();
+    world->starMap.worldLevel = 4;
+    const Bytes saved = Save();
+    // As on a profile set aside since, or after a hard ship's run: the load
+    // must not depend on either.
+    ScoreKeeper::Keeper.unlocked[3][0] = false;
+    AchievementTracker::Tracker.currentShip = "PLAYER_SHIP_HARD";
+    logged.clear();
+    profileWrites.Clear();
+    ASSERT_TRUE(Load(saved));
+    EXPECT_FALSE(ScoreKeeper::Keeper.GetShipUnlocked(3, 0));
+    for (const std::string &line : logged) EXPECT_EQ(line.find("already open"), std::string::npos) << line;
+}
+
 /*------------------------------ Older files --------------------------------*/
 
 // Versions 9 and 10 differ from the newest only in the blocks they lack:
