@@ -198,9 +198,22 @@ Pointf print(const font_data &font, float x, float y, int maxWidth, FontAlignmen
     const std::vector<std::string> lines = formatLines(font, text, static_cast<float>(key.maxWidth));
     TextCacheItem item;
     Vector3f pen = {x, y + font.baseline, 0.0f};
-    for (const std::string &line : lines) {
-        item.textPrimitives.push_back(font_create_text(font.font, line.c_str(), font.fontsize, &pen, align, 1));
-        pen.y += font.lineHeight;
+    // Lines of a face whose glyphs share one texture draw in one call.
+    int joined = 0;
+    if (lines.size() > 1) {
+        std::vector<const char *> starts;
+        starts.reserve(lines.size());
+        for (const std::string &line : lines) starts.push_back(line.c_str());
+        joined = font_create_text_lines(font.font, starts.data(), static_cast<int>(starts.size()), font.fontsize,
+                                        &pen, font.lineHeight, align, 1);
+    }
+    if (joined) {
+        item.textPrimitives.push_back(joined);
+    } else {
+        for (const std::string &line : lines) {
+            item.textPrimitives.push_back(font_create_text(font.font, line.c_str(), font.fontsize, &pen, align, 1));
+            pen.y += font.lineHeight;
+        }
     }
     item.returnX = item.textPrimitives.empty() ? 0.0f : text_advance(item.textPrimitives.back());
     if (align == FONT_ALIGN_CENTER && maxWidth <= 0) {
