@@ -3,6 +3,10 @@
 #include "Utilities/CSurface.h"
 #include "Utilities/ResourceControl.h"
 
+#include <quarn/texture.h>
+
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -11,6 +15,31 @@ const GL_Color WINDOW_FRAME_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 
 // The background tile: a 10 x 17 region of the pattern image at (27, 28).
 const int TILE_X = 27, TILE_Y = 28, TILE_W = 10, TILE_H = 17;
+
+// A texture of the tile alone, cut from the pattern image's pixels, set to
+// repeat; 0 when they cannot be read.  Only when the pattern image has the
+// mask's size do the tile quads show whole texels one to one, as a repeated
+// tile does.
+int MakeTileTexture(const GL_Texture *base, int mw, int mh)
+{
+    if (!base || !base->id_ || base->width_ != mw || base->height_ != mh) return 0;
+    const int pageW = texture_width(base->id_), pageH = texture_height(base->id_);
+    int x = TILE_X, y = TILE_Y;
+    if (base->isLogical_) {
+        x += static_cast<int>(std::lround(base->u_base_ * pageW));
+        y += static_cast<int>(std::lround(base->v_base_ * pageH));
+    } else if (pageW != mw || pageH != mh) {
+        return 0;
+    }
+    const void *pixels = texture_lock_readonly_partial(base->id_, x, y, TILE_W, TILE_H);
+    if (!pixels) return 0;
+    std::vector<uint8_t> copy(static_cast<const uint8_t *>(pixels),
+                              static_cast<const uint8_t *>(pixels) + TILE_W * TILE_H * 4);
+    texture_unlock(base->id_);
+    const int id = texture_create_with_data(TILE_W, TILE_H, copy.data(), TEX_FORMAT_RGBA8888, TILE_W, 0, 0);
+    if (id) texture_set_repeat(id, 1, 1);
+    return id;
+}
 
 }  // namespace
 
@@ -55,14 +84,32 @@ WindowFrame::WindowFrame(int x, int y, int w, int h) : rect(x, y, w, h)
     // The last row and column may reach past the window shape: the stencil
     // clips them.
     std::vector<GL_TexVertex> tiles;
+    int columns = 0, rows = 0;
     const float u0 = float(TILE_X) / mw, u1 = float(TILE_X + TILE_W) / mw;
     const float v0 = float(TILE_Y) / mh, v1 = float(TILE_Y + TILE_H) / mh;
     for (int yy = 11; yy < fh - 11; yy += TILE_H) {
+        columns = 0;
         for (int xx = 7; xx < fw - 11; xx += TILE_W) {
             CSurface::AddTexVertices(tiles, fx + xx, fy + yy, TILE_W, TILE_H, u0, u1, v0, v1);
+            ++columns;
         }
+        ++rows;
     }
     pattern = CSurface::GL_CreateMultiImagePrimitive(baseImage, tiles, WINDOW_FRAME_WHITE);
+
+    // A background of many tiles costs the renderer each of their vertices
+    // every frame; one quad over the same cells costs four.
+    if (pattern && columns > 0) {
+        const int id = MakeTileTexture(baseImage, mw, mh);
+        if (id) {
+            tile = GL_Texture(id, TILE_W, TILE_H);
+            std::vector<GL_TexVertex> fill;
+            CSurface::AddTexVertices(fill, fx + 7, fy + 11, static_cast<float>(columns * TILE_W),
+                                     static_cast<float>(rows * TILE_H), 0.0f, static_cast<float>(columns), 0.0f,
+                                     static_cast<float>(rows));
+            patternFill = CSurface::GL_CreateMultiImagePrimitive(&tile, fill, WINDOW_FRAME_WHITE);
+        }
+    }
 }
 
 WindowFrame::~WindowFrame()
@@ -70,6 +117,8 @@ WindowFrame::~WindowFrame()
     CSurface::GL_DestroyPrimitive(outline);
     CSurface::GL_DestroyPrimitive(mask);
     CSurface::GL_DestroyPrimitive(pattern);
+    CSurface::GL_DestroyPrimitive(patternFill);
+    if (tile.id_) texture_destroy(tile.id_);
 }
 
 void WindowFrame::Draw(int x, int y)
@@ -97,7 +146,7 @@ void WindowFrame::DrawMask(int stencilBits)
 void WindowFrame::DrawBackground(int stencilBits)
 {
     CSurface::GL_SetStencilMode(STENCIL_USE, stencilBits, stencilBits);
-    CSurface::GL_RenderPrimitive(pattern);
+    CSurface::GL_RenderPrimitive(patternFill ? patternFill : pattern);
     CSurface::GL_SetStencilMode(STENCIL_IGNORE, 0, 0);
 }
 

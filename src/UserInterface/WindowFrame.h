@@ -38,4 +38,9 @@ public:
     GL_Primitive *outline = nullptr;
     GL_Primitive *mask = nullptr;
     GL_Primitive *pattern = nullptr;
+    // The same background as `pattern`, as one quad of a texture holding
+    // only the tile, repeated; drawn in its place when it could be made
+    // (the tile's pixels are read back once, at building).
+    GL_Primitive *patternFill = nullptr;
+    GL_Texture tile;
 };

@@ -15,6 +15,21 @@
 #include <cctype>
 #include <cstring>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// Image names each manager's package lacks, dropped when the package changes.
+// Kept aside of the class so that the records' header stays as it is; never
+// destroyed, as managers may go after static destruction has begun.
+std::unordered_map<const ResourceControl *, std::unordered_set<std::string>> &MissingImages()
+{
+    static auto *missing = new std::unordered_map<const ResourceControl *, std::unordered_set<std::string>>();
+    return *missing;
+}
+
+}  // namespace
 
 ResourceControl ResourceControl::GlobalResources;
 
@@ -72,12 +87,14 @@ ResourceControl::ResourceControl() = default;
 ResourceControl::~ResourceControl()
 {
     for (GL_Texture *record : records) delete record;
+    MissingImages().erase(this);
 }
 
 void ResourceControl::OnInit(ImageSwappingMode mode)
 {
     dynamicLoadMark = 0;
     imageSwappingMode = mode;
+    MissingImages().erase(this);
     resmgr = resource_create(3000);
     package = pkg_create_instance(packageName.c_str(), "");
     if (package && !resource_register_package(package)) {
@@ -104,6 +121,7 @@ void ResourceControl::OnCleanup()
     // soon another's: no name may lead to one after a new start. The records
     // themselves stay valid (some are held) until exit.
     images.clear();
+    MissingImages().erase(this);
     imageData.clear();
     atlasData.clear();
     dynamicImages.clear();
@@ -183,8 +201,17 @@ GL_Texture *ResourceControl::LookUpImage(const std::string &fullName)
 {
     auto found = images.find(fullName);
     if (found != images.end()) return found->second;
+    // Each drawing of an image asks first for its translation, which most
+    // languages lack: a name the package did not have is not asked again
+    // until the package changes.
+    std::unordered_set<std::string> &missing = MissingImages()[this];
+    if (missing.count(fullName)) return nullptr;
     GL_Texture *record = LoadImage(fullName);
-    if (record) images[fullName] = record;
+    if (record) {
+        images[fullName] = record;
+    } else if (resmgr) {
+        missing.insert(fullName);
+    }
     return record;
 }
 

@@ -15,7 +15,7 @@
 
 namespace freetype {
 
-std::unordered_map<TextKey, TextCacheItem, TextKeyHash> textCache;
+std::unordered_map<TextKey, TextCacheItem, TextKeyHash, TextKeyEqual> textCache;
 
 namespace {
 
@@ -144,7 +144,12 @@ void font_data::clean()
 
 size_t TextKeyHash::operator()(const TextKey &key) const
 {
-    size_t hash = std::hash<std::string>()(key.text);
+    return (*this)(TextKeyView{key.font, key.size, key.text, key.align, key.maxWidth});
+}
+
+size_t TextKeyHash::operator()(const TextKeyView &key) const
+{
+    size_t hash = std::hash<std::string_view>()(key.text);
     auto mix = [&hash](size_t value) { hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2); };
     mix(std::hash<int>()(key.font));
     mix(std::hash<float>()(key.size));
@@ -188,19 +193,32 @@ Pointf print(const font_data &font, float x, float y, int maxWidth, FontAlignmen
         const float bottom = y + std::max(lines - 1.0f, 0.0f) * font.lineHeight + font.baseline + below;
         text_fit::Drawn(text, left, top, size.x, size.y > 0.0f ? std::max(bottom - top, 0.0f) : 0.0f);
     }
-    TextKey key{font.font, font.fontsize, text, align, std::max(maxWidth, 0)};
-    auto found = textCache.find(key);
+    auto found = textCache.find(TextKeyView{font.font, font.fontsize, text, align, std::max(maxWidth, 0)});
     if (found != textCache.end()) {
         found->second.age = 0;
         return drawItem(found->second, x, y);
     }
+    TextKey key{font.font, font.fontsize, text, align, std::max(maxWidth, 0)};
 
     const std::vector<std::string> lines = formatLines(font, text, static_cast<float>(key.maxWidth));
     TextCacheItem item;
     Vector3f pen = {x, y + font.baseline, 0.0f};
-    for (const std::string &line : lines) {
-        item.textPrimitives.push_back(font_create_text(font.font, line.c_str(), font.fontsize, &pen, align, 1));
-        pen.y += font.lineHeight;
+    // Lines of a face whose glyphs share one texture draw in one call.
+    int joined = 0;
+    if (lines.size() > 1) {
+        std::vector<const char *> starts;
+        starts.reserve(lines.size());
+        for (const std::string &line : lines) starts.push_back(line.c_str());
+        joined = font_create_text_lines(font.font, starts.data(), static_cast<int>(starts.size()), font.fontsize,
+                                        &pen, font.lineHeight, align, 1);
+    }
+    if (joined) {
+        item.textPrimitives.push_back(joined);
+    } else {
+        for (const std::string &line : lines) {
+            item.textPrimitives.push_back(font_create_text(font.font, line.c_str(), font.fontsize, &pen, align, 1));
+            pen.y += font.lineHeight;
+        }
     }
     item.returnX = item.textPrimitives.empty() ? 0.0f : text_advance(item.textPrimitives.back());
     if (align == FONT_ALIGN_CENTER && maxWidth <= 0) {

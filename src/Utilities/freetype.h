@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -45,8 +46,31 @@ struct TextKey {
     bool operator==(const TextKey &other) const = default;
 };
 
+// A key's fields over text held elsewhere: a drawn text is looked up
+// without copying it.
+struct TextKeyView {
+    int font = 0;
+    float size = 0.0f;
+    std::string_view text;
+    FontAlignment align = FONT_ALIGN_LEFT;
+    int maxWidth = 0;
+};
+
 struct TextKeyHash {
+    using is_transparent = void;
     size_t operator()(const TextKey &key) const;
+    size_t operator()(const TextKeyView &key) const;
+};
+
+struct TextKeyEqual {
+    using is_transparent = void;
+    bool operator()(const TextKey &a, const TextKey &b) const { return a == b; }
+    bool operator()(const TextKeyView &a, const TextKey &b) const
+    {
+        return a.font == b.font && a.size == b.size && a.align == b.align && a.maxWidth == b.maxWidth
+               && a.text == b.text;
+    }
+    bool operator()(const TextKey &a, const TextKeyView &b) const { return (*this)(b, a); }
 };
 
 struct TextCacheItem {
@@ -59,7 +83,7 @@ struct TextCacheItem {
     bool returnYIsOffset = true;
 };
 
-extern std::unordered_map<TextKey, TextCacheItem, TextKeyHash> textCache;
+extern std::unordered_map<TextKey, TextCacheItem, TextKeyHash, TextKeyEqual> textCache;
 
 // Which characters may end and start a line.
 enum class BreakRule {

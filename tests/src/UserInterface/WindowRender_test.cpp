@@ -112,6 +112,50 @@ TEST_F(WindowRender, TheFrameClipsItsPatternToTheMaskAndLeavesStateAsFound)
     });
 }
 
+// The background repeats its tile cell for cell: with every texel of the
+// pattern image telling its place (red 5 x its column, green 5 x its row),
+// frame pixel (fx, fy) inside the background shows tile texel (27 + (fx - 7)
+// mod 10, 28 + (fy - 11) mod 17), and no texel from outside the tile.  Also
+// for a frame whose tile rows and columns end mid-tile (74 x 57 and 91 x 75).
+TEST_F(WindowRender, TheBackgroundShowsEachTileTexelOnceAPixel)
+{
+    const std::string name = "img/window_base.png";
+    GL_Texture *flat = ResourceControl::GlobalResources.images[name];
+    const int coded = render_frame::make_texture(MW, MH, [](int x, int y) { return Rgba{5 * x, 5 * y, 77}; }, false);
+    ASSERT_NE(coded, 0);
+    GL_Texture codedImage(coded, MW, MH);
+    ResourceControl::GlobalResources.images[name] = &codedImage;
+
+    const struct {
+        int w, h;
+    } sizes[] = {{60, 43}, {77, 61}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size.w << " x " << size.h);
+        if (&size != &sizes[0]) {
+            render_frame::end_frame();
+            render_frame::begin_frame(W, H);
+        }
+        const int FX = 23, FY = 23, FW = size.w + 14, FH = size.h + 14;
+        // Tile columns from 7 while below FW - 11, rows from 11 while below FH - 11.
+        const int columnsEnd = 7 + (FW - 11 - 7 + 9) / 10 * 10;
+        {
+            WindowFrame frame(0, 0, size.w, size.h);
+            frame.Draw(30, 30);
+        }
+        render_frame::expect_frame(W, H, [&](int x, int y) {
+            const int fx = x - FX, fy = y - FY;
+            if (fx < 0 || fx >= FW || fy < 0 || fy >= FH) return BLACK;
+            const int dx = EdgeDistance(fx, FW), dy = EdgeDistance(fy, FH);
+            if (dx < 2 || dy < 2) return RING;
+            if (dx + dy < CUT) return BLACK;
+            if (fx >= 7 && fx < columnsEnd && fy >= 11) return Rgba{5 * (27 + (fx - 7) % 10), 5 * (28 + (fy - 11) % 17), 77};
+            return BLACK;
+        });
+    }
+    ResourceControl::GlobalResources.images[name] = flat;
+    texture_destroy(coded);
+}
+
 // Faces 52 and 62: glyphs 10 pixels wide, lines made 20 high.  Labels "aaa" and "aa"
 // make buttons 36 and 26 wide, the window 36 + 26 + 100 = 162, and the
 // two-line question 40 high.  At (10, 10): bands from y 10 (top), 36 (the

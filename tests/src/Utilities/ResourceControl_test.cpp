@@ -229,6 +229,27 @@ TEST_F(ResourceControlTest, ACleanupForgetsTheImagesItFreed)
     EXPECT_EQ(width_of(again), 3);
 }
 
+// A name the package lacked is not looked for again, but an image bound to
+// it later is found, and a new start with a package that has it finds it.
+TEST_F(ResourceControlTest, AMissingImageIsFoundOnceItIsThere)
+{
+    open({testpkg::plain("img/a.png", png_file(2, 1))});
+    EXPECT_EQ(rc->GetImageId("b.png"), nullptr);
+    EXPECT_EQ(rc->GetImageId("b.png"), nullptr);
+    GL_Texture bound(0, 7, 1);
+    rc->images["img/b.png"] = &bound;
+    EXPECT_EQ(rc->GetImageId("b.png"), &bound);
+    rc->images.erase("img/b.png");
+    EXPECT_EQ(rc->GetImageId("c.png"), nullptr);
+    EXPECT_FALSE(rc->ImageExists("c.png"));
+
+    rc->OnCleanup();
+    open({testpkg::plain("img/b.png", png_file(4, 1)), testpkg::plain("img/c.png", png_file(5, 1))});
+    EXPECT_EQ(width_of(rc->GetImageId("b.png")), 4);
+    EXPECT_TRUE(rc->ImageExists("c.png"));
+    EXPECT_EQ(width_of(rc->GetImageId("c.png")), 5);
+}
+
 /*-------------------------------- Atlases -------------------------------*/
 
 TEST(ResourceAtlas, LinesNeedANameAndFourIntegers)

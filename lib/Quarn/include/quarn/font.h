@@ -51,6 +51,14 @@ void font_set_antialias(int font_id, int antialias);
 // nonzero means y grows downwards.
 int font_create_text(int font_id, const char *str, float size, const Vector3f *origin,
                      FontAlignment align, int v_flip);
+// Several lines as one text drawn in one call: line i as font_create_text
+// would lay it out with the origin moved by line_step i times (added line
+// after line), the advance that of the last line.  0 when the font cannot
+// join lines (its texts do not share one texture) or on failure: then make
+// one text a line.
+int font_create_text_lines(int font_id, const char *const *lines, int count, float size,
+                           const Vector3f *origin, float line_step, FontAlignment align,
+                           int v_flip);
 // Draws with the current render state, the text's texture on unit 0.
 void text_render(int text_id);
 // Distance from the given origin to the pen position after the text.

@@ -142,23 +142,12 @@ void bitmap_get_text_ink(Font *font, const char *str, float size, float *above_r
     *below_ret = below * m;
 }
 
-Text *bitmap_render(Font *font, const char *str, float size, const Vector3f *origin, int v_flip)
+int bitmap_layout_quads(Font *font, const char *str, float size, const Vector3f *origin,
+                        int v_flip, FontTextVertex *vertices, float *advance_ret, int *texture_ret)
 {
     const BitmapFont *bf = data_of(font);
     const float m = scale_of(font, size);
     const float a = v_flip ? -m : m;
-
-    // A character is at least one byte, so there are never more quads than
-    // bytes.
-    const size_t max_quads = std::max<size_t>(std::strlen(str), 1);
-    FontTextVertex *vertices = static_cast<FontTextVertex *>(
-        mem_alloc(int64_t(max_quads) * 4 * sizeof(FontTextVertex), 0, MEM_ALLOC_TEMP));
-    Text *text = static_cast<Text *>(mem_alloc(sizeof(Text), 0, MEM_ALLOC_CLEAR));
-    if (!vertices || !text) {
-        mem_free(vertices);
-        mem_free(text);
-        return nullptr;
-    }
 
     const float y = origin->y, z = origin->z;
     float x = origin->x;
@@ -182,7 +171,29 @@ Text *bitmap_render(Font *font, const char *str, float size, const Vector3f *ori
         }
         x = char_x + (c->width + c->postkern) * m;
     }
+    *advance_ret = snap(font, x - origin->x);
+    *texture_ret = bf->texture;
+    return num_quads;
+}
 
+Text *bitmap_render(Font *font, const char *str, float size, const Vector3f *origin, int v_flip)
+{
+    // A character is at least one byte, so there are never more quads than
+    // bytes.
+    const size_t max_quads = std::max<size_t>(std::strlen(str), 1);
+    FontTextVertex *vertices = static_cast<FontTextVertex *>(
+        mem_alloc(int64_t(max_quads) * 4 * sizeof(FontTextVertex), 0, MEM_ALLOC_TEMP));
+    Text *text = static_cast<Text *>(mem_alloc(sizeof(Text), 0, MEM_ALLOC_CLEAR));
+    if (!vertices || !text) {
+        mem_free(vertices);
+        mem_free(text);
+        return nullptr;
+    }
+
+    float advance = 0;
+    int texture = 0;
+    const int num_quads =
+        bitmap_layout_quads(font, str, size, origin, v_flip, vertices, &advance, &texture);
     if (num_quads > 0) {
         text->primitive = graphics_create_primitive(GRAPHICS_PRIMITIVE_QUADS, vertices,
                                                     font_text_vertex_format,
@@ -195,8 +206,8 @@ Text *bitmap_render(Font *font, const char *str, float size, const Vector3f *ori
     }
     mem_free(vertices);
     text->texture_is_oneshot = 0;
-    text->texture = bf->texture;
-    text->advance = snap(font, x - origin->x);
+    text->texture = texture;
+    text->advance = advance;
     return text;
 }
 
@@ -310,6 +321,7 @@ int font_bitmap_init(Font *font, void *data, int len, int mem_flags, int reuse)
     font->get_text_bounds = bitmap_get_text_bounds;
     font->get_text_ink = bitmap_get_text_ink;
     font->render = bitmap_render;
+    font->layout_quads = bitmap_layout_quads;
     font->destroy = bitmap_destroy;
     return 1;
 

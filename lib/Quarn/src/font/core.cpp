@@ -10,6 +10,9 @@
 #include "font/font-internal.h"
 #include "utility/id-array.h"
 
+#include <algorithm>
+#include <cstring>
+
 float quarn_freetype_outline = 0;
 uint8_t quarn_freetype_antialias = 1;
 
@@ -231,42 +234,46 @@ void font_set_antialias(int font_id, int antialias)
     }
 }
 
-int font_create_text(int font_id, const char *str, float size, const Vector3f *origin,
-                     FontAlignment align, int v_flip)
-{
-    Font *font = get_font(font_id);
-    if (!font || !origin || !str || align < FONT_ALIGN_LEFT || align > FONT_ALIGN_RIGHT) {
-        return 0;
-    }
+namespace {
 
-    Vector3f pos = *origin;
-    Text *text = nullptr;
-    switch (align) {
-    case FONT_ALIGN_LEFT:
-        text = font->render(font, str, size, &pos, v_flip);
-        break;
-    case FONT_ALIGN_CENTER: {
+bool valid_alignment(FontAlignment align)
+{
+    return align >= FONT_ALIGN_LEFT && align <= FONT_ALIGN_RIGHT;
+}
+
+// Where a text's left end goes for an alignment at `origin`.
+Vector3f aligned_origin(Font *font, const char *str, float size, const Vector3f &origin,
+                        FontAlignment align)
+{
+    Vector3f pos = origin;
+    if (align == FONT_ALIGN_CENTER) {
         float left = 0, right = 0;
         font->get_text_bounds(font, str, size, &left, &right);
         pos.x -= (left + right) / 2;
-        text = font->render(font, str, size, &pos, v_flip);
-        if (text) {
-            text->advance -= origin->x - pos.x;
-        }
-        break;
-    }
-    case FONT_ALIGN_RIGHT:
+    } else if (align == FONT_ALIGN_RIGHT) {
         pos.x -= font->text_advance(font, str, size);
-        text = font->render(font, str, size, &pos, v_flip);
-        if (text) {
-            text->advance = 0;
-        }
-        break;
     }
-    if (!text) {
-        return 0;
-    }
+    return pos;
+}
 
+// A text drawn from `pos` advances from the aligned point `origin`.
+float aligned_advance(float advance, const Vector3f &origin, const Vector3f &pos,
+                      FontAlignment align)
+{
+    switch (align) {
+    case FONT_ALIGN_CENTER:
+        return advance - (origin.x - pos.x);
+    case FONT_ALIGN_RIGHT:
+        return 0;
+    default:
+        return advance;
+    }
+}
+
+// Hands a made text its font and an identifier; 0 (the text discarded) when
+// none is left.
+int register_text(Font *font, Text *text)
+{
     texture_set_antialias(text->texture, font->antialias);
     text->font = font;
     font->ref_count++;
@@ -276,6 +283,88 @@ int font_create_text(int font_id, const char *str, float size, const Vector3f *o
         return 0;
     }
     return id;
+}
+
+}  // namespace
+
+int font_create_text(int font_id, const char *str, float size, const Vector3f *origin,
+                     FontAlignment align, int v_flip)
+{
+    Font *font = get_font(font_id);
+    if (!font || !origin || !str || !valid_alignment(align)) {
+        return 0;
+    }
+    const Vector3f pos = aligned_origin(font, str, size, *origin, align);
+    Text *text = font->render(font, str, size, &pos, v_flip);
+    if (!text) {
+        return 0;
+    }
+    text->advance = aligned_advance(text->advance, *origin, pos, align);
+    return register_text(font, text);
+}
+
+int font_create_text_lines(int font_id, const char *const *lines, int count, float size,
+                           const Vector3f *origin, float line_step, FontAlignment align,
+                           int v_flip)
+{
+    Font *font = get_font(font_id);
+    if (!font || !font->layout_quads || !origin || !lines || count <= 0
+        || !valid_alignment(align)) {
+        return 0;
+    }
+    int64_t max_quads = 0;
+    for (int i = 0; i < count; i++) {
+        if (!lines[i]) {
+            return 0;
+        }
+        max_quads += int64_t(std::max<size_t>(std::strlen(lines[i]), 1));
+    }
+    FontTextVertex *vertices = static_cast<FontTextVertex *>(
+        mem_alloc(max_quads * 4 * int64_t(sizeof(FontTextVertex)), 0, MEM_ALLOC_TEMP));
+    Text *text = static_cast<Text *>(mem_alloc(sizeof(Text), 0, MEM_ALLOC_CLEAR));
+    if (!vertices || !text) {
+        mem_free(vertices);
+        mem_free(text);
+        return 0;
+    }
+
+    // Each line placed as font_create_text would place it on its own, the
+    // baseline moved down by adding the step line after line.
+    Vector3f line_origin = *origin;
+    int num_quads = 0, texture = 0;
+    float advance = 0;
+    for (int i = 0; i < count; i++) {
+        if (i > 0) {
+            line_origin.y += line_step;
+        }
+        const Vector3f pos = aligned_origin(font, lines[i], size, line_origin, align);
+        float line_advance = 0;
+        const int n = font->layout_quads(font, lines[i], size, &pos, v_flip,
+                                         vertices + int64_t(num_quads) * 4, &line_advance,
+                                         &texture);
+        if (n < 0) {
+            mem_free(vertices);
+            mem_free(text);
+            return 0;
+        }
+        num_quads += n;
+        advance = aligned_advance(line_advance, line_origin, pos, align);
+    }
+    if (num_quads > 0) {
+        text->primitive = graphics_create_primitive(GRAPHICS_PRIMITIVE_QUADS, vertices,
+                                                    font_text_vertex_format,
+                                                    sizeof(FontTextVertex), num_quads * 4);
+        if (!text->primitive) {
+            mem_free(vertices);
+            mem_free(text);
+            return 0;
+        }
+    }
+    mem_free(vertices);
+    text->texture_is_oneshot = 0;
+    text->texture = texture;
+    text->advance = advance;
+    return register_text(font, text);
 }
 
 void text_render(int text_id)

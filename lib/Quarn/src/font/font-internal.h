@@ -9,6 +9,7 @@
 
 struct Font;
 struct Text;
+struct FontTextVertex;
 
 struct Font {
     // Back-end operations, all seven required.
@@ -28,6 +29,14 @@ struct Font {
     // baseline; without it the face's extremes stand in.
     void (*get_text_ink)(Font *font, const char *str, float size, float *above_ret,
                          float *below_ret);
+
+    // Optional: for a back end whose texts share one texture, writes the
+    // quads `render` would make into `vertices` (room for four a byte of
+    // str, at least four) and answers how many, with the advance and that
+    // texture; -1 on failure.  Lets several lines become one text.
+    int (*layout_quads)(Font *font, const char *str, float size, const Vector3f *origin,
+                        int v_flip, FontTextVertex *vertices, float *advance_ret,
+                        int *texture_ret);
 
     void *private_;  // the back end's data
     int ref_count;

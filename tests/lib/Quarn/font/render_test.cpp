@@ -12,6 +12,7 @@
 
 #include "gl_test_env.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -225,6 +226,80 @@ TEST_F(FontRenderTest, CentredAndRightAlignedTextsSitAroundTheOrigin)
     EXPECT_EQ(f.red(53, 10), 0);
     EXPECT_EQ(f.red(62, 10), 0);
     font_destroy(font);
+}
+
+// Lines joined into one text land where each would alone, every alignment
+// taken line by line; the advance is the last line's.  At m = 2 'a' inks 8
+// x 12 from 2 below its baseline, 'b' 14 x 16 from its baseline; "ab" puts
+// 'b' at pen + 11 and advances 26 (bounds 0..25), "a" advances 10.
+TEST_F(FontRenderTest, JoinedLinesLandWhereEachLineWouldAlone)
+{
+    const int font = box_font();
+    ASSERT_NE(font, 0);
+    font_set_antialias(font, 0);
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    const struct {
+        const char *name;
+        FontAlignment align;
+        std::vector<const char *> lines;
+        float x, step, advance;
+        std::vector<Box> boxes;
+    } cases[] = {
+        // Baselines 70, 45 (an empty line) and 20.
+        {"left", FONT_ALIGN_LEFT, {"ab", "", "a"}, 10, -25, 10,
+         {{10, 68, 18, 80}, {21, 70, 35, 86}, {10, 18, 18, 30}}},
+        // Centred on 64: "a" from 60; "ab" from 64 - 12.5 = 51.5, 'a' at
+        // round(51.5) = 52, 'b' at 63; the advance 26 - 12.5.
+        {"centre", FONT_ALIGN_CENTER, {"a", "ab"}, 64, -30, 13.5f,
+         {{60, 68, 68, 80}, {52, 38, 60, 50}, {63, 40, 77, 56}}},
+        // Ending at 100: "ab" from 74 ('b' at 85), "a" from 90.
+        {"right", FONT_ALIGN_RIGHT, {"ab", "a"}, 100, -30, 0,
+         {{74, 68, 82, 80}, {85, 70, 99, 86}, {90, 38, 98, 50}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        graphics_clear(0, 0, 0, 1, 1, 0);
+        const Vector3f origin = {c.x, 70, 0};
+        const int text = font_create_text_lines(font, c.lines.data(), int(c.lines.size()), 20, &origin,
+                                                c.step, c.align, 0);
+        ASSERT_NE(text, 0);
+        EXPECT_FLOAT_EQ(text_advance(text), c.advance);
+        text_render(text);
+        const Frame f = read_frame();
+        int x0 = W, y0 = H, x1 = 0, y1 = 0, area = 0;
+        for (const Box &b : c.boxes) {
+            x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0);
+            x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1);
+            area += (b.x1 - b.x0) * (b.y1 - b.y0);
+            EXPECT_EQ(f.red(b.x0, b.y0), 255) << "box at " << b.x0 << ", " << b.y0;
+            EXPECT_EQ(f.red(b.x1 - 1, b.y1 - 1), 255) << "box at " << b.x0 << ", " << b.y0;
+        }
+        EXPECT_EQ(ink_only_inside(f, x0, y0, x1, y1), area);
+        text_destroy(text);
+    }
+    font_destroy(font);
+}
+
+// A face drawing each text into a texture of its own cannot join lines:
+// 0, and the caller makes a text a line.  So do bad arguments.
+TEST_F(FontRenderTest, LinesAreNotJoinedWithoutASharedTexture)
+{
+    const int face = dejavu();
+    const int boxes = box_font();
+    ASSERT_NE(face, 0);
+    ASSERT_NE(boxes, 0);
+    const char *lines[] = {"a", "b"};
+    const char *holed[] = {"a", nullptr};
+    const Vector3f origin = {10, 10, 0};
+    EXPECT_EQ(font_create_text_lines(face, lines, 2, 20, &origin, 20, FONT_ALIGN_LEFT, 0), 0);
+    EXPECT_EQ(font_create_text_lines(boxes, lines, 0, 20, &origin, 20, FONT_ALIGN_LEFT, 0), 0);
+    EXPECT_EQ(font_create_text_lines(boxes, holed, 2, 20, &origin, 20, FONT_ALIGN_LEFT, 0), 0);
+    EXPECT_EQ(font_create_text_lines(boxes, lines, 2, 20, nullptr, 20, FONT_ALIGN_LEFT, 0), 0);
+    EXPECT_EQ(font_create_text_lines(boxes, lines, 2, 20, &origin, 20, FontAlignment(7), 0), 0);
+    font_destroy(face);
+    font_destroy(boxes);
 }
 
 }  // namespace

@@ -507,17 +507,28 @@ void opengl_apply_matrices(int force)
         && !view_matrix_changed && !model_matrix_changed) {
         return;
     }
+    Matrix4f transform;
+    Vector4f fog;
     if (model_matrix_is_identity) {
-        mat4_mul(&transformation_matrix, &view_matrix, &projection_matrix);
-        fog_transform = {view_matrix._13, view_matrix._23, view_matrix._33, view_matrix._43};
+        mat4_mul(&transform, &view_matrix, &projection_matrix);
+        fog = {view_matrix._13, view_matrix._23, view_matrix._33, view_matrix._43};
     } else {
         Matrix4f modelview;
         mat4_mul(&modelview, &model_matrix, &view_matrix);
-        mat4_mul(&transformation_matrix, &modelview, &projection_matrix);
-        fog_transform = {modelview._13, modelview._23, modelview._33, modelview._43};
+        mat4_mul(&transform, &modelview, &projection_matrix);
+        fog = {modelview._13, modelview._23, modelview._33, modelview._43};
     }
-    transformation_matrix_changed = 1;
-    fog_transform_changed = 1;
+    // A matrix moved and moved back between two draws (a translation pushed
+    // and popped) leaves the uniform as it was: sending it again would cost
+    // the driver a new render state for nothing.
+    if (force || std::memcmp(&transform, &transformation_matrix, sizeof(transform)) != 0) {
+        transformation_matrix = transform;
+        transformation_matrix_changed = 1;
+    }
+    if (force || std::memcmp(&fog, &fog_transform, sizeof(fog)) != 0) {
+        fog_transform = fog;
+        fog_transform_changed = 1;
+    }
     opengl_framebuffer_changed = 0;
     projection_matrix_changed = view_matrix_changed = model_matrix_changed = 0;
 }

@@ -214,6 +214,48 @@ TEST_F(RenderTest, MatricesCombineModelViewProjection)
     EXPECT_EQ(read._11, 2);
 }
 
+// Matrices changed and changed back between draws: each draw lands where
+// the matrices in force at its own time put it, whichever of them moved.
+TEST_F(RenderTest, EachDrawUsesTheMatricesInForceWhenItIsMade)
+{
+    Matrix4f right10 = mat4_identity, right20 = mat4_identity;
+    right10._41 = 10;
+    right20._41 = 20;
+    set_color(1, 0, 0, 1);
+    graphics_set_view_matrix(&right10);
+    draw_rect(0, 0, 4, 4);  // [10, 14) x [0, 4)
+    // Away and back before the next draw.
+    graphics_set_view_matrix(&mat4_identity);
+    graphics_set_view_matrix(&right10);
+    set_color(0, 1, 0, 1);
+    draw_rect(0, 8, 4, 12);  // [10, 14) x [8, 12)
+    graphics_set_view_matrix(&mat4_identity);
+    set_color(0, 0, 1, 1);
+    draw_rect(0, 16, 4, 20);  // [0, 4) x [16, 20)
+    // The same whole transform made by the model matrix, then by the view.
+    graphics_set_model_matrix(&right20);
+    set_color(1, 1, 0, 1);
+    draw_rect(0, 24, 4, 28);  // [20, 24) x [24, 28)
+    graphics_set_model_matrix(&mat4_identity);
+    graphics_set_view_matrix(&right20);
+    set_color(0, 1, 1, 1);
+    draw_rect(0, 32, 4, 36);  // [20, 24) x [32, 36)
+    graphics_set_view_matrix(&mat4_identity);
+
+    const struct {
+        int x, y;
+        RGBA colour;
+    } expected[] = {
+        {11, 1, {255, 0, 0, 255}},    {1, 1, {0, 0, 0, 255}},    {11, 9, {0, 255, 0, 255}},
+        {1, 9, {0, 0, 0, 255}},       {1, 17, {0, 0, 255, 255}}, {11, 17, {0, 0, 0, 255}},
+        {21, 25, {255, 255, 0, 255}}, {1, 25, {0, 0, 0, 255}},   {21, 33, {0, 255, 255, 255}},
+        {1, 33, {0, 0, 0, 255}},
+    };
+    for (const auto &e : expected) {
+        EXPECT_TRUE(close_to(pixel(e.x, e.y), e.colour)) << e.x << ", " << e.y;
+    }
+}
+
 TEST_F(RenderTest, StripsIndexedAndStoredPrimitives)
 {
     // A triangle strip over [0, 16) x [0, 16).
