@@ -39,7 +39,7 @@ const FieldTier &TierFor(int shields)
     return TIERS[half - 1];
 }
 
-float FrameSeconds()
+float AsteroidFrameSeconds()
 {
     return CFPS::FPSControl.GetSpeedFactor() * 0.0625f;
 }
@@ -99,7 +99,7 @@ void AsteroidGenerator::SetNumShips(int numShips)
 
 void AsteroidGenerator::UpdateState()
 {
-    fStateTimer -= FrameSeconds();
+    fStateTimer -= AsteroidFrameSeconds();
     if (fStateTimer < 0.0f) GetNextState();
 }
 
@@ -119,7 +119,7 @@ void AsteroidGenerator::OnLoop()
     UpdateState();
     if (iState == STATE_CALM) return;
     if (timer > 0.0f) {
-        timer -= FrameSeconds();
+        timer -= AsteroidFrameSeconds();
         return;
     }
     timer = static_cast<float>(spawnRate[iState].SelectAmount()) / 1000.0f;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float DEG_PER_RAD = 180.0f / 3.1415927f;
+constexpr float DEFENSE_DRONE_DEG_PER_RAD = 180.0f / 3.1415927f;
 
 // The square of space a defence shot may be aimed into; strictly inside.
 constexpr float AIM_MIN = -150.0f;
@@ -195,9 +195,9 @@ void DefenseDrone::SetPowered(bool on)
         // from the centre.
         const Globals::Ellipse shape = movementTarget->GetShieldShape();
         const Pointf v = (currentLocation - Pointf(shape.center)).Normalize();
-        float theta = std::acos(v.x) * DEG_PER_RAD;
+        float theta = std::acos(v.x) * DEFENSE_DRONE_DEG_PER_RAD;
         if (v.y < 0.0f) theta = -theta;
-        float angle = std::atan(std::tan(theta / DEG_PER_RAD) * shape.a / shape.b) * DEG_PER_RAD;
+        float angle = std::atan(std::tan(theta / DEFENSE_DRONE_DEG_PER_RAD) * shape.a / shape.b) * DEFENSE_DRONE_DEG_PER_RAD;
         if (v.x < 0.0f) angle += 180.0f;
         current_angle = angle;
         SetDestination(current_angle, 1.0f);
@@ -213,7 +213,7 @@ void DefenseDrone::RenderDrone()
     drone_image.OnRender(white);
     if (powered && !GetStunned()) {
         const Pointf dir = speedVector.Normalize();
-        int heading = static_cast<int>(std::acos(dir.x) * DEG_PER_RAD);
+        int heading = static_cast<int>(std::acos(dir.x) * DEFENSE_DRONE_DEG_PER_RAD);
         if (dir.y < 0.0f) heading = -heading;
         CSurface::GL_PushMatrix();
         CSurface::GL_Rotate(static_cast<float>(heading) + 90.0f);

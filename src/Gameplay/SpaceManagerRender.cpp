@@ -23,7 +23,7 @@ constexpr int MAX_SWITCH_DRAWS = 32;
 
 const GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 
-int Draw() { return Globals::RNG.Get(); }
+int SpaceRenderDraw() { return Globals::RNG.Get(); }
 
 GL_Color WithAlpha(GL_Color color, float alpha) { return GL_Color(color.r, color.g, color.b, alpha); }
 
@@ -128,9 +128,9 @@ ImageDesc SpaceManager::SwitchPlanet(std::string &listName)
     }
     listName = name;
     const ImageDesc data = ResourceControl::GlobalResources.GetImageData(texture);
-    const int r1 = Draw();
-    const int r2 = Draw();
-    const int r3 = Draw();
+    const int r1 = SpaceRenderDraw();
+    const int r2 = SpaceRenderDraw();
+    const int r3 = SpaceRenderDraw();
     currentPlanet.tex = texture;
     currentPlanet.w = data.w;
     currentPlanet.h = data.h;

@@ -15,7 +15,7 @@ GL_Texture *Ship::doorSheetLarge = nullptr;
 
 namespace {
 
-constexpr GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+constexpr GL_Color SHIP_RENDER_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 // The cloak leaves this share of the hull's interior strength on the hull.
 constexpr float CLOAKED_HULL = 0.75f;
 // The glare texture's own size; it is scaled to the glare's size.
@@ -44,11 +44,11 @@ void Ship::LoadImages()
     if (iShipId == 0) {
         shipFloor.tex = rc.GetImageId(floorImageName);
         CSurface::GL_DestroyPrimitive(floorPrimitive);
-        floorPrimitive = rc.CreateImagePrimitive(shipFloor.tex, floorOffset.x, floorOffset.y, 0, WHITE, 1.0f, false);
+        floorPrimitive = rc.CreateImagePrimitive(shipFloor.tex, floorOffset.x, floorOffset.y, 0, SHIP_RENDER_WHITE, 1.0f, false);
     }
     shipImage.tex = rc.GetShipImageId(shipImageName);
     CSurface::GL_DestroyPrimitive(shipImagePrimitive);
-    shipImagePrimitive = rc.CreateImagePrimitive(shipImage.tex, shipImage.x, shipImage.y, 0, WHITE, 1.0f, false);
+    shipImagePrimitive = rc.CreateImagePrimitive(shipImage.tex, shipImage.x, shipImage.y, 0, SHIP_RENDER_WHITE, 1.0f, false);
 }
 
 void Ship::ClearImages()
@@ -70,7 +70,7 @@ void Ship::LoadCloakImage()
     shipImageCloak.w = shipImageCloak.tex ? shipImageCloak.tex->width_ : 1;
     shipImageCloak.h = shipImageCloak.tex ? shipImageCloak.tex->height_ : 1;
     CSurface::GL_DestroyPrimitive(cloakPrimitive);
-    cloakPrimitive = rc.CreateImagePrimitive(shipImageCloak.tex, cloakOffset.x, cloakOffset.y, 0, WHITE, 1.0f, false);
+    cloakPrimitive = rc.CreateImagePrimitive(shipImageCloak.tex, cloakOffset.x, cloakOffset.y, 0, SHIP_RENDER_WHITE, 1.0f, false);
 }
 
 void Ship::DestroyPrimitives()
@@ -152,7 +152,7 @@ void Ship::OnRenderBase(bool enginesWorking)
     CSurface::GL_Translate(static_cast<float>(-box.x), static_cast<float>(-box.y));
 
     if (iShipId == 0 && enginesWorking && bShowEngines)
-        for (Animation &engine : engineAnim) engine.OnRender(interior, WHITE, false);
+        for (Animation &engine : engineAnim) engine.OnRender(interior, SHIP_RENDER_WHITE, false);
 }
 
 void Ship::OnRenderFloor(bool forceView)
@@ -253,7 +253,7 @@ void Ship::OnRenderJump(float progress)
         CSurface::GL_Translate(static_cast<float>(box.w / 2) - size / 2.0f, h - size / 2.0f - h * q);
     if (size > 0.0f) {
         CSurface::GL_Scale(size / GLARE_TEXTURE, size / GLARE_TEXTURE);
-        CSurface::GL_BlitImage(jumpGlare, 0.0f, 0.0f, GLARE_TEXTURE, GLARE_TEXTURE, 0.0f, WHITE, false);
+        CSurface::GL_BlitImage(jumpGlare, 0.0f, 0.0f, GLARE_TEXTURE, GLARE_TEXTURE, 0.0f, SHIP_RENDER_WHITE, false);
     }
     CSurface::GL_PopMatrix();
 
@@ -264,9 +264,9 @@ void Ship::OnRenderJump(float progress)
         if (thrustersImage) {
             const Pointf at = engine.GetPosition();
             ResourceControl::GlobalResources.RenderImage(thrustersImage, static_cast<int>(at.x), static_cast<int>(at.y),
-                                                         0, WHITE, alpha, false);
+                                                         0, SHIP_RENDER_WHITE, alpha, false);
         } else {
-            engine.OnRender(alpha, WHITE, false);
+            engine.OnRender(alpha, SHIP_RENDER_WHITE, false);
         }
     }
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char *const WINDOW_IMAGE = "confirm_window.png";
+const char *const CONFIRM_WINDOW_IMAGE = "confirm_window.png";
 const int LABEL_FONT = 62;
 const int TEXT_FONT = 52;
 const int BUTTON_GAP = 14;
@@ -36,7 +36,7 @@ ConfirmWindow::~ConfirmWindow() { CSurface::GL_DestroyPrimitive(window); }
 void ConfirmWindow::SetText(const TextString &text_, int minWidth_, bool autoCenter_, const TextString &yesText_,
                             const TextString &noText_)
 {
-    if (!windowImage) windowImage = ResourceControl::GlobalResources.GetImageId(WINDOW_IMAGE);
+    if (!windowImage) windowImage = ResourceControl::GlobalResources.GetImageId(CONFIRM_WINDOW_IMAGE);
     text = text_;
     minWidth = minWidth_;
     autoCenter = autoCenter_;
@@ -70,7 +70,7 @@ void ConfirmWindow::Open()
 {
     UpdateSize();
     if (autoCenter) {
-        GL_Texture *image = ResourceControl::GlobalResources.GetImageId(WINDOW_IMAGE);
+        GL_Texture *image = ResourceControl::GlobalResources.GetImageId(CONFIRM_WINDOW_IMAGE);
         const int imageHeight = image ? image->height_ : 1;
         SetPosition(Point((1280 - windowWidth) / 2, (742 - imageHeight - textHeight) / 2));
     }
@@ -140,7 +140,7 @@ void ConfirmWindow::DropBackground()
 // around each button where it stands.
 void ConfirmWindow::BuildBackground()
 {
-    if (!windowImage) windowImage = ResourceControl::GlobalResources.GetImageId(WINDOW_IMAGE);
+    if (!windowImage) windowImage = ResourceControl::GlobalResources.GetImageId(CONFIRM_WINDOW_IMAGE);
     if (!windowImage || windowImage->width_ <= 0 || windowImage->height_ <= 0) return;
     const float iw = static_cast<float>(windowImage->width_), ih = static_cast<float>(windowImage->height_);
     const int X = position.x, Y = position.y, W = windowWidth, T = textHeight;

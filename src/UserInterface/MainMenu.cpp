@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int ESCAPE = 27;
+constexpr int MAIN_MENU_ESCAPE = 27;
 // The title buttons end at this x.
 constexpr int BUTTONS_RIGHT = 1200;
 // The version line ends at this x.
@@ -30,7 +30,7 @@ constexpr int SAVE_CHECK_FRAMES = 15;
 // Seconds the screen-mode question waits before it reverts.
 constexpr float KEEP_SCREEN_SECONDS = 10.0f;
 
-const GL_Color WHITE(1.0f, 1.0f, 1.0f, 1.0f);
+const GL_Color MAIN_MENU_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 
 bool SavedRunExists()
 {
@@ -235,19 +235,19 @@ void MainMenu::OnRender()
     ResourceControl &resources = ResourceControl::GlobalResources;
     // The background covers the whole screen: nothing beneath shows through.
     CSurface::GL_DisableBlend();
-    resources.RenderImage(background, 0, 0, 0, WHITE, 1.0f, false);
+    resources.RenderImage(background, 0, 0, 0, MAIN_MENU_WHITE, 1.0f, false);
     CSurface::GL_EnableBlend();
 
     const float t = glowTracker.CurrentTime();
     const float half = glowytimer / 2.0f;
     const float alpha = (half - std::fabs(t - half)) / half;
     glowTracker.Update();
-    resources.RenderImage(glowy, 820, 60, 0, WHITE, alpha, false);
+    resources.RenderImage(glowy, 820, 60, 0, MAIN_MENU_WHITE, alpha, false);
 
     for (Button *button : buttons) button->OnRender();
     if (pelmAnim) {
         pelmAnim->Update();
-        pelmAnim->OnRender(1.0f, WHITE, false);
+        pelmAnim->OnRender(1.0f, MAIN_MENU_WHITE, false);
     }
     RenderVersion();
     if (dimmed) CSurface::GL_RemoveColorTint();
@@ -388,7 +388,7 @@ void MainMenu::OnKeyDown(int sym, bool /*bShift*/)
         optionScreen.KeyDown(static_cast<SDLKey>(sym));
     } else if (shipBuilder.bOpen) {
         shipBuilder.OnKeyDown(sym);
-    } else if (sym == ESCAPE && !(bScoreScreen && scoreScreenUsedKey)) {
+    } else if (sym == MAIN_MENU_ESCAPE && !(bScoreScreen && scoreScreenUsedKey)) {
         bScoreScreen = false;
         bSelectSave = false;
     }

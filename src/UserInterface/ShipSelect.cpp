@@ -20,8 +20,8 @@
 namespace {
 
 // The shared colours are on the 0..255 scale.
-constexpr GL_Color TEXT_COLOR = ScaledColor(COLOR_BUTTON_TEXT);
-constexpr GL_Color SELECT_COLOR = ScaledColor(COLOR_BUTTON_SELECT);
+constexpr GL_Color SHIP_SELECT_TEXT_COLOR = ScaledColor(COLOR_BUTTON_TEXT);
+constexpr GL_Color SHIP_SELECT_HIGHLIGHT_COLOR = ScaledColor(COLOR_BUTTON_SELECT);
 constexpr GL_Color BLACK = ScaledColor(COLOR_BLACK);
 constexpr GL_Color WHITE = ScaledColor(COLOR_WHITE);
 
@@ -32,7 +32,7 @@ const char *const BUTTON_BASE = "customizeUI/ship_list_button";
 const Point SLOT_CORNERS[10] = {{24, 51},  {229, 51},  {434, 51},  {639, 51},  {639, 228},
                                 {434, 228}, {229, 228}, {24, 228}, {864, 51}, {864, 228}};
 
-GL_Texture *Image(const std::string &name) { return ResourceControl::GlobalResources.GetImageId(name); }
+GL_Texture *ShipSelectImage(const std::string &name) { return ResourceControl::GlobalResources.GetImageId(name); }
 
 std::string Text(const std::string &id) { return Globals::Library.GetText(id); }
 
@@ -55,7 +55,7 @@ std::string LayoutName(int ship, int layout)
     return name;
 }
 
-bool Unlocked(int ship, int layout) { return ScoreKeeper::Keeper.GetShipUnlocked(ship, layout); }
+bool ShipSelectUnlocked(int ship, int layout) { return ScoreKeeper::Keeper.GetShipUnlocked(ship, layout); }
 
 std::string ClassName(int ship)
 {
@@ -92,10 +92,10 @@ UnlockArrow::UnlockArrow(Point corner, int status, int direction)
       shape(corner.x, corner.y, direction == 0 ? 30 : 43, direction == 0 ? 85 : 28)
 {
     if (arrowImagesLoaded) return;
-    arrows[0][0] = Image("customizeUI/arrow_lock_down.png");
-    arrows[0][1] = Image("customizeUI/arrow_v_down.png");
-    arrows[1][0] = Image("customizeUI/arrow_lock_left.png");
-    arrows[1][1] = Image("customizeUI/arrow_v_left.png");
+    arrows[0][0] = ShipSelectImage("customizeUI/arrow_lock_down.png");
+    arrows[0][1] = ShipSelectImage("customizeUI/arrow_v_down.png");
+    arrows[1][0] = ShipSelectImage("customizeUI/arrow_lock_left.png");
+    arrows[1][1] = ShipSelectImage("customizeUI/arrow_v_left.png");
     arrowImagesLoaded = true;
 }
 
@@ -105,7 +105,7 @@ void UnlockArrow::OnRender()
     if (status == STATUS_FIRST) {
         // The first route has its own picture, pointing right; there is none
         // for a downward arrow.
-        if (direction != 0) Blit(Image("customizeUI/arrow_5_right.png"), shape.x, shape.y, WHITE);
+        if (direction != 0) Blit(ShipSelectImage("customizeUI/arrow_5_right.png"), shape.x, shape.y, WHITE);
         return;
     }
     if (status != STATUS_LOCKED && status != STATUS_OPEN) return;
@@ -131,14 +131,14 @@ ShipButton::ShipButton(int ship, int layout)
     } else if (layout > 0) {
         name += "_" + std::to_string(layout + 1);
     }
-    bLayoutLocked = !Unlocked(ship, layout);
-    bShipLocked = !Unlocked(ship, 0);
+    bLayoutLocked = !ShipSelectUnlocked(ship, layout);
+    bShipLocked = !ShipSelectUnlocked(ship, 0);
     if (!achievementBox) {
-        achievementBox = Image("customizeUI/ship_list_button_lower_on.png");
-        achievementBoxSelected = Image("customizeUI/ship_list_button_lower_select2.png");
+        achievementBox = ShipSelectImage("customizeUI/ship_list_button_lower_on.png");
+        achievementBoxSelected = ShipSelectImage("customizeUI/ship_list_button_lower_select2.png");
     }
     const ShipBlueprint *bp = BlueprintManager::Blueprints.GetShipBlueprint(name, -1);
-    iShipImage = Image("customizeUI/miniship_" + bp->imgFile + ".png");
+    iShipImage = ShipSelectImage("customizeUI/miniship_" + bp->imgFile + ".png");
 }
 
 void ShipButton::OnInit(const std::string &imageBase, Point pos)
@@ -174,8 +174,8 @@ void ShipButton::OnRender()
     // Drawn again in black: a silhouette keeps what the ship is a surprise.
     Blit(iShipImage, bx, by, BLACK);
     if (!lockImage) {
-        lockImage = Image("customizeUI/box_lock_on.png");
-        lockImageSelected = Image("customizeUI/box_lock_selected.png");
+        lockImage = ShipSelectImage("customizeUI/box_lock_on.png");
+        lockImageSelected = ShipSelectImage("customizeUI/box_lock_selected.png");
     }
     Blit(Hovering() ? lockImageSelected : lockImage, bx + 90, by + 50, WHITE);
 }
@@ -248,16 +248,16 @@ void ShipSelect::BuildButtons()
         if (slot > 6) continue;
         const int next = SHIP_BLUEPRINT_ORDER[slot + 1];
         int status = UnlockArrow::STATUS_LOCKED;
-        if (Unlocked(next, 0)) {
+        if (ShipSelectUnlocked(next, 0)) {
             status = UnlockArrow::STATUS_HIDDEN;
-        } else if (Unlocked(ship, 0)) {
+        } else if (ShipSelectUnlocked(ship, 0)) {
             status = ship == 0 ? UnlockArrow::STATUS_FIRST : UnlockArrow::STATUS_OPEN;
         }
         if (slot < 3) {
             arrows.emplace_back(Point(x + 191, y + 66), status, 1);
         } else if (slot == 3) {
             // A locked ship's button sits lower; the arrow under it follows.
-            arrows.emplace_back(Point(x + 87, y + 160 - (Unlocked(ship, 0) ? 0 : 20)), status, 0);
+            arrows.emplace_back(Point(x + 87, y + 160 - (ShipSelectUnlocked(ship, 0) ? 0 : 20)), status, 0);
         } else {
             arrows.emplace_back(Point(x - 43, y + 66), status, 3);
         }
@@ -266,8 +266,8 @@ void ShipSelect::BuildButtons()
 
 void ShipSelect::BuildHeader()
 {
-    GL_Texture *mainImage = Image("customizeUI/ship_list_main_2.png");
-    GL_Texture *frameImage = Image("customizeUI/type_button_frame.png");
+    GL_Texture *mainImage = ShipSelectImage("customizeUI/ship_list_main_2.png");
+    GL_Texture *frameImage = ShipSelectImage("customizeUI/type_button_frame.png");
     const int mainW = mainImage ? mainImage->width_ : 0;
 
     const char *const labels[3] = {"typebutton_type_a", "typebutton_type_b", "typebutton_type_c"};
@@ -283,7 +283,7 @@ void ShipSelect::BuildHeader()
     TextButton *tabs[3] = {&typeA, &typeB, &typeC};
     for (int j = 0; j < 3; ++j) {
         tabs[j]->OnInit(Point(tabX + j * S, tabY), Point(W + 4, 22), 3, TextString(labels[j]), 62);
-        tabs[j]->SetInactiveColor(SELECT_COLOR);
+        tabs[j]->SetInactiveColor(SHIP_SELECT_HIGHLIGHT_COLOR);
         tabs[j]->SetActive(j != currentType);
     }
 
@@ -326,7 +326,7 @@ void ShipSelect::SelectShip(int ship)
         ReplaceMarker(Text("shipselect_type_suffix"), "\\1", Text(layoutLabels[currentType]));
     desc.title = TextString(desc.title.GetText() + suffix, true);
 
-    if (Unlocked(ship, currentType)) {
+    if (ShipSelectUnlocked(ship, currentType)) {
         infoBox.SetDescription(desc, 360, 135, InfoBox::EXPAND_DOWN);
         return;
     }
@@ -341,7 +341,7 @@ void ShipSelect::SelectShip(int ship)
         while (SHIP_BLUEPRINT_ORDER[slot] != ship) ++slot;
         const int preceding = SHIP_BLUEPRINT_ORDER[slot - 1];
         const std::string route = ReplaceMarker(
-            Text(Unlocked(preceding, 0) ? "alt_unlock_victory" : "alt_unlock_victory_locked"), "\\1",
+            Text(ShipSelectUnlocked(preceding, 0) ? "alt_unlock_victory" : "alt_unlock_victory_locked"), "\\1",
             ClassName(preceding));
         text += " \n\n" + ReplaceMarker(Text("alt_unlock"), "\\1", route);
     }
@@ -426,7 +426,7 @@ void ShipSelect::OnRender()
     if (intro) CSurface::GL_SetColorTint(GL_Color(0.5f, 0.5f, 0.5f, 1.0f));
     if (bOpen) {
         for (GL_Primitive *primitive : shipListBase) CSurface::GL_RenderPrimitive(primitive);
-        CSurface::GL_SetColor(TEXT_COLOR);
+        CSurface::GL_SetColor(SHIP_SELECT_TEXT_COLOR);
         freetype::easy_print(63, float(titlePos.x), float(titlePos.y), Text("shiplist_title"));
         CSurface::GL_SetColor(WHITE);
         for (int slot = 0; slot < 10; ++slot) {
@@ -434,7 +434,7 @@ void ShipSelect::OnRender()
             if (index >= shipButtons.size()) break;
             ShipButton *button = shipButtons[index];
             const bool selected = SHIP_BLUEPRINT_ORDER[slot] == selectedShip;
-            button->SetActiveImage(Image(selected ? "customizeUI/ship_list_button_select2.png"
+            button->SetActiveImage(ShipSelectImage(selected ? "customizeUI/ship_list_button_select2.png"
                                                   : "customizeUI/ship_list_button_on.png"));
             button->bSelected = selected;
             button->OnRender();

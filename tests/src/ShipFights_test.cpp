@@ -1,4 +1,4 @@
-// labels: unit
+// labels: unit long
 // Whole fights between ships in play, in the world's frame order: the
 // space, the player's ship, the crew registry twice, the enemy.  The
 // player's ship is built from the package's player blueprints or from a
@@ -8,6 +8,8 @@
 // fight runs until a ship is destroyed, a crew is dead, or the enemy
 // surrenders or escapes; the same seed twice gives the same fight.  Then
 // the boss is fought through its three stages.
+// Whole fights take minutes under the sanitizers: they play on the release
+// build of the long tests.
 
 #include "BossShip.h"
 #include "CompleteShip.h"

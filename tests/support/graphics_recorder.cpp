@@ -10,6 +10,17 @@
 
 #include "graphics/graphics-internal.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARVEL_RECORDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARVEL_RECORDER_ASAN 1
+#endif
+#endif
+#ifdef ZARVEL_RECORDER_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 // Never freed: the game's singletons may free their shapes through the
@@ -18,6 +29,7 @@ std::vector<RecordedCall> &log = *new std::vector<RecordedCall>;
 int live = 0;
 RecordedTexture *last = nullptr;
 bool fail_next = false;
+bool keep_levels = false;
 volatile uint8_t row_sink;  // keeps the row reads from being optimised away
 
 void add(std::vector<double> &out, int v) { out.push_back(v); }
@@ -114,6 +126,20 @@ uint8_t touch_rows(const uint8_t *level, TextureFormat format, int width, int he
     return sum;
 }
 
+// Makes the sanitizer report a level that cannot be read whole, as copying it
+// would: the first byte that may not be read is read.
+void check_readable(const uint8_t *level, size_t size)
+{
+#ifdef ZARVEL_RECORDER_ASAN
+    if (const void *bad = __asan_region_is_poisoned(const_cast<uint8_t *>(level), size)) {
+        row_sink = *static_cast<const volatile uint8_t *>(bad);
+    }
+#else
+    (void)level;
+    (void)size;
+#endif
+}
+
 RecordedTexture *rec(SysTexture *t)
 {
     return reinterpret_cast<RecordedTexture *>(t);
@@ -130,7 +156,11 @@ SysTexture *texture_create(int width, int height, TextureFormat format, int num_
         t = new RecordedTexture{width, height, format, num_levels, {}, mipmaps, false, {}};
         for (int i = 0; i < num_levels; i++) {
             const uint8_t *p = static_cast<const uint8_t *>(data) + level_offsets[i];
-            t->levels.emplace_back(p, p + level_sizes[i]);
+            if (keep_levels) {
+                t->levels.emplace_back(p, p + level_sizes[i]);
+            } else {
+                check_readable(p, size_t(level_sizes[i]));
+            }
             row_sink = touch_rows(p, format, width, height, stride, i);
         }
         live++;
@@ -375,7 +405,13 @@ void install(void)
     log.clear();
     fail_next = false;
     framebuffers = false;
+    keep_levels = false;
     sys_graphics_set_backend_override(&recorder_backend);
+}
+
+void keep_texture_levels(bool keep)
+{
+    keep_levels = keep;
 }
 
 void uninstall(void)

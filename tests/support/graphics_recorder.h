@@ -19,7 +19,7 @@ struct RecordedTexture {
     int width, height;
     TextureFormat format;
     int num_levels;
-    std::vector<std::vector<uint8_t>> levels;  // copies of the levels given
+    std::vector<std::vector<uint8_t>> levels;  // copies of the levels given (see keep_texture_levels)
     int mipmaps;
     bool locked;
     std::vector<uint8_t> lock_buf;
@@ -27,8 +27,14 @@ struct RecordedTexture {
 
 namespace graphics_recorder {
 
-// Routes every renderer operation to the recorder, with an empty log.
+// Routes every renderer operation to the recorder, with an empty log; the
+// textures made from then on keep no copies of their levels.
 void install(void);
+// Whether the textures made from now on keep copies of the levels they are
+// given, for a test that reads them back. Copying every image a test loads
+// costs more than the rest of many tests under the sanitizers; a level not
+// kept is still read whole by the sanitizer's check, as a copy would.
+void keep_texture_levels(bool keep);
 void uninstall(void);
 std::vector<RecordedCall> &calls(void);
 // The calls of one operation, in order.

@@ -34,7 +34,7 @@ constexpr float GROWTH_PER_SECTOR = 0.125f;
 // However far the sector, a generated hull stops here.
 constexpr int MAX_HULL = 20;
 
-int Draw()
+int ShipGeneratorDraw()
 {
     return Globals::RNG.Get();
 }
@@ -42,7 +42,7 @@ int Draw()
 template <typename T>
 size_t Pick(const std::vector<T> &list)
 {
-    return static_cast<size_t>(Draw()) % list.size();
+    return static_cast<size_t>(ShipGeneratorDraw()) % list.size();
 }
 
 // Makes the reactor big enough for `extra` more bars than the ship has now.
@@ -138,7 +138,7 @@ ShipManager *ShipGenerator::CreateShip(const std::string &name, int sector, Ship
     const int odds = sector + (difficulty == DIFFICULTY_EASY ? 1 : difficulty == DIFFICULTY_HARD ? 3 : 2);
     for (int sysId = 0; sysId < SYSTEM_COUNT; ++sysId) {
         if (ship->HasSystem(sysId) || sysMaxes[sysId] <= 0) continue;
-        if (Draw() % 10 >= odds) continue;
+        if (ShipGeneratorDraw() % 10 >= odds) continue;
         UpgradeSystem(ship, sysMaxes, sysId);
         if (sysId == SYSTEM_WEAPONS || sysId == SYSTEM_DRONES || sysId == SYSTEM_TELEPORTER) {
             weaponUpgrades -= 1;
@@ -252,7 +252,7 @@ std::vector<int> ShipGenerator::GenerateSystemMaxes(const ShipBlueprint &bluepri
         } else if (difficulty == DIFFICULTY_EASY || sector <= 1) {
             possibleBonus = 2;
         }
-        const int value = linearExpectedMax + Draw() % possibleBonus;
+        const int value = linearExpectedMax + ShipGeneratorDraw() % possibleBonus;
         maxes[i] = std::min(std::max(value, start), maxPower);
     }
     return maxes;

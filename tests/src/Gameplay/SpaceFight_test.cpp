@@ -1,10 +1,12 @@
-// labels: unit
+// labels: unit long
 // Two ships of the built package fight at a beacon through the space, once
 // for each hazard the beacon may have: the enemy run by its ship AI (and so
 // by its combat AI), the player's weapons fired by an autopilot at random
 // enemy rooms, each frame in the world's order (the space first, then the
 // ships, then their AIs), until one ship is destroyed.  The same seed twice
 // ends on the same frame in the same state.
+// Whole fights take minutes under the sanitizers: they play on the release
+// build of the long tests.
 
 #include "Gameplay/AI/ShipAI.h"
 #include "Gameplay/Projectile.h"

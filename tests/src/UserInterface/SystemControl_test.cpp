@@ -31,7 +31,12 @@ namespace {
 class PowerBarImages : public ::testing::Test {
 protected:
     // The cache is the program's: each case counts what it builds itself.
-    void SetUp() override { SystemControl::ForgetPowerBarsForTest(); }
+    // The cases read the bars' pixels back.
+    void SetUp() override
+    {
+        SystemControl::ForgetPowerBarsForTest();
+        graphics_recorder::keep_texture_levels(true);
+    }
 
     ship_fixtures::RecordedGraphics graphics;
 };

@@ -55,7 +55,7 @@ struct FreeTypeFont {
     FT_MemoryRec_ memory;  // must outlive the library
 };
 
-FreeTypeFont *data_of(Font *font)
+FreeTypeFont *freetype_data_of(Font *font)
 {
     return static_cast<FreeTypeFont *>(font->private_);
 }
@@ -254,7 +254,7 @@ int freetype_native_size(Font *)
 void freetype_get_metrics(Font *font, float size, float *height_ret, float *baseline_ret,
                           float *ascent_ret, float *descent_ret)
 {
-    const FT_Face face = data_of(font)->face;
+    const FT_Face face = freetype_data_of(font)->face;
     const float em = face->units_per_EM;
     *height_ret = face->height * size / em;
     *baseline_ret = face->ascender * size / em;
@@ -324,7 +324,7 @@ bool glyph_bounds(FreeTypeFont *ft, FT_UInt glyph, float pen, GlyphBounds *bound
 
 float freetype_char_advance(Font *font, int32_t ch, float size)
 {
-    FreeTypeFont *ft = data_of(font);
+    FreeTypeFont *ft = freetype_data_of(font);
     set_size(ft, size);
     const FT_UInt glyph = FT_Get_Char_Index(ft->face, FT_ULong(ch));
     return glyph ? advance(ft, glyph) : 0;
@@ -332,7 +332,7 @@ float freetype_char_advance(Font *font, int32_t ch, float size)
 
 float freetype_text_advance(Font *font, const char *str, float size)
 {
-    FreeTypeFont *ft = data_of(font);
+    FreeTypeFont *ft = freetype_data_of(font);
     set_size(ft, size);
     float pen = 0;
     FT_UInt prev = 0;
@@ -354,7 +354,7 @@ float freetype_text_advance(Font *font, const char *str, float size)
 void freetype_get_text_bounds(Font *font, const char *str, float size, float *left_ret,
                               float *right_ret)
 {
-    FreeTypeFont *ft = data_of(font);
+    FreeTypeFont *ft = freetype_data_of(font);
     set_size(ft, size);
     float left = 0, right = 0, pen = 0;
     FT_UInt prev = 0;
@@ -384,7 +384,7 @@ void freetype_get_text_bounds(Font *font, const char *str, float size, float *le
 void freetype_get_text_ink(Font *font, const char *str, float size, float *above_ret,
                            float *below_ret)
 {
-    FreeTypeFont *ft = data_of(font);
+    FreeTypeFont *ft = freetype_data_of(font);
     set_size(ft, size);
     float above = 0, below = 0;
     bool inked = false;
@@ -439,7 +439,7 @@ void draw_glyph(FreeTypeFont *ft, Image *image, int pen_x, int y0)
 Text *freetype_render(Font *font, const char *str, float size, const Vector3f *origin,
                       int v_flip)
 {
-    FreeTypeFont *ft = data_of(font);
+    FreeTypeFont *ft = freetype_data_of(font);
     float left, right;
     freetype_get_text_bounds(font, str, size, &left, &right);
     const FT_Face face = ft->face;
@@ -513,7 +513,7 @@ Text *freetype_render(Font *font, const char *str, float size, const Vector3f *o
 
 void freetype_destroy(Font *font)
 {
-    FreeTypeFont *ft = data_of(font);
+    FreeTypeFont *ft = freetype_data_of(font);
     if (!ft) {
         return;
     }

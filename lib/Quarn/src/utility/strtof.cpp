@@ -23,7 +23,7 @@ constexpr float kNegativePowers[38] = {
 // Digits beyond this many carry no weight in a single-precision result.
 constexpr int kMaxSignificant = 8;
 
-inline bool is_digit(char c)
+inline bool strtof_is_digit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -58,7 +58,7 @@ float strtof_QUARN(const char *s, char **endptr)
         const float inf = std::numeric_limits<float>::infinity();
         return negative ? -inf : inf;
     }
-    if (!is_digit(*p) && *p != '.') return 0.0f;
+    if (!strtof_is_digit(*p) && *p != '.') return 0.0f;
 
     int32_t value = 0;
     int digits = 0;        // significant digits taken into value
@@ -71,7 +71,7 @@ float strtof_QUARN(const char *s, char **endptr)
             seen_point = true;
             continue;
         }
-        if (!is_digit(*p)) break;
+        if (!strtof_is_digit(*p)) break;
         seen_digit = true;
         const int d = *p - '0';
         if (digits >= kMaxSignificant) {
@@ -94,9 +94,9 @@ float strtof_QUARN(const char *s, char **endptr)
             exp_negative = (*q == '-');
             q++;
         }
-        if (is_digit(*q)) {
+        if (strtof_is_digit(*q)) {
             int exp_value = 0;
-            for (; is_digit(*q); q++) {
+            for (; strtof_is_digit(*q); q++) {
                 if (exp_value < 100) exp_value = exp_value * 10 + (*q - '0');
             }
             exponent += exp_negative ? -exp_value : exp_value;

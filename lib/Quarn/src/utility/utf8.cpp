@@ -3,7 +3,7 @@
 namespace {
 
 // Sequence length announced by a lead byte; 0 for a continuation byte.
-inline int lead_length(unsigned char c)
+inline int utf8_lead_length(unsigned char c)
 {
     if (c < 0x80) return 1;
     if (c < 0xC0) return 0;
@@ -27,7 +27,7 @@ int32_t utf8_read(const char **strptr)
         return 0;
     }
     const auto *s = reinterpret_cast<const unsigned char *>(*strptr);
-    const int len = lead_length(s[0]);
+    const int len = utf8_lead_length(s[0]);
     if (len == 1) {
         *strptr += 1;
         return s[0];
@@ -56,7 +56,7 @@ int utf8_charlen(const char *s)
         return 0;
     }
     const auto *p = reinterpret_cast<const unsigned char *>(s);
-    const int len = lead_length(p[0]);
+    const int len = utf8_lead_length(p[0]);
     for (int i = 1; i < len; i++) {
         if (!is_continuation(p[i])) {
             return 0;

@@ -95,6 +95,8 @@ protected:
         metrics_ = read_design_metrics(ttf_);
         ASSERT_EQ(metrics_.units_per_em, 2048);
         graphics_recorder::install();
+        // The cases read the text images' pixels back.
+        graphics_recorder::keep_texture_levels(true);
         font_ = make_font();
         ASSERT_NE(font_, 0);
     }

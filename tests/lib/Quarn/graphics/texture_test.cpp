@@ -24,7 +24,12 @@ using graphics_recorder::calls_of;
 
 class TextureTest : public ::testing::Test {
 protected:
-    void SetUp() override { graphics_recorder::install(); }
+    // The cases read the levels handed over back.
+    void SetUp() override
+    {
+        graphics_recorder::install();
+        graphics_recorder::keep_texture_levels(true);
+    }
     void TearDown() override
     {
         EXPECT_EQ(graphics_recorder::live_textures(), 0);
@@ -231,6 +236,28 @@ TEST_F(TextureTest, PngBecomesRgbaPixels)
     EXPECT_EQ(texture_width(id), 2);
     EXPECT_EQ(texture_height(id), 1);
     texture_destroy(id);
+}
+
+// The recorder keeps no copies of the levels unless asked, yet a level shorter
+// than the size it is handed over with must still show under the sanitizers,
+// beyond the rows the renderer reads.
+TEST(TextureRecorderDeathTest, ALevelShorterThanItsSizeIsReported)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            graphics_recorder::install();
+            // 4 x 4 pixels of 4 bytes: the rows end at byte 64, the size says 80.
+            std::vector<uint8_t> level(64, 7);
+            const int32_t offsets[1] = {0};
+            const int32_t sizes[1] = {80};
+            sys_texture_create(4, 4, TEX_FORMAT_RGBA8888, 1, level.data(), 4, offsets, sizes, 0, 0, 0);
+        },
+        "container-overflow|heap-buffer-overflow");
+#else
+    GTEST_SKIP() << "only the address sanitizer sees the bytes past the level";
+#endif
 }
 
 TEST(TextureNoDisplayTest, RefusedImageFreesTheBufferHandedOver)

@@ -200,6 +200,17 @@ ShaderInfo *shader_table_lookup(uint32_t key, int *invalidate_ret);
 void shader_table_clear(void);
 int shader_table_used(void);
 
+// The kind of a uniform a shader declares, as the shaders and the built-in
+// generator record it.
+enum UniformType : uint8_t {
+    UNIFORM_TYPE_INT = 1,
+    UNIFORM_TYPE_FLOAT = 2,
+    UNIFORM_TYPE_VEC2 = 3,
+    UNIFORM_TYPE_VEC3 = 4,
+    UNIFORM_TYPE_VEC4 = 5,
+    UNIFORM_TYPE_MAT4 = 6,
+};
+
 // The built-in generator.
 uint32_t generate_shader_key(GraphicsPrimitiveType primitive_type, int position_count,
                              int texcoord_count, GraphicsTextureColorType texcolor_type,

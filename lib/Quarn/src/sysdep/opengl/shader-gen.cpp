@@ -12,15 +12,6 @@
 
 namespace {
 
-enum UniformType : uint8_t {
-    UNIFORM_TYPE_INT = 1,
-    UNIFORM_TYPE_FLOAT = 2,
-    UNIFORM_TYPE_VEC2 = 3,
-    UNIFORM_TYPE_VEC3 = 4,
-    UNIFORM_TYPE_VEC4 = 5,
-    UNIFORM_TYPE_MAT4 = 6,
-};
-
 struct UserUniformInfo {
     char *name;
     uint8_t type;
