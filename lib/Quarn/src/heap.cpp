@@ -92,7 +92,11 @@ void heap_warm_finish(void)
 #ifdef QUARN_HEAP_WARMING
     if (!warming.active) return;
     warming.active = false;
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024);  // the allocator's default
+    // Where the allocator's own sliding thresholds would have gone for blocks
+    // of 32 MB: the heap keeps up to twice that free at its top, so a large
+    // block freed and asked for again each frame (a driver's scratch copy)
+    // is not handed back and faulted in again every time.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     malloc_trim(0);
 #endif
 }
