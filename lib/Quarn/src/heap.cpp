@@ -92,11 +92,10 @@ void heap_warm_finish(void)
 #ifdef QUARN_HEAP_WARMING
     if (!warming.active) return;
     warming.active = false;
-    // Where the allocator's own sliding thresholds would have gone for blocks
-    // of 32 MB: the heap keeps up to twice that free at its top, so a large
-    // block freed and asked for again each frame (a driver's scratch copy)
-    // is not handed back and faulted in again every time.
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    // The heap keeps up to 8 MB free at its top: a large block a driver frees
+    // and asks for again each frame (a scratch copy of the screen) is then not
+    // handed back and faulted in again every time, and little more is held.
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
     malloc_trim(0);
 #endif
 }

@@ -22,9 +22,8 @@
 void heap_warm_start(int64_t bytes);
 
 // Waits for the helpers, then gives back to the system what the heap holds
-// unused and lets it shrink again (keeping up to 64 MB free at its top, as
-// the allocator itself does once it has seen blocks of 32 MB).  Safe without
-// a start.
+// unused and lets it shrink again (keeping up to 8 MB free at its top; blocks
+// up to 32 MB still come from the heap).  Safe without a start.
 void heap_warm_finish(void);
 
 // Bytes touched by the helpers so far (for tests and benchmarks).
