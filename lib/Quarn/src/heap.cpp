@@ -27,6 +27,11 @@ namespace {
 
 constexpr int64_t kBlock = int64_t(16) << 20;
 constexpr int kHelpers = 2;
+// Blocks up to this size come from the heap rather than from a mapping of
+// their own (the most the allocator allows).
+constexpr int kHeapBlocksUpTo = 32 << 20;
+// Free memory the heap keeps at its top before handing it back.
+constexpr int kKeptAtTop = 16 << 20;
 
 std::atomic<int64_t> touched{0};
 
@@ -69,7 +74,7 @@ void heap_warm_start(int64_t bytes)
     // rather than from a mapping of their own, and freed memory stays in the
     // heap until heap_warm_finish(): otherwise the warmed pages would go back
     // to the system as soon as they were freed.
-    if (!mallopt(M_MMAP_THRESHOLD, 32 << 20) || !mallopt(M_TRIM_THRESHOLD, 1 << 30)) return;
+    if (!mallopt(M_MMAP_THRESHOLD, kHeapBlocksUpTo) || !mallopt(M_TRIM_THRESHOLD, 1 << 30)) return;
     warming.active = true;
     const int64_t page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
     std::vector<std::vector<char *>> shares(kHelpers);
@@ -92,11 +97,17 @@ void heap_warm_finish(void)
 #ifdef QUARN_HEAP_WARMING
     if (!warming.active) return;
     warming.active = false;
-    // The heap keeps up to 8 MB free at its top: a large block a driver frees
-    // and asks for again each frame (a scratch copy of the screen) is then not
-    // handed back and faulted in again every time, and little more is held.
-    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+    heap_hold_frame_blocks();
     malloc_trim(0);
+#endif
+}
+
+void heap_hold_frame_blocks(void)
+{
+#ifdef QUARN_HEAP_WARMING
+    if (warming.active) return;  // heap_warm_finish() comes back here
+    mallopt(M_MMAP_THRESHOLD, kHeapBlocksUpTo);
+    mallopt(M_TRIM_THRESHOLD, kKeptAtTop);
 #endif
 }
 

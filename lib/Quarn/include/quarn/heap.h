@@ -22,9 +22,18 @@
 void heap_warm_start(int64_t bytes);
 
 // Waits for the helpers, then gives back to the system what the heap holds
-// unused and lets it shrink again (keeping up to 8 MB free at its top; blocks
-// up to 32 MB still come from the heap).  Safe without a start.
+// unused and returns to heap_hold_frame_blocks()'s rule.  Safe without a
+// start.
 void heap_warm_finish(void);
+
+// The rule for a program that draws frames: blocks up to 32 MB come from the
+// heap, and the heap keeps up to 16 MB free at its top.  A renderer that
+// allocates and frees the same large blocks every frame then reuses them,
+// where the allocator's own sliding thresholds may, depending on where the
+// blocks fall, hand them back and fault them in again every few frames (a
+// software renderer's frame time grows several times over).  The display
+// layer applies it when it starts.
+void heap_hold_frame_blocks(void);
 
 // Bytes touched by the helpers so far (for tests and benchmarks).
 int64_t heap_warm_touched(void);
