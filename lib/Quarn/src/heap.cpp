@@ -5,8 +5,6 @@
 #include <quarn/heap.h>
 
 #include <atomic>
-#include <thread>
-#include <vector>
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #if defined(__has_feature)
@@ -21,10 +19,17 @@
 #ifdef QUARN_HEAP_WARMING
 #include <malloc.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+#include <vector>
 #endif
 
 namespace {
 
+std::atomic<int64_t> touched{0};
+
+#ifdef QUARN_HEAP_WARMING
 constexpr int64_t kBlock = int64_t(16) << 20;
 constexpr int kHelpers = 2;
 // Blocks up to this size come from the heap rather than from a mapping of
@@ -32,8 +37,6 @@ constexpr int kHelpers = 2;
 constexpr int kHeapBlocksUpTo = 32 << 20;
 // Free memory the heap keeps at its top before handing it back.
 constexpr int kKeptAtTop = 16 << 20;
-
-std::atomic<int64_t> touched{0};
 
 struct Warming {
     std::vector<std::thread> helpers;
@@ -52,7 +55,6 @@ struct Warming {
 
 Warming warming;
 
-#ifdef QUARN_HEAP_WARMING
 void touch_and_free(std::vector<char *> blocks, int64_t page)
 {
     for (char *block : blocks) {
@@ -93,8 +95,8 @@ void heap_warm_start(int64_t bytes)
 
 void heap_warm_finish(void)
 {
-    warming.Join();
 #ifdef QUARN_HEAP_WARMING
+    warming.Join();
     if (!warming.active) return;
     warming.active = false;
     heap_hold_frame_blocks();
