@@ -18,6 +18,7 @@
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
+#include "Utilities/ResourceLoading.h"
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
 #include "Utilities/TextFit.h"
@@ -250,6 +251,11 @@ void CApp::LoopPass()
         OnLoop();
         if (Running) OnRender();
     }
+    // Images are loaded where first drawn, their pixels decoded on the engine's
+    // threads and freed there after the upload: what those heaps and the main
+    // heap then hold free goes back to the system once the frame is over,
+    // rather than staying resident for the rest of the game.
+    if (resource_loading::TakeTexturesStarted()) heap_give_back();
     if (Settings::GetFrameLimit()) LimitFrame(t0);
 }
 

@@ -21,8 +21,20 @@ ResourceControl ResourceControl::GlobalResources;
 
 namespace resource_loading {
 
+namespace {
+bool texturesStarted = false;
+}  // namespace
+
+bool TakeTexturesStarted()
+{
+    const bool started = texturesStarted;
+    texturesStarted = false;
+    return started;
+}
+
 int LoadTexture(ResourceManager *resmgr, const std::string &name)
 {
+    texturesStarted = true;
     const std::string png = ".png";
     if (name.size() >= png.size() && name.compare(name.size() - png.size(), png.size(), png) == 0) {
         const std::string tex = name.substr(0, name.size() - png.size()) + ".tex";

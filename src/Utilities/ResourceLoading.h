@@ -22,6 +22,10 @@ struct LoadInfo {
 // the package holds neither.
 int LoadTexture(ResourceManager *resmgr, const std::string &name);
 
+// Whether a texture load was started since the last call (main thread): its
+// decoded pixels were freed into the decoding thread's heap after the upload.
+bool TakeTexturesStarted();
+
 // Whether text begins with prefix, ignoring ASCII case.
 bool StartsWithNoCase(const std::string &text, const std::string &prefix);
 bool EndsWithNoCase(const std::string &text, const std::string &suffix);

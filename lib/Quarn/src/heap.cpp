@@ -113,6 +113,14 @@ void heap_hold_frame_blocks(void)
 #endif
 }
 
+void heap_give_back(void)
+{
+#ifdef QUARN_HEAP_WARMING
+    if (warming.active) return;  // the warmed pages are still to be used
+    malloc_trim(0);
+#endif
+}
+
 int64_t heap_warm_touched(void)
 {
     return touched.load();

@@ -35,5 +35,14 @@ void heap_warm_finish(void);
 // layer applies it when it starts.
 void heap_hold_frame_blocks(void);
 
+// Hands back to the system the free memory every heap of the process holds:
+// the main heap's kept-free top and free blocks within it, and the heaps of
+// other threads (the image decoders', whose buffers are freed on the main
+// thread after the upload but stay with the decoder's heap).  Nothing that is
+// allocated moves; call it after a burst of loads, not every frame, since the
+// renderer's per-frame blocks are then faulted in again once.  Does nothing
+// while warming.
+void heap_give_back(void);
+
 // Bytes touched by the helpers so far (for tests and benchmarks).
 int64_t heap_warm_touched(void);
