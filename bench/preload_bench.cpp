@@ -6,6 +6,7 @@
 
 #include "bench_display.h"
 #include "Utilities/ResourceControl.h"
+#include "Utilities/ResourceLoading.h"
 #include "sysdep/sys-files.h"
 
 #include <quarn/graphics.h>
@@ -54,7 +55,7 @@ void peer_preload(ResourceControl &rc)
     rc.package->list_files_start(rc.package);
     while (const char *name = rc.package->list_files_next(rc.package)) names.emplace_back(name);
     rc.preLoadProgress = {0, static_cast<int>(names.size())};
-    double last = time_now() - 1;
+    resource_loading::BarSchedule bar(time_now() - 1);
     for (const std::string &name : names) {
         if (starts_with(name, "img/ships_noglow/")) continue;
         if (starts_with(name, "img/") || (starts_with(name, "atlas/") && name.find(".txt") == std::string::npos)) {
@@ -74,10 +75,9 @@ void peer_preload(ResourceControl &rc)
             resource_get_package_offsets(name.c_str(), &offset, &size);
         }
         rc.preLoadProgress.first++;
-        if (time_now() - last > 1.0 / 60) {
+        if (bar.Due(time_now(), resource_loading::LoadingBarPosition(rc.preLoadProgress.first,
+                                                                     rc.preLoadProgress.second, 0.0f, 1.0f)))
             rc.RenderLoadingBarFrame(0.0f, 1.0f);
-            last = time_now();
-        }
     }
     rc.BindAtlases();
 }

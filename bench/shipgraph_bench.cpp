@@ -8,10 +8,13 @@
 
 #include "graphics_recorder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -20,8 +23,16 @@ constexpr int kRows = 4;
 constexpr int kDoors = 30;
 constexpr int kWarmup = 50;
 constexpr int kRounds = 1000;
+constexpr int kBatch = 50;
 
 volatile float sink;
+
+double thread_cpu_seconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
 
 float round_trip(const ShipGraph &graph)
 {
@@ -79,12 +90,24 @@ int main()
         graph.OnInit(roomList, doorList);
 
         for (int i = 0; i < kWarmup; ++i) sink = round_trip(graph);
+        // Timed in batches on the thread's own CPU clock: on a machine with more
+        // runnable threads than cores the wall clock also counts the time this
+        // thread waits for a core, which moved the figure by half from run to run.
+        std::vector<double> batchUs;
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kRounds; ++i) sink = round_trip(graph);
+        for (int b = 0; b < kRounds / kBatch; ++b) {
+            const double c0 = thread_cpu_seconds();
+            for (int i = 0; i < kBatch; ++i) sink = round_trip(graph);
+            batchUs.push_back((thread_cpu_seconds() - c0) * 1e6 / kBatch);
+        }
         const auto stop = std::chrono::steady_clock::now();
-        const double us = std::chrono::duration<double, std::micro>(stop - start).count() / kRounds;
-        std::printf("shipgraph round (%d route pairs, closest slot from %d slots): %.1f us\n",
-                    graph.RoomCount() * graph.RoomCount(), graph.RoomCount() * 4, us);
+        const double wallUs = std::chrono::duration<double, std::micro>(stop - start).count() / kRounds;
+        std::sort(batchUs.begin(), batchUs.end());
+        const double us = batchUs[batchUs.size() / 2];
+        std::printf("shipgraph round (%d route pairs, closest slot from %d slots): CPU median %.1f us "
+                    "(batches of %d, %.1f-%.1f us), wall mean %.1f us\n",
+                    graph.RoomCount() * graph.RoomCount(), graph.RoomCount() * 4, us, kBatch, batchUs.front(),
+                    batchUs.back(), wallUs);
         std::printf("ratio: %.3f\n", 0.02 * 16670.0 / us);
         ShipGraph::ship_graphs.clear();
     }

@@ -18,12 +18,14 @@
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
+#include "Utilities/ResourceLoading.h"
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
 #include "Utilities/TextFit.h"
 #include "Utilities/freetype.h"
 
 #include <StoreWrapper.h>
+#include <quarn/heap.h>
 #include <quarn/input.h>
 #include <quarn/misc.h>
 #include <quarn/sound.h>
@@ -39,6 +41,10 @@ namespace {
 
 // One frame at 60 frames a second, in milliseconds.
 constexpr double kFramePeriod = 16.666667938232422;
+
+// About the texture storage the start-up preload makes (the package's images
+// decoded, in bytes); more than it uses is given back after the preload.
+constexpr int64_t kPreloadTextureBytes = int64_t(208) << 20;
 
 int engine_set_display_mode(int width, int height, bool window, GraphicsError *error)
 {
@@ -147,7 +153,13 @@ int CApp::OnExecute()
         display_error("The game's data file zarvel.dat could not be opened. It was looked for at %s", looked.c_str());
         return -1;
     }
-    if (!OnInit()) return -1;
+    // The preload makes about 200 MB of textures on this thread; the driver's
+    // storage for them is then taken from pages already faulted in.
+    heap_warm_start(kPreloadTextureBytes);
+    if (!OnInit()) {
+        heap_warm_finish();
+        return -1;
+    }
 
     if (useFrameBuffer) {
         resources.SetRenderParams(1280, 720, 0, 0, framebuffer, x_bar, y_bar, screen_x - 2 * x_bar,
@@ -161,7 +173,9 @@ int CApp::OnExecute()
     if (SoundControl::Sounds.OnInit()) zarvel_log("Audio Initialized!\n");
 
     const bool savedRun = FileHelper::fileExists(FileHelper::getSaveFile());
-    if (!resources.PreloadResources(!savedRun)) {
+    const bool preloaded = resources.PreloadResources(!savedRun);
+    heap_warm_finish();
+    if (!preloaded) {
         zarvel_log("Resource Loading Failure (or voluntary quit)!\n");
         // The loads already started hold the engine's file reads: stopping
         // them here lets the engine's own teardown finish.
@@ -237,6 +251,11 @@ void CApp::LoopPass()
         OnLoop();
         if (Running) OnRender();
     }
+    // Images are loaded where first drawn, their pixels decoded on the engine's
+    // threads and freed there after the upload: what those heaps and the main
+    // heap then hold free goes back to the system once the frame is over,
+    // rather than staying resident for the rest of the game.
+    if (resource_loading::TakeTexturesStarted()) heap_give_back();
     if (Settings::GetFrameLimit()) LimitFrame(t0);
 }
 

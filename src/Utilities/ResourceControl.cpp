@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <unordered_map>
@@ -35,8 +36,20 @@ ResourceControl ResourceControl::GlobalResources;
 
 namespace resource_loading {
 
+namespace {
+bool texturesStarted = false;
+}  // namespace
+
+bool TakeTexturesStarted()
+{
+    const bool started = texturesStarted;
+    texturesStarted = false;
+    return started;
+}
+
 int LoadTexture(ResourceManager *resmgr, const std::string &name)
 {
+    texturesStarted = true;
     const std::string png = ".png";
     if (name.size() >= png.size() && name.compare(name.size() - png.size(), png.size(), png) == 0) {
         const std::string tex = name.substr(0, name.size() - png.size()) + ".tex";
@@ -70,11 +83,18 @@ std::string CachedImageName(const std::string &entry)
     return entry.substr(0, entry.size() - 4) + ".png";
 }
 
-bool BarFrameDue(double &last)
+float LoadingBarPosition(int done, int total, float initial, float final)
 {
-    const double now = time_now();
-    if (now - last <= 0.016666666666666666) return false;
-    last = now;
+    const float fraction = static_cast<float>(done) / static_cast<float>(total);
+    return std::round(35.0f * (fraction * (final - initial) + initial)) / 35.0f;
+}
+
+bool BarSchedule::Due(double now, float position)
+{
+    // A position that is not a number never equals the one shown: it is drawn.
+    if (now - last_ <= 0.016666666666666666 || position == shown_) return false;
+    last_ = now;
+    shown_ = position;
     return true;
 }
 

@@ -19,9 +19,10 @@
 #include <cmath>
 #include <vector>
 
-using resource_loading::BarFrameDue;
+using resource_loading::BarSchedule;
 using resource_loading::CachedImageName;
 using resource_loading::EndsWithNoCase;
+using resource_loading::LoadingBarPosition;
 using resource_loading::LoadInfo;
 using resource_loading::LoadTexture;
 using resource_loading::StartsWithNoCase;
@@ -75,7 +76,7 @@ bool ResourceControl::PreloadResources(bool preloadPlayerShips)
     const std::vector<std::string> entries = listPackage(package);
     preLoadProgress.second = static_cast<int>(entries.size());
 
-    double lastFrame = time_now() - 1.0;
+    BarSchedule bar(time_now() - 1.0);
     std::vector<LoadInfo> loads;
     loads.reserve(entries.size());
     preLoadProgress.first = 0;
@@ -121,7 +122,8 @@ bool ResourceControl::PreloadResources(bool preloadPlayerShips)
         }
 
         preLoadProgress.first++;
-        if (BarFrameDue(lastFrame)) RenderLoadingBarFrame(0.0f, 0.15f);
+        if (bar.Due(time_now(), LoadingBarPosition(preLoadProgress.first, preLoadProgress.second, 0.0f, 0.15f)))
+            RenderLoadingBarFrame(0.0f, 0.15f);
         if (!PumpInput()) return false;
     }
 
@@ -167,7 +169,8 @@ bool ResourceControl::PreloadResources(bool preloadPlayerShips)
         }
 
         preLoadProgress.first++;
-        if (BarFrameDue(lastFrame)) RenderLoadingBarFrame(0.15f, 1.0f);
+        if (bar.Due(time_now(), LoadingBarPosition(preLoadProgress.first, preLoadProgress.second, 0.15f, 1.0f)))
+            RenderLoadingBarFrame(0.15f, 1.0f);
         if (!PumpInput()) return false;
     }
 
@@ -206,8 +209,7 @@ void ResourceControl::RenderLoadingBar(float initialProgress, float finalProgres
     if (!loading_box) loading_box = GetImageId("main_menus/Loading_main.png");
     if (!loading_bar) loading_bar = GetImageId("main_menus/Loading_bar.png");
 
-    const float fraction = static_cast<float>(preLoadProgress.first) / static_cast<float>(preLoadProgress.second);
-    const float p = std::round(35.0f * (fraction * (finalProgress - initialProgress) + initialProgress)) / 35.0f;
+    const float p = LoadingBarPosition(preLoadProgress.first, preLoadProgress.second, initialProgress, finalProgress);
     const GL_Color white(1.0f, 1.0f, 1.0f, 1.0f);
 
     int barTop = 334;

@@ -11,8 +11,9 @@
 
 #include <algorithm>
 
-using resource_loading::BarFrameDue;
+using resource_loading::BarSchedule;
 using resource_loading::CachedImageName;
+using resource_loading::LoadingBarPosition;
 using resource_loading::LoadInfo;
 using resource_loading::LoadTexture;
 
@@ -44,7 +45,7 @@ GL_Texture *ResourceControl::GetShipImageId(const std::string &name)
 
 void ResourceControl::LoadShipList(const std::vector<std::string> &names, bool displayLoadingBar)
 {
-    double lastFrame = time_now();
+    BarSchedule bar(time_now());
     preLoadProgress = {0, static_cast<int>(names.size())};
     std::vector<LoadInfo> loads;
     loads.reserve(names.size());
@@ -54,7 +55,8 @@ void ResourceControl::LoadShipList(const std::vector<std::string> &names, bool d
         const int resId = LoadTexture(resmgr, name);
         loads.emplace_back(name, resId, resource_mark(resmgr));
         startedCount++;
-        if (displayLoadingBar && BarFrameDue(lastFrame)) {
+        if (displayLoadingBar &&
+            bar.Due(time_now(), LoadingBarPosition(startedCount, preLoadProgress.second, 0.0f, 0.05f))) {
             preLoadProgress.first = startedCount;
             RenderLoadingBarFrame(0.0f, 0.05f);
         }
@@ -66,7 +68,8 @@ void ResourceControl::LoadShipList(const std::vector<std::string> &names, bool d
         resource_wait(resmgr, load.mark);
         if (load.resId) BindImage(CachedImageName(load.path), load.resId);
         entered++;
-        if (displayLoadingBar && BarFrameDue(lastFrame)) {
+        if (displayLoadingBar &&
+            bar.Due(time_now(), LoadingBarPosition(entered, preLoadProgress.second, 0.05f, 1.0f))) {
             preLoadProgress.first = entered;
             RenderLoadingBarFrame(0.05f, 1.0f);
         }

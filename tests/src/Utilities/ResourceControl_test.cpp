@@ -14,6 +14,7 @@
 #include "pkgwriter.h"
 #include "sysdep/sys-files.h"
 #include "sysdep/sys-input.h"
+#include "time-internal.h"
 #include "utility/png.h"
 
 #include <quarn/font.h>
@@ -397,6 +398,45 @@ TEST_F(ResourceControlTest, NoglowEntriesAreNeitherStartedNorCounted)
     EXPECT_FALSE(rc->PreloadResources(true));
     EXPECT_EQ(rc->preLoadProgress.first, 700);
     EXPECT_EQ(rc->preLoadProgress.second, 1000);
+}
+
+// A clock that moves a whole second at each reading: by time alone, every
+// entry would be due a bar frame.
+double secondPerReading()
+{
+    static double now = 0.0;
+    return now += 1.0;
+}
+
+TEST_F(ResourceControlTest, TheLoadingBarIsDrawnOnlyWhenItMoves)
+{
+    // 70 entries started of which 40 load: the first pass's 110 entries cover
+    // bar positions 0 to 5 (0.15 of 35 steps), the second pass's 40 loads
+    // positions 6 to 35, each load moving the bar less than one step.  So
+    // every position is drawn exactly once: 36 frames in place of 150.  Without
+    // a frame buffer each frame clears the screen once.
+    std::vector<Entry> entries;
+    for (int i = 0; i < 70; i++) entries.push_back(testpkg::plain("other/" + std::to_string(i), "x"));
+    for (int i = 0; i < 40; i++) {
+        entries.push_back(testpkg::plain("atlas/p" + std::to_string(i) + ".txt", "img/x.png 0 0 1 1\n"));
+    }
+    open(entries);
+    graphics_recorder::clear();
+    time_set_clock_hook(secondPerReading);
+    const bool done = rc->PreloadResources(false);
+    time_set_clock_hook(nullptr);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(graphics_recorder::calls_of("graphics_clear").size(), 36u);
+
+    // A ship list of 100 loads (none in the package) over 0 to 0.05, then
+    // 0.05 to 1: positions 0 to 2, then 2 to 35, the shared 2 drawn once.
+    std::vector<std::string> ships;
+    for (int i = 0; i < 100; i++) ships.push_back("img/ship/none" + std::to_string(i) + ".png");
+    graphics_recorder::clear();
+    time_set_clock_hook(secondPerReading);
+    rc->LoadShipList(ships, true);
+    time_set_clock_hook(nullptr);
+    EXPECT_EQ(graphics_recorder::calls_of("graphics_clear").size(), 36u);
 }
 
 TEST_F(ResourceControlTest, AQuitStopsThePreloadBeforeAtlasesAreBound)

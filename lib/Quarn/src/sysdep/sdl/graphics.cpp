@@ -3,6 +3,7 @@
 // desktop), its OpenGL context, the event pump and the window services.
 // Everything runs on the thread that opens the display.
 
+#include <quarn/heap.h>
 #include <quarn/memory.h>
 
 #include <cstdarg>
@@ -438,6 +439,7 @@ const SysGraphicsInfo *sys_graphics_init(void)
     if (initted) {
         return nullptr;
     }
+    heap_hold_frame_blocks();
     // The engine applies its own minimise rule; SDL's default must never act.
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0", SDL_HINT_OVERRIDE);
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {

@@ -1,0 +1,138 @@
+// The game's memory in a fight, with the real package: the playthrough
+// program (the game's own entry with the tests' scripted player) plays from a
+// first start through the title and the hangar to a fight, offscreen with
+// silent audio, in a fresh HOME and working folder.  The process's peak
+// resident set (VmHWM) is read while the fight is on, after the player's
+// weapons have hit, with what is resident then split into anonymous memory
+// (heap: the renderer's texture storage, decoded data) and mapped files
+// (libraries, the package).  One run; the ratio is 400 MB over the peak.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string read_file(const fs::path &path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The kB fields of /proc/PID/status that tell the memory apart.
+std::map<std::string, long> memory_of(pid_t pid)
+{
+    std::map<std::string, long> fields;
+    std::istringstream in(read_file("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(in, line)) {
+        for (const char *key : {"VmHWM", "VmRSS", "RssAnon", "RssFile", "RssShmem"}) {
+            const std::string prefix = std::string(key) + ":";
+            if (line.compare(0, prefix.size(), prefix) == 0) fields[key] = std::atol(line.c_str() + prefix.size());
+        }
+    }
+    return fields;
+}
+
+double mb(long kb)
+{
+    return kb / 1024.0;
+}
+
+}  // namespace
+
+int main()
+{
+    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+    const fs::path exe = bin / "ZarvelPlaythrough";
+    if (!fs::exists(exe) || !fs::exists(bin / "zarvel.dat")) {
+        std::fprintf(stderr, "fight_memory: needs ZarvelPlaythrough (a build with the tests) and zarvel.dat in %s\n",
+                     bin.c_str());
+        return 1;
+    }
+    const fs::path root = fs::temp_directory_path() / ("zarvel-fight-memory-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const fs::path home = root / "home";
+    const fs::path work = root / "work";
+    fs::create_directories(home);
+    fs::create_directories(work);
+    fs::create_directories(root / "docs");
+    fs::create_directories(root / "runtime");
+    fs::permissions(root / "runtime", fs::perms::owner_all);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(work.c_str()) != 0) _exit(127);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", (root / "docs").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ZARVEL_PLAYTHROUGH", "new", 1);
+        setenv("ZARVEL_PLAYTHROUGH_SEED", "1", 1);  // a hostile ship within three jumps
+        unsetenv("DISPLAY");
+        execl(exe.c_str(), exe.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+
+    // Each step the player reaches is a line of playthrough.txt.
+    const fs::path notes = work / "playthrough.txt";
+    std::map<std::string, long> atTitle, inFight;
+    bool failed = false;
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::minutes(20)) {
+        const std::string seen = read_file(notes);
+        if (atTitle.empty() && seen.find("step title\n") != std::string::npos) atTitle = memory_of(pid);
+        if (seen.find("enemy-hull-dropped ") != std::string::npos) {
+            inFight = memory_of(pid);
+            break;
+        }
+        if (seen.find("\nfailed ") != std::string::npos || seen.rfind("failed ", 0) == 0) {
+            failed = true;
+            break;
+        }
+        siginfo_t info{};
+        if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    kill(pid, SIGTERM);
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    const std::string seen = read_file(notes);
+    fs::remove_all(root);
+    if (failed || inFight.empty()) {
+        std::fprintf(stderr, "fight_memory: the player did not reach a fight; its notes:\n%s", seen.c_str());
+        return 1;
+    }
+
+    std::printf("on the title: resident %.1f MB, peak so far %.1f MB\n", mb(atTitle["VmRSS"]), mb(atTitle["VmHWM"]));
+    std::printf("in the fight (%.0f s in): resident %.1f MB (anonymous %.1f MB, files %.1f MB, shared %.1f MB)\n",
+                seconds, mb(inFight["VmRSS"]), mb(inFight["RssAnon"]), mb(inFight["RssFile"]),
+                mb(inFight["RssShmem"]));
+    std::printf("peak resident set in the fight (VmHWM): %.1f MB\n", mb(inFight["VmHWM"]));
+    std::printf("ratio: %.3f\n", 400.0 / mb(inFight["VmHWM"]));
+    return 0;
+}
