@@ -45,6 +45,8 @@
 #include <string>
 #include <vector>
 
+namespace ShipFights_test {
+
 namespace {
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
@@ -367,3 +369,5 @@ TEST_F(ShipFights, TheBossFallsAfterThreeStages)
 }
 
 }  // namespace
+
+}  // namespace ShipFights_test

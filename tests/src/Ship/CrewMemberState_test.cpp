@@ -18,6 +18,8 @@
 
 #include "ship_fixtures.h"
 
+namespace CrewMemberState_test {
+
 namespace {
 
 CrewBlueprint Blueprint(const std::string &name)
@@ -326,3 +328,5 @@ TEST_F(CrewMemberStateTest, Tooltips)
 }
 
 }  // namespace
+
+}  // namespace CrewMemberState_test

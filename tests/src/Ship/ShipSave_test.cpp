@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+namespace ShipSave_test {
+
 namespace {
 
 using ship_manager_fixture::logged;
@@ -848,3 +850,5 @@ TEST_F(ShipSave, WritesFuzzSeeds)
 }
 
 }  // namespace
+
+}  // namespace ShipSave_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace SystemControl_test {
+
 namespace {
 
 /*-------------------------------- Bar images --------------------------------*/
@@ -607,3 +609,5 @@ TEST_F(PanelInput, TheReactorHoverFollowsTheDrawnStack)
 }  // namespace input
 
 }  // namespace
+
+}  // namespace SystemControl_test

@@ -23,6 +23,8 @@
 #include "render_frame.h"
 #include "toolkit_faces.h"
 
+namespace WindowRender_test {
+
 namespace {
 
 const int W = 192, H = 128;
@@ -159,3 +161,5 @@ TEST_F(WindowRender, TheDialogStretchesItsOnePixelColumnsAndRows)
 }
 
 }  // namespace
+
+}  // namespace WindowRender_test

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace StarMapRun_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -663,3 +665,5 @@ TEST_F(StarMapBlockTest, DamagedBlocksEndCleanly)
 }
 
 }  // namespace
+
+}  // namespace StarMapRun_test

@@ -21,6 +21,8 @@
 
 #include "autopilot.h"
 
+namespace WorldRunSweep_test {
+
 namespace {
 
 constexpr int MINUTE = 60 * 60;
@@ -84,3 +86,5 @@ TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
 }
 
 }  // namespace
+
+}  // namespace WorldRunSweep_test
