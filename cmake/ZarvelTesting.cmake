@@ -4,7 +4,7 @@
 # templates they share are compiled once a batch; sources whose cases run as tests of
 # their own form a program per folder and set of labels. Each such source's code lies
 # in a namespace named after its file, so that its names don't meet another's in a
-# batch. In the folders not listed yet, each source is a program of its own. Every
+# batch. In a folder not listed, each source is a program of its own. Every
 # tests/fuzz/*_fuzz.cpp is one fuzz target.
 # A test source names its ctest labels in a line "// labels: unit threads" near its
 # top (default: unit). Each source keeps a program name of its own, its path below
@@ -29,12 +29,14 @@ include(GoogleTest)
 # Sources compiled together in one unity file of a folder's program: enough to share
 # the headers' and templates' work, few enough to keep several cores busy.
 set(ZARVEL_TEST_UNITY_BATCH 8 CACHE STRING "test sources per unity file")
-# The folders below tests/ whose sources form one program; the others keep a program
-# per source, as the conversion goes on.
+# The folders below tests/ whose sources form one program on Linux (a folder not
+# listed keeps a program per source).
 set(ZARVEL_TEST_FOLDER_PROGRAMS
-  lib/Quarn lib/Quarn/font lib/Quarn/graphics lib/Quarn/math lib/Quarn/movie lib/Quarn/resource
-  lib/Quarn/sound lib/Quarn/sysdep/misc lib/Quarn/sysdep/opengl lib/Quarn/sysdep/posix lib/Quarn/utility
-  lib/vestrel_wrapper lib/zaudio src/Debug src/Gameplay src/Gameplay/AI src/Ship/ShipSystems src/Utilities)
+  e2e lib/Quarn lib/Quarn/font lib/Quarn/graphics lib/Quarn/math lib/Quarn/movie lib/Quarn/resource
+  lib/Quarn/sound lib/Quarn/sysdep/misc lib/Quarn/sysdep/opengl lib/Quarn/sysdep/posix
+  lib/Quarn/sysdep/sdl lib/Quarn/utility lib/vestrel_wrapper lib/zaudio src src/Debug src/Gameplay
+  src/Gameplay/AI src/Gameplay/World src/Ship src/Ship/ShipSystems src/UserInterface src/Utilities
+  support tools)
 if(WIN32)
   # Debian's googletest sources, built by the cross compiler.
   set(ZARVEL_GTEST_SOURCE /usr/src/googletest CACHE PATH "googletest sources to build for Windows")
@@ -168,7 +170,7 @@ function(zarvel_add_gtest src)
     string(APPEND group "_${label_key}")
   endif()
   string(APPEND group "_tests")
-  # A folder not yet listed keeps a program per source.
+  # A folder not listed keeps a program per source.
   file(RELATIVE_PATH rel_dir ${PROJECT_SOURCE_DIR}/tests ${dir})
   if(NOT rel_dir IN_LIST ZARVEL_TEST_FOLDER_PROGRAMS)
     set(group ${name})
@@ -259,7 +261,7 @@ function(zarvel_add_gtest_programs)
   foreach(group IN LISTS groups)
     get_property(sources GLOBAL PROPERTY ZARVEL_TEST_GROUP_SOURCES_${group})
     get_property(labels GLOBAL PROPERTY ZARVEL_TEST_GROUP_LABELS_${group})
-    # A program of one source, in a folder not yet converted, is that source's own.
+    # A program of one source, in a folder not listed, is that source's own.
     get_property(program_of_one GLOBAL PROPERTY ZARVEL_TEST_PROGRAM_${group})
     if(program_of_one STREQUAL group)
       zarvel_add_gtest_program(${group} "${sources}" "${labels}")

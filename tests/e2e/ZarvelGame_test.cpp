@@ -18,6 +18,8 @@
 
 #include "game_process.h"
 
+namespace ZarvelGame_test {
+
 namespace fs = std::filesystem;
 using game_process::InOrder;
 using game_process::ReadFile;
@@ -323,3 +325,5 @@ TEST(ZarvelGame, AchievementFromTheProfileReachesTheStoreClient)
 }
 
 }  // namespace
+
+}  // namespace ZarvelGame_test

@@ -16,6 +16,8 @@
 #include "game_window.h"
 #include "screen_marks.h"
 
+namespace ZarvelGame_ui_test {
+
 namespace fs = std::filesystem;
 using game_process::Process;
 using game_window::GameWindow;
@@ -91,3 +93,5 @@ TEST(ZarvelGameUi, FirstStartPlaysFromTheChooserAndTheSecondContinues)
 }
 
 }  // namespace
+
+}  // namespace ZarvelGame_ui_test

@@ -19,6 +19,8 @@
 #include "game_process.h"
 #include "screen_marks.h"
 
+namespace playthrough_test {
+
 namespace fs = std::filesystem;
 using game_process::InOrder;
 using game_process::Process;
@@ -266,3 +268,5 @@ TEST(Playthrough, QuitLateInLoadingEndsTheProgram)
 }
 
 }  // namespace
+
+}  // namespace playthrough_test

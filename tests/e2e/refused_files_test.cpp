@@ -42,6 +42,8 @@
 #include "save_anywhere.h"
 #include "screen_marks.h"
 
+namespace refused_files_test {
+
 namespace fs = std::filesystem;
 using game_process::Process;
 using game_window::GameWindow;
@@ -311,3 +313,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case> &info) { return CaseName(info.param); });
 
 }  // namespace
+
+}  // namespace refused_files_test

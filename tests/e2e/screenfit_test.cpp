@@ -17,6 +17,8 @@
 
 #include "game_process.h"
 
+namespace screenfit_test {
+
 namespace fs = std::filesystem;
 using game_process::Process;
 using game_process::ReadFile;
@@ -92,3 +94,5 @@ INSTANTIATE_TEST_SUITE_P(Languages, ScreenFit, ::testing::Values("en", "ja", "zh
                          });
 
 }  // namespace
+
+}  // namespace screenfit_test

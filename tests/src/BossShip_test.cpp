@@ -47,6 +47,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace BossShip_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -625,3 +627,5 @@ TEST_F(BossShipTest, RestartAndClearLocation)
 }
 
 }  // namespace
+
+}  // namespace BossShip_test

@@ -28,6 +28,8 @@
 #include <tuple>
 #include <vector>
 
+namespace CApp_test {
+
 namespace {
 
 /*----------------------------- Display seam -----------------------------*/
@@ -780,3 +782,5 @@ TEST_F(AppTest, LostGraphicsStateSavesLikeAQuitThenEndsWithStatusOne)
 }
 
 }  // namespace
+
+}  // namespace CApp_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace CompleteShip_test {
+
 namespace {
 
 using ship_world::Crew;
@@ -551,3 +553,5 @@ TEST_F(CompleteShips, LoadingATargetRoomTheEnemyLacksFallsBackToRoomZero)
 }
 
 }  // namespace
+
+}  // namespace CompleteShip_test

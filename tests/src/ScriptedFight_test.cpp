@@ -42,6 +42,8 @@
 
 #include "scripted_fight.h"
 
+namespace ScriptedFight_test {
+
 namespace {
 
 constexpr unsigned kSeed = 20261215;
@@ -330,3 +332,5 @@ TEST(ScriptedFight, OneSeedOneTraceTwice)
 }
 
 }  // namespace
+
+}  // namespace ScriptedFight_test

@@ -28,6 +28,8 @@
 
 #include "ui_game.h"
 
+namespace ScriptedFight_ui_test {
+
 namespace {
 
 constexpr unsigned kSeed = 20261215;
@@ -163,3 +165,5 @@ TEST(ScriptedFightUi, AClickAnswersTheDialogSpacePausesAShotFliesAndTheMenuDims)
 }
 
 }  // namespace
+
+}  // namespace ScriptedFight_ui_test

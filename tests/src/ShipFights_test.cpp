@@ -47,6 +47,8 @@
 #include <string>
 #include <vector>
 
+namespace ShipFights_test {
+
 namespace {
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
@@ -369,3 +371,5 @@ TEST_F(ShipFights, TheBossFallsAfterThreeStages)
 }
 
 }  // namespace
+
+}  // namespace ShipFights_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace isolation_test {
+
 namespace fs = std::filesystem;
 
 static std::string env(const char *name)
@@ -61,3 +63,5 @@ TEST(TestIsolation, EachCaseGetsItsOwnFolderAgain)
 {
     EXPECT_EQ(folderAtStart.find("left-behind"), std::string::npos) << folderAtStart;
 }
+
+}  // namespace isolation_test

@@ -12,6 +12,8 @@
 #include "art.h"
 #include "png_writer.h"
 
+namespace artgen_test {
+
 namespace {
 
 struct Rgba {
@@ -408,3 +410,5 @@ TEST(ArtGame, TheMindControlMarkStandsOutWhenTinted)
 }
 
 }  // namespace
+
+}  // namespace artgen_test

@@ -12,6 +12,8 @@
 #include "requirements.h"
 #include "sound_testdata.h"
 
+namespace datacheck_test {
+
 namespace {
 
 using datacheck::Entry;
@@ -741,3 +743,5 @@ TEST(DatacheckVerdict, LayoutItemsCheckTheirHull)
 }
 
 }  // namespace
+
+}  // namespace datacheck_test

@@ -24,6 +24,8 @@
 #include "graphics_recorder.h"
 #include "utility/png.h"
 
+namespace quarnfont_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -382,3 +384,5 @@ TEST(QuarnfontProgram, MakesFontsAndRefusesBadRequests)
 }
 
 }  // namespace
+
+}  // namespace quarnfont_test

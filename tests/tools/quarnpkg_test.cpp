@@ -22,26 +22,38 @@
 #include "resource/package-format.h"
 #include "sysdep/sys-files.h"
 
+namespace quarnpkg_test {
+
 namespace fs = std::filesystem;
 
 namespace {
 
 // Every case packs and lists the working folder as if it were empty, as the
 // runner gives it to a case run alone. Run whole, each case gets an empty
-// folder of its own below the first.
+// folder of its own below the first. The listener serves the whole program,
+// which also holds the other tools' tests: only this file's cases move.
 class FolderPerCase : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo &info) override
     {
+        moved = info.file() != nullptr && std::string(info.file()) == __FILE__;
+        if (!moved)
+            return;
         const fs::path folder = start / (std::string(info.test_suite_name()) + "." + info.name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         fs::current_path(folder);
     }
-    void OnTestEnd(const ::testing::TestInfo &) override { fs::current_path(start); }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        if (moved)
+            fs::current_path(start);
+        moved = false;
+    }
 
 private:
     const fs::path start = fs::current_path();
+    bool moved = false;
 };
 
 const bool folderPerCase = [] {
@@ -494,3 +506,5 @@ TEST(QuarnpkgProgram, UsageAndRefusals)
 }
 
 }  // namespace
+
+}  // namespace quarnpkg_test

@@ -12,6 +12,8 @@
 #include "sfxfile.h"
 #include "synth.h"
 
+namespace sfxgen_test {
+
 namespace {
 
 std::vector<uint8_t> read_file(const std::string &path)
@@ -195,3 +197,5 @@ TEST(Encode, OggIsVorbisAndReproducible)
 }
 
 }  // namespace
+
+}  // namespace sfxgen_test

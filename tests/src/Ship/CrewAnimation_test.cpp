@@ -21,6 +21,8 @@
 
 #include "ship_fixtures.h"
 
+namespace CrewAnimation_test {
+
 namespace {
 
 using ship_fixtures::RecordedGraphics;
@@ -413,3 +415,5 @@ TEST_F(CrewAnimationTest, SavedTeleportResumesAtItsProgressAndDirection)
 }
 
 }  // namespace
+
+}  // namespace CrewAnimation_test

@@ -19,6 +19,8 @@
 
 #include "ship_fixtures.h"
 
+namespace CrewMemberFactory_test {
+
 namespace {
 
 CrewBlueprint Blueprint(const std::string &name, const std::string &crewName = "")
@@ -244,3 +246,5 @@ TEST_F(CrewMemberFactoryTest, LeavingABeaconKeepsPlayerCrewIntrudersAndCloneRead
 }
 
 }  // namespace
+
+}  // namespace CrewMemberFactory_test

@@ -20,6 +20,8 @@
 
 #include "ship_fixtures.h"
 
+namespace CrewMemberState_test {
+
 namespace {
 
 CrewBlueprint Blueprint(const std::string &name)
@@ -364,3 +366,5 @@ TEST_F(CrewMemberStateTest, Tooltips)
 }
 
 }  // namespace
+
+}  // namespace CrewMemberState_test

@@ -22,6 +22,8 @@
 #include <functional>
 #include <limits>
 
+namespace CrewMember_test {
+
 namespace {
 
 using crew_world::Blueprint;
@@ -620,3 +622,5 @@ TEST_F(Crews, EnergyCrewExplodesOnce)
 }
 
 }  // namespace
+
+}  // namespace CrewMember_test

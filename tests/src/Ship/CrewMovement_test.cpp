@@ -16,6 +16,8 @@
 #include <set>
 #include <utility>
 
+namespace CrewMovement_test {
+
 namespace {
 
 using crew_world::Blueprint;
@@ -301,3 +303,5 @@ TEST_F(CrewMovement, GeometryQueries)
 }
 
 }  // namespace
+
+}  // namespace CrewMovement_test

@@ -24,6 +24,8 @@
 
 #include "render_frame.h"
 
+namespace CrewRender_test {
+
 namespace {
 
 const int W = 120, H = 80;
@@ -249,3 +251,5 @@ TEST_F(CrewRenderTest, HealthBarShowsHealthShareOnTheBoxSlot)
 }
 
 }  // namespace
+
+}  // namespace CrewRender_test

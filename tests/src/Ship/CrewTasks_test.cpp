@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+namespace CrewTasks_test {
+
 namespace {
 
 using crew_world::Blueprint;
@@ -352,3 +354,5 @@ TEST_F(CrewTasks, SaboteursDamageUntilTheTargetIsDestroyed)
 }
 
 }  // namespace
+
+}  // namespace CrewTasks_test

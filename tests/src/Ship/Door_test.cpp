@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+namespace Door_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -402,3 +404,5 @@ TEST_F(DoorRecord, RoundTripAndAnOldVersionKeepsBlastAndHack)
 }
 
 }  // namespace
+
+}  // namespace Door_test

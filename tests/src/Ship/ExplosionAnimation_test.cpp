@@ -21,6 +21,8 @@
 
 #include "ship_fixtures.h"
 
+namespace ExplosionAnimation_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -368,3 +370,5 @@ TEST_F(Explosion, JumpOutLeavesAsTheLastGib)
 }
 
 }  // namespace
+
+}  // namespace ExplosionAnimation_test

@@ -11,6 +11,8 @@
 
 #include <set>
 
+namespace Fire_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -293,3 +295,5 @@ TEST_F(FireGrid, ARoomOutsideTheGridGetsNoCells)
 }
 
 }  // namespace
+
+}  // namespace Fire_test

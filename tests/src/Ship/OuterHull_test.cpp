@@ -9,6 +9,8 @@
 
 #include "ship_fixtures.h"
 
+namespace OuterHull_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -83,3 +85,5 @@ TEST_F(Breaches, SlugGelSealsAtSixPerSecondOnlyOnItsSide)
 }
 
 }  // namespace
+
+}  // namespace OuterHull_test

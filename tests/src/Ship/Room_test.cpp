@@ -11,6 +11,8 @@
 #include "Utilities/Globals.h"
 #include "ship_fixtures.h"
 
+namespace Room_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -188,3 +190,5 @@ TEST_F(Rooms, TouchFeedbackPlaysOnceThenStops)
 }
 
 }  // namespace
+
+}  // namespace Room_test

@@ -21,6 +21,8 @@
 
 #include "ship_fixtures.h"
 
+namespace ShipBody_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -447,3 +449,5 @@ TEST_F(ShipBody, DepthFirstRouteThroughDoors)
 }
 
 }  // namespace
+
+}  // namespace ShipBody_test

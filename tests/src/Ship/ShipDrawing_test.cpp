@@ -33,6 +33,8 @@
 #include "render_frame.h"
 #include "ship_fixtures.h"
 
+namespace ShipDrawing_test {
+
 namespace {
 
 const int W = 200, H = 120;
@@ -315,3 +317,5 @@ TEST_F(ShipDrawingTest, JumpGlareCrossesTheShip)
 }
 
 }  // namespace
+
+}  // namespace ShipDrawing_test

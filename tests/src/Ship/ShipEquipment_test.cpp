@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace ShipEquipment_test {
+
 namespace {
 
 using ship_manager_fixture::logged;
@@ -286,3 +288,5 @@ TEST_F(ShipEquipment, SavedBlueprintArmsTheSameShip)
 }
 
 }  // namespace
+
+}  // namespace ShipEquipment_test

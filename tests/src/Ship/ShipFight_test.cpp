@@ -23,6 +23,8 @@
 #include "ship_fixtures.h"
 #include "shot_driver.h"
 
+namespace ShipFight_test {
+
 namespace {
 
 // Five minutes at about 60 frames a second.
@@ -134,3 +136,5 @@ TEST_F(ShipFight, BackToBackFightsFromOneSeedEndAlike)
 }
 
 }  // namespace
+
+}  // namespace ShipFight_test

@@ -16,6 +16,8 @@
 #include "Ship/Room.h"
 #include "ship_fixtures.h"
 
+namespace ShipGraph_test {
+
 namespace {
 
 using ship_fixtures::TestShip;
@@ -448,3 +450,5 @@ TEST_F(Graph, TableRestartKeepsTwoEntries)
 }
 
 }  // namespace
+
+}  // namespace ShipGraph_test

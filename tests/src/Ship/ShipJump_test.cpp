@@ -11,6 +11,8 @@
 
 #include "ship_manager_fixture.h"
 
+namespace ShipJump_test {
+
 namespace {
 
 class ShipJump : public ship_manager_fixture::ShipManagerTest {
@@ -244,3 +246,5 @@ TEST_F(ShipJump, FlyingNeedsWorkingEnginesAndAMannedPilot)
 }
 
 }  // namespace
+
+}  // namespace ShipJump_test

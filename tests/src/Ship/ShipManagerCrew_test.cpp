@@ -11,6 +11,8 @@
 #include <map>
 #include <set>
 
+namespace ShipManagerCrew_test {
+
 namespace {
 
 using ship_world::Crew;
@@ -427,3 +429,5 @@ TEST_F(ShipCrew, OnAPeacefulShipNobodyFights)
 }
 
 }  // namespace
+
+}  // namespace ShipManagerCrew_test

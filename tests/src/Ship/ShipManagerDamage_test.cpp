@@ -35,6 +35,8 @@
 #include "Gameplay/AchievementTracker.h"
 #include "ship_fixtures.h"
 
+namespace ShipManagerDamage_test {
+
 namespace {
 
 constexpr float ION_R = 40.0f / 255.0f;
@@ -1015,3 +1017,5 @@ TEST_F(ShipDamage, PulsarOnAJumpingShipDoesNothing)
 }
 
 }  // namespace
+
+}  // namespace ShipManagerDamage_test

@@ -40,6 +40,8 @@
 #include "render_frame.h"
 #include "ship_fixtures.h"
 
+namespace ShipManagerDraw_test {
+
 namespace {
 
 const int W = 240, H = 160;
@@ -371,3 +373,5 @@ TEST_F(ShipManagerDraw, EnemyChargeBarsOnlyWhileInPlay)
 }
 
 }  // namespace
+
+}  // namespace ShipManagerDraw_test

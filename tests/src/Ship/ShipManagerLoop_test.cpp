@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <sstream>
 
+namespace ShipManagerLoop_test {
+
 namespace {
 
 using ship_world::Crew;
@@ -332,3 +334,5 @@ TEST_F(ShipFrame, FireInASystemRoomDamagesItOncePerBurningCell)
 }
 
 }  // namespace
+
+}  // namespace ShipManagerLoop_test

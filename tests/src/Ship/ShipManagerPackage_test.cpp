@@ -34,6 +34,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace ShipManagerPackage_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -249,3 +251,5 @@ TEST_F(ShipManagerPackage, EveryEnemyShipBlockReadsBackAsItWas)
 }
 
 }  // namespace
+
+}  // namespace ShipManagerPackage_test

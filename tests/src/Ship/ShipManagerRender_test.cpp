@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace ShipManagerRender_test {
+
 namespace {
 
 using ship_world::ShipWorld;
@@ -329,3 +331,5 @@ TEST_F(ShipRender, TooltipJoinsTheCrewUnderThePoint)
 }
 
 }  // namespace
+
+}  // namespace ShipManagerRender_test

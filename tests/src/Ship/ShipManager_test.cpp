@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace ShipManager_test {
+
 namespace {
 
 using ship_manager_fixture::logged;
@@ -659,3 +661,5 @@ TEST_F(ShipSetUp, TeleportReception)
 }
 
 }  // namespace
+
+}  // namespace ShipManager_test

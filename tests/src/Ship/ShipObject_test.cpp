@@ -8,6 +8,8 @@
 #include "Gameplay/World/BlueprintManager.h"
 #include "ship_fixtures.h"
 
+namespace ShipObject_test {
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -148,3 +150,5 @@ TEST_F(Registry, SlotFormReplacesInsideTheListAndOnlyAddsOutsideIt)
 }
 
 }  // namespace
+
+}  // namespace ShipObject_test

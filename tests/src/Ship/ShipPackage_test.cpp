@@ -29,6 +29,8 @@
 
 #include "ship_fixtures.h"
 
+namespace ShipPackage_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -144,3 +146,5 @@ TEST_F(ShipPackage, EnemyAndFlagshipHullsBuildThroughABlueprintOfTheirOwn)
 }
 
 }  // namespace
+
+}  // namespace ShipPackage_test

@@ -24,6 +24,8 @@
 
 #include "render_frame.h"
 
+namespace ShipRender_test {
+
 namespace {
 
 const int W = 140, H = 140;
@@ -178,3 +180,5 @@ TEST_F(ShipRenderTest, DoorShowsItsStatesCellOfTheSheet)
 }
 
 }  // namespace
+
+}  // namespace ShipRender_test

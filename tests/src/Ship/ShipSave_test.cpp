@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+namespace ShipSave_test {
+
 namespace {
 
 using ship_manager_fixture::logged;
@@ -954,3 +956,5 @@ TEST_F(ShipSave, WritesFuzzSeeds)
 }
 
 }  // namespace
+
+}  // namespace ShipSave_test

@@ -41,6 +41,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace ShipSpaceDrones_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -339,3 +341,5 @@ TEST_F(ShipSpaceDrones, HackingDroneApproachesEachRoomOfARealShip)
 }
 
 }  // namespace
+
+}  // namespace ShipSpaceDrones_test

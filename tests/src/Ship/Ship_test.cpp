@@ -30,6 +30,8 @@
 #include "pkgwriter.h"
 #include "ship_fixtures.h"
 
+namespace Ship_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -838,3 +840,5 @@ TEST_F(ShipFromPackage, StateLoadClampsCloakAndBoundsShardCount)
 }
 
 }  // namespace
+
+}  // namespace Ship_test

@@ -24,6 +24,8 @@
 #include "render_frame.h"
 #include "toolkit_faces.h"
 
+namespace ArmamentControlRender_test {
+
 namespace {
 
 const int W = 160, H = 100;
@@ -166,3 +168,5 @@ TEST_F(ArmamentControlRender, ARebuildingDroneRisesRedFromTheBottom)
 }
 
 }  // namespace
+
+}  // namespace ArmamentControlRender_test

@@ -29,6 +29,8 @@
 #include "held_keys.h"
 #include "toolkit_faces.h"
 
+namespace ArmamentControl_test {
+
 namespace {
 
 void SetShift(bool down) { held_keys::set(KEY_LEFTSHIFT, down); }
@@ -389,3 +391,5 @@ TEST_F(ArmamentControlTest, ALanguageChangeRebuildsTheTabForTheNewLabelWidth)
 }
 
 }  // namespace
+
+}  // namespace ArmamentControl_test

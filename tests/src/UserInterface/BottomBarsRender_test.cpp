@@ -27,6 +27,8 @@
 #include "render_frame.h"
 #include "scripted_fight.h"
 
+namespace BottomBarsRender_test {
+
 namespace {
 
 constexpr int H = 720;
@@ -137,3 +139,5 @@ TEST(BottomBarsRender, TheDroneBarClosesBeforeTheSubSystemPlateOnEveryPlayerShip
 }
 
 }  // namespace
+
+}  // namespace BottomBarsRender_test

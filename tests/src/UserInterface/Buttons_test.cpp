@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Buttons_test {
+
 namespace {
 
 class Buttons : public ::testing::Test {
@@ -544,3 +546,5 @@ TEST_F(Buttons, ImageButtonsLoadTheirThreeImagesAndToggle)
 }
 
 }  // namespace
+
+}  // namespace Buttons_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace ChoiceBoxPackage_test {
+
 namespace {
 
 // The game's 1280 x 720 drawn onto a smaller display: the code paths are
@@ -134,3 +136,5 @@ TEST_F(ChoiceBoxPackageTest, EveryEventSetsAndDraws)
 }
 
 }  // namespace
+
+}  // namespace ChoiceBoxPackage_test

@@ -19,6 +19,8 @@
 
 #include <string>
 
+namespace ChoiceBoxRender_test {
+
 namespace {
 
 constexpr int W = 960, H = 340;
@@ -215,3 +217,5 @@ TEST_F(ChoiceBoxRender, TheEventRewardSitsCentredUnderTheText)
 }
 
 }  // namespace
+
+}  // namespace ChoiceBoxRender_test

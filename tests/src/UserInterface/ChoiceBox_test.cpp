@@ -26,6 +26,8 @@
 #include "graphics_recorder.h"
 #include "toolkit_faces.h"
 
+namespace ChoiceBox_test {
+
 namespace {
 
 ChoiceText Choice(const std::string &text, int type = ChoiceText::CHOICE_NORMAL)
@@ -840,3 +842,5 @@ TEST_F(ChoiceBoxTest, StatusLineTextsAndColours)
 }
 
 }  // namespace
+
+}  // namespace ChoiceBox_test

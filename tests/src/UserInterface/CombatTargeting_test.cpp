@@ -43,6 +43,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace CombatTargeting_test {
+
 namespace {
 
 const Point COMBAT_ORIGIN(747, 0);
@@ -648,3 +650,5 @@ TEST_F(CombatTargeting, TheAutofireBlockIsReadFromVersionSeven)
 }
 
 }  // namespace
+
+}  // namespace CombatTargeting_test

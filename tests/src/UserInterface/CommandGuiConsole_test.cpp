@@ -33,6 +33,8 @@
 
 #include "autopilot.h"
 
+namespace CommandGuiConsole_test {
+
 namespace {
 
 using autopilot::Session;
@@ -249,3 +251,5 @@ TEST(CommandGuiConsole, SectorJumpsAtOnceEvenWhileJumping)
 }
 
 }  // namespace
+
+}  // namespace CommandGuiConsole_test

@@ -35,6 +35,8 @@
 
 #include "autopilot.h"
 
+namespace CommandGuiJump_test {
+
 namespace {
 
 using autopilot::Session;
@@ -475,3 +477,5 @@ TEST_F(CommandGuiJumpTest, AutosaveWaitsForAQuietMoment)
 }
 
 }  // namespace
+
+}  // namespace CommandGuiJump_test

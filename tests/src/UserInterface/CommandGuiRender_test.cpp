@@ -24,6 +24,8 @@
 #include "render_frame.h"
 #include "scripted_fight.h"
 
+namespace CommandGuiRender_test {
+
 namespace {
 
 constexpr int W = 1280, H = 720;
@@ -239,3 +241,5 @@ TEST_F(CommandGuiRender, AsteroidLayersPassUnderTheInterface)
 }
 
 }  // namespace
+
+}  // namespace CommandGuiRender_test

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+namespace CommandGuiShake_test {
+
 namespace {
 
 class Shake : public ::testing::Test {
@@ -113,3 +115,5 @@ TEST_F(Shake, DrawsSpanMinusThreeToTwo)
 }
 
 }  // namespace
+
+}  // namespace CommandGuiShake_test

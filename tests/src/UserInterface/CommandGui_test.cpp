@@ -26,6 +26,8 @@
 
 #include "ship_fixtures.h"
 
+namespace CommandGui_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -677,3 +679,5 @@ TEST_F(CargoTest, ACountOfNothingOrACutFileAddsNoMoreThanWasWhole)
 }
 
 }  // namespace
+
+}  // namespace CommandGui_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace ConfirmWindowPackage_test {
+
 namespace {
 
 class ConfirmWindowPackage : public PackageDisplayTest {
@@ -90,3 +92,5 @@ TEST_F(ConfirmWindowPackage, YesAndNoLabelsKeepClearOfTheirPlatesSides)
 }
 
 }  // namespace
+
+}  // namespace ConfirmWindowPackage_test

@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace ControlsScreenRender_test {
+
 namespace {
 
 constexpr int W = 200, H = 100;
@@ -74,3 +76,5 @@ TEST_F(ControlsScreenRender, FillAndOutlineFollowTheState)
 }
 
 }  // namespace
+
+}  // namespace ControlsScreenRender_test

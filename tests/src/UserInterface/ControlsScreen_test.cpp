@@ -20,6 +20,8 @@
 #include "graphics_recorder.h"
 #include "toolkit_faces.h"
 
+namespace ControlsScreen_test {
+
 namespace {
 
 class ControlsScreenTest : public ::testing::Test {
@@ -303,3 +305,5 @@ TEST_F(ControlsScreenTest, TheDefaultsComeBackOnlyOnYes)
 }
 
 }  // namespace
+
+}  // namespace ControlsScreen_test

@@ -15,6 +15,8 @@
 
 #include "graphics_recorder.h"
 
+namespace CreditScreen_test {
+
 namespace {
 
 class Credits : public ::testing::Test {
@@ -243,3 +245,5 @@ TEST_F(Credits, ClicksDoNothing)
 }
 
 }  // namespace
+
+}  // namespace CreditScreen_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <utility>
 
+namespace CrewBoxRender_test {
+
 namespace {
 
 constexpr int W = 200, H = 340;
@@ -122,3 +124,5 @@ TEST_F(CrewBoxRender, HoveredBoxWithAChargedPower)
 }
 
 }  // namespace
+
+}  // namespace CrewBoxRender_test

@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+namespace CrewBox_test {
+
 namespace {
 
 constexpr float FRAME = 16.0f / 60.0f;  // speed factor of a 1/60 s frame
@@ -542,3 +544,5 @@ TEST_F(CrewBoxTest, NamesOfLatinGreekAndCyrillicLettersKeepTheStandardFace)
 }
 
 }  // namespace
+
+}  // namespace CrewBox_test

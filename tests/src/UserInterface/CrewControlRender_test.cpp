@@ -13,6 +13,8 @@
 #include "render_frame.h"
 #include "ship_fixtures.h"
 
+namespace CrewControlRender_test {
+
 namespace {
 
 constexpr int W = 200, H = 140;
@@ -97,3 +99,5 @@ TEST_F(CrewControlRender, TheRectangleShowsOnlyPastASquaredDistanceOf49WhileHeld
 }
 
 }  // namespace
+
+}  // namespace CrewControlRender_test

@@ -37,6 +37,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace CrewControl_test {
+
 namespace {
 
 const Point COMBAT_ORIGIN(747, 0);
@@ -684,3 +686,5 @@ TEST_F(CrewControlTest, TouchSelectsOrdersAndOpensDoors)
 }
 
 }  // namespace
+
+}  // namespace CrewControl_test

@@ -24,6 +24,8 @@
 #include "ui_game.h"
 #include "xdotool.h"
 
+namespace CrewControl_ui_test {
+
 namespace {
 
 constexpr unsigned kSeed = 20261215;
@@ -143,3 +145,5 @@ TEST_F(CrewControlUi, ARightClickSendsTheMemberAndEnterBringsItBack)
 }
 
 }  // namespace
+
+}  // namespace CrewControl_ui_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace CrewEquipBox_test {
+
 namespace {
 
 const Point AT(300, 400);
@@ -319,3 +321,5 @@ TEST_F(CrewEquipBoxTest, PanelHitTestUsesItsImage)
 }
 
 }  // namespace
+
+}  // namespace CrewEquipBox_test

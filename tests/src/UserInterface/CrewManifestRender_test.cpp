@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace CrewManifestRender_test {
+
 namespace {
 
 constexpr int W = 640, H = 480;
@@ -135,3 +137,5 @@ TEST_F(CrewManifestRender, AWaitingDismissalDimsTheOtherSlots)
 }
 
 }  // namespace
+
+}  // namespace CrewManifestRender_test

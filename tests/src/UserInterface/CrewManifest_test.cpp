@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace CrewManifest_test {
+
 namespace {
 
 const Point WINDOW(100, 50);
@@ -247,3 +249,5 @@ TEST_F(CrewManifestTest, OverCapacityLocksUntilSomeoneIsDismissed)
 }
 
 }  // namespace
+
+}  // namespace CrewManifest_test

@@ -23,6 +23,8 @@
 
 #include "ui_game.h"
 
+namespace CrewManifest_ui_test {
+
 namespace {
 
 constexpr unsigned kSeed = 20261215;
@@ -160,3 +162,5 @@ TEST(CrewWindowUi, RenameDismissAndOverCapacityLock)
 }
 
 }  // namespace
+
+}  // namespace CrewManifest_ui_test

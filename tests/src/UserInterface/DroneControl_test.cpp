@@ -36,6 +36,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace DroneControl_test {
+
 namespace {
 
 const Point BAR(300, 607);
@@ -422,3 +424,5 @@ TEST_F(DroneControlTest, SettingAnotherDroneResetsTheIcon)
 }
 
 }  // namespace
+
+}  // namespace DroneControl_test

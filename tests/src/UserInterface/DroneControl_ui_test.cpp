@@ -16,6 +16,8 @@
 #include "ui_game.h"
 #include "ui_run.h"
 
+namespace DroneControl_ui_test {
+
 namespace {
 
 constexpr unsigned kSeed = 20261216;
@@ -54,3 +56,5 @@ TEST(DroneBarUi, KeyFiveLaunchesTheDroneAndARightClickPowersItDown)
 }
 
 }  // namespace
+
+}  // namespace DroneControl_ui_test

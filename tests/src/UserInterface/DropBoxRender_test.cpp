@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+namespace DropBoxRender_test {
+
 namespace {
 
 constexpr int W = 120, H = 170;
@@ -118,3 +120,5 @@ TEST_F(DropBoxRender, HighlightDrawsTheSecondFrame)
 }
 
 }  // namespace
+
+}  // namespace DropBoxRender_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace DropBox_test {
+
 namespace {
 
 // 250 wide: text wraps at 213, 35 characters of advance 6.
@@ -194,3 +196,5 @@ TEST_F(DropBoxTest, MissingFrameImagesCountAsOnePixel)
 }
 
 }  // namespace
+
+}  // namespace DropBox_test

@@ -27,6 +27,8 @@
 #include "toolkit_faces.h"
 #include "ship_fixtures.h"
 
+namespace EnemyWindowRender_test {
+
 namespace {
 
 const int W = 520, H = 260;
@@ -233,3 +235,5 @@ TEST_F(EnemyWindowRender, StanceLineRedForAHostileTarget)
 }
 
 }  // namespace
+
+}  // namespace EnemyWindowRender_test

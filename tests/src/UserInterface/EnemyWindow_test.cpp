@@ -41,6 +41,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace EnemyWindow_test {
+
 namespace {
 
 // 1/64 s at 16 game steps a second.
@@ -524,3 +526,5 @@ TEST_F(EnemyWindow, NameAndStanceLines)
 }
 
 }  // namespace
+
+}  // namespace EnemyWindow_test

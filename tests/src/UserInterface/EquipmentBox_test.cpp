@@ -31,6 +31,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace EquipmentBox_test {
+
 namespace {
 
 class EquipmentBoxTest : public ::testing::Test {
@@ -328,3 +330,5 @@ TEST_F(EquipmentBoxTest, StateImagesAreBuiltOncePerKindWord)
 }
 
 }  // namespace
+
+}  // namespace EquipmentBox_test

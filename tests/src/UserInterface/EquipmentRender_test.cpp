@@ -31,6 +31,8 @@
 #include "ship_fixtures.h"
 #include "sysdep/sys-files.h"
 
+namespace EquipmentRender_test {
+
 namespace {
 
 constexpr int W = 640, H = 480;
@@ -144,3 +146,5 @@ TEST_F(EquipmentRender, ADraggedWeaponTintsTargetsGreenAndRefusalsRedAtHalfStren
 }
 
 }  // namespace
+
+}  // namespace EquipmentRender_test

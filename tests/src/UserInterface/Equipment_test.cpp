@@ -37,6 +37,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace Equipment_test {
+
 namespace {
 
 // Where the window stands on the screen.
@@ -644,3 +646,5 @@ TEST_F(EquipmentTest, ATouchDragBeginsPastNinePixelsAndDropsWhereTheItemIsCarrie
 }
 
 }  // namespace
+
+}  // namespace Equipment_test

@@ -24,6 +24,8 @@
 #include "ui_game.h"
 #include "xdotool.h"
 
+namespace Equipment_ui_test {
+
 namespace {
 
 constexpr unsigned kSeed = 20261215;
@@ -131,3 +133,5 @@ TEST(EquipmentUi, ACargoWeaponDraggedOntoAnEmptySlotIsMountedAndDraggedBackLeave
 }
 
 }  // namespace
+
+}  // namespace Equipment_ui_test

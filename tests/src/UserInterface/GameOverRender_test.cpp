@@ -25,6 +25,8 @@
 #include "render_frame.h"
 #include "toolkit_faces.h"
 
+namespace GameOverRender_test {
+
 namespace {
 
 const int W = 1280, H = 720;
@@ -170,3 +172,5 @@ TEST_F(EndScreensRender, TheTitleRollShowsItsFirstHeadingAtOnce)
 }
 
 }  // namespace
+
+}  // namespace GameOverRender_test

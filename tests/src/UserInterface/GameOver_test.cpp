@@ -22,6 +22,8 @@
 #include "graphics_recorder.h"
 #include "toolkit_faces.h"
 
+namespace GameOver_test {
+
 namespace {
 
 class GameOverTest : public ::testing::Test {
@@ -244,3 +246,5 @@ TEST_F(GameOverTest, TheTitleMusicComesAfterTwentyFiveUnitsOfAVictory)
 }
 
 }  // namespace
+
+}  // namespace GameOver_test

@@ -29,6 +29,8 @@
 #include <functional>
 #include <string>
 
+namespace InfoBoxPackage_test {
+
 namespace {
 
 class InfoBoxPackage : public PackageDisplayTest {
@@ -150,3 +152,5 @@ TEST_F(InfoBoxPackage, TheStoreRepairWordsStayApartOnTheirButtons)
 }
 
 }  // namespace
+
+}  // namespace InfoBoxPackage_test

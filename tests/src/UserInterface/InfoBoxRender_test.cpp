@@ -22,6 +22,8 @@
 #include "render_frame.h"
 #include "toolkit_faces.h"
 
+namespace InfoBoxRender_test {
+
 namespace {
 
 const int W = 200, H = 240;
@@ -126,3 +128,5 @@ TEST_F(InfoBoxRender, RowsInTheirTwoColoursUnderThePanel)
 }
 
 }  // namespace
+
+}  // namespace InfoBoxRender_test

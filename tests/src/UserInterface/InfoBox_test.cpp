@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+namespace InfoBox_test {
+
 namespace {
 
 // The level table's pieces: left 200, centre 30, right 20 wide.  The box
@@ -695,3 +697,5 @@ TEST_F(InfoBoxTest, LiveSystemGivesIdMaximumAndCapacity)
 }
 
 }  // namespace
+
+}  // namespace InfoBox_test

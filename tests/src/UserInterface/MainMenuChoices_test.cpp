@@ -40,6 +40,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace MainMenuChoices_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -249,3 +251,5 @@ TEST_F(MenuChoices, ChoicesThatCannotRunKeepTheTitleOpenAndSayWhy)
 }
 
 }  // namespace
+
+}  // namespace MainMenuChoices_test

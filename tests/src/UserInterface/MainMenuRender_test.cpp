@@ -26,6 +26,8 @@
 #include "render_frame.h"
 #include "toolkit_faces.h"
 
+namespace MainMenuRender_test {
+
 namespace {
 
 constexpr int W = 1280, H = 720;
@@ -177,3 +179,5 @@ TEST_F(MainMenuRender, TheVersionLineEndsAt1265)
 }
 
 }  // namespace
+
+}  // namespace MainMenuRender_test

@@ -44,6 +44,8 @@
 #include "scoped_env.h"
 #include "ship_fixtures.h"
 
+namespace MainMenu_test {
+
 namespace {
 
 constexpr int ESCAPE = 27;
@@ -681,3 +683,5 @@ TEST_F(MainMenuTest, TheBannerAddressIsNotASavedSetting)
 }
 
 }  // namespace
+
+}  // namespace MainMenu_test

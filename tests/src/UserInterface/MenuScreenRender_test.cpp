@@ -26,6 +26,8 @@
 #include "render_frame.h"
 #include "toolkit_faces.h"
 
+namespace MenuScreenRender_test {
+
 namespace {
 
 constexpr int W = 1280, H = 720;
@@ -168,3 +170,5 @@ TEST_F(MenuScreenRender, ControlsOverlayTextColours)
 }
 
 }  // namespace
+
+}  // namespace MenuScreenRender_test

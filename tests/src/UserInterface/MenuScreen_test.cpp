@@ -25,6 +25,8 @@
 #include "graphics_recorder.h"
 #include "toolkit_faces.h"
 
+namespace MenuScreen_test {
+
 namespace {
 
 // Button rows in list order and their offsets from the menu's corner.
@@ -385,3 +387,5 @@ TEST_F(MenuScreenTest, FiveAchievementsMakeARowAndAStack)
 }
 
 }  // namespace
+
+}  // namespace MenuScreen_test

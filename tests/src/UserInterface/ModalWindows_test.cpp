@@ -17,6 +17,8 @@
 #include "graphics_recorder.h"
 #include "toolkit_faces.h"
 
+namespace ModalWindows_test {
+
 namespace {
 
 TEST(WindowCloseArea, OnlyPointsStrictlyInsideTheSquareSelectIt)
@@ -236,3 +238,5 @@ TEST_F(Dialog, ATouchReleasedOnAButtonAnswers)
 }
 
 }  // namespace
+
+}  // namespace ModalWindows_test

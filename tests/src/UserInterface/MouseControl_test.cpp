@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace MouseControl_test {
+
 namespace {
 
 struct Box {
@@ -393,3 +395,5 @@ TEST_F(Cursor, ResetClearsTheFrameAndSparesWhatOutlivesIt)
 }
 
 }  // namespace
+
+}  // namespace MouseControl_test

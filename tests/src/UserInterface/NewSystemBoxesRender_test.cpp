@@ -32,6 +32,8 @@
 #include "render_frame.h"
 #include "ship_fixtures.h"
 
+namespace NewSystemBoxesRender_test {
+
 namespace {
 
 const int W = 320, H = 240;
@@ -296,3 +298,5 @@ TEST_F(NewSystemBoxesRender, CloneQueueOfFourShowsPlusTwo)
 }
 
 }  // namespace
+
+}  // namespace NewSystemBoxesRender_test

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace NewSystemBoxes_test {
+
 namespace {
 
 using ship_fixtures::RunFrames;
@@ -879,3 +881,5 @@ TEST_F(Boxes, DoorButtonsNeedWorkingDoors)
 }
 
 }  // namespace
+
+}  // namespace NewSystemBoxes_test

@@ -28,6 +28,8 @@
 #include "real_package.h"
 #include "render_frame.h"
 
+namespace OptionsScreenRender_test {
+
 namespace {
 
 using render_frame::Rgba;
@@ -182,3 +184,5 @@ TEST_F(LanguageChooserRender, OptionsDimBeneathTheList)
 }
 
 }  // namespace
+
+}  // namespace OptionsScreenRender_test

@@ -37,6 +37,8 @@
 #include "ship_fixtures.h"
 #include "toolkit_faces.h"
 
+namespace OptionsScreen_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -771,3 +773,5 @@ TEST(InGameOptions, HotkeyOpensThemAndEscapeClosesThemByTheModeRules)
 }
 
 }  // namespace
+
+}  // namespace OptionsScreen_test

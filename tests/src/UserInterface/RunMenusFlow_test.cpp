@@ -32,6 +32,8 @@
 
 #include "scripted_fight.h"
 
+namespace RunMenusFlow_test {
+
 namespace {
 
 constexpr unsigned kSeed = 20261215;
@@ -310,3 +312,5 @@ TEST_F(RunMenus, OptionsChangesReachTheGameAndTheSettingsFile)
 }
 
 }  // namespace
+
+}  // namespace RunMenusFlow_test

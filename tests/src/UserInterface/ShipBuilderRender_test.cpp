@@ -40,6 +40,8 @@
 #include "ship_fixtures.h"
 #include "toolkit_faces.h"
 
+namespace ShipBuilderRender_test {
+
 namespace {
 
 constexpr int W = 1280, H = 720;
@@ -353,3 +355,5 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ShipBuilderRenderLayouts, ::testing::Values(0,
                          });
 
 }  // namespace
+
+}  // namespace ShipBuilderRender_test

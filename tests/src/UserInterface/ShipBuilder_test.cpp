@@ -44,6 +44,8 @@
 #include "ship_fixtures.h"
 #include "toolkit_faces.h"
 
+namespace ShipBuilder_test {
+
 namespace {
 
 using Unlocks = std::vector<std::pair<int, int>>;  // (ship, layout)
@@ -869,3 +871,5 @@ TEST_F(ShipBuilderTest, APickInTheShipListReplacesTheShipAndClosesTheList)
 }
 
 }  // namespace
+
+}  // namespace ShipBuilder_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ShipRepair_test {
+
 namespace {
 
 using ship_manager_fixture::ShipManagerTest;
@@ -103,3 +105,5 @@ TEST_F(ShipRepairTest, ThePriceShowsOnlyWhileActiveInTheHoverColourWhenHovered)
 }
 
 }  // namespace
+
+}  // namespace ShipRepair_test

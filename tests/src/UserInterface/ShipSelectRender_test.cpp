@@ -34,6 +34,8 @@
 #include "package_png.h"
 #include "render_frame.h"
 
+namespace ShipSelectRender_test {
+
 namespace {
 
 constexpr int W = 1280, H = 720;
@@ -132,3 +134,5 @@ TEST_F(ShipSelectRender, LockedShipIsABlackSilhouetteUnderItsLockAndUnlockedRout
 }
 
 }  // namespace
+
+}  // namespace ShipSelectRender_test

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+namespace ShipSelect_test {
+
 namespace {
 
 using Unlocks = std::vector<std::pair<int, int>>;  // (ship, layout)
@@ -442,3 +444,5 @@ TEST_F(ShipSelectTest, IntroductionShowsTwoPagesOncePerProfile)
 }
 
 }  // namespace
+
+}  // namespace ShipSelect_test

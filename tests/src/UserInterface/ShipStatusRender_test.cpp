@@ -22,6 +22,8 @@
 #include "render_frame.h"
 #include "toolkit_faces.h"
 
+namespace ShipStatusRender_test {
+
 namespace {
 
 const int W = 384, H = 72;
@@ -158,3 +160,5 @@ TEST_F(ShipStatusRender, TheHullBarShowsItsShareInItsTint)
 }
 
 }  // namespace
+
+}  // namespace ShipStatusRender_test

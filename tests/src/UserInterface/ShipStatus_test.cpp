@@ -36,6 +36,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace ShipStatus_test {
+
 namespace {
 
 // Frames of 1/64 s.
@@ -542,3 +544,5 @@ TEST_F(ShipStatusTest, RefusedPurchaseFlashesScrapAndStartsTheSharedBlink)
 }
 
 }  // namespace
+
+}  // namespace ShipStatus_test

@@ -20,6 +20,8 @@
 #include "ship_fixtures.h"
 #include "toolkit_faces.h"
 
+namespace SpaceStatus_test {
+
 namespace {
 
 const Point ANCHOR(690, 72);
@@ -297,3 +299,5 @@ TEST_F(SpaceStatusTest, LabelSitsUnderTheIcons)
 }
 
 }  // namespace
+
+}  // namespace SpaceStatus_test

@@ -24,6 +24,8 @@
 #include "pkgwriter.h"
 #include "render_frame.h"
 
+namespace StoreRender_test {
+
 namespace {
 
 constexpr int W = 600, H = 470;
@@ -170,3 +172,5 @@ TEST_F(StoreRender, AWaitingQuestionDimsTheWindowToHalf)
 }
 
 }  // namespace
+
+}  // namespace StoreRender_test

@@ -15,6 +15,8 @@
 
 #include <string>
 
+namespace StoreTabs_test {
+
 namespace {
 
 class StoreTabsTest : public ::testing::Test {
@@ -65,3 +67,5 @@ TEST_F(StoreTabsTest, EitherLabelTooWideShrinksBoth)
 }
 
 }  // namespace
+
+}  // namespace StoreTabs_test

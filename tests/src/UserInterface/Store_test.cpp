@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace Store_test {
+
 namespace {
 
 using ship_world::SystemAt;
@@ -730,3 +732,5 @@ TEST_F(StoreWindow, WritesFuzzSeeds)
 }
 
 }  // namespace
+
+}  // namespace Store_test

@@ -35,6 +35,8 @@
 #include "ui_run.h"
 #include "xdotool.h"
 
+namespace Store_ui_test {
+
 namespace {
 
 constexpr unsigned kSeed = 15;
@@ -362,3 +364,5 @@ TEST_F(StoreUi, PurchasesSalesAndRepairsReachTheShipAndTheSave)
 }
 
 }  // namespace
+
+}  // namespace Store_ui_test

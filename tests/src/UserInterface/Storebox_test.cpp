@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Storebox_test {
+
 namespace {
 
 using ship_world::SystemAt;
@@ -803,3 +805,5 @@ TEST_F(StoreBoxes, ABoughtCrewMemberJoinsAtTheEndBeamingIn)
 }
 
 }  // namespace
+
+}  // namespace Storebox_test

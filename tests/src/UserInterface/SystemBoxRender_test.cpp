@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+namespace SystemBoxRender_test {
+
 namespace {
 
 using render_frame::Rgba;
@@ -205,3 +207,5 @@ TEST_F(SystemBoxRender, EnemyColourBlindIcons)
 }
 
 }  // namespace
+
+}  // namespace SystemBoxRender_test

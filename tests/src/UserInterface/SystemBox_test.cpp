@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace SystemBox_test {
+
 namespace {
 
 // 1/60 s at 16 game steps a second.
@@ -694,3 +696,5 @@ TEST_F(SystemBoxTest, TouchOpensAndDragsThePower)
 }
 
 }  // namespace
+
+}  // namespace SystemBox_test

@@ -21,6 +21,8 @@
 #include "render_frame.h"
 #include "ship_fixtures.h"
 
+namespace SystemControlRender_test {
+
 namespace {
 
 // The reactor's column, x 0 to 47, over the whole height of the screen.
@@ -113,3 +115,5 @@ TEST_F(ReactorBarRender, ARefusedPowerUpTurnsTheAvailableBarsWhite)
 }
 
 }  // namespace
+
+}  // namespace SystemControlRender_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace SystemControl_test {
+
 namespace {
 
 /*-------------------------------- Bar images --------------------------------*/
@@ -612,3 +614,5 @@ TEST_F(PanelInput, TheReactorHoverFollowsTheDrawnStack)
 }  // namespace input
 
 }  // namespace
+
+}  // namespace SystemControl_test

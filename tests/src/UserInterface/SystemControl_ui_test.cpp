@@ -25,6 +25,8 @@
 
 #include "ui_game.h"
 
+namespace SystemControl_ui_test {
+
 namespace {
 
 constexpr unsigned kSeed = 20261215;
@@ -132,3 +134,5 @@ TEST_F(PowerColumnUi, AnEmptyReactorRefusesWithAWarning)
 }
 
 }  // namespace
+
+}  // namespace SystemControl_ui_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace TabbedWindow_test {
+
 namespace {
 
 class Recording : public FocusWindow {
@@ -258,3 +260,5 @@ TEST_F(Tabs, APopupKeepsThePointerFromTheTabButtons)
 }
 
 }  // namespace
+
+}  // namespace TabbedWindow_test

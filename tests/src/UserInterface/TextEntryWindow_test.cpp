@@ -27,6 +27,8 @@
 #include <string>
 #include "xdotool.h"
 
+namespace TextEntryWindow_test {
+
 namespace {
 
 constexpr const char *WINDOW_TITLE = "zarvel prompt ui test";
@@ -146,3 +148,5 @@ TEST_F(TextEntryWindow, TheCaretBlinksAfterTheTextAndShowsAtOnceWhenMoved)
 }
 
 }  // namespace
+
+}  // namespace TextEntryWindow_test

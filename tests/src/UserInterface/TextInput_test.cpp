@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace TextInput_test {
+
 namespace {
 
 using Codes = std::vector<int>;
@@ -322,3 +324,5 @@ TEST(CommandPrompt, UpAfterAConfirmThatEmptiedTheHistoryRecallsTheNewLine)
 }
 
 }  // namespace
+
+}  // namespace TextInput_test

@@ -16,6 +16,8 @@
 
 #include <string>
 
+namespace ToolkitRender_test {
+
 namespace {
 
 constexpr int W = 200, H = 100;
@@ -122,3 +124,5 @@ TEST_F(ToolkitRender, TooltipOverWhite)
 }
 
 }  // namespace
+
+}  // namespace ToolkitRender_test

@@ -20,6 +20,8 @@
 #include <string>
 #include "xdotool.h"
 
+namespace Toolkit_ui_test {
+
 namespace {
 
 constexpr const char *WINDOW_TITLE = "zarvel toolkit ui test";
@@ -121,3 +123,5 @@ TEST_F(ToolkitUi, ARealClickReachesTheHoveredButton)
 }
 
 }  // namespace
+
+}  // namespace Toolkit_ui_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace TouchTooltip_test {
+
 namespace {
 
 double now = 0.0;
@@ -233,3 +235,5 @@ TEST_F(Touch, OnlyANewTextRebuilds)
 }
 
 }  // namespace
+
+}  // namespace TouchTooltip_test

@@ -28,6 +28,8 @@
 #include "render_frame.h"
 #include "ship_fixtures.h"
 
+namespace UpgradesRender_test {
+
 namespace {
 
 const int W = 280, H = 120;
@@ -141,3 +143,5 @@ TEST_F(ReactorGridRender, ColourBlindOwnedBarsAreWhite)
 }
 
 }  // namespace
+
+}  // namespace UpgradesRender_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace Upgrades_test {
+
 namespace {
 
 using ship_manager_fixture::ShipManagerTest;
@@ -664,3 +666,5 @@ TEST_F(UpgradesTest, AWeakReactorShowsTheShortTextWithAWarning)
 }
 
 }  // namespace
+
+}  // namespace Upgrades_test

@@ -22,6 +22,8 @@
 
 #include "ui_game.h"
 
+namespace Upgrades_ui_test {
+
 namespace {
 
 constexpr unsigned kSeed = 20261215;
@@ -98,3 +100,5 @@ TEST(UpgradesUi, AClickPaysARightClickRefundsEscapeAppliesAndSaves)
 }
 
 }  // namespace
+
+}  // namespace Upgrades_ui_test

@@ -22,6 +22,8 @@
 
 #include "render_frame.h"
 
+namespace WeaponControlRender_test {
+
 namespace {
 
 const int W = 240, H = 120;
@@ -268,3 +270,5 @@ TEST_F(WeaponRender, ABeamLineIs18PixelsThickAndAsLongAsTheBeam)
 }
 
 }  // namespace
+
+}  // namespace WeaponControlRender_test

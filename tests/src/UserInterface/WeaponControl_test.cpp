@@ -38,6 +38,8 @@
 #include "toolkit_faces.h"
 #include "ship_fixtures.h"
 
+namespace WeaponControl_test {
+
 namespace {
 
 using Sounds = std::vector<std::string>;
@@ -635,3 +637,5 @@ TEST_F(WeaponBar, TheGaugeShowsTheCooldownAgainstTheLongest)
 }
 
 }  // namespace
+
+}  // namespace WeaponControl_test

@@ -25,6 +25,8 @@
 #include "ui_run.h"
 #include "xdotool.h"
 
+namespace WeaponControl_ui_test {
+
 namespace {
 
 constexpr unsigned kSeed = 20261215;
@@ -198,3 +200,5 @@ TEST(WeaponBarUi, DraggingSwapsTheShipsWeaponsAndAnEmptyLauncherWarns)
 }
 
 }  // namespace
+
+}  // namespace WeaponControl_ui_test

@@ -15,6 +15,8 @@
 
 #include "draw_trace.h"
 
+namespace WindowFrame_test {
+
 namespace {
 
 // One textured quad: where it is drawn and the texture range it shows.
@@ -177,3 +179,5 @@ TEST_F(WindowFrameGeometry, SmallFramesLoseTheirTilesFirst)
 }
 
 }  // namespace
+
+}  // namespace WindowFrame_test

@@ -23,6 +23,8 @@
 #include "render_frame.h"
 #include "toolkit_faces.h"
 
+namespace WindowRender_test {
+
 namespace {
 
 const int W = 192, H = 128;
@@ -203,3 +205,5 @@ TEST_F(WindowRender, TheDialogStretchesItsOnePixelColumnsAndRows)
 }
 
 }  // namespace
+
+}  // namespace WindowRender_test

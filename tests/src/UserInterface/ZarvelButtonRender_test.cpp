@@ -18,6 +18,8 @@
 
 #include <string>
 
+namespace ZarvelButtonRender_test {
+
 namespace {
 
 // The game's screen: the engines callout's boss-fight clip is placed on it.
@@ -154,3 +156,5 @@ TEST_F(ZarvelButtonRender, BossFightMovesAndClipsTheEnginesCallout)
 }
 
 }  // namespace
+
+}  // namespace ZarvelButtonRender_test

@@ -32,6 +32,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace ZarvelButton_test {
+
 namespace {
 
 using Look = ZarvelButton::Look;
@@ -356,3 +358,5 @@ TEST_F(ZarvelButtonTest, EnginesDownCalloutFollowsEngineHealth)
 }
 
 }  // namespace
+
+}  // namespace ZarvelButton_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace BlueprintFiles_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -543,3 +545,5 @@ TEST_F(BlueprintFiles, DocumentRules)
 }
 
 }  // namespace
+
+}  // namespace BlueprintFiles_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace BlueprintLookups_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -397,3 +399,5 @@ TEST_F(BlueprintLookups, ChooseColors)
 }
 
 }  // namespace
+
+}  // namespace BlueprintLookups_test

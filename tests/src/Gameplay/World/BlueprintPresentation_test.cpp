@@ -17,6 +17,8 @@
 #include "draw_trace.h"
 #include "font_test_util.h"
 
+namespace BlueprintPresentation_test {
+
 namespace {
 
 class BlueprintPresentation : public ::testing::Test {
@@ -511,3 +513,5 @@ TEST_F(ShortNames, NamesBeyondLatinLettersUseTheLanguagesFont)
 }
 
 }  // namespace
+
+}  // namespace BlueprintPresentation_test

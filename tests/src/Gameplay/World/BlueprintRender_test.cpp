@@ -25,6 +25,8 @@
 
 #include "render_frame.h"
 
+namespace BlueprintRender_test {
+
 namespace {
 
 const int W = 128, H = 128;
@@ -286,3 +288,5 @@ TEST_F(BlueprintRender, DroneIcons)
 }
 
 }  // namespace
+
+}  // namespace BlueprintRender_test

@@ -39,6 +39,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace EnemyPackage_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -216,3 +218,5 @@ TEST_F(EnemyPackage, EveryEncounterListGivesSoundEnemiesInEverySectorAndDifficul
 }
 
 }  // namespace
+
+}  // namespace EnemyPackage_test

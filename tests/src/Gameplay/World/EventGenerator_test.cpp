@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace EventGenerator_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -742,3 +744,5 @@ TEST_F(SectorTest, SpecificSectors)
 }
 
 }  // namespace
+
+}  // namespace EventGenerator_test

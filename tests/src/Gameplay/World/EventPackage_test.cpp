@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace EventPackage_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -359,3 +361,5 @@ TEST_F(EventPackageTest, ARunCanMeetEveryOutcome)
 }
 
 }  // namespace
+
+}  // namespace EventPackage_test

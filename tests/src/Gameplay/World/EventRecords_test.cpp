@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace EventRecords_test {
+
 namespace {
 
 void ExpectEffect(const StatusEffect &effect, int type, int system, int amount, int target)
@@ -350,3 +352,5 @@ TEST(ShipEventSave, AnyNonZeroIsPresent)
 }
 
 }  // namespace
+
+}  // namespace EventRecords_test

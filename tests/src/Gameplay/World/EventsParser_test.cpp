@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace EventsParser_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -597,3 +599,5 @@ TEST_F(EventsParserTest, DoubleCheckReportsEachFailure)
 }
 
 }  // namespace
+
+}  // namespace EventsParser_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace RewardGenerator_test {
+
 namespace {
 
 class RewardTest : public ::testing::Test {
@@ -221,3 +223,5 @@ TEST_F(RewardTest, ItemChanceOverManyDraws)
 }
 
 }  // namespace
+
+}  // namespace RewardGenerator_test

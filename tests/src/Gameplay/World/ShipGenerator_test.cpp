@@ -21,6 +21,8 @@
 #include <set>
 #include <sstream>
 
+namespace ShipGenerator_test {
+
 namespace {
 
 using ship_manager_fixture::logged;
@@ -802,3 +804,5 @@ TEST_F(SameSeed, TheSameSeedGivesTheSameShip)
 }
 
 }  // namespace
+
+}  // namespace ShipGenerator_test

@@ -29,6 +29,8 @@
 #include "font_test_util.h"
 #include "render_frame.h"
 
+namespace StarMapRender_test {
+
 namespace {
 
 const int W = 96, H = 96;
@@ -455,3 +457,5 @@ TEST_F(StarMapText, TheSecretSectorsTabShowsAQuestionMark)
 }
 
 }  // namespace
+
+}  // namespace StarMapRender_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace StarMapRun_test {
+
 namespace {
 
 using namespace star_map_run;
@@ -517,3 +519,5 @@ TEST_F(StarMapBlockTest, DamagedBlocksEndCleanly)
 }
 
 }  // namespace
+
+}  // namespace StarMapRun_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace StarMapTravel_test {
+
 namespace {
 
 const char *const EVENTS = R"(<Zarvel>
@@ -522,3 +524,5 @@ TEST_F(StarMapTravelTest, DistressButtonKeepsItsWidthAndFollowsItsState)
 }
 
 }  // namespace
+
+}  // namespace StarMapTravel_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace StarMapWindow_test {
+
 namespace {
 
 // Beacon coordinates to the screen point the window reads them at: the
@@ -629,3 +631,5 @@ TEST_F(StarMapTexts, LabelsFollowTheFirstRowThatFits)
 }
 
 }  // namespace
+
+}  // namespace StarMapWindow_test

@@ -30,6 +30,8 @@
 
 #include "pkgwriter.h"
 
+namespace StarMap_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -1337,3 +1339,5 @@ TEST_F(StarMapTest, NewGameStartsWithAWelcomeAndATip)
 }
 
 }  // namespace
+
+}  // namespace StarMap_test

@@ -44,6 +44,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace WorldFlow_test {
+
 namespace {
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
@@ -682,3 +684,5 @@ TEST_F(WorldFlowTest, SubstituteEventLeadsOnToThePickedFollowUp)
 }
 
 }  // namespace
+
+}  // namespace WorldFlow_test

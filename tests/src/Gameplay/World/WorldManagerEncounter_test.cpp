@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace WorldManagerEncounter_test {
+
 namespace {
 
 using beacon_world::BeaconWorld;
@@ -425,3 +427,5 @@ TEST_F(Encounter, BossStages)
 }
 
 }  // namespace
+
+}  // namespace WorldManagerEncounter_test

@@ -46,6 +46,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace WorldManagerEvents_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -939,3 +941,5 @@ TEST_F(WorldEventsTest, FollowUpUnlocksShipsAndShowsItself)
 }
 
 }  // namespace
+
+}  // namespace WorldManagerEvents_test

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace WorldManagerLocation_test {
+
 namespace {
 
 using beacon_world::BeaconWorld;
@@ -602,3 +604,5 @@ TEST_F(BeaconSetUp, HazardOfTheEvent)
 }
 
 }  // namespace
+
+}  // namespace WorldManagerLocation_test

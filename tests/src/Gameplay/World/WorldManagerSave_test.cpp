@@ -62,6 +62,8 @@
 #include "unreadable_file.h"
 #include "ship_fixtures.h"
 
+namespace WorldManagerSave_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -1300,3 +1302,5 @@ TEST_F(RunSaveTest, WritesFuzzSeeds)
 }
 
 }  // namespace
+
+}  // namespace WorldManagerSave_test

@@ -32,6 +32,8 @@
 #include "real_package.h"
 #include "ship_fixtures.h"
 
+namespace WorldManagerSweep_test {
+
 namespace {
 
 std::vector<std::string> logged;
@@ -246,3 +248,5 @@ TEST_F(WorldSweepTest, EventSweepSetsUpEveryEventAtEveryLevel)
 }
 
 }  // namespace
+
+}  // namespace WorldManagerSweep_test

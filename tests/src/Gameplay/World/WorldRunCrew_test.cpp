@@ -24,6 +24,8 @@
 
 #include "autopilot.h"
 
+namespace WorldRunCrew_test {
+
 namespace {
 
 using autopilot::Autopilot;
@@ -137,3 +139,5 @@ INSTANTIATE_TEST_SUITE_P(Arrivals, WorldRunCrew, testing::Values(false, true),
                          });
 
 }  // namespace
+
+}  // namespace WorldRunCrew_test

@@ -12,6 +12,8 @@
 
 #include "save_anywhere.h"
 
+namespace WorldRunSaveAnywhereLong_test {
+
 namespace {
 
 constexpr int SECONDS = 60;
@@ -36,3 +38,5 @@ TEST(WorldRunSaveAnywhereLong, RunsSaveAndLoadAlikeOverSectors)
 }
 
 }  // namespace
+
+}  // namespace WorldRunSaveAnywhereLong_test

@@ -18,6 +18,8 @@
 #include "Utilities/FileHelperFields.h"
 #include "save_anywhere.h"
 
+namespace WorldRunSaveAnywhere_test {
+
 namespace {
 
 constexpr int SECONDS = 60;
@@ -212,3 +214,5 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
 }
 
 }  // namespace
+
+}  // namespace WorldRunSaveAnywhere_test

@@ -24,6 +24,8 @@
 
 #include "autopilot.h"
 
+namespace WorldRunSweep_test {
+
 namespace {
 
 constexpr int MINUTE = 60 * 60;
@@ -96,3 +98,5 @@ TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
 }
 
 }  // namespace
+
+}  // namespace WorldRunSweep_test

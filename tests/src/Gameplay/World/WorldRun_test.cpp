@@ -47,6 +47,8 @@
 
 extern char **environ;
 
+namespace WorldRun_test {
+
 namespace {
 
 using autopilot::Autopilot;
@@ -615,3 +617,5 @@ INSTANTIATE_TEST_SUITE_P(Moments, WorldRunSaveAt, ::testing::Range(0, int(std::s
                          [](const ::testing::TestParamInfo<int> &info) { return kMoments[info.param].name; });
 
 }  // namespace
+
+}  // namespace WorldRun_test

@@ -6,6 +6,8 @@
 
 #include "sysdep/sdl/display-rules.h"
 
+namespace display_rules_test {
+
 namespace {
 
 GraphicsDisplayModeEntry mode(int device, int w, int h, float refresh)
@@ -101,3 +103,5 @@ TEST(MinimizeRuleTest, AttributeThenEnvironment)
 }
 
 }  // namespace
+
+}  // namespace display_rules_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace error_box_test {
+
 namespace {
 
 void set_or_unset(const char *name, const char *value)
@@ -108,3 +110,5 @@ TEST(ErrorBox, NotShownWithoutADisplay)
 }
 
 }  // namespace
+
+}  // namespace error_box_test

@@ -19,6 +19,8 @@
 #include "sysdep/opengl/opengl.h"
 #include "sysdep/sdl/window.h"
 
+namespace graphics_test {
+
 namespace {
 
 class DisplayTest : public ::testing::Test {
@@ -202,3 +204,5 @@ TEST_F(DisplayTest, RendererCallsBeforeAnyDisplayFailQuietly)
 }
 
 }  // namespace
+
+}  // namespace graphics_test

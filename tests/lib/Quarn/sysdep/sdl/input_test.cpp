@@ -15,6 +15,8 @@
 
 #include "sysdep/sdl/window.h"
 
+namespace input_test {
+
 namespace {
 
 std::vector<InputEvent> events;
@@ -669,3 +671,5 @@ TEST_F(SdlInputTest, XInputSwitchReadsPadsAsPlainJoysticks)
 }
 
 }  // namespace
+
+}  // namespace input_test

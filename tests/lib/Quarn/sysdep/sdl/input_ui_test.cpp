@@ -14,6 +14,8 @@
 #include "input_record.h"
 #include "xdotool.h"
 
+namespace input_ui_test {
+
 namespace {
 
 constexpr const char *WINDOW_TITLE = "quarn input ui test";
@@ -113,3 +115,5 @@ TEST_F(SdlInputUiTest, ClicksCarryThePointerPosition)
 }
 
 }  // namespace
+
+}  // namespace input_ui_test

@@ -19,6 +19,8 @@
 #include "sound_testdata.h"
 #include "sysdep/sys-sound.h"
 
+namespace sound_test {
+
 namespace {
 
 using soundtest::Samples;
@@ -151,3 +153,5 @@ TEST_F(SdlSoundTest, OutputRefusalsAndUnknownDeviceName)
 }
 
 }  // namespace
+
+}  // namespace sound_test

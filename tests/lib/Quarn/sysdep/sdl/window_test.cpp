@@ -17,6 +17,8 @@
 #include "sysdep/sdl/window.h"
 #include "sysdep/sys-graphics.h"
 
+namespace window_test {
+
 namespace {
 
 class WindowTest : public ::testing::Test {
@@ -131,3 +133,5 @@ TEST_F(WindowTest, SecondThreadGetsACompileContext)
 }
 
 }  // namespace
+
+}  // namespace window_test
