@@ -379,6 +379,49 @@ TEST_F(AnimationPackageTest, ChooserCaptionInksAboveTheListFrame)
     }
 }
 
+TEST_F(AnimationPackageTest, HangarFiguresStandOnSomething)
+{
+    // The hangar draws its working figures at fixed places over its
+    // background: under the feet of each (the lowest inked row of its first
+    // frame, mirrored where the hangar mirrors it) the background holds a
+    // floor, not the bare bulkhead #0a131e the bay is flanked by.
+    Png background;
+    ASSERT_TRUE(background.Load("img/customizeUI/custom_background.png"));
+    const struct {
+        const char *sheet;
+        int x, y;
+        bool mirrored;
+        const char *label;
+    } figures[] = {
+        {"img/customizeUI/custom_repair.png", 1090, 100, true, "upper welder"},
+        {"img/customizeUI/custom_repair.png", 1077, 342, false, "lower welder"},
+        {"img/customizeUI/custom_rock.png", 1245, 136, false, "walker on the walkway"},
+    };
+    for (const auto &figure : figures) {
+        SCOPED_TRACE(figure.label);
+        Png sheet;
+        ASSERT_TRUE(sheet.Load(figure.sheet));
+        const int frame = sheet.h;  // square frames side by side
+        int feet = -1;
+        for (int y = 0; y < frame; ++y) {
+            for (int x = 0; x < frame; ++x) {
+                if (sheet.Alpha(x, y) > 0) feet = y;
+            }
+        }
+        ASSERT_GE(feet, 0);
+        int standing = 0;
+        for (int x = 0; x < frame; ++x) {
+            if (sheet.Alpha(x, feet) == 0) continue;
+            const int screenX = figure.x + (figure.mirrored ? frame - 1 - x : x);
+            const uint8_t *p = &background.rgba[(size_t(figure.y + feet + 1) * size_t(background.w) + size_t(screenX)) * 4];
+            const bool bare = std::abs(p[0] - 0x0a) <= 2 && std::abs(p[1] - 0x13) <= 2 && std::abs(p[2] - 0x1e) <= 2;
+            EXPECT_FALSE(bare) << "nothing under column " << screenX << " at row " << figure.y + feet + 1;
+            ++standing;
+        }
+        EXPECT_GT(standing, 0);
+    }
+}
+
 TEST_F(AnimationPackageTest, ResourceOffersSayWhatTheirNumbersAre)
 {
     // A resource offer prints its stock from x 70 and its price from x 130,
