@@ -344,6 +344,9 @@ TEST_F(AnimationPackageTest, DarkLabelsStandOnLightStrips)
         {"img/storeUI/store_sell_main.png", 303, 260, 170, 26, "sell page augments heading"},
         {"img/upgradeUI/Equipment/equipment_main.png", 14, 47, 170, 26, "equipment weapons heading"},
         {"img/upgradeUI/Equipment/equipment_main.png", 303, 267, 170, 26, "equipment augments heading"},
+        {"img/upgradeUI/Equipment/upgrades_main.png", 14, 69, 150, 26, "upgrades systems heading"},
+        {"img/upgradeUI/Equipment/upgrades_main.png", 14, 293, 150, 26, "upgrades subsystems heading"},
+        {"img/upgradeUI/Equipment/upgrades_main.png", 292, 293, 150, 26, "upgrades reactor heading"},
         {"img/upgradeUI/Equipment/tabButtons/buy_sell_on.png", 10, 6, 152, 28, "SELL button"},
         {"img/upgradeUI/Equipment/tabButtons/buy_sell_select2.png", 10, 6, 152, 28, "SELL button hovered"},
         {"img/upgradeUI/Equipment/tabButtons/buy_sell_off.png", 10, 6, 152, 28, "SELL button inactive"},
@@ -377,6 +380,24 @@ TEST_F(AnimationPackageTest, ChooserCaptionInksAboveTheListFrame)
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < top.w; ++x) ASSERT_EQ(top.Alpha(x, y), 0) << x << ", " << y;
     }
+}
+
+TEST_F(AnimationPackageTest, UpgradesShipNameHasAPlainPlate)
+{
+    // The upgrades page prints the ship's name in white, centred on x 302 of
+    // its frame image from row 46, in a face whose line is 38 rows: where a
+    // name up to 260 wide inks, the frame holds no light line or strip (the
+    // systems panel's rim and heading strip once ran through it).
+    Png frame;
+    ASSERT_TRUE(frame.Load("img/upgradeUI/Equipment/upgrades_main.png"));
+    int light = 0;
+    for (int y = 46; y < 82; ++y) {
+        for (int x = 172; x < 432; ++x) {
+            const uint8_t *p = &frame.rgba[(size_t(y) * size_t(frame.w) + size_t(x)) * 4];
+            if (std::max({p[0], p[1], p[2]}) >= 64) ++light;
+        }
+    }
+    EXPECT_EQ(light, 0);
 }
 
 TEST_F(AnimationPackageTest, HangarFiguresStandOnSomething)
