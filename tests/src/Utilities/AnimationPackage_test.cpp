@@ -400,6 +400,31 @@ TEST_F(AnimationPackageTest, UpgradesShipNameHasAPlainPlate)
     EXPECT_EQ(light, 0);
 }
 
+TEST_F(AnimationPackageTest, ShipWindowTabsCarryEachLanguagesOwnWords)
+{
+    // The ship windows' tab buttons are images the game prints no label on,
+    // and the English ones carry English words: each other language the
+    // game ships its texts in has its own, of the same size (the button's
+    // hit box is the image), with other words than the English.
+    const char *const tabs[] = {"upgrades_equipment", "upgrades_crew", "crew_upgrades",
+                                "crew_equipment",     "equipment_upgrades", "equipment_crew"};
+    for (const char *tab : tabs) {
+        for (const char *state : {"on", "select2", "off"}) {
+            const std::string relative = std::string("upgradeUI/Equipment/tabButtons/") + tab + "_" + state + ".png";
+            Png english;
+            ASSERT_TRUE(english.Load("img/" + relative)) << relative;
+            for (const char *language : {"ja", "zh-Hans"}) {
+                SCOPED_TRACE(std::string(language) + " " + relative);
+                Png local;
+                ASSERT_TRUE(local.Load("img/loc-" + std::string(language) + "/" + relative));
+                ASSERT_EQ(local.w, english.w);
+                ASSERT_EQ(local.h, english.h);
+                EXPECT_NE(local.rgba, english.rgba);
+            }
+        }
+    }
+}
+
 TEST_F(AnimationPackageTest, HangarFiguresStandOnSomething)
 {
     // The hangar draws its working figures at fixed places over its
