@@ -437,6 +437,25 @@ TEST_F(AnimationPackageTest, ShipWindowTabsCarryEachLanguagesOwnWords)
     }
 }
 
+TEST_F(AnimationPackageTest, ShipPagesLeaveTheirTabRowClear)
+{
+    // The ship window draws the other pages' tab buttons first, over the
+    // top rows of the page's frame (each frame drawn 7 above the window's
+    // corner, the buttons from there down to row 45): a frame that fills
+    // those rows veils them.
+    for (const char *page : {"img/upgradeUI/Equipment/upgrades_main.png", "img/upgradeUI/Equipment/crew_main.png",
+                             "img/upgradeUI/Equipment/equipment_main.png"}) {
+        SCOPED_TRACE(page);
+        Png frame;
+        ASSERT_TRUE(frame.Load(page));
+        int inked = 0;
+        for (int y = 0; y < 39; ++y) {
+            for (int x = 0; x < 305; ++x) inked += frame.Alpha(x, y) > 0;
+        }
+        EXPECT_EQ(inked, 0);
+    }
+}
+
 TEST_F(AnimationPackageTest, HangarFiguresStandOnSomething)
 {
     // The hangar draws its working figures at fixed places over its
