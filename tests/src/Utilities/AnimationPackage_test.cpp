@@ -412,27 +412,34 @@ TEST_F(AnimationPackageTest, UpgradesShipNameHasAPlainPlate)
     EXPECT_EQ(light, 0);
 }
 
-TEST_F(AnimationPackageTest, ShipWindowTabsCarryEachLanguagesOwnWords)
+TEST_F(AnimationPackageTest, ImagesWithWordsCarryEachLanguagesOwnWords)
 {
-    // The ship windows' tab buttons are images the game prints no label on,
-    // and the English ones carry English words: each other language the
-    // game ships its texts in has its own, of the same size (the button's
-    // hit box is the image), with other words than the English.
+    // The ship windows' tab buttons and the pause banners are images the
+    // game prints no label on, and the English ones carry English words:
+    // each other language the game ships its texts in has its own, of the
+    // same size (a tab's hit box is the image, a banner is centred by its
+    // size), with other words than the English.
+    std::vector<std::string> worded;
     const char *const tabs[] = {"upgrades_equipment", "upgrades_crew", "crew_upgrades",
                                 "crew_equipment",     "equipment_upgrades", "equipment_crew"};
     for (const char *tab : tabs) {
-        for (const char *state : {"on", "select2", "off"}) {
-            const std::string relative = std::string("upgradeUI/Equipment/tabButtons/") + tab + "_" + state + ".png";
-            Png english;
-            ASSERT_TRUE(english.Load("img/" + relative)) << relative;
-            for (const char *language : {"ja", "zh-Hans"}) {
-                SCOPED_TRACE(std::string(language) + " " + relative);
-                Png local;
-                ASSERT_TRUE(local.Load("img/loc-" + std::string(language) + "/" + relative));
-                ASSERT_EQ(local.w, english.w);
-                ASSERT_EQ(local.h, english.h);
-                EXPECT_NE(local.rgba, english.rgba);
-            }
+        for (const char *state : {"on", "select2", "off"})
+            worded.push_back(std::string("upgradeUI/Equipment/tabButtons/") + tab + "_" + state + ".png");
+    }
+    for (const char *banner : {"Text_pause1.png", "autopause.png", "pause_crewselection.png", "pause_doors.png",
+                               "pause_hacking.png", "pause_mind.png", "pause_roomselection.png", "pause_target.png",
+                               "pause_target_beam.png", "pause_teleport_leave.png", "pause_teleport_arrive.png"})
+        worded.push_back(banner);
+    for (const std::string &relative : worded) {
+        Png english;
+        ASSERT_TRUE(english.Load("img/" + relative)) << relative;
+        for (const char *language : {"ja", "zh-Hans"}) {
+            SCOPED_TRACE(std::string(language) + " " + relative);
+            Png local;
+            ASSERT_TRUE(local.Load("img/loc-" + std::string(language) + "/" + relative));
+            ASSERT_EQ(local.w, english.w);
+            ASSERT_EQ(local.h, english.h);
+            EXPECT_NE(local.rgba, english.rgba);
         }
     }
 }
