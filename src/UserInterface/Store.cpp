@@ -258,9 +258,17 @@ void Store::OnRender()
         currentButton->OnRender();
         const Point tab = currentButton->GetLocation();
         CSurface::GL_SetColor(Unit(COLOR_BUTTON_TEXT));
-        freetype::easy_printCenter(62, float(tab.x + 65), float(tab.y + 7), Globals::Library.GetText("store_tab_page1"));
-        freetype::easy_printCenter(62, float(tab.x + 171), float(tab.y + 7),
-                                   Globals::Library.GetText("store_tab_page2"));
+        // Each label on its tab's light strip.
+        {
+            const text_fit::Box strip(float(tab.x + 8), float(tab.y + 4), 104.0f, 26.0f);
+            freetype::easy_printCenter(62, float(tab.x + 65), float(tab.y + 7),
+                                       Globals::Library.GetText("store_tab_page1"));
+        }
+        {
+            const text_fit::Box strip(float(tab.x + 124), float(tab.y + 4), 106.0f, 26.0f);
+            freetype::easy_printCenter(62, float(tab.x + 171), float(tab.y + 7),
+                                       Globals::Library.GetText("store_tab_page2"));
+        }
         CSurface::GL_SetColor(STORE_WHITE);
     }
 

@@ -16,6 +16,7 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/TextLibrary.h"
 #include "Utilities/freetype.h"
 
@@ -487,14 +488,24 @@ void Upgrades::OnRender()
     if (shipManager) {
         const TextString &name = shipManager->myBlueprint.name;
         CSurface::GL_SetColor(WHITE);
+        // On the frame's name plate.
+        const text_fit::Box plate(float(x + 170), float(y + 35), 264.0f, 42.0f);
         freetype::easy_printCenter(24, float(x + 302), float(y + 39), name.GetText());
     }
 
     TextLibrary &texts = Globals::Library;
     CSurface::GL_SetColor(ScaledColor(COLOR_BUTTON_TEXT));
-    freetype::easy_print(62, float(x + 18), float(y + 66), texts.GetText("upgrade_frame_systems"));
-    freetype::easy_print(62, float(x + 18), float(y + 290), texts.GetText("upgrade_frame_subsystems"));
-    freetype::easy_print(62, float(x + 296), float(y + 290), texts.GetText("upgrade_frame_reactor"));
+    // Each heading on its panel's light strip.
+    const struct {
+        const char *id;
+        int x, y;
+    } headings[] = {{"upgrade_frame_systems", 18, 66},
+                    {"upgrade_frame_subsystems", 18, 290},
+                    {"upgrade_frame_reactor", 296, 290}};
+    for (const auto &heading : headings) {
+        const text_fit::Box strip(float(x + heading.x - 4), float(y + heading.y - 4), 150.0f, 26.0f);
+        freetype::easy_print(62, float(x + heading.x), float(y + heading.y), texts.GetText(heading.id));
+    }
     CSurface::GL_SetColor(WHITE);
 
     for (UpgradeBox *column : vUpgradeBoxes) column->OnRender();

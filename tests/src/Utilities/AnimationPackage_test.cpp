@@ -344,6 +344,21 @@ TEST_F(AnimationPackageTest, DarkLabelsStandOnLightStrips)
         {"img/storeUI/store_sell_main.png", 303, 260, 170, 26, "sell page augments heading"},
         {"img/upgradeUI/Equipment/equipment_main.png", 14, 47, 170, 26, "equipment weapons heading"},
         {"img/upgradeUI/Equipment/equipment_main.png", 303, 267, 170, 26, "equipment augments heading"},
+        {"img/upgradeUI/Equipment/upgrades_main.png", 14, 69, 150, 26, "upgrades systems heading"},
+        {"img/upgradeUI/Equipment/tabButtons/store_page1_on.png", 8, 4, 104, 26, "page 1 label, page 1 shown, on"},
+        {"img/upgradeUI/Equipment/tabButtons/store_page1_on.png", 124, 4, 106, 26, "page 2 label, page 1 shown, on"},
+        {"img/upgradeUI/Equipment/tabButtons/store_page2_on.png", 8, 4, 104, 26, "page 1 label, page 2 shown, on"},
+        {"img/upgradeUI/Equipment/tabButtons/store_page2_on.png", 124, 4, 106, 26, "page 2 label, page 2 shown, on"},
+        {"img/upgradeUI/Equipment/tabButtons/store_page1_select2.png", 8, 4, 104, 26, "page 1 label, page 1 shown, select2"},
+        {"img/upgradeUI/Equipment/tabButtons/store_page1_select2.png", 124, 4, 106, 26, "page 2 label, page 1 shown, select2"},
+        {"img/upgradeUI/Equipment/tabButtons/store_page2_select2.png", 8, 4, 104, 26, "page 1 label, page 2 shown, select2"},
+        {"img/upgradeUI/Equipment/tabButtons/store_page2_select2.png", 124, 4, 106, 26, "page 2 label, page 2 shown, select2"},
+        {"img/upgradeUI/Equipment/tabButtons/store_page1_off.png", 8, 4, 104, 26, "page 1 label, page 1 shown, off"},
+        {"img/upgradeUI/Equipment/tabButtons/store_page1_off.png", 124, 4, 106, 26, "page 2 label, page 1 shown, off"},
+        {"img/upgradeUI/Equipment/tabButtons/store_page2_off.png", 8, 4, 104, 26, "page 1 label, page 2 shown, off"},
+        {"img/upgradeUI/Equipment/tabButtons/store_page2_off.png", 124, 4, 106, 26, "page 2 label, page 2 shown, off"},
+        {"img/upgradeUI/Equipment/upgrades_main.png", 14, 293, 150, 26, "upgrades subsystems heading"},
+        {"img/upgradeUI/Equipment/upgrades_main.png", 292, 293, 150, 26, "upgrades reactor heading"},
         {"img/upgradeUI/Equipment/tabButtons/buy_sell_on.png", 10, 6, 152, 28, "SELL button"},
         {"img/upgradeUI/Equipment/tabButtons/buy_sell_select2.png", 10, 6, 152, 28, "SELL button hovered"},
         {"img/upgradeUI/Equipment/tabButtons/buy_sell_off.png", 10, 6, 152, 28, "SELL button inactive"},
@@ -376,6 +391,118 @@ TEST_F(AnimationPackageTest, ChooserCaptionInksAboveTheListFrame)
     ASSERT_TRUE(top.Load("img/optionsUI/language_top.png"));
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < top.w; ++x) ASSERT_EQ(top.Alpha(x, y), 0) << x << ", " << y;
+    }
+}
+
+TEST_F(AnimationPackageTest, UpgradesShipNameHasAPlainPlate)
+{
+    // The upgrades page prints the ship's name in white, centred on x 302 of
+    // its frame image from row 46, in a face whose line is 38 rows: where a
+    // name up to 260 wide inks, the frame holds no light line or strip (the
+    // systems panel's rim and heading strip once ran through it).
+    Png frame;
+    ASSERT_TRUE(frame.Load("img/upgradeUI/Equipment/upgrades_main.png"));
+    int light = 0;
+    for (int y = 46; y < 82; ++y) {
+        for (int x = 172; x < 432; ++x) {
+            const uint8_t *p = &frame.rgba[(size_t(y) * size_t(frame.w) + size_t(x)) * 4];
+            if (std::max({p[0], p[1], p[2]}) >= 64) ++light;
+        }
+    }
+    EXPECT_EQ(light, 0);
+}
+
+TEST_F(AnimationPackageTest, ImagesWithWordsCarryEachLanguagesOwnWords)
+{
+    // The ship windows' tab buttons and the pause banners are images the
+    // game prints no label on, and the English ones carry English words:
+    // each other language the game ships its texts in has its own, of the
+    // same size (a tab's hit box is the image, a banner is centred by its
+    // size), with other words than the English.
+    std::vector<std::string> worded;
+    const char *const tabs[] = {"upgrades_equipment", "upgrades_crew", "crew_upgrades",
+                                "crew_equipment",     "equipment_upgrades", "equipment_crew"};
+    for (const char *tab : tabs) {
+        for (const char *state : {"on", "select2", "off"})
+            worded.push_back(std::string("upgradeUI/Equipment/tabButtons/") + tab + "_" + state + ".png");
+    }
+    for (const char *banner : {"Text_pause1.png", "autopause.png", "pause_crewselection.png", "pause_doors.png",
+                               "pause_hacking.png", "pause_mind.png", "pause_roomselection.png", "pause_target.png",
+                               "pause_target_beam.png", "pause_teleport_leave.png", "pause_teleport_arrive.png"})
+        worded.push_back(banner);
+    for (const std::string &relative : worded) {
+        Png english;
+        ASSERT_TRUE(english.Load("img/" + relative)) << relative;
+        for (const char *language : {"ja", "zh-Hans"}) {
+            SCOPED_TRACE(std::string(language) + " " + relative);
+            Png local;
+            ASSERT_TRUE(local.Load("img/loc-" + std::string(language) + "/" + relative));
+            ASSERT_EQ(local.w, english.w);
+            ASSERT_EQ(local.h, english.h);
+            EXPECT_NE(local.rgba, english.rgba);
+        }
+    }
+}
+
+TEST_F(AnimationPackageTest, ShipPagesLeaveTheirTabRowClear)
+{
+    // The ship window draws the other pages' tab buttons first, over the
+    // top rows of the page's frame (each frame drawn 7 above the window's
+    // corner, the buttons from there down to row 45): a frame that fills
+    // those rows veils them.
+    for (const char *page : {"img/upgradeUI/Equipment/upgrades_main.png", "img/upgradeUI/Equipment/crew_main.png",
+                             "img/upgradeUI/Equipment/equipment_main.png"}) {
+        SCOPED_TRACE(page);
+        Png frame;
+        ASSERT_TRUE(frame.Load(page));
+        int inked = 0;
+        for (int y = 0; y < 39; ++y) {
+            for (int x = 0; x < 305; ++x) inked += frame.Alpha(x, y) > 0;
+        }
+        EXPECT_EQ(inked, 0);
+    }
+}
+
+TEST_F(AnimationPackageTest, HangarFiguresStandOnSomething)
+{
+    // The hangar draws its working figures at fixed places over its
+    // background: under the feet of each (the lowest inked row of its first
+    // frame, mirrored where the hangar mirrors it) the background holds a
+    // floor, not the bare bulkhead #0a131e the bay is flanked by.
+    Png background;
+    ASSERT_TRUE(background.Load("img/customizeUI/custom_background.png"));
+    const struct {
+        const char *sheet;
+        int x, y;
+        bool mirrored;
+        const char *label;
+    } figures[] = {
+        {"img/customizeUI/custom_repair.png", 1090, 100, true, "upper welder"},
+        {"img/customizeUI/custom_repair.png", 1077, 342, false, "lower welder"},
+        {"img/customizeUI/custom_rock.png", 1245, 136, false, "walker on the walkway"},
+    };
+    for (const auto &figure : figures) {
+        SCOPED_TRACE(figure.label);
+        Png sheet;
+        ASSERT_TRUE(sheet.Load(figure.sheet));
+        const int frame = sheet.h;  // square frames side by side
+        int feet = -1;
+        for (int y = 0; y < frame; ++y) {
+            for (int x = 0; x < frame; ++x) {
+                if (sheet.Alpha(x, y) > 0) feet = y;
+            }
+        }
+        ASSERT_GE(feet, 0);
+        int standing = 0;
+        for (int x = 0; x < frame; ++x) {
+            if (sheet.Alpha(x, feet) == 0) continue;
+            const int screenX = figure.x + (figure.mirrored ? frame - 1 - x : x);
+            const uint8_t *p = &background.rgba[(size_t(figure.y + feet + 1) * size_t(background.w) + size_t(screenX)) * 4];
+            const bool bare = std::abs(p[0] - 0x0a) <= 2 && std::abs(p[1] - 0x13) <= 2 && std::abs(p[2] - 0x1e) <= 2;
+            EXPECT_FALSE(bare) << "nothing under column " << screenX << " at row " << figure.y + feet + 1;
+            ++standing;
+        }
+        EXPECT_GT(standing, 0);
     }
 }
 
