@@ -17,10 +17,11 @@
 #include <string>
 #include <thread>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "bench_child.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -67,34 +68,11 @@ int main()
         return 1;
     }
     const fs::path root = fs::temp_directory_path() / ("zarvel-fight-memory-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    const fs::path home = root / "home";
     const fs::path work = root / "work";
-    fs::create_directories(home);
-    fs::create_directories(work);
-    fs::create_directories(root / "docs");
-    fs::create_directories(root / "runtime");
-    fs::permissions(root / "runtime", fs::perms::owner_all);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(work.c_str()) != 0) _exit(127);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-        setenv("XDG_DOCUMENTS_DIR", (root / "docs").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("ZARVEL_PLAYTHROUGH", "new", 1);
-        setenv("ZARVEL_PLAYTHROUGH_SEED", "1", 1);  // a hostile ship within three jumps
-        unsetenv("DISPLAY");
-        execl(exe.c_str(), exe.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
+    const pid_t pid = bench_child::start(exe, root,
+                                         {{"ZARVEL_PLAYTHROUGH", "new"},
+                                          // a hostile ship within three jumps
+                                          {"ZARVEL_PLAYTHROUGH_SEED", "1"}});
 
     // Each step the player reaches is a line of playthrough.txt.
     const fs::path notes = work / "playthrough.txt";

@@ -14,10 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "bench_child.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -39,33 +40,10 @@ struct Run {
 
 Run run_once(const fs::path &exe, const fs::path &root)
 {
-    fs::remove_all(root);
-    const fs::path home = root / "home";
-    const fs::path work = root / "work";
-    fs::create_directories(home);
-    fs::create_directories(work);
-    fs::create_directories(root / "runtime");
-    fs::permissions(root / "runtime", fs::perms::owner_all);
-
     const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(work.c_str()) != 0) _exit(127);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("DISPLAY");
-        execl(exe.c_str(), exe.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
+    const pid_t pid = bench_child::start(exe, root);
     double seconds = -1.0;
-    const fs::path log = work / "Zarvel.log";
+    const fs::path log = root / "work" / "Zarvel.log";
     while (Clock::now() - start < std::chrono::seconds(120)) {
         if (log_has_running(log)) {
             seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -167,6 +167,24 @@ bool IsKind(const std::vector<Field> &fields, size_t i, FileHelper::FieldKind ki
     return i < fields.size() && fields[i].kind == int(kind);
 }
 
+// Field `i` of a battle block read as part of a weapon record: charge,
+// cooldown, sub-charge and its cooldown (reals), boost, charge level, the two
+// aiming lists (a count, then points), auto-fire, fire when ready, target; the
+// sprite's running, loop, frame, progress (a real).  The index of the sprite's
+// frame when the fields around `i` have that shape, else 0.
+size_t WeaponSpriteFrame(const std::string &block, const std::vector<Field> &fields, size_t i)
+{
+    if (block.find("battle") == std::string::npos) return 0;
+    const size_t frame = IsKind(fields, i, FileHelper::FieldKind::Real) ? i - 1 : i;
+    if (frame < 13 || frame + 6 >= fields.size()) return 0;
+    using K = FileHelper::FieldKind;
+    const bool shape = IsKind(fields, frame - 13, K::Real) && IsKind(fields, frame - 12, K::Real) &&
+                       IsKind(fields, frame - 11, K::Real) && IsKind(fields, frame - 10, K::Real) &&
+                       IsKind(fields, frame, K::Int) && IsKind(fields, frame + 1, K::Real) &&
+                       IsKind(fields, frame + 5, K::Real) && IsKind(fields, frame + 6, K::Int);
+    return shape ? frame : 0;
+}
+
 // Field `i` of a ship block as a system record's power: the capacity before
 // it, then damage, lock count, lock time, repair, damage progress, battery,
 // hack level, hacked, and the power cap, loss and divide.  True when it is a
@@ -437,19 +455,8 @@ const std::vector<Rule> &Rules()
           "ends with one update of each ship, which is that frame and shows the empty charge"},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &, const Field &) {
-             // A weapon record: charge, cooldown, sub-charge and its
-             // cooldown (reals), boost, charge level, the two aiming lists
-             // (a count, then points), auto-fire, fire when ready, target;
-             // the sprite's running, loop, frame, progress (a real).
-             if (block.find("battle") == std::string::npos) return false;
-             const size_t frame = IsKind(fields, i, FileHelper::FieldKind::Real) ? i - 1 : i;
-             if (frame < 13 || frame + 6 >= fields.size()) return false;
-             using K = FileHelper::FieldKind;
-             const bool shape = IsKind(fields, frame - 13, K::Real) && IsKind(fields, frame - 12, K::Real) &&
-                                IsKind(fields, frame - 11, K::Real) && IsKind(fields, frame - 10, K::Real) &&
-                                IsKind(fields, frame, K::Int) && IsKind(fields, frame + 1, K::Real) &&
-                                IsKind(fields, frame + 5, K::Real) && IsKind(fields, frame + 6, K::Int);
-             if (!shape) return false;
+             const size_t frame = WeaponSpriteFrame(block, fields, i);
+             if (frame == 0) return false;
              const bool emptyCharge = fields[frame - 13].value == 0 && fields[frame - 8].value == 0 &&
                                       fields[frame - 7].value == 0 && fields[frame - 6].value == 0;
              const bool notFiring = fields[frame + 6].value == 0 && after[frame + 6].value == 0;
@@ -462,16 +469,9 @@ const std::vector<Rule> &Rules()
           "ends with one update of each ship, which is the next"},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &, const Field &) {
-             // The weapon record as the rule above reads it.
-             if (block.find("battle") == std::string::npos || after.size() != fields.size()) return false;
-             const size_t frame = IsKind(fields, i, FileHelper::FieldKind::Real) ? i - 1 : i;
-             if (frame < 13 || frame + 6 >= fields.size()) return false;
-             using K = FileHelper::FieldKind;
-             const bool shape = IsKind(fields, frame - 13, K::Real) && IsKind(fields, frame - 12, K::Real) &&
-                                IsKind(fields, frame - 11, K::Real) && IsKind(fields, frame - 10, K::Real) &&
-                                IsKind(fields, frame, K::Int) && IsKind(fields, frame + 1, K::Real) &&
-                                IsKind(fields, frame + 5, K::Real) && IsKind(fields, frame + 6, K::Int);
-             if (!shape) return false;
+             if (after.size() != fields.size()) return false;
+             const size_t frame = WeaponSpriteFrame(block, fields, i);
+             if (frame == 0) return false;
              const int charge = fields[frame - 13].value, cooldown = fields[frame - 12].value;
              const bool charging = charge > 0 && charge < cooldown && after[frame - 13].value == charge &&
                                    fields[frame - 8].value == 0 && fields[frame - 7].value == 0;
