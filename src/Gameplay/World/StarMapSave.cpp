@@ -221,8 +221,10 @@ Location *StarMap::LoadGame(int fd)
         boss_path[bossLoc]->boss = true;
     } else if (!bossLevel) {
         // Off the flagship's sector the place means nothing, but it is the
-        // file's that is saved again, not the one an earlier run left.
-        bossLoc = savedBossLoc;
+        // file's that is saved again, not the one an earlier run left.  A
+        // place off a path the map already has is a new run's.
+        const bool onPath = boss_path.empty() || (savedBossLoc >= 0 && savedBossLoc < int(boss_path.size()));
+        bossLoc = onPath ? savedBossLoc : 0;
     }
 
     for (int i = 0; i < beaconCount && !FileHelper::fileDamaged(); ++i) {
