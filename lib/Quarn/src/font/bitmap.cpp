@@ -183,31 +183,15 @@ Text *bitmap_render(Font *font, const char *str, float size, const Vector3f *ori
     const size_t max_quads = std::max<size_t>(std::strlen(str), 1);
     FontTextVertex *vertices = static_cast<FontTextVertex *>(
         mem_alloc(int64_t(max_quads) * 4 * sizeof(FontTextVertex), 0, MEM_ALLOC_TEMP));
-    Text *text = static_cast<Text *>(mem_alloc(sizeof(Text), 0, MEM_ALLOC_CLEAR));
-    if (!vertices || !text) {
-        mem_free(vertices);
-        mem_free(text);
+    if (!vertices) {
         return nullptr;
     }
-
     float advance = 0;
     int texture = 0;
     const int num_quads =
         bitmap_layout_quads(font, str, size, origin, v_flip, vertices, &advance, &texture);
-    if (num_quads > 0) {
-        text->primitive = graphics_create_primitive(GRAPHICS_PRIMITIVE_QUADS, vertices,
-                                                    font_text_vertex_format,
-                                                    sizeof(FontTextVertex), num_quads * 4);
-        if (!text->primitive) {
-            mem_free(vertices);
-            mem_free(text);
-            return nullptr;
-        }
-    }
+    Text *text = font_new_quads_text(vertices, num_quads, texture, advance);
     mem_free(vertices);
-    text->texture_is_oneshot = 0;
-    text->texture = texture;
-    text->advance = advance;
     return text;
 }
 

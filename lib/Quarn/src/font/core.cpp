@@ -321,10 +321,7 @@ int font_create_text_lines(int font_id, const char *const *lines, int count, flo
     }
     FontTextVertex *vertices = static_cast<FontTextVertex *>(
         mem_alloc(max_quads * 4 * int64_t(sizeof(FontTextVertex)), 0, MEM_ALLOC_TEMP));
-    Text *text = static_cast<Text *>(mem_alloc(sizeof(Text), 0, MEM_ALLOC_CLEAR));
-    if (!vertices || !text) {
-        mem_free(vertices);
-        mem_free(text);
+    if (!vertices) {
         return 0;
     }
 
@@ -344,27 +341,14 @@ int font_create_text_lines(int font_id, const char *const *lines, int count, flo
                                          &texture);
         if (n < 0) {
             mem_free(vertices);
-            mem_free(text);
             return 0;
         }
         num_quads += n;
         advance = aligned_advance(line_advance, line_origin, pos, align);
     }
-    if (num_quads > 0) {
-        text->primitive = graphics_create_primitive(GRAPHICS_PRIMITIVE_QUADS, vertices,
-                                                    font_text_vertex_format,
-                                                    sizeof(FontTextVertex), num_quads * 4);
-        if (!text->primitive) {
-            mem_free(vertices);
-            mem_free(text);
-            return 0;
-        }
-    }
+    Text *text = font_new_quads_text(vertices, num_quads, texture, advance);
     mem_free(vertices);
-    text->texture_is_oneshot = 0;
-    text->texture = texture;
-    text->advance = advance;
-    return register_text(font, text);
+    return text ? register_text(font, text) : 0;
 }
 
 void text_render(int text_id)
@@ -411,6 +395,28 @@ float font_render_text(int font_id, const char *str, float size, const Vector3f 
     const float advance = text_advance(text_id);
     text_destroy(text_id);
     return origin->x + advance;
+}
+
+Text *font_new_quads_text(const FontTextVertex *vertices, int num_quads, int texture,
+                          float advance)
+{
+    Text *text = static_cast<Text *>(mem_alloc(sizeof(Text), 0, MEM_ALLOC_CLEAR));
+    if (!text) {
+        return nullptr;
+    }
+    if (num_quads > 0) {
+        text->primitive = graphics_create_primitive(GRAPHICS_PRIMITIVE_QUADS, vertices,
+                                                    font_text_vertex_format,
+                                                    sizeof(FontTextVertex), num_quads * 4);
+        if (!text->primitive) {
+            mem_free(text);
+            return nullptr;
+        }
+    }
+    text->texture_is_oneshot = 0;
+    text->texture = texture;
+    text->advance = advance;
+    return text;
 }
 
 Text *font_new_texture_text(int texture, float left, float right, float edge0, float edge1,

@@ -76,6 +76,11 @@ struct FontTextVertex {
     float x, y, z, u, v;
 };
 
+// A text of `num_quads` quads (none: a text that draws nothing) sharing a
+// texture the font owns; null on failure.  The vertices stay the caller's.
+Text *font_new_quads_text(const FontTextVertex *vertices, int num_quads, int texture,
+                          float advance);
+
 // A text drawn as one quad of its own texture, from (left, edge0) to (right, edge1),
 // the texture's first row at edge0; the text owns the texture. Answers null having
 // destroyed the texture when the text cannot be made.
