@@ -414,8 +414,8 @@ TEST_F(AnimationPackageTest, UpgradesShipNameHasAPlainPlate)
 
 TEST_F(AnimationPackageTest, ImagesWithWordsCarryEachLanguagesOwnWords)
 {
-    // The ship windows' tab buttons and the pause banners are images the
-    // game prints no label on, and the English ones carry English words:
+    // The ship windows' tab buttons, the pause banners and the title's menu
+    // buttons are images the game prints no label on, and the English ones carry English words:
     // each other language the game ships its texts in has its own, of the
     // same size (a tab's hit box is the image, a banner is centred by its
     // size), with other words than the English.
@@ -430,18 +430,30 @@ TEST_F(AnimationPackageTest, ImagesWithWordsCarryEachLanguagesOwnWords)
                                "pause_hacking.png", "pause_mind.png", "pause_roomselection.png", "pause_target.png",
                                "pause_target_beam.png", "pause_teleport_leave.png", "pause_teleport_arrive.png"})
         worded.push_back(banner);
-    for (const std::string &relative : worded) {
-        Png english;
-        ASSERT_TRUE(english.Load("img/" + relative)) << relative;
-        for (const char *language : {"ja", "zh-Hans"}) {
-            SCOPED_TRACE(std::string(language) + " " + relative);
-            Png local;
-            ASSERT_TRUE(local.Load("img/loc-" + std::string(language) + "/" + relative));
-            ASSERT_EQ(local.w, english.w);
-            ASSERT_EQ(local.h, english.h);
-            EXPECT_NE(local.rgba, english.rgba);
-        }
+    // The title's menu buttons, in every language of the chooser.
+    std::vector<std::string> menu;
+    for (const char *button : {"continue", "start", "tutorial", "stats", "options", "credits", "quit"}) {
+        for (const char *state : {"on", "select2"})
+            menu.push_back(std::string("main_menus/") + button + "_" + state + ".png");
     }
+    menu.push_back("main_menus/continue_off.png");
+    const auto carryOwnWords = [](const std::vector<std::string> &images,
+                                  std::initializer_list<const char *> languages) {
+        for (const std::string &relative : images) {
+            Png english;
+            ASSERT_TRUE(english.Load("img/" + relative)) << relative;
+            for (const char *language : languages) {
+                SCOPED_TRACE(std::string(language) + " " + relative);
+                Png local;
+                ASSERT_TRUE(local.Load("img/loc-" + std::string(language) + "/" + relative));
+                ASSERT_EQ(local.w, english.w);
+                ASSERT_EQ(local.h, english.h);
+                EXPECT_NE(local.rgba, english.rgba);
+            }
+        }
+    };
+    carryOwnWords(worded, {"ja", "zh-Hans", "ru"});
+    carryOwnWords(menu, {"de", "es", "fr", "it", "pl", "pt", "ru", "ja", "zh-Hans"});
 }
 
 TEST_F(AnimationPackageTest, ShipPagesLeaveTheirTabRowClear)
