@@ -430,13 +430,15 @@ TEST_F(AnimationPackageTest, ImagesWithWordsCarryEachLanguagesOwnWords)
                                "pause_hacking.png", "pause_mind.png", "pause_roomselection.png", "pause_target.png",
                                "pause_target_beam.png", "pause_teleport_leave.png", "pause_teleport_arrive.png"})
         worded.push_back(banner);
-    // The title's menu buttons, in every language of the chooser.
+    // The title's menu buttons and its web banner, in every language of the chooser.
     std::vector<std::string> menu;
     for (const char *button : {"continue", "start", "tutorial", "stats", "options", "credits", "quit"}) {
         for (const char *state : {"on", "select2"})
             menu.push_back(std::string("main_menus/") + button + "_" + state + ".png");
     }
     menu.push_back("main_menus/continue_off.png");
+    menu.push_back("pelm_banner_zarvel_on.png");
+    menu.push_back("pelm_banner_zarvel_select2.png");
     const auto carryOwnWords = [](const std::vector<std::string> &images,
                                   std::initializer_list<const char *> languages) {
         for (const std::string &relative : images) {
