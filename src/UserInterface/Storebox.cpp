@@ -17,6 +17,7 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/freetype.h"
 
 #include <cmath>
@@ -522,8 +523,16 @@ void RepairStoreBox::OnRender()
     }
     const Point at = button.GetLocation();
     CSurface::GL_SetColor(ScaledColor(colour));
-    DrawRepairLabel(buttonText.GetText(), at, 52);
-    if (!button.GetActive()) DrawRepairLabel(Globals::Library.GetText("repair_max"), at, 133);
+    {
+        // The label is centred at 52 and "full" at 133, across the price plate:
+        // each keeps to its side of x 103.
+        const text_fit::Box label(float(at.x + 2), float(at.y + 4), 100.0f, 32.0f);
+        DrawRepairLabel(buttonText.GetText(), at, 52);
+    }
+    if (!button.GetActive()) {
+        const text_fit::Box full(float(at.x + 104), float(at.y + 4), 62.0f, 32.0f);
+        DrawRepairLabel(Globals::Library.GetText("repair_max"), at, 133);
+    }
     CSurface::GL_SetColor(ScaledColor(COLOR_WHITE));
 }
 
