@@ -11,8 +11,8 @@
 // tooltips, and a run with ten systems on the power bar lost with its game
 // over window and statistics.
 //
-// ZARVEL_WALK_LANGUAGE picks the language at the chooser: "en", "ja" or
-// "zh-Hans".  ZARVEL_WALK_OUT names the folder the screens go to, as
+// ZARVEL_WALK_LANGUAGE picks the language at the chooser: "en" or a code of
+// the chooser's list ("de", "ru", "ja", "zh-Hans", ...).  ZARVEL_WALK_OUT names the folder the screens go to, as
 // NN-name.png, with contact.png beside them (default: the working folder).
 // walk.txt there notes each step ("screen NN-name", "failed STEP"); a step
 // that does not come about within its frames is noted and skipped, and the
@@ -147,7 +147,12 @@ public:
     Walker()
     {
         const std::string language = Env("ZARVEL_WALK_LANGUAGE", "en");
-        chooserRow = language == "ja" ? 8 : language == "zh-Hans" ? 9 : 0;
+        // The chooser's rows, in its order; English is the default row.
+        static const char *const rows[] = {"en", "de", "es", "fr", "it", "pl", "pt", "ru", "ja", "zh-Hans"};
+        chooserRow = 0;
+        for (int row = 0; row < 10; ++row) {
+            if (language == rows[row]) chooserRow = row;
+        }
         Script();
     }
 
