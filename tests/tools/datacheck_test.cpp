@@ -535,8 +535,15 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
              p["data/text_more.xml"] = bytes("<Zarvel>\n<text name=\"t_ship\" language=\"ja\">日本</text>\n</Zarvel>\n");
              p["fonts/ja/mplus10.font"] = font_with(U"ShipHelonEgs");
          }, "fonts/ja/mplus10.font", "lacks 2 of the characters its language's texts use: U+65E5 U+672C"},
-        {"font_coverage", [](auto &p) { p["fonts/c&c.font"] = font_with(U"ShipHelonEg"); },
+        // A Latin face draws every language's texts but the Japanese and Chinese
+        // ones: here the default texts and the German language name.
+        {"font_coverage", [](auto &p) { p["fonts/c&c.font"] = font_with(U"ShipHelonEgDctu"); },
          "fonts/c&c.font", "lacks 1 of the characters its language's texts use: U+0073"},
+        {"font_coverage", [](auto &p) {
+             p["data/text_more.xml"] = bytes("<Zarvel>\n<text name=\"t_ship\" language=\"de\">Süs</text>\n"
+                                             "<text name=\"t_ship\" language=\"ja\">日本</text>\n</Zarvel>\n");
+             p["fonts/c&c.font"] = font_with(U"ShipHelonEgsDctu");
+         }, "fonts/c&c.font", "lacks 1 of the characters its language's texts use: U+00FC"},
         {"font_coverage", [](auto &p) { p["fonts/zh-Hans/black.ttf"] = bytes("not a font"); },
          "fonts/zh-Hans/black.ttf", "not a readable font"},
         {"enemy_ships", [](auto &p) { enemy(p, "NOPE"); }, "data/events.xml:5",

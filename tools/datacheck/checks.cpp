@@ -992,6 +992,7 @@ void add_text_chars(const std::map<std::string, std::string> &texts, std::set<in
 
 // Every face draws every character of its language's texts (the default
 // texts, and the Japanese or Chinese ones for the faces of those languages).
+// The other faces serve every other language, so they draw those texts too.
 void rule_font_coverage(const PackageModel &model, Problems *p)
 {
     static const std::map<std::string, std::string> language_folders{{"fonts/ja/", "ja"}, {"fonts/zh-Hans/", "zh-Hans"}};
@@ -1001,10 +1002,19 @@ void rule_font_coverage(const PackageModel &model, Problems *p)
         if (!face_stem(e.name, &stem, &bitmap)) continue;
         std::set<int32_t> needed;
         add_text_chars(model.texts, &needed);
+        bool own_folder = false;
         for (const auto &[folder, language] : language_folders) {
             if (e.name.rfind(folder, 0) != 0) continue;
+            own_folder = true;
             auto texts = model.language_texts.find(language);
             if (texts != model.language_texts.end()) add_text_chars(texts->second, &needed);
+        }
+        if (!own_folder) {
+            for (const auto &[language, texts] : model.language_texts) {
+                bool foldered = false;
+                for (const auto &folder : language_folders) foldered = foldered || folder.second == language;
+                if (!foldered) add_text_chars(texts, &needed);
+            }
         }
         std::set<int32_t> held;
         if (!(bitmap ? bitmap_font_chars(e.bytes, &held) : vector_font_chars(e.bytes, &held))) {
