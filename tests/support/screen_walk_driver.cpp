@@ -11,8 +11,8 @@
 // tooltips, and a run with ten systems on the power bar lost with its game
 // over window and statistics.
 //
-// ZARVEL_WALK_LANGUAGE picks the language at the chooser: "en" or a code of
-// the chooser's list ("de", "ru", "ja", "zh-Hans", ...).  ZARVEL_WALK_OUT names the folder the screens go to, as
+// ZARVEL_WALK_LANGUAGE picks the language at the chooser: "en" or any code
+// the chooser lists ("es", "ja", "zh-Hans", ...).  ZARVEL_WALK_OUT names the folder the screens go to, as
 // NN-name.png, with contact.png beside them (default: the working folder).
 // walk.txt there notes each step ("screen NN-name", "failed STEP"); a step
 // that does not come about within its frames is noted and skipped, and the
@@ -31,6 +31,7 @@
 #include "UserInterface/GameOver.h"
 #include "UserInterface/MenuCommands.h"
 #include "UserInterface/MenuScreen.h"
+#include "UserInterface/OptionsScreen.h"
 #include "UserInterface/ShipSelect.h"
 #include "UserInterface/NewSystemBoxes.h"
 #include "UserInterface/ShipBuilder.h"
@@ -43,6 +44,7 @@
 #include <quarn/input.h>
 #include <quarn/random.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstdio>
@@ -147,12 +149,10 @@ public:
     Walker()
     {
         const std::string language = Env("ZARVEL_WALK_LANGUAGE", "en");
-        // The chooser's rows, in its order; English is the default row.
-        static const char *const rows[] = {"en", "de", "es", "fr", "it", "pl", "pt", "ru", "ja", "zh-Hans"};
-        chooserRow = 0;
-        for (int row = 0; row < 10; ++row) {
-            if (language == rows[row]) chooserRow = row;
-        }
+        // The chooser's row of that language; an unknown one walks in English.
+        const std::vector<std::string> &codes = LanguageChooser::Languages();
+        const auto row = std::find(codes.begin(), codes.end(), language == "en" ? std::string() : language);
+        chooserRow = row == codes.end() ? 0 : static_cast<int>(row - codes.begin());
         Script();
     }
 
