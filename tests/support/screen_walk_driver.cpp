@@ -11,9 +11,10 @@
 // tooltips, and a run with ten systems on the power bar lost with its game
 // over window and statistics.
 //
-// ZARVEL_WALK_LANGUAGE picks the language at the chooser: "en", "ja" or
-// "zh-Hans".  ZARVEL_WALK_OUT names the folder the screens go to, as
-// NN-name.png, with contact.png beside them (default: the working folder).
+// ZARVEL_WALK_LANGUAGE picks the language at the chooser: "en", "de", "es",
+// "fr", "it", "pl", "pt", "ru", "ja" or "zh-Hans".  ZARVEL_WALK_OUT names the
+// folder the screens go to, as NN-name.png, with contact.png beside them
+// (default: the working folder).
 // walk.txt there notes each step ("screen NN-name", "failed STEP"); a step
 // that does not come about within its frames is noted and skipped, and the
 // walk goes on.  With ZARVEL_TEXT_FIT set, the text layer records each text
@@ -43,6 +44,7 @@
 #include <quarn/input.h>
 #include <quarn/random.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstdio>
@@ -147,7 +149,10 @@ public:
     Walker()
     {
         const std::string language = Env("ZARVEL_WALK_LANGUAGE", "en");
-        chooserRow = language == "ja" ? 8 : language == "zh-Hans" ? 9 : 0;
+        // The chooser's rows, in the order the options screen offers them.
+        static const std::vector<std::string> rows = {"en", "de", "es", "fr", "it", "pl", "pt", "ru", "ja", "zh-Hans"};
+        const auto row = std::find(rows.begin(), rows.end(), language);
+        chooserRow = row == rows.end() ? 0 : static_cast<int>(row - rows.begin());
         Script();
     }
 
