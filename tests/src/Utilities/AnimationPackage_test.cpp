@@ -433,7 +433,7 @@ TEST_F(AnimationPackageTest, ImagesWithWordsCarryEachLanguagesOwnWords)
     for (const std::string &relative : worded) {
         Png english;
         ASSERT_TRUE(english.Load("img/" + relative)) << relative;
-        for (const char *language : {"ja", "zh-Hans"}) {
+        for (const char *language : {"ja", "zh-Hans", "pt", "pl"}) {
             SCOPED_TRACE(std::string(language) + " " + relative);
             Png local;
             ASSERT_TRUE(local.Load("img/loc-" + std::string(language) + "/" + relative));
