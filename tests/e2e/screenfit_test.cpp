@@ -84,7 +84,7 @@ TEST_P(ScreenFit, EveryTextStaysInItsBoxOnEveryScreen)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ScreenFit, ::testing::Values("en", "ja", "zh-Hans", "ru"),
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenFit, ::testing::Values("en", "de", "es", "fr", "it", "pl", "pt", "ru", "ja", "zh-Hans"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              for (char &c : name) {

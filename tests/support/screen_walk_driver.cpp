@@ -12,8 +12,9 @@
 // over window and statistics.
 //
 // ZARVEL_WALK_LANGUAGE picks the language at the chooser: "en" or any code
-// the chooser lists ("es", "ja", "zh-Hans", ...).  ZARVEL_WALK_OUT names the folder the screens go to, as
-// NN-name.png, with contact.png beside them (default: the working folder).
+// the chooser lists ("es", "ja", "zh-Hans", ...).  ZARVEL_WALK_OUT names the
+// folder the screens go to, as NN-name.png, with contact.png beside them
+// (default: the working folder).
 // walk.txt there notes each step ("screen NN-name", "failed STEP"); a step
 // that does not come about within its frames is noted and skipped, and the
 // walk goes on.  With ZARVEL_TEXT_FIT set, the text layer records each text

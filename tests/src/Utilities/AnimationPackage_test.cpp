@@ -454,8 +454,8 @@ TEST_F(AnimationPackageTest, ImagesWithWordsCarryEachLanguagesOwnWords)
             }
         }
     };
-    carryOwnWords(worded, {"ja", "zh-Hans", "ru"});
-    carryOwnWords(menu, {"de", "es", "fr", "it", "pl", "pt", "ru", "ja", "zh-Hans"});
+    for (const std::vector<std::string> *images : {&worded, &menu})
+        carryOwnWords(*images, {"de", "es", "fr", "it", "pl", "pt", "ru", "ja", "zh-Hans"});
 }
 
 TEST_F(AnimationPackageTest, ShipPagesLeaveTheirTabRowClear)
