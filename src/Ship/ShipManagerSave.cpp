@@ -218,6 +218,12 @@ bool LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vecto
             return Damaged("system " + std::to_string(system->iSystemType) + " limits out of range");
         }
     }
+    // The helm, sensors, doors and battery draw no reactor bars: the set-up
+    // gave them their bars at the blueprint's level, whatever the file holds.
+    // They hold the bars saved, within what health and limits allow: locked,
+    // they stay short as an ion hit left them until the lock runs out, as in
+    // play; unlocked, the ship's next frame gives them their bars.
+    if (!system->bNeedsPower) system->powerState.first = std::clamp(r.power, 0, std::max(system->GetMaxPower(), 0));
     // Shields take their bars in pairs, but they can hold an odd one: locked
     // (three bars after an ion hit) or under a limit of one.  With the lock
     // and the limits back, the last bar is given back, or taken alone; the

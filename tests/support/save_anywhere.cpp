@@ -293,6 +293,29 @@ bool BurningBeside(const std::vector<Field> &fields, const std::vector<Field> &a
     return false;
 }
 
+// Field `i` of a battle block as a weapon's charge, its charge time after
+// it: true when the save of the load has the charge time moved by a
+// gunner's bonus (lost or given) and the charge moved with it in the same
+// ratio, as a new charge time moves the charge it holds.
+bool ChargeScaledWithItsTime(const std::string &block, const std::vector<Field> &fields,
+                             const std::vector<Field> &after, size_t i)
+{
+    using K = FileHelper::FieldKind;
+    if (block.find("battle") == std::string::npos || after.size() != fields.size()) return false;
+    if (!IsKind(fields, i, K::Real) || !IsKind(fields, i + 1, K::Real) || !IsKind(after, i, K::Real) ||
+        !IsKind(after, i + 1, K::Real)) {
+        return false;
+    }
+    const float charge = float(fields[i].value), time = float(fields[i + 1].value);
+    const float chargeAfter = float(after[i].value), timeAfter = float(after[i + 1].value);
+    if (charge <= 0.0f || time <= 0.0f || charge > time) return false;
+    bool bonus = false;
+    for (const float factor : {0.9f, 0.85f, 0.8f}) {
+        bonus = bonus || std::abs(timeAfter * factor - time) <= 2.0f || std::abs(time * factor - timeAfter) <= 2.0f;
+    }
+    return bonus && std::abs(charge * timeAfter / time - chargeAfter) <= 2.0f;
+}
+
 // A rule of the table: whether field `i` of block `block`, `a` in the first
 // save and `b` in the save of its load, is that change.
 struct Rule {
@@ -364,6 +387,12 @@ const std::vector<Rule> &Rules()
              }
              return false;
          }},
+        {{"a manned weapon's charge, moved with its charge time",
+          "a weapon keeps the share of its charge when its charge time changes; the charge time that takes or "
+          "loses its gunner's bonus a frame late (the rules above) moves the charge with it, and the frame that "
+          "puts the charge time back puts the charge back at the same share, before it charges further"},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
+            const Field &, const Field &) { return ChargeScaledWithItsTime(block, fields, after, i); }},
         {{"a repairing crew member sent to its room's station",
           "the crew record holds no repair or fire fight: a crew member at it away from the room's station is "
           "idle after the load, and the load's update sends it to the empty station, in the same room, before "

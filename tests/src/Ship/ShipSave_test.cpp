@@ -705,6 +705,54 @@ TEST_F(ShipSave, LockedShieldsComeBackWithTheirOddBar)
     }
 }
 
+// The helm, sensors and doors take their bars from their health on their own,
+// but not while locked: an ion hit leaves them short until the lock runs
+// out, and a level bought above the ship's own leaves them its bars.  A
+// load gives each back the bars it held, locked or not.
+TEST_F(ShipSave, LockedSubsystemsComeBackWithTheBarsTheyHeld)
+{
+    struct Case {
+        int system;
+        int level;
+        int ion;  // bars an ion hit takes (0: a lock with no hit)
+    };
+    const Case cases[] = {{SYSTEM_SENSORS, 1, 1}, {SYSTEM_PILOT, 1, 1}, {SYSTEM_DOORS, 1, 1},
+                          {SYSTEM_SENSORS, 3, 1}, {SYSTEM_DOORS, 3, 0}, {SYSTEM_PILOT, 2, 0},
+                          {SYSTEM_PILOT, 2, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(ShipSystem::SystemIdToName(c.system) + " at level " + std::to_string(c.level) + ", ion " +
+                     std::to_string(c.ion));
+        int held = 0;
+        {
+            ShipManager &p = Build(0, "SAVE_ALL");
+            ShipSystem *system = p.GetSystem(c.system);
+            while (system->powerState.second < c.level) system->UpgradeSystem(1);
+            p.OnLoop();
+            ASSERT_EQ(system->powerState.first, c.level);
+            if (c.ion > 0) {
+                system->IonDamage(c.ion);
+            } else {
+                system->LockSystem(2);
+            }
+            p.OnLoop();
+            held = system->powerState.first;
+            ASSERT_EQ(held, c.level - c.ion);
+            ASSERT_TRUE(system->GetLocked());
+            Save(p);
+        }
+        Forget();
+        ShipManager &q = Load(0);
+        ShipSystem *system = q.GetSystem(c.system);
+        EXPECT_EQ(system->powerState.second, c.level);
+        EXPECT_TRUE(system->GetLocked());
+        EXPECT_EQ(system->powerState.first, held);
+        // Still locked on the next frame: the bars stay as they were.
+        q.OnLoop();
+        EXPECT_EQ(system->powerState.first, held);
+        Forget();
+    }
+}
+
 // A system's lock timer is kept in five-thousandths of a second: read back
 // and written again it keeps its number, for every number a file holds
 // (7333 and 1019, read back as floats, once came out one less).
