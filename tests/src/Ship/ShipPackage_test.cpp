@@ -2,7 +2,7 @@
 // The ships of the game's own package: every ship blueprint, and every hull
 // the generated enemies and the flagship stand on, builds through the real
 // layout readers with as many rooms, doors and airlocks as its text file
-// lists.
+// lists, and every enemy's hull stays inside the window it is shown in.
 
 #include "Ship/Ship.h"
 #include <quarn/resource.h>
@@ -12,6 +12,7 @@
 #include "Gameplay/World/BlueprintManager.h"
 #include "Ship/Door.h"
 #include "Ship/Room.h"
+#include "Ship/ShipGraph.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
@@ -19,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include "package_png.h"
 #include "real_package.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -143,6 +146,64 @@ TEST_F(ShipPackage, EnemyAndFlagshipHullsBuildThroughABlueprintOfTheirOwn)
         bp.health = 10;
         ExpectBuildsAsListed(bp, 1, hull.img);
     }
+}
+
+// The enemy window places the target's room box centred on a fixed column
+// whatever the layout's offsets, and masks out whatever falls outside the
+// window: a hull whose rooms start further right, or which is wider than the
+// window, is drawn cut off.  Bosses have their own, larger window.
+TEST_F(ShipPackage, EveryEnemyHullInksInsideItsWindow)
+{
+    Png window, bossWindow;
+    ASSERT_TRUE(window.Load("img/combatUI/box_hostiles2.png"));
+    ASSERT_TRUE(bossWindow.Load("img/combatUI/box_hostiles_boss.png"));
+    // The combat area's origin and, from it, each window's corner and the
+    // column and row the target is drawn from.
+    const int areaX = 747;
+    struct Placement {
+        const Png &image;
+        int boxX, boxY, centreX, originY;
+    };
+    const Placement normal{window, 125, 45, 328, 130};
+    const Placement boss{bossWindow, 5, 7, 269, 127};
+
+    const auto ships = BlueprintManager::Blueprints.GetShipBlueprints();
+    int checked = 0;
+    for (const auto &[name, bp] : ships) {
+        if (name.rfind("PLAYER_SHIP_", 0) == 0) continue;
+        SCOPED_TRACE(name + " on layout " + bp->layoutFile);
+        const bool isBoss = name.rfind("BOSS_", 0) == 0;
+        const Placement &at = isBoss ? boss : normal;
+        Ship ship(1);
+        ASSERT_TRUE(ship.OnInit(bp));
+        const Globals::Rect rooms = ShipGraph::GetShipInfo(1)->shipBox;
+        Png hull;
+        ASSERT_TRUE(hull.Load("img/" + ship.shipImageName));
+        int left = hull.w, top = hull.h, right = -1, bottom = -1;
+        for (int y = 0; y < hull.h; ++y) {
+            for (int x = 0; x < hull.w; ++x) {
+                if (hull.Alpha(x, y) == 0) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_GE(right, 0) << "the hull image has no ink";
+        const int originX = areaX + at.centreX - rooms.w / 2;
+        const int originY = at.originY + (isBoss ? 0 : ship.vertical_shift);
+        const int cornerX = originX + rooms.x + ship.shipImage.x;
+        const int cornerY = originY + rooms.y + ship.shipImage.y;
+        const int windowX = areaX + at.boxX, windowY = at.boxY;
+        EXPECT_GE(cornerX + left, windowX);
+        EXPECT_LT(cornerX + right, windowX + at.image.w);
+        EXPECT_GE(cornerY + top, windowY);
+        EXPECT_LT(cornerY + bottom, windowY + at.image.h);
+        ship.OnCleanup();
+        ship_fixtures::ResetShipTables();
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace
