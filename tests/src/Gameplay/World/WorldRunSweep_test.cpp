@@ -36,8 +36,8 @@ constexpr int CAP = 150 * MINUTE;
 constexpr int STALL_LIMIT = 6 * MINUTE;
 constexpr unsigned int SEEDS = 16;
 // Of the default seeds, the runs that must meet the flagship in the last
-// sector: 7 of 16 do, and many runs still end on the way, as a new
-// player's do.
+// sector: 7 of 16 do (and 4 of them win, WorldRunVictory), and many runs
+// still end on the way, as a new player's do.
 constexpr int FLAGSHIP_MET = 5;
 // Of the seeds played, the first ones that are played a second time.
 constexpr unsigned int REPLAYED = 2;
