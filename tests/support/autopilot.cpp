@@ -380,7 +380,7 @@ Location *Autopilot::ChooseDestination()
     Location *target = nullptr;
     if (map.bossLevel) {
         if (map.boss_path.empty()) return nullptr;
-        target = map.boss_path[std::clamp(map.bossLoc, 0, int(map.boss_path.size()) - 1)];
+        target = MeetingPlace();
     } else {
         for (Location *loc : map.locations) {
             if (loc->beacon) target = loc;
@@ -389,8 +389,69 @@ Location *Autopilot::ChooseDestination()
         if (Location *store = StoreOnTheWay(target)) target = store;
     }
     if (!target || target == map.currentLoc) return nullptr;
-    std::vector<Location *> route = map.Dijkstra(map.currentLoc, target, true);
+    std::vector<Location *> route = map.bossLevel ? ClearRoute(target) : map.Dijkstra(map.currentLoc, target, true);
     return route.size() < 2 ? nullptr : route[1];
+}
+
+// The fewest jumps to `to` through beacons the fleet does not hold, else
+// the shortest way: each fleet beacon on the way is a fight.
+std::vector<Location *> Autopilot::ClearRoute(Location *to)
+{
+    StarMap &map = world.starMap;
+    std::map<Location *, Location *> from{{map.currentLoc, nullptr}};
+    std::vector<Location *> queue{map.currentLoc};
+    for (size_t at = 0; at < queue.size() && !from.count(to); ++at) {
+        for (Location *next : queue[at]->connectedLocations) {
+            if (from.count(next) || (next->dangerZone && next != to)) continue;
+            from[next] = queue[at];
+            queue.push_back(next);
+        }
+    }
+    if (!from.count(to)) return map.Dijkstra(map.currentLoc, to, true);
+    std::vector<Location *> route;
+    for (Location *loc = to; loc; loc = from[loc]) route.insert(route.begin(), loc);
+    return route;
+}
+
+// The flagship heads for the base and comes back to it after each stage it
+// loses; the fleet never takes the base, and a wait costs no fuel while
+// some is left (a wait on an empty tank calls the stranded's troubles).  So
+// the ship waits for it at the base when the fuel takes it there with a
+// jump to spare, else at the nearest beacon still ahead of the flagship on
+// its way there, else goes after the flagship.
+Location *Autopilot::MeetingPlace()
+{
+    StarMap &map = world.starMap;
+    ShipManager &ship = *world.playerShip->shipManager;
+    const int last = int(map.boss_path.size()) - 1;
+    const int at = std::clamp(map.bossLoc, 0, last);
+    Location *boss = map.boss_path[size_t(at)];
+    // Jumps to `place`, or -1 when the fuel would not leave one to spare.
+    const auto reach = [&](Location *place) {
+        if (place == map.currentLoc) return 0;
+        const std::vector<Location *> route = ClearRoute(place);
+        const int jumps = int(route.size()) - 1;
+        return jumps >= 1 && jumps < ship.fuel_count ? jumps : -1;
+    };
+    Location *base = nullptr;
+    for (Location *loc : map.locations) {
+        if (loc->beacon) base = loc;
+    }
+    if (base && reach(base) >= 0) return base;
+    // The way still ahead of the flagship, in the path's own order unless
+    // it is turned round for a step back.
+    Location *best = nullptr;
+    int bestJumps = 0;
+    for (int i = 0; i <= last; ++i) {
+        const bool ahead = map.reversedPath ? i <= at : i >= at;
+        if (!ahead) continue;
+        const int jumps = reach(map.boss_path[size_t(i)]);
+        if (jumps >= 0 && (!best || jumps < bestJumps)) {
+            best = map.boss_path[size_t(i)];
+            bestJumps = jumps;
+        }
+    }
+    return best ? best : boss;
 }
 
 // A store the map shows is on the way when it lies on a shortest way to the
@@ -1479,7 +1540,12 @@ void Autopilot::Frame()
         for (ProjectileFactory *weapon : ship.GetWeaponList()) {
             if (weapon && weapon->blueprint) line << weapon->blueprint->name << (weapon->powered ? "+" : "-");
         }
-        if (CompleteShip *enemy = Enemy()) line << " enemy shields " << enemy->shipManager->GetShieldPower().first;
+        if (CompleteShip *enemy = Enemy()) {
+            const ShieldPower shields = enemy->shipManager->GetShieldPower();
+            line << " enemy shields " << shields.first;
+            if (shields.super.first > 0) line << " super " << shields.super.first;
+            line << " shots " << shotsFired;
+        }
         // Where each hand stands (room, then health).
         line << " at";
         for (CrewMember *crew : ship.vCrewList) {

@@ -85,9 +85,14 @@
 // the hand worth least, then on the dialog's yes):
 // never the hand at the helm nor one alone of its kind while another will
 // do, else the one with fewest skill levels, the most hurt among equals.
-// In the last sector it follows the boss, and once a stage of the flagship
-// is beaten it waits until the wreck has blown up before it waits for it.  What happens is written to a trace, line
-// by line, so two runs can be compared.
+// In the last sector it waits for the flagship at the base, where the fleet
+// never comes and the flagship returns after each stage, when the fuel
+// takes it there with a jump to spare (by the fewest fleet beacons), else
+// on the flagship's way there, else goes after it; once a stage of the
+// flagship is beaten it waits until the wreck has blown up before it waits
+// for it.  What happens is written to a trace, line by line, so two runs
+// can be compared; its lines of a fight show the enemy's shield layers,
+// its super shield and the shots fired so far.
 //
 // A Session is the program around one run: the built package with its
 // texts, blueprints, animations and events, drawing recorded, a frame clock
@@ -266,6 +271,12 @@ private:
     void PointAndClick(Point at, bool hovered);
     // A known store worth the detour on the way to `exit`, or null.
     Location *StoreOnTheWay(Location *exit);
+    // Where to meet the flagship in the last sector: the base, when the
+    // fuel allows.
+    Location *MeetingPlace();
+    // The way to `to`, from the ship's beacon, around the fleet's beacons
+    // where there is one.
+    std::vector<Location *> ClearRoute(Location *to);
     // Whether the ship stays at the beacon a while before jumping on: out
     // of a fight, its air, systems and crew are restored first.
     bool Resting();

@@ -10,9 +10,9 @@
 // was bought, why runs ended there) and the wins.  Too long for the
 // sanitized build's every run: the release build of the long tests plays it.
 //
-// ZARVEL_SWEEP_SEEDS=a-b (or =n) plays other seeds, ZARVEL_SWEEP_DIFFICULTY=n
-// another difficulty (1 normal, 2 hard), and ZARVEL_SWEEP_TRACE=1 prints
-// each run's whole trace, to look into the runs.
+// ZARVEL_SWEEP_SEEDS=a-b (or =n) plays other seeds, none of them twice,
+// ZARVEL_SWEEP_DIFFICULTY=n another difficulty (1 normal, 2 hard), and
+// ZARVEL_SWEEP_TRACE=1 prints each run's whole trace, to look into the runs.
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,8 @@ constexpr int CAP = 150 * MINUTE;
 constexpr int STALL_LIMIT = 6 * MINUTE;
 constexpr unsigned int SEEDS = 16;
 // Of the default seeds, the runs that must meet the flagship in the last
-// sector: 7 of 16 do, and many runs still end on the way, as a new
-// player's do.
+// sector: 7 of 16 do (and 4 of them win, WorldRunVictory), and many runs
+// still end on the way, as a new player's do.
 constexpr int FLAGSHIP_MET = 5;
 // Of the seeds played, the first ones that are played a second time.
 constexpr unsigned int REPLAYED = 2;
@@ -46,10 +46,12 @@ TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
 {
     unsigned int first = 1;
     unsigned int last = SEEDS;
+    unsigned int replayed = REPLAYED;
     if (const char *range = std::getenv("ZARVEL_SWEEP_SEEDS")) {
         const int read = std::sscanf(range, "%u-%u", &first, &last);
         ASSERT_GE(read, 1) << range;
         if (read == 1) last = first;
+        replayed = 0;
     }
     const char *level = std::getenv("ZARVEL_SWEEP_DIFFICULTY");
     const int difficulty = level ? std::atoi(level) : 0;
@@ -75,7 +77,7 @@ TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
         runs.back().trace.clear();
         // The first seeds play again: a whole run repeats frame for frame
         // from its seed, to its very end, not only its first minute.
-        if (seed < first + REPLAYED) {
+        if (seed < first + replayed) {
             const autopilot::Played again = autopilot::PlayRun(seed, CAP, difficulty);
             EXPECT_EQ(again.ending, run.ending);
             EXPECT_EQ(again.frames, run.frames);

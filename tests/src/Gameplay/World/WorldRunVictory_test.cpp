@@ -1,27 +1,23 @@
 // labels: unit long
-// Runs won end to end: the test autopilot plays a seed from the hangar's
-// start through every sector and the flagship's three stages, and the win
-// leaves what a win must: the victory screen, the run's score marked a
-// victory in the top list and in the ship's best list, the win
-// achievements of the difficulty (and not of a harder one), the ship's
-// victory record at that difficulty, the ships a win with this ship
-// unlocks (none: its victory opens no other hull, and the crystal ship
-// wants victories with other ships), the profile on disk and no run save
-// left to continue.  The winning run is played a second time and its
-// whole trace, to the victory, compared.
+// Runs won end to end, unaided: the test autopilot plays seeds from the
+// hangar's start through every sector and the flagship's three stages, and
+// enough of them are won: a careful player's road to the flagship and past
+// it is there.  (On normal no seed of the sixteen yet gets past the fifth
+// to seventh sector: WorldRunSweep with ZARVEL_SWEEP_DIFFICULTY=1 shows
+// where they end.)  Every win leaves what a win
+// must: the victory screen, the run's score marked a victory in the top list
+// and in the ship's best list, the win achievements of the difficulty (and
+// not of a harder one), the ship's victory record at that difficulty, the
+// ships a win with this ship unlocks (none: its victory opens no other hull,
+// and the crystal ship wants victories with other ships), the profile on
+// disk and no run save left to continue.  The first seed won is played a
+// second time and its whole trace, to the victory, compared.
 //
-// No seed of the sweep's yet wins unaided (WorldRunSweep prints how far
-// each gets), so these runs are helped: after every frame the test mends
-// the player's hull, heals the crew and keeps a few jumps of fuel aboard.
-// Everything else is played: every choice, jump, purchase and shot goes
-// through the command interface, the flagship's stages are fought and
-// beaten by the guns, and the world's own code ends the run.  Too long for
-// the sanitized build: the release build of the long tests plays it.
+// Every choice, jump, purchase and shot goes through the command interface,
+// and the world's own code ends the run.  Too long for the sanitized build:
+// the release build of the long tests plays it.
 
-#include "CompleteShip.h"
 #include "Gameplay/AchievementTracker.h"
-#include "Ship/CrewMember.h"
-#include "Ship/ShipManager.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/World/WorldManager.h"
 #include "UserInterface/CommandGui.h"
@@ -33,7 +29,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <utility>
 
 #include "autopilot.h"
 #include "ship_fixtures.h"
@@ -48,25 +43,6 @@ using autopilot::RunHooks;
 constexpr int MINUTE = 60 * 60;
 constexpr int CAP = 150 * MINUTE;
 
-// Fuel kept aboard: a few jumps, enough to follow the flagship.
-constexpr int FUEL_KEPT = 3;
-
-// The help: a whole hull, a healed crew and fuel to go on, after each frame.
-void Mend(WorldManager &world)
-{
-    CompleteShip *player = world.playerShip;
-    if (!player || !player->shipManager) return;
-    ShipManager &ship = *player->shipManager;
-    if (ship.bDestroyed) return;
-    ship.ship.hullIntegrity.first = ship.ship.hullIntegrity.second;
-    ship.fuel_count = std::max(ship.fuel_count, FUEL_KEPT);
-    for (CrewMember *crew : ship.vCrewList) {
-        if (!crew || crew->IsDead() || crew->intruder) continue;
-        const std::pair<float, float> health = crew->GetHealth();
-        if (health.first < health.second) crew->DirectModifyHealth(health.second - health.first);
-    }
-}
-
 // The achievements' table, as the program reads it at start-up: what a
 // win awards is looked up there.
 void LoadAchievements() { AchievementTracker::Tracker.LoadAchievementDescriptions(); }
@@ -80,14 +56,18 @@ void ForgetAchievements()
     AchievementTracker::Tracker.LoadAchievementDescriptions();
 }
 
-struct Win {
+// The seeds played at each difficulty, and how many of them at least are
+// won (WorldRunSweep prints how far each gets and why it ends).
+constexpr unsigned int SEEDS = 16;
+
+struct Level {
     const char *name;
     int difficulty;
-    unsigned int seed;
+    int wins;
 };
 
 // What the profile and the screens hold once the run of `win` is won.
-void CheckWhatAWinLeaves(WorldManager &world, const Win &win)
+void CheckWhatAWinLeaves(WorldManager &world, const Level &win)
 {
     const GameOver &screen = world.commandGui->gameOverScreen;
     EXPECT_TRUE(screen.bOpen);
@@ -139,41 +119,58 @@ void CheckWhatAWinLeaves(WorldManager &world, const Win &win)
     EXPECT_TRUE(std::filesystem::exists(FileHelper::getUserFolder() + ScoreKeeper::PROFILE_FILE));
 }
 
-class WorldRunVictory : public testing::TestWithParam<Win> {};
+class WorldRunVictory : public testing::TestWithParam<Level> {};
 
-TEST_P(WorldRunVictory, AWonRunLeavesItsRecordsAndReplaysToTheEnd)
+TEST_P(WorldRunVictory, SeedsAreWonAndAWinLeavesItsRecords)
 {
-    const Win &win = GetParam();
-    bool checked = false;
-    RunHooks hooks;
-    hooks.atStart = LoadAchievements;
-    hooks.everyFrame = Mend;
-    hooks.atEnd = [&](WorldManager &world) {
-        if (world.commandGui->gameOverScreen.bVictory) CheckWhatAWinLeaves(world, win);
-        checked = true;
-    };
-    const Played run = PlayRun(win.seed, CAP, win.difficulty, hooks);
-    ForgetAchievements();
-    ASSERT_TRUE(checked);
-    ASSERT_EQ(run.ending, Ending::Victory) << run.endReason << "\n" << run.trace;
-    EXPECT_TRUE(run.lastSector);
-    EXPECT_TRUE(run.metBoss);
-    // All three stages were fought.
-    EXPECT_NE(run.trace.find("boss stage 3"), std::string::npos);
+    const Level &level = GetParam();
+    int wins = 0;
+    unsigned int firstWon = 0;
+    Played won;
+    std::string ends;
+    for (unsigned int seed = 1; seed <= SEEDS; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        bool checked = false;
+        RunHooks hooks;
+        hooks.atStart = LoadAchievements;
+        hooks.atEnd = [&](WorldManager &world) {
+            if (world.commandGui->gameOverScreen.bVictory) CheckWhatAWinLeaves(world, level);
+            checked = true;
+        };
+        Played run = PlayRun(seed, CAP, level.difficulty, hooks);
+        ForgetAchievements();
+        ASSERT_TRUE(checked);
+        ASSERT_NE(run.ending, Ending::Cap) << run.trace;
+        ends += " " + std::to_string(seed) + ":" + run.endReason;
+        if (run.ending != Ending::Victory) continue;
+        ++wins;
+        EXPECT_TRUE(run.lastSector);
+        EXPECT_TRUE(run.metBoss);
+        // All three stages were fought.
+        EXPECT_NE(run.trace.find("boss stage 3"), std::string::npos);
+        if (!firstWon) {
+            firstWon = seed;
+            won = std::move(run);
+        }
+    }
+    EXPECT_GE(wins, level.wins) << ends;
+    if (!firstWon) return;
 
     // The same seed wins again, frame for frame, to the victory screen.
-    const Played again = PlayRun(win.seed, CAP, win.difficulty, RunHooks{LoadAchievements, Mend, nullptr});
+    SCOPED_TRACE("replay of seed " + std::to_string(firstWon));
+    const Played again = PlayRun(firstWon, CAP, level.difficulty, RunHooks{LoadAchievements, nullptr, nullptr});
     ForgetAchievements();
     EXPECT_EQ(again.ending, Ending::Victory);
-    EXPECT_EQ(again.frames, run.frames);
-    if (again.trace != run.trace) {
-        const auto parted = std::mismatch(run.trace.begin(), run.trace.end(), again.trace.begin(), again.trace.end());
+    EXPECT_EQ(again.frames, won.frames);
+    if (again.trace != won.trace) {
+        const auto parted = std::mismatch(won.trace.begin(), won.trace.end(), again.trace.begin(), again.trace.end());
         ADD_FAILURE() << "the replay parts from the run at line "
-                      << std::count(run.trace.begin(), parted.first, '\n') + 1;
+                      << std::count(won.trace.begin(), parted.first, '\n') + 1;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, WorldRunVictory, testing::Values(Win{"easy_1", 0, 1}),
-                         [](const testing::TestParamInfo<Win> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Difficulties, WorldRunVictory,
+                         testing::Values(Level{"easy", 0, 4}),
+                         [](const testing::TestParamInfo<Level> &info) { return std::string(info.param.name); });
 
 }  // namespace
