@@ -6,6 +6,8 @@
 // weapons have hit, with what is resident then split into anonymous memory
 // (heap: the renderer's texture storage, decoded data) and mapped files
 // (libraries, the package).  One run; the ratio is 400 MB over the peak.
+// An argument ("ja", "zh-Hans") plays it in that language: each draws its
+// texts with its own faces.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -58,8 +60,9 @@ double mb(long kb)
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const std::string language = argc > 1 ? argv[1] : "";
     const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
     const fs::path exe = bin / "ZarvelPlaythrough";
     if (!fs::exists(exe) || !fs::exists(bin / "zarvel.dat")) {
@@ -71,6 +74,7 @@ int main()
     const fs::path work = root / "work";
     const pid_t pid = bench_child::start(exe, root,
                                          {{"ZARVEL_PLAYTHROUGH", "new"},
+                                          {"ZARVEL_PLAYTHROUGH_LANGUAGE", language},
                                           // a hostile ship within three jumps
                                           {"ZARVEL_PLAYTHROUGH_SEED", "1"}});
 
@@ -106,6 +110,7 @@ int main()
         return 1;
     }
 
+    std::printf("language: %s\n", language.empty() ? "English" : language.c_str());
     std::printf("on the title: resident %.1f MB, peak so far %.1f MB\n", mb(atTitle["VmRSS"]), mb(atTitle["VmHWM"]));
     std::printf("in the fight (%.0f s in): resident %.1f MB (anonymous %.1f MB, files %.1f MB, shared %.1f MB)\n",
                 seconds, mb(inFight["VmRSS"]), mb(inFight["RssAnon"]), mb(inFight["RssFile"]),

@@ -159,7 +159,9 @@ ChineseRow chineseRow(int id)
     case 16: return {20, 27, 7, -3};
     case 18: return {32, 43, -3, -3};
     case 20: return {48, 64, -4, -2};
-    case 24: return {27, 36, 13, 22};
+    // Id 24 also draws ship names on plates 42 px tall: a row of hanzi inks its full em, so
+    // its baseline sits 4 px higher than a Latin name would need.
+    case 24: return {27, 36, 9, 22};
     case FONT_HL1:
     case FONT_HL2: return {11, 15, 0, -3};
     case FONT_HL1_2X: return {18, 24, 0, 3};

@@ -11,10 +11,11 @@
 // saved run continued, then main menu and quit) or "quit-loading" (a quit
 // asked for late in the package loading, once most loads are under way).
 // ZARVEL_PLAYTHROUGH_SEED is
-// the seed.  What it sees goes to playthrough.txt in the working folder, one
-// "key value" line each; screen grabs go to grab_<name>.ppm.  A step that
-// does not come about within its frames ends the program through a quit
-// request, with a "failed" line.
+// the seed, ZARVEL_PLAYTHROUGH_LANGUAGE ("ja" or "zh-Hans"; English when
+// unset) the first start's answer to the language chooser.  What it sees
+// goes to playthrough.txt in the working folder, one "key value" line each;
+// screen grabs go to grab_<name>.ppm.  A step that does not come about within
+// its frames ends the program through a quit request, with a "failed" line.
 #include "CApp.h"
 #include "CompleteShip.h"
 #include "Gameplay/ProjectileFactory.h"
@@ -75,6 +76,13 @@ void Grab(const std::string &name)
 }
 
 /*---------------------------------- Script ----------------------------------*/
+
+// The language chooser lists English first, Japanese and Chinese last.
+int ChooserRow(const char *language)
+{
+    const std::string code = language ? language : "";
+    return code == "ja" ? 8 : code == "zh-Hans" ? 9 : 0;
+}
 
 class Player {
 public:
@@ -173,7 +181,7 @@ private:
             return true;
         });
         AddGrab("chooser");
-        Add("english", 30, [this] { return Press(Centre(App()->langChooser.buttons.at(0)->GetHitBox())); });
+        Add("language", 30, [this] { return Press(Centre(App()->langChooser.buttons.at(chooserRow)->GetHitBox())); });
         Add("title", 120, [this] {
             if (App()->langChooser.bOpen || !App()->menu.bOpen) return false;
             Note("welcome", App()->menu.changelog.bOpen ? "yes" : "no");
@@ -383,6 +391,7 @@ private:
     int stepFrames = 0;
     Hand hand;
     int waited = 0;
+    int chooserRow = ChooserRow(std::getenv("ZARVEL_PLAYTHROUGH_LANGUAGE"));
     int enemyHull = 0;
     bool aiming = false;
     float loadedCharge = 0.0f;
