@@ -82,6 +82,17 @@ std::map<std::string, std::vector<uint8_t>> good_package()
         "<text name=\"language_name\">English</text>\n"
         "<text name=\"language_name\" language=\"de\">Deutsch</text>\n"
         "</Zarvel>\n");
+    // Each language that must be complete has every default text but the game's
+    // name, which reads the same in all: line 3 holds the first one's t_ship.
+    // (Their letters are the default texts' own, which the fixture faces draw.)
+    std::string translated = "<Zarvel>\n<text name=\"window_title\">Ship</text>\n";
+    for (const std::string &code : datacheck::complete_languages()) {
+        for (const auto &[id, text] : {std::pair{"t_ship", "Ship"}, {"t_event", "Hello"}, {"unlock_ship_0", "Hello"},
+                                       {"language_name", "English"}}) {
+            translated += "<text name=\"" + std::string(id) + "\" language=\"" + code + "\">" + text + "</text>\n";
+        }
+    }
+    p["data/text_languages.xml"] = bytes(translated + "</Zarvel>\n");
     p["data/animations.xml"] = bytes(
         "<Zarvel>\n"
         "<animSheet name=\"s\" w=\"40\" h=\"10\" fw=\"10\" fh=\"10\">fx/s.png</animSheet>\n"
@@ -602,6 +613,12 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
          "PLAYER_SHIP_CIRCLE: its unlock text names the ship itself"},
         {"unlock_texts", [](auto &p) { unlocked_by_itself(p); }, "data/blueprints.xml:15",
          "PLAYER_SHIP_CIRCLE: its unlock text does not name the Frigate, which unlocks it"},
+        // A complete language lacks a new text, or drops the slot the default text fills in.
+        {"language_texts", [](auto &p) {
+             edit(p, "data/text_main.xml", "<text name=\"t_event\">", "<text name=\"t_new\">New</text>\n<text name=\"t_event\">");
+         }, "data/text_main.xml:3", "text id 't_new' has no text in language"},
+        {"language_texts", [](auto &p) { edit(p, "data/text_main.xml", ">Hello</text>", ">Hello, \\1</text>"); },
+         "data/text_languages.xml:4", "text id 't_event' in language"},
         {"tutorial_order", [](auto &p) { p["data/tutorial.xml"] = bytes("<Zarvel>\n<order type=\"PC\"><s>COMBAT_1</s></order>\n</Zarvel>\n"); },
          "data/tutorial.xml", "must end with DONE_1"},
         {"achievement_ships", [](auto &p) {

@@ -75,6 +75,30 @@ TEST(QuarnfontRanges, ParseCodePointsAndRanges)
     EXPECT_EQ(quarnfont::default_ranges(), (quarnfont::Ranges{{0x20, 0x7E}, {0xA0, 0xFF}}));
 }
 
+// A face for one language takes the default texts and that language's own,
+// wherever the attribute stands and however it is quoted, and nothing else
+// of the document.
+TEST(QuarnfontRanges, ALanguageTakesItsOwnAndTheDefaultTexts)
+{
+    const std::string document =
+        "<Zarvel>\n<!-- \xE5\x90\x8D -->\n"
+        "<text name=\"a\">A</text>\n"
+        "<text name=\"a\" language=\"ja\">\xE3\x81\x82</text>\n"
+        "<text name=\"a\" language='zh-Hans'>\xE4\xBD\xA0</text>\n"
+        "<text name=\"b\" language=\"jax\">X</text>\n"
+        "<textList name=\"l\">Y</textList>\n"
+        "<text\nname=\"c\"\nlanguage='ja'>B</text>\n"
+        "<text name=\"d\"/>\n"
+        "<text name=\"e\" xlanguage=\"ja\">C</text>\n"
+        "</Zarvel>\n";
+    quarnfont::Ranges ranges;
+    quarnfont::add_language_text_chars(document, "ja", &ranges);
+    EXPECT_EQ(ranges, (quarnfont::Ranges{{'A', 'A'}, {0x3042, 0x3042}, {'B', 'B'}, {'C', 'C'}}));
+    ranges.clear();
+    quarnfont::add_language_text_chars(document, "zh-Hans", &ranges);
+    EXPECT_EQ(ranges, (quarnfont::Ranges{{'A', 'A'}, {0x4F60, 0x4F60}, {'C', 'C'}}));
+}
+
 struct Entry {
     int32_t ch;
     int x, y, w, h;
@@ -355,6 +379,17 @@ TEST(QuarnfontProgram, MakesFontsAndRefusesBadRequests)
     EXPECT_EQ(table[1].ch, 0xC0);
     EXPECT_EQ(table[2].ch, 0x416);
     EXPECT_EQ(header.height, 14);
+    // With a language, only its texts and the default ones.
+    ASSERT_TRUE(std::ofstream("texts.xml") << "<Zarvel><text name=\"a\">\xC3\x80</text>"
+                                              "<text name=\"a\" language=\"ja\">\xD0\x96</text>"
+                                              "<text name=\"a\" language=\"de\">\xC3\x96</text></Zarvel>");
+    r = run("--chars 0x41 --language ja --text texts.xml " + font + "12 ja.font");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    read_font(read_file("ja.font"), &header, &table);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[1].ch, 0xC0);
+    EXPECT_EQ(table[2].ch, 0x416);
+    EXPECT_NE(run("--text texts.xml " + font + "12 x.font --language").exit_code, 0);
     // With a size too, the glyphs take that size in a line of that height.
     r = run("--chars 0x41 --height 20 " + font + "12 small.font");
     ASSERT_EQ(r.exit_code, 0) << r.err;

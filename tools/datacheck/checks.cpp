@@ -1409,6 +1409,99 @@ void rule_level_texts(const PackageModel &model, Problems *p)
     }
 }
 
+// Languages whose texts are complete: every default text has a text in each of
+// them, so that no screen mixes English into a translated one.  One code a line.
+const std::vector<std::string> &complete_languages_list()
+{
+    static const std::vector<std::string> codes{
+        "ja",
+    };
+    return codes;
+}
+
+// Default texts that read the same in every language, with why.
+const std::map<std::string, std::string> &same_in_every_language()
+{
+    static const std::map<std::string, std::string> ids{
+        {"window_title", "the game's name"},
+        {"keycap_f1", "a key's printed name"},
+        {"keycap_f2", "a key's printed name"},
+        {"keycap_f3", "a key's printed name"},
+        {"keycap_f4", "a key's printed name"},
+        {"keycap_f5", "a key's printed name"},
+        {"keycap_f6", "a key's printed name"},
+        {"keycap_f7", "a key's printed name"},
+        {"keycap_f8", "a key's printed name"},
+        {"keycap_f9", "a key's printed name"},
+        {"keycap_f10", "a key's printed name"},
+        {"keycap_f11", "a key's printed name"},
+        {"keycap_f12", "a key's printed name"},
+        {"keycap_f13", "a key's printed name"},
+        {"keycap_f14", "a key's printed name"},
+        {"keycap_f15", "a key's printed name"},
+        {"type_desc", "only joins two other texts"},
+        {"combat_class", "only shows another text"},
+        {"combat_relationship", "only shows another text"},
+        {"version", "a version number"},
+        {"typebutton_a", "a layout's letter"},
+        {"typebutton_b", "a layout's letter"},
+        {"typebutton_c", "a layout's letter"},
+    };
+    return ids;
+}
+
+// The numbered slots (\1 ... \9) a text fills in.
+std::set<char> text_slots(const std::string &text)
+{
+    std::set<char> slots;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '\\' && text[i + 1] >= '1' && text[i + 1] <= '9') slots.insert(text[++i]);
+    }
+    return slots;
+}
+
+// Each complete language has every default text, bar those that read the same
+// everywhere, and fills in the same numbered slots as the default text: a
+// translation that drops one loses the number or name the game puts there.
+void rule_language_texts(const PackageModel &model, Problems *p)
+{
+    std::map<std::string, std::string> default_where;
+    std::map<std::pair<std::string, std::string>, std::string> language_where;
+    for (const auto &doc : model.documents()) {
+        if (!doc->root || doc->name.rfind("data/text", 0) != 0) continue;
+        for (const Node *t : children(doc->root, "text")) {
+            bool language = false;
+            const std::string code = attr(t, "language", &language);
+            const std::string id = attr(t, "name");
+            if (!language) {
+                default_where.emplace(id, doc->where(t));
+            } else {
+                language_where.emplace(std::make_pair(code, id), doc->where(t));
+            }
+        }
+    }
+    const auto &same = same_in_every_language();
+    for (const std::string &code : complete_languages_list()) {
+        static const std::map<std::string, std::string> none;
+        auto found = model.language_texts.find(code);
+        const auto &texts = found == model.language_texts.end() ? none : found->second;
+        for (const auto &[id, text] : model.texts) {
+            auto own = texts.find(id);
+            const auto where = default_where.find(id);
+            const std::string at = where == default_where.end() ? std::string("data/text") : where->second;
+            if (own == texts.end()) {
+                if (!same.count(id)) p->push_back({at, "text id '" + id + "' has no text in language " + code});
+                continue;
+            }
+            if (text_slots(own->second) != text_slots(text)) {
+                const auto lw = language_where.find({code, id});
+                p->push_back({lw == language_where.end() ? at : lw->second,
+                              "text id '" + id + "' in language " + code + " fills in other numbered slots than the default text"});
+            }
+        }
+    }
+}
+
 // Generated enemies: every ship an encounter may generate raises its systems
 // toward their `max` and arms itself from its lists, so each must give a
 // `max`, offer a first weapon and a drone for every level its systems may
@@ -1778,6 +1871,7 @@ const std::vector<std::pair<std::string, void (*)(const PackageModel &, Problems
         {"player_weapons", rule_player_weapons},
         {"level_texts", rule_level_texts},
         {"unlock_texts", rule_unlock_texts},
+        {"language_texts", rule_language_texts},
     };
     return table;
 }
@@ -1892,6 +1986,8 @@ bool find_item(const PackageModel &model, const Requirement &r, Problems *proble
 }
 
 }  // namespace
+
+const std::vector<std::string> &complete_languages() { return complete_languages_list(); }
 
 const std::vector<std::string> &rule_names()
 {

@@ -27,6 +27,9 @@ struct Report {
     bool ok() const { return errors.empty(); }
 };
 
+// The languages whose texts must be complete (the language_texts rule).
+const std::vector<std::string> &complete_languages();
+
 // The rules a list can name, each checking one family of constraints.
 const std::vector<std::string> &rule_names();
 

@@ -259,6 +259,46 @@ void add_text_chars(const std::string &text, Ranges *ranges)
     }
 }
 
+void add_language_text_chars(const std::string &document, const std::string &language, Ranges *ranges)
+{
+    size_t at = 0;
+    while ((at = document.find("<text", at)) != std::string::npos) {
+        const size_t tag_end = document.find('>', at);
+        if (tag_end == std::string::npos) {
+            return;
+        }
+        const char after = document[at + 5];
+        if (after != ' ' && after != '\t' && after != '\n' && after != '\r' && after != '>' && after != '/') {
+            at += 5;  // another element whose name starts "text"
+            continue;
+        }
+        const std::string tag = document.substr(at, tag_end - at);
+        at = tag_end + 1;
+        if (tag.back() == '/') {
+            continue;  // an empty element
+        }
+        std::string code;
+        bool has_language = false;
+        for (const char quote : {'"', '\''}) {
+            const std::string key = std::string("language=") + quote;
+            const size_t k = tag.find(key);
+            if (k != std::string::npos && (tag[k - 1] == ' ' || tag[k - 1] == '\t' || tag[k - 1] == '\n' || tag[k - 1] == '\r')) {
+                const size_t end = tag.find(quote, k + key.size());
+                code = tag.substr(k + key.size(), end == std::string::npos ? std::string::npos : end - k - key.size());
+                has_language = true;
+            }
+        }
+        const size_t close = document.find("</text>", at);
+        if (close == std::string::npos) {
+            return;
+        }
+        if (!has_language || code == language) {
+            add_text_chars(document.substr(at, close - at), ranges);
+        }
+        at = close + 7;
+    }
+}
+
 bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges &ranges,
                std::vector<uint8_t> *out, std::string *error)
 {

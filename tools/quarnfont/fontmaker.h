@@ -23,6 +23,12 @@ bool parse_ranges(const std::string &text, Ranges *ranges_ret, std::string *erro
 // Adds every character of a UTF-8 text (none below U+0020) to the ranges.
 void add_text_chars(const std::string &text, Ranges *ranges);
 
+// Adds the characters of the texts of one language in a UTF-8 text document:
+// what stands inside each <text> element that has no language attribute (the
+// default texts, which a language falls back to) or whose language is
+// `language`.  A face for one script then holds no other language's letters.
+void add_language_text_chars(const std::string &document, const std::string &language, Ranges *ranges);
+
 struct Options {
     // Above 0: the file's line height is exactly this many pixels; with a
     // size of 0 the glyphs are drawn at the largest em size whose line height

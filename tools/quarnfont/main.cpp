@@ -22,6 +22,8 @@ const char usage_text[] =
     "  --chars RANGES  the characters to include, as code points or FIRST-LAST\n"
     "                  ranges separated by commas (default 0x20-0x7E,0xA0-0xFF)\n"
     "  --text FILE     also every character of the UTF-8 text in FILE\n"
+    "  --language CODE take from each --text file only the characters of its\n"
+    "                  <text> elements of language CODE or of no language\n"
     "  --height N      a line height of exactly N pixels: the glyphs at SIZE,\n"
     "                  or without SIZE at the largest size whose line height fits\n"
     "  --outline PX    draw each glyph as a ring PX pixels wide around its outline\n"
@@ -46,6 +48,7 @@ int main(int argc, char **argv)
     quarnfont::Ranges ranges = quarnfont::default_ranges();
     quarnfont::Options options;
     std::vector<const char *> texts;
+    const char *language = nullptr;
     std::vector<const char *> positional;
     auto number_arg = [](const char *text, double *value_ret) {
         char *end;
@@ -71,6 +74,11 @@ int main(int argc, char **argv)
                 return usage_error();
             }
             texts.push_back(argv[++i]);
+        } else if (std::strcmp(argv[i], "--language") == 0) {
+            if (i + 1 >= argc) {
+                return usage_error();
+            }
+            language = argv[++i];
         } else if (std::strcmp(argv[i], "--height") == 0 || std::strcmp(argv[i], "--outline") == 0) {
             const bool height = argv[i][2] == 'h';
             double value;
@@ -106,7 +114,11 @@ int main(int argc, char **argv)
             return report(std::string("cannot open ") + path);
         }
         const std::string text((std::istreambuf_iterator<char>(text_file)), std::istreambuf_iterator<char>());
-        quarnfont::add_text_chars(text, &ranges);
+        if (language) {
+            quarnfont::add_language_text_chars(text, language, &ranges);
+        } else {
+            quarnfont::add_text_chars(text, &ranges);
+        }
     }
 
     std::ifstream in(positional[0], std::ios::binary);
