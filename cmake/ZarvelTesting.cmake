@@ -219,6 +219,32 @@ function(zarvel_test_file name out_var)
   endif()
 endfunction()
 
+# Whether this build is the sanitized one that runs every test but the `long` ones
+# (scripts/test runs those on the `long` preset's release build).
+function(zarvel_long_elsewhere out_var)
+  if(ZARVEL_SANITIZE AND NOT ZARVEL_TEST_LABEL_FILTER AND NOT WIN32)
+    set(${out_var} ON PARENT_SCOPE)
+  else()
+    set(${out_var} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
+# In that build the programs that only the long tests use are compiled on request,
+# not with the rest: `cmake --build --preset debug --target zarvel_long_tests` builds
+# them for `ctest --preset debug -L long`. Until then each such program stands in
+# the test list as NAME_NOT_BUILT, with the program's labels.
+function(zarvel_long_on_request target labels)
+  zarvel_long_elsewhere(elsewhere)
+  if(NOT elsewhere OR NOT "long" IN_LIST labels)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  if(NOT TARGET zarvel_long_tests)
+    add_custom_target(zarvel_long_tests)
+  endif()
+  add_dependencies(zarvel_long_tests ${target})
+endfunction()
+
 # A test program of the given sources, all with the same labels (FOLDER: a folder's).
 function(zarvel_add_gtest_program name sources labels)
   zarvel_display_label("${labels}" kind)
@@ -236,6 +262,7 @@ function(zarvel_add_gtest_program name sources labels)
     target_link_libraries(${name} PRIVATE zarvel_keep_modules)
   endif()
   add_dependencies(zarvel_test_programs ${name})
+  zarvel_long_on_request(${name} "${labels}")
   set(isolate_args ${ZARVEL_ISOLATE_ARGS})
   if(WIN32)
     if("wine_profile" IN_LIST labels)
@@ -380,8 +407,10 @@ function(zarvel_add_gtest_cases name sources labels)
   if("e2e" IN_LIST labels AND NOT "long" IN_LIST labels)
     string(APPEND test_properties " TIMEOUT 1800")
   endif()
+  # A program not built (see zarvel_long_on_request) stands as NAME_NOT_BUILT: it keeps
+  # the labels, so that runs which leave its label out leave it out too.
   file(WRITE ${labels_script}
-    "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${test_properties})\nendif()\n")
+    "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${test_properties})\nelse()\n  set_tests_properties(${name}_NOT_BUILT PROPERTIES LABELS \"${labels}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()
 

@@ -5,7 +5,10 @@
 #include <sstream>
 #include <thread>
 
+#include <cstdint>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,12 +68,60 @@ Process::~Process()
     }
 }
 
+namespace {
+
+// A wait looks at the log twenty times a second while a sanitized start runs
+// for a minute or more: each look reads only what the program appended since
+// the last, not the whole log again (a sanitized copy of it each time cost
+// the test process a good part of what the start itself cost).
+class LogScan {
+public:
+    LogScan(fs::path path, std::string text) : path(std::move(path)), text(std::move(text)) {}
+
+    // True once the log holds the text; `size` is what the log held.
+    bool Found(size_t *size = nullptr)
+    {
+        if (found) return true;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) < offset) {
+            // Written anew: read from its start.
+            offset = 0;
+            tail.clear();
+        }
+        char buffer[16384];
+        ssize_t got = 0;
+        while (!found && (got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(offset))) > 0) {
+            offset += static_cast<uint64_t>(got);
+            tail.append(buffer, static_cast<size_t>(got));
+            found = tail.find(text) != std::string::npos;
+            // What could still begin the text stays for the next piece.
+            const size_t keep = text.empty() ? 0 : text.size() - 1;
+            if (tail.size() > keep) tail.erase(0, tail.size() - keep);
+        }
+        close(fd);
+        if (size) *size = static_cast<size_t>(offset);
+        return found;
+    }
+
+private:
+    fs::path path;
+    std::string text;
+    std::string tail;
+    uint64_t offset = 0;
+    bool found = false;
+};
+
+}  // namespace
+
 bool Process::WaitForLog(const std::string &text, std::chrono::seconds timeout)
 {
+    LogScan scan(folder / "Zarvel.log", text);
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
-        if (Log().find(text) != std::string::npos) return true;
-        if (!Alive()) return Log().find(text) != std::string::npos;
+        if (scan.Found()) return true;
+        if (!Alive()) return scan.Found();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -78,16 +129,17 @@ bool Process::WaitForLog(const std::string &text, std::chrono::seconds timeout)
 
 bool Process::WaitForLogWhileWorking(const std::string &text, std::chrono::seconds stall)
 {
+    LogScan scan(folder / "Zarvel.log", text);
     auto stalledAt = std::chrono::steady_clock::now() + stall;
     size_t logSize = 0;
     long long ticks = -1;
     while (std::chrono::steady_clock::now() < stalledAt) {
-        const std::string log = Log();
-        if (log.find(text) != std::string::npos) return true;
-        if (!Alive()) return Log().find(text) != std::string::npos;
+        size_t size = 0;
+        if (scan.Found(&size)) return true;
+        if (!Alive()) return scan.Found();
         const long long nowTicks = CpuTicks();
-        if (log.size() != logSize || nowTicks != ticks) {
-            logSize = log.size();
+        if (size != logSize || nowTicks != ticks) {
+            logSize = size;
             ticks = nowTicks;
             stalledAt = std::chrono::steady_clock::now() + stall;
         }
@@ -99,7 +151,14 @@ bool Process::WaitForLogWhileWorking(const std::string &text, std::chrono::secon
 long long Process::CpuTicks() const
 {
     if (pid <= 0) return -1;
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    // Read into a small buffer: this runs twenty times a second.
+    char buffer[1024];
+    const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (got <= 0) return -1;
+    const std::string stat(buffer, static_cast<size_t>(got));
     // The name in parentheses may hold spaces: the fields are counted after it.
     const size_t close = stat.rfind(')');
     if (close == std::string::npos) return -1;

@@ -13,10 +13,85 @@
 #include <quarn/thread.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "sysdep/sys-files.h"
 
 namespace real_package {
+
+namespace {
+
+// Decoding the package's images is most of a case's set-up under the
+// sanitizers, and every case of a program decodes the same ones. Where no
+// display can start (no X display and no SDL video driver asked for), a
+// texture is memory the resource layer owns, not a display's object: the
+// images a case decoded are linked into a manager of their own when it
+// closes, and bound anew, as fresh records, into the next case's resources
+// when it opens the same package. A case still opens and closes the package
+// and reads every document afresh; only the decoded pixels are shared, and
+// nothing writes to them.
+struct DecodedImages {
+    ResourceManager *keeper = nullptr;
+    std::string package;
+    std::map<std::string, int> ids;  // image name -> keeper's id
+};
+
+DecodedImages &Decoded()
+{
+    // Never destroyed: cases may run after static destruction has begun.
+    static auto *decoded = new DecodedImages();
+    return *decoded;
+}
+
+bool NoDisplay()
+{
+    const char *display = std::getenv("DISPLAY");
+    const char *driver = std::getenv("SDL_VIDEODRIVER");
+    return (!display || !*display) && (!driver || !*driver);
+}
+
+std::string PackageName()
+{
+    const char *package = std::getenv("ZARVEL_DAT");
+    return package ? std::string("host:") + package : std::string();
+}
+
+// Gives the resources just opened the images earlier cases decoded.
+void BindDecoded(ResourceControl &rc)
+{
+    DecodedImages &decoded = Decoded();
+    if (!decoded.keeper || decoded.package != rc.packageName || !rc.resmgr) return;
+    for (const auto &[name, keptId] : decoded.ids) {
+        const int id = resource_link(rc.resmgr, decoded.keeper, keptId);
+        if (id && !rc.BindImage(name, id)) resource_free(rc.resmgr, id);
+    }
+}
+
+// Keeps the images the closing case decoded from the package.
+void KeepDecoded(ResourceControl &rc)
+{
+    if (!rc.resmgr || rc.packageName != PackageName()) return;
+    DecodedImages &decoded = Decoded();
+    if (decoded.package != rc.packageName) {
+        if (decoded.keeper) resource_destroy(decoded.keeper);
+        decoded = DecodedImages();
+        decoded.package = rc.packageName;
+    }
+    for (const auto &[name, record] : rc.images) {
+        if (!record || decoded.ids.count(name)) continue;
+        const ImageDesc desc = rc.GetImageData(record);
+        if (!desc.resId) continue;
+        if (!decoded.keeper) decoded.keeper = resource_create(0);
+        if (!decoded.keeper) return;
+        if (const int id = resource_link(decoded.keeper, rc.resmgr, desc.resId)) decoded.ids[name] = id;
+    }
+}
+
+// Whether the resources real_package opened (with `open`) may share the
+// decoded images.
+bool sharing = false;
+
+}  // namespace
 
 bool open(std::string *error)
 {
@@ -24,7 +99,10 @@ bool open(std::string *error)
         *error = "the thread layer did not start";
         return false;
     }
-    return open_package(error);
+    if (!open_package(error)) return false;
+    sharing = NoDisplay();
+    if (sharing) BindDecoded(ResourceControl::GlobalResources);
+    return true;
 }
 
 bool open_package(std::string *error)
@@ -85,6 +163,8 @@ void forget_run_tables()
 
 void close()
 {
+    if (sharing) KeepDecoded(ResourceControl::GlobalResources);
+    sharing = false;
     close_package();
     thread_cleanup();
 }

@@ -167,6 +167,10 @@ public:
             Note("failed", step.name);
             Advance();
         }
+        // Only the frames a screen is saved from, and those just before
+        // them, need their pixels: the others still run and issue every
+        // call, but are not rasterised (most of a walk's time otherwise).
+        RasteriseFrames(next >= steps.size() || Settling(steps[next].name));
     }
 
 private:
@@ -180,6 +184,11 @@ private:
             text_fit::Finish();
             RequestQuit();
         }
+    }
+
+    static bool Settling(const std::string &name)
+    {
+        return name.rfind("wait-", 0) == 0 || name.rfind("shoot-", 0) == 0;
     }
 
     CApp *App() { return p_theApp; }
