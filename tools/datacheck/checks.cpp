@@ -1414,7 +1414,15 @@ void rule_level_texts(const PackageModel &model, Problems *p)
 const std::vector<std::string> &complete_languages_list()
 {
     static const std::vector<std::string> codes{
+        "de",
+        "es",
+        "fr",
+        "it",
+        "pl",
+        "pt",
+        "ru",
         "ja",
+        "zh-Hans",
     };
     return codes;
 }
@@ -1446,6 +1454,14 @@ const std::map<std::string, std::string> &same_in_every_language()
         {"typebutton_a", "a layout's letter"},
         {"typebutton_b", "a layout's letter"},
         {"typebutton_c", "a layout's letter"},
+        {"bullet", "only marks a line of a list"},
+        {"stats_ranking", "only a rank's number"},
+        {"shipselect_type_suffix", "only brackets another text"},
+        {"chance_of_separator", "only punctuation"},
+        {"crewlist_comma", "only punctuation"},
+        {"name_Osrik", "a name"},
+        {"tutorial_extra_crew_1", "a name"},
+        {"tutorial_extra_crew_2", "a name"},
     };
     return ids;
 }
