@@ -711,7 +711,7 @@ TEST(DatacheckVerdict, OnlyLandedItemsFailAndAreasAreCounted)
         "anim fire_small frames=5 @later\n"     // too few frames, not due: a note
         "event DUMMY choices=1 @11\n"
         "event START_BEACON choices=1 @11\n"   // no choice: an error
-        "text language_name languages=de,fr @11\n"  // no French: an error
+        "text language_name languages=de,xx @11\n"  // none in xx: an error
         "loop fire @11\nloop hit @11\n"         // hit is no loop: an error
         "sound nothing @11\n"                   // missing and due: an error
         "rule wellformed @11\n",
@@ -724,7 +724,7 @@ TEST(DatacheckVerdict, OnlyLandedItemsFailAndAreasAreCounted)
     EXPECT_EQ(errors, (std::vector<std::string>{
                           "r.list:3 image fx/s.png: must be 32 px wide, is 40",
                           "r.list:7 event START_BEACON: needs at least 1 choice(s) (data/events.xml:2)",
-                          "r.list:8 text language_name: no text for language fr",
+                          "r.list:8 text language_name: no text for language xx",
                           "r.list:10 loop hit: is not declared loop=",
                           "r.list:11 sound nothing is missing (@11)",
                       }));
