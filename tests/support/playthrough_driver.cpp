@@ -11,8 +11,8 @@
 // saved run continued, then main menu and quit) or "quit-loading" (a quit
 // asked for late in the package loading, once most loads are under way).
 // ZARVEL_PLAYTHROUGH_SEED is
-// the seed, ZARVEL_PLAYTHROUGH_LANGUAGE ("ja" or "zh-Hans"; English when
-// unset) the first start's answer to the language chooser.  What it sees
+// the seed, ZARVEL_PLAYTHROUGH_LANGUAGE (a code of the chooser's list; English
+// when unset) the first start's answer to the language chooser.  What it sees
 // goes to playthrough.txt in the working folder, one "key value" line each;
 // screen grabs go to grab_<name>.ppm.  A step that does not come about within
 // its frames ends the program through a quit request, with a "failed" line.
@@ -76,13 +76,6 @@ void Grab(const std::string &name)
 }
 
 /*---------------------------------- Script ----------------------------------*/
-
-// The language chooser lists English first, Japanese and Chinese last.
-int ChooserRow(const char *language)
-{
-    const std::string code = language ? language : "";
-    return code == "ja" ? 8 : code == "zh-Hans" ? 9 : 0;
-}
 
 class Player {
 public:

@@ -1,6 +1,7 @@
 #include "program_driver.h"
 
 #include "CApp.h"
+#include "UserInterface/OptionsScreen.h"
 #include "Utilities/CFPS.h"
 
 #include <quarn/graphics.h>
@@ -9,6 +10,7 @@
 
 #include "sysdep/sys-input.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 
 namespace program_driver {
@@ -140,6 +142,14 @@ bool ReadFrame(std::vector<uint8_t> *rgba)
         }
     }
     return true;
+}
+
+int ChooserRow(const char *language)
+{
+    const std::string code = language && std::string(language) != "en" ? language : "";
+    const std::vector<std::string> &codes = LanguageChooser::Languages();
+    const auto row = std::find(codes.begin(), codes.end(), code);
+    return row == codes.end() ? 0 : static_cast<int>(row - codes.begin());
 }
 
 void RasteriseFrames(bool on)

@@ -28,6 +28,10 @@ void Move(Point at);
 void Click(Point at);
 Point Centre(const Globals::Rect &box);
 
+// The language chooser's row of a language code ("en" or none: English); an
+// unknown code is English's row.
+int ChooserRow(const char *language);
+
 // The last drawn frame, top row first, RGBA; false if it cannot be read.
 bool ReadFrame(std::vector<uint8_t> *rgba);
 

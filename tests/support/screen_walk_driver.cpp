@@ -45,7 +45,6 @@
 #include <quarn/input.h>
 #include <quarn/random.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstdio>
@@ -149,11 +148,7 @@ class Walker {
 public:
     Walker()
     {
-        const std::string language = Env("ZARVEL_WALK_LANGUAGE", "en");
-        // The chooser's row of that language; an unknown one walks in English.
-        const std::vector<std::string> &codes = LanguageChooser::Languages();
-        const auto row = std::find(codes.begin(), codes.end(), language == "en" ? std::string() : language);
-        chooserRow = row == codes.end() ? 0 : static_cast<int>(row - codes.begin());
+        chooserRow = ChooserRow(std::getenv("ZARVEL_WALK_LANGUAGE"));
         Script();
     }
 
