@@ -51,4 +51,8 @@ public:
     GL_Texture *imagesOn[3] = {nullptr, nullptr, nullptr};
     GL_Texture *imagesOff[3] = {nullptr, nullptr, nullptr};
     bool bToggled = false;
+
+private:
+    // A toggle needs both image sets: the plain button's set-up stays out of reach.
+    using Button::OnInit;
 };

@@ -22,4 +22,8 @@ public:
     int totalCost = 0;
     bool repairAll = false;
     int startingHull = 0;
+
+private:
+    // Placed with its ship and price, never from images of its own.
+    using Button::OnInit;
 };

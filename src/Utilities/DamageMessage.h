@@ -13,7 +13,7 @@
 // until its owner sees the timer stopped and deletes it.
 class DamageMessage {
 public:
-    enum MessageType { MISS = 0, RESIST = 1 };
+    enum MessageType : int { MISS = 0, RESIST = 1 };
 
     // One image of a label, placed relative to the label's anchor.
     struct Placement {

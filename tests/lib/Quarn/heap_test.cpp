@@ -21,7 +21,13 @@ namespace {
 
 constexpr int64_t MB = int64_t(1) << 20;
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// As the heap decides: GCC names a sanitizer by a macro, clang by a feature.
+#if defined(__has_feature)
+#define HEAP_TEST_SANITIZED (__has_feature(address_sanitizer) || __has_feature(thread_sanitizer))
+#else
+#define HEAP_TEST_SANITIZED 0
+#endif
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !HEAP_TEST_SANITIZED
 constexpr bool kWarms = true;
 #else
 constexpr bool kWarms = false;

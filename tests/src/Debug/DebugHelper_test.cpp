@@ -28,7 +28,7 @@
 #include "sysdep/posix/crash.h"
 
 // The crashing functions have external linkage so the report can name them.
-__attribute__((noinline, no_sanitize_address, no_sanitize_undefined)) void zarvel_test_crash_null_write()
+__attribute__((noinline, no_sanitize_address, no_sanitize("undefined"))) void zarvel_test_crash_null_write()
 {
     volatile int *volatile target = nullptr;
     *target = 1;
@@ -39,7 +39,7 @@ __attribute__((noinline)) void zarvel_test_crash_abort()
     std::abort();
 }
 
-__attribute__((noinline, no_sanitize_undefined)) int zarvel_test_crash_divide_by_zero()
+__attribute__((noinline, no_sanitize("undefined"))) int zarvel_test_crash_divide_by_zero()
 {
     volatile int numerator = 1;
     volatile int denominator = 0;

@@ -74,11 +74,15 @@ TEST_F(InfoBoxPackage, EveryBlueprintAndSystemIsShown)
 {
     BlueprintManager &bm = BlueprintManager::Blueprints;
     ASSERT_FALSE(bm.weaponBlueprints.empty());
-    for (const auto &[name, bp] : bm.weaponBlueprints) {
+    for (const auto &entry : bm.weaponBlueprints) {
+        const std::string &name = entry.first;
+        const auto &bp = entry.second;
         SCOPED_TRACE(name);
         for (int status = 0; status <= 2; ++status) Show([&](InfoBox &b) { b.SetBlueprint(&bp, status, true, 0); });
     }
-    for (const auto &[name, bp] : bm.droneBlueprints) {
+    for (const auto &entry : bm.droneBlueprints) {
+        const std::string &name = entry.first;
+        const auto &bp = entry.second;
         SCOPED_TRACE(name);
         for (int status = 0; status <= 2; ++status) {
             Show([&](InfoBox &b) { b.SetBlueprint(&bp, status, status == 1, 0); });
@@ -89,15 +93,21 @@ TEST_F(InfoBoxPackage, EveryBlueprintAndSystemIsShown)
             b.AddDroneIcon(name);
         });
     }
-    for (const auto &[name, bp] : bm.augmentBlueprints) {
+    for (const auto &entry : bm.augmentBlueprints) {
+        const std::string &name = entry.first;
+        const auto &bp = entry.second;
         SCOPED_TRACE(name);
         Show([&](InfoBox &b) { b.SetBlueprint(&bp); });
     }
-    for (const auto &[name, bp] : bm.itemBlueprints) {
+    for (const auto &entry : bm.itemBlueprints) {
+        const std::string &name = entry.first;
+        const auto &bp = entry.second;
         SCOPED_TRACE(name);
         Show([&](InfoBox &b) { b.SetBlueprint(&bp); });
     }
-    for (const auto &[name, bp] : bm.crewBlueprints) {
+    for (const auto &entry : bm.crewBlueprints) {
+        const std::string &name = entry.first;
+        const auto &bp = entry.second;
         SCOPED_TRACE(name);
         for (bool detailed : {false, true}) Show([&](InfoBox &b) { b.SetBlueprint(&bp, 0, detailed); });
     }

@@ -8,7 +8,9 @@
 
 #include <quarn/vector.h>
 
-enum FontAlignment {
+// The enums here are of type int: a caller may hand in any number, and the functions
+// refuse one outside their list (an enum of its own range could not even hold it).
+enum FontAlignment : int {
     FONT_ALIGN_LEFT = 0,
     FONT_ALIGN_CENTER = 1,
     FONT_ALIGN_RIGHT = 2,

@@ -2,7 +2,9 @@
 
 // Off-screen render targets whose colour buffer can be drawn as a texture.
 
-enum FramebufferColorType {
+// The enums here are of type int: a caller may hand in any number, and the functions
+// refuse one outside their list (an enum of its own range could not even hold it).
+enum FramebufferColorType : int {
     FBCOLOR_RGB8 = 1,
     FBCOLOR_RGBA8 = 2,
 };

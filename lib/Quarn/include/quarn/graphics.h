@@ -11,7 +11,9 @@
 
 /*------------------------------ Display ---------------------------------*/
 
-enum GraphicsError {
+// The enums here are of type int: a caller may hand in any number, and the functions
+// refuse one outside their list (an enum of its own range could not even hold it).
+enum GraphicsError : int {
     GRAPHICS_ERROR_SUCCESS = 0,
     GRAPHICS_ERROR_STATE_LOST = 1,  // mode set, but graphics objects must be re-created
     GRAPHICS_ERROR_UNKNOWN = 2,
@@ -74,13 +76,13 @@ int graphics_use_shader_objects(int enable);
 
 /*---------------------------- Render state ------------------------------*/
 
-enum GraphicsBlendOperation {
+enum GraphicsBlendOperation : int {
     GRAPHICS_BLEND_ADD = 1,
     GRAPHICS_BLEND_SUB = 2,
     GRAPHICS_BLEND_RSUB = 3,
 };
 
-enum GraphicsBlendFactor {
+enum GraphicsBlendFactor : int {
     GRAPHICS_BLEND_ZERO = 0,
     GRAPHICS_BLEND_ONE = 1,
     GRAPHICS_BLEND_SRC_COLOR = 2,
@@ -93,7 +95,7 @@ enum GraphicsBlendFactor {
     GRAPHICS_BLEND_INV_CONSTANT = 9,
 };
 
-enum GraphicsComparisonType {
+enum GraphicsComparisonType : int {
     GRAPHICS_COMPARISON_FALSE = 0,
     GRAPHICS_COMPARISON_TRUE = 1,
     GRAPHICS_COMPARISON_EQUAL = 2,
@@ -104,13 +106,13 @@ enum GraphicsComparisonType {
     GRAPHICS_COMPARISON_GREATER = 7,
 };
 
-enum GraphicsFaceCullMode {
+enum GraphicsFaceCullMode : int {
     GRAPHICS_FACE_CULL_NONE = 0,
     GRAPHICS_FACE_CULL_CW = 1,
     GRAPHICS_FACE_CULL_CCW = 2,
 };
 
-enum GraphicsStencilOp {
+enum GraphicsStencilOp : int {
     GRAPHICS_STENCIL_KEEP = 1,
     GRAPHICS_STENCIL_CLEAR = 2,
     GRAPHICS_STENCIL_REPLACE = 3,
@@ -170,7 +172,7 @@ void graphics_set_texture_offset(const Vector2f *offset);
 
 /*----------------------- Primitives and vertices ------------------------*/
 
-enum GraphicsPrimitiveType {
+enum GraphicsPrimitiveType : int {
     GRAPHICS_PRIMITIVE_POINTS = 1,
     GRAPHICS_PRIMITIVE_LINES = 2,
     GRAPHICS_PRIMITIVE_LINE_STRIP = 3,
@@ -182,7 +184,7 @@ enum GraphicsPrimitiveType {
 
 // A vertex format is an array of (type << 16) | byte offset words ending
 // with 0.
-enum GraphicsVertexFormatType {
+enum GraphicsVertexFormatType : int {
     GRAPHICS_VERTEX_POSITION_2S = 0x0012,
     GRAPHICS_VERTEX_POSITION_2F = 0x00A2,
     GRAPHICS_VERTEX_POSITION_3F = 0x00A3,
@@ -193,7 +195,7 @@ enum GraphicsVertexFormatType {
 };
 
 // Data kinds of a generic attribute for caller-managed shader objects.
-enum GraphicsVertexDataType {
+enum GraphicsVertexDataType : int {
     GRAPHICS_VERTEXDATA_UB = 0,
     GRAPHICS_VERTEXDATA_S = 1,
     GRAPHICS_VERTEXDATA_I = 2,

@@ -8,19 +8,21 @@
 #include <quarn/graphics.h>
 #include <quarn/vector.h>
 
-enum ShaderType {
+// The enums here are of type int: a caller may hand in any number, and the functions
+// refuse one outside their list (an enum of its own range could not even hold it).
+enum ShaderType : int {
     SHADER_TYPE_VERTEX = 0,
     SHADER_TYPE_FRAGMENT = 1,
 };
 
-enum ShaderAttribute {
+enum ShaderAttribute : int {
     SHADER_ATTRIBUTE_POSITION = 0,
     SHADER_ATTRIBUTE_TEXCOORD = 1,
     SHADER_ATTRIBUTE_COLOR = 2,
 };
 
 // What the bound texture supplies to a generated shader.
-enum GraphicsTextureColorType {
+enum GraphicsTextureColorType : int {
     GRAPHICS_TEXCOLOR_NONE = 0,
     GRAPHICS_TEXCOLOR_RGBA = 1,
     GRAPHICS_TEXCOLOR_A = 2,
