@@ -12,12 +12,13 @@
 # in a folder's program, a target that builds that program, and a link to it which
 # runs only the source's tests (tests/support/folder_main.cpp).
 # Each test case runs through tests/support/isolate, which gives it its own working
-# folder and HOME. The `unit` cases of a source run whole, in one process, shuffled, as
-# one ctest test named by the source's path below tests/ (e.g.
+# folder and HOME. The `unit` and `render` cases of a source run whole, in one process,
+# shuffled, as one ctest test named by the source's path below tests/ (e.g.
 # src/Utilities/Settings_test), labelled `whole` beside its own labels: a case that
-# leans on an earlier one shows, and the run saves a sanitized start per case. The
-# other sources (drawing, windows, the real program, the long flows) run each case as
-# a ctest test of its own, SUITE.CASE.
+# leans on an earlier one shows, and the run saves a sanitized start (and for drawing,
+# a display and its shader compiles) per case. The other sources (windows, the real
+# program, the long flows) run each case as a ctest test of its own, SUITE.CASE. The
+# drawing sources form programs apart from the others of their folder.
 #
 # A Windows build keeps a program per test source, and runs its tests under wine
 # through tests/support/isolate-wine, each test program as one ctest test (a wine
@@ -165,7 +166,8 @@ function(zarvel_add_gtest src)
   get_filename_component(dir ${src} DIRECTORY)
   zarvel_test_name(${dir} "" group)
   zarvel_runs_whole("${labels}" whole)
-  if(NOT whole)
+  zarvel_display_label("${labels}" kind)
+  if(NOT whole OR NOT kind STREQUAL "unit")
     string(REPLACE ";" "_" label_key "${labels}")
     string(APPEND group "_${label_key}")
   endif()
@@ -188,7 +190,8 @@ endfunction()
 # Whether a source of these labels runs whole, as one test (see the top of this file).
 function(zarvel_runs_whole labels out_var)
   zarvel_display_label("${labels}" kind)
-  if(kind STREQUAL "unit" AND NOT "long" IN_LIST labels AND NOT ZARVEL_TEST_LABEL_FILTER AND NOT WIN32)
+  if((kind STREQUAL "unit" OR kind STREQUAL "render") AND NOT "long" IN_LIST labels
+     AND NOT ZARVEL_TEST_LABEL_FILTER AND NOT WIN32)
     set(${out_var} ON PARENT_SCOPE)
   else()
     set(${out_var} OFF PARENT_SCOPE)

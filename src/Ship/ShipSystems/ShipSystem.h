@@ -111,6 +111,9 @@ public:
     static GL_Primitive *lockHack;
     static GL_Primitive *sabotageImage;
     static GL_Primitive *fireImage;
+    // Frees the shared primitives: the next system built makes them again, from the
+    // images loaded then (for whoever frees the images they were made from).
+    static void ForgetSharedPrimitives();
 
     // Console glows by floor image name, filled from "data/rooms.xml".
     static std::map<std::string, ComputerGlowInfo> glowInfo;

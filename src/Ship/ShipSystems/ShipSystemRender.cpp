@@ -147,6 +147,17 @@ void ShipSystem::MakeSharedPrimitives()
     fireImage = ImagePrimitive("icons/s_fire2.png", 15, -27);
 }
 
+void ShipSystem::ForgetSharedPrimitives()
+{
+    for (GL_Primitive **primitive :
+         {&glowWhite, &glowRed, &glowBlue, &manningOutline, &manningWhite, &manningGreen, &manningYellow,
+          &manningBarOff, &manningBarOn, &manningBarIon, &manningBarLargeOff, &manningBarLargeOn, &manningBarLargeIon,
+          &lockBlue, &lockWhite, &lockHack, &sabotageImage, &fireImage}) {
+        Destroy(*primitive);
+    }
+    sharedPrimitivesMade = false;
+}
+
 void ShipSystem::MakeIcons()
 {
     const std::string base = "icons/s_" + name;

@@ -57,6 +57,8 @@ protected:
     }
     void TearDown() override
     {
+        // The systems' shared primitives were made from the images freed here.
+        ShipSystem::ForgetSharedPrimitives();
         ResourceControl &rc = ResourceControl::GlobalResources;
         for (auto &[name, record] : added) {
             rc.images.erase(name);
