@@ -261,6 +261,33 @@ TEST(ArtPng, WrittenFileReadsBackNonInterlaced)
     EXPECT_EQ(header[28], 0);  // interlace method: none
 }
 
+std::vector<uint8_t> read_back(const char *path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path)) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    return pixels;
+}
+
+TEST(ArtPng, WhiteMasksAreWrittenWhiteWhereClear)
+{
+    // A white mask with a clear pixel and a half-covered one: the clear pixel
+    // is written white, its alpha kept.
+    const std::vector<uint8_t> mask = {255, 255, 255, 255, 0, 0, 0, 0, 255, 255, 255, 128};
+    std::string error;
+    ASSERT_TRUE(artgen::write_png("mask.png", 3, 1, mask, &error)) << error;
+    EXPECT_EQ(read_back("mask.png"),
+              (std::vector<uint8_t>{255, 255, 255, 255, 255, 255, 255, 0, 255, 255, 255, 128}));
+
+    // One visible pixel short of white: every pixel is written as given.
+    const std::vector<uint8_t> coloured = {255, 255, 254, 255, 0, 0, 0, 0, 255, 255, 255, 128};
+    ASSERT_TRUE(artgen::write_png("coloured.png", 3, 1, coloured, &error)) << error;
+    EXPECT_EQ(read_back("coloured.png"), coloured);
+}
+
 TEST(ArtSheets, OneSheetPerThirtyImages)
 {
     artgen::Artist artist;

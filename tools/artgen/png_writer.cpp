@@ -6,8 +6,26 @@
 
 namespace artgen {
 
-bool write_png(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba, std::string *error)
+namespace {
+
+// A picture whose every visible pixel is white (a glyph or a mask the game
+// tints) is written white in its clear pixels too: filtering then blends no
+// black into its edges, and the game can keep such an image as alpha alone.
+std::vector<uint8_t> white_where_clear(const std::vector<uint8_t> &rgba)
 {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        if (rgba[i + 3] != 0 && (rgba[i] & rgba[i + 1] & rgba[i + 2]) != 255) return rgba;
+    }
+    std::vector<uint8_t> out = rgba;
+    for (size_t i = 0; i + 3 < out.size(); i += 4) out[i] = out[i + 1] = out[i + 2] = 255;
+    return out;
+}
+
+}  // namespace
+
+bool write_png(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba_in, std::string *error)
+{
+    const std::vector<uint8_t> rgba = white_where_clear(rgba_in);
     std::FILE *f = std::fopen(path.c_str(), "wb");
     if (!f) {
         *error = path + ": cannot create";

@@ -152,6 +152,19 @@ bool is_pow2(int n)
     return n > 0 && (n & (n - 1)) == 0;
 }
 
+// True when every pixel of the packed RGBA rows is white (red, green and blue
+// all 255), whatever its alpha: such an image draws the same from its alpha
+// alone, a quarter of the storage.
+bool all_white(const uint8_t *rgba, int64_t num_pixels)
+{
+    uint32_t and_rgb = 0xFF;
+    for (int64_t i = 0; i < num_pixels && and_rgb == 0xFF; i++) {
+        const uint8_t *p = rgba + i * 4;
+        and_rgb &= p[0] & p[1] & p[2];
+    }
+    return and_rgb == 0xFF;
+}
+
 int full_chain_levels(int w, int h)
 {
     int levels = 1;
@@ -290,6 +303,32 @@ SysTexture *opengl_sys_texture_create(int width, int height, TextureFormat data_
                                       int mipmaps, int mem_flags, int reuse)
 {
     uint8_t *block = reuse ? static_cast<uint8_t *>(data) : nullptr;
+    // One level of white RGBA (glyph atlases, tint masks) is kept as its alpha
+    // in one red channel, which the shaders read as alpha over white: the same
+    // pixels drawn and locked, at a quarter of the memory.  Not where mipmaps
+    // would be made in software, which works on RGBA.
+    int32_t alpha_offset = 0, alpha_size = 0;
+    const bool software_mipmaps = mipmaps && !opengl_has_features(OPENGL_FEATURE_GENERATEMIPMAP)
+                                  && is_pow2(width) && is_pow2(height);
+    if (data_format == TEX_FORMAT_RGBA8888 && num_levels == 1 && data && !software_mipmaps
+        && stride == width && level_offsets[0] >= 0 && opengl_has_formats(OPENGL_FORMAT_RG)
+        && all_white(static_cast<uint8_t *>(data) + level_offsets[0], int64_t(width) * height)) {
+        const int64_t num_pixels = int64_t(width) * height;
+        const uint8_t *src = static_cast<uint8_t *>(data) + level_offsets[0];
+        // Packing forwards in place never overwrites a pixel not yet read.
+        uint8_t *alpha = block ? block : static_cast<uint8_t *>(mem_alloc(num_pixels, 0, 0));
+        if (alpha) {
+            for (int64_t i = 0; i < num_pixels; i++) {
+                alpha[i] = src[i * 4 + 3];
+            }
+            block = alpha;
+            data = alpha;
+            data_format = TEX_FORMAT_A8;
+            alpha_size = int32_t(num_pixels);
+            level_offsets = &alpha_offset;
+            level_sizes = &alpha_size;
+        }
+    }
     FormatChoice fc;
     if (!choose_format(data_format, &fc)) {
         mem_free(block);

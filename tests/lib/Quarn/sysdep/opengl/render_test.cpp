@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "sysdep/opengl/opengl.h"
+#include "graphics/graphics-internal.h"
+#include "utility/png.h"
 
 namespace render_test {
 
@@ -373,6 +375,97 @@ TEST_F(RenderTest, TextureFormatsUploadAndReadBack)
     EXPECT_TRUE(close_to({p[0], p[1], p[2], p[3]}, {1, 2, 3, 4}));
     texture_unlock(pal);
     texture_destroy(pal);
+}
+
+// The internal format GL keeps level 0 of an engine texture in.
+GLenum stored_format(int tex)
+{
+    const OpenGLSysTexture *t = reinterpret_cast<const OpenGLSysTexture *>(texture_lock_raw(tex));
+    EXPECT_NE(t, nullptr);
+    texture_unlock(tex);
+    if (!t) {
+        return 0;
+    }
+    GLfloat format = 0;
+    opengl_bind_texture(GL_TEXTURE_2D, t->id);
+    quarn::glGetTexLevelParameterfv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    opengl_bind_texture(GL_TEXTURE_2D, 0);
+    return GLenum(format);
+}
+
+TEST_F(RenderTest, WhiteImagesAreStoredAsAlphaAndDrawTheSame)
+{
+    // 2 x 2 white texels of alpha 255, 128 / 0, 64, given as pixels and as a PNG file
+    // (which the texture takes over and is packed in place).
+    const uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 128,
+                               255, 255, 255, 0,   255, 255, 255, 64};
+    uint32_t png_size = 0;
+    void *png = png_create(white, 2, 2, 1, 9, 0, 0, &png_size);
+    ASSERT_NE(png, nullptr);
+    const int given = texture_create_with_data(2, 2, white, TEX_FORMAT_RGBA8888, 2, 0, 0);
+    const int parsed = texture_parse(png, int32_t(png_size), 0, 0, 1);
+    for (const int tex : {given, parsed}) {
+        ASSERT_NE(tex, 0);
+        EXPECT_EQ(stored_format(tex), GLenum(GL_R8));
+        // Locks still answer the RGBA pixels given.
+        const uint8_t *p = static_cast<const uint8_t *>(texture_lock_readonly(tex));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(p, p + 16), std::vector<uint8_t>(white, white + 16));
+        texture_unlock(tex);
+
+        // Tinted orange over black, blended by source alpha, 1:1 per 32-pixel cell:
+        // colour = tint x alpha / 255.
+        graphics_clear(0, 0, 0, 1, 1, 0);
+        set_color(1, 0.5f, 0, 1);
+        texture_set_antialias(tex, 0);
+        texture_apply(0, tex);
+        draw_tex_rect(0, 0, 64, 64, 0, 1);
+        texture_apply(0, 0);
+        EXPECT_TRUE(close_to(pixel(16, 16), {255, 128, 0, 255}));
+        EXPECT_TRUE(close_to(pixel(48, 16), {128, 64, 0, 255}));
+        EXPECT_TRUE(close_to(pixel(16, 48), {0, 0, 0, 255}));
+        EXPECT_TRUE(close_to(pixel(48, 48), {64, 32, 0, 255}));
+        texture_destroy(tex);
+    }
+
+    // One texel short of white keeps all four channels.
+    uint8_t almost[16];
+    std::memcpy(almost, white, sizeof almost);
+    almost[6] = 254;
+    const int coloured = texture_create_with_data(2, 2, almost, TEX_FORMAT_RGBA8888, 2, 0, 0);
+    ASSERT_NE(coloured, 0);
+    EXPECT_EQ(stored_format(coloured), GLenum(GL_RGBA8));
+    texture_destroy(coloured);
+
+    // Mipmaps asked for on a size that has none made in software: alpha alone.
+    const std::vector<uint8_t> odd(3 * 2 * 4, 255);
+    const int atlas = texture_create_with_data(3, 2, odd.data(), TEX_FORMAT_RGBA8888, 3, 0, 1);
+    ASSERT_NE(atlas, 0);
+    EXPECT_EQ(stored_format(atlas), GLenum(GL_R8));
+    texture_destroy(atlas);
+
+    // Mipmaps made in software stay RGBA; made by GL, alpha alone.  Either way,
+    // drawn at half size with smoothing, level 1 gives the mean alpha of each
+    // 2 x 2 block, (0 + 255 + 255 + 255) / 4 and (128 + 64 + 128 + 64) / 4.
+    std::vector<uint8_t> blocks(4 * 4 * 4, 255);
+    const uint8_t alphas[16] = {0, 255, 128, 64, 255, 255, 128, 64, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 16; i++) {
+        blocks[i * 4 + 3] = alphas[i];
+    }
+    const int mipmapped = texture_create_with_data(4, 4, blocks.data(), TEX_FORMAT_RGBA8888, 4, 0, 1);
+    ASSERT_NE(mipmapped, 0);
+    EXPECT_EQ(stored_format(mipmapped),
+              GLenum(opengl_has_features(OPENGL_FEATURE_GENERATEMIPMAP) ? GL_R8 : GL_RGBA8));
+    graphics_clear(0, 0, 0, 1, 1, 0);
+    set_color(1, 1, 1, 1);
+    texture_set_antialias(mipmapped, 1);
+    texture_apply(0, mipmapped);
+    draw_tex_rect(0, 0, 2, 2, 0, 1);
+    texture_apply(0, 0);
+    EXPECT_TRUE(close_to(pixel(0, 0), {191, 191, 191, 255}));
+    EXPECT_TRUE(close_to(pixel(1, 0), {96, 96, 96, 255}));
+    EXPECT_TRUE(close_to(pixel(0, 1), {0, 0, 0, 255}));
+    texture_destroy(mipmapped);
 }
 
 TEST_F(RenderTest, FormatsTheContextRefusesAnswerZero)
