@@ -20,9 +20,10 @@
 # program, the long flows) run each case as a ctest test of its own, SUITE.CASE. The
 # drawing sources form programs apart from the others of their folder.
 #
-# A Windows build keeps a program per test source, and runs its tests under wine
-# through tests/support/isolate-wine, each test program as one ctest test (a wine
-# start costs more than most cases). It builds the engine's tests unless labelled
+# A Windows build makes a program of each folder's sources of the same labels (in
+# batches, as above), and runs its tests under wine through tests/support/isolate-wine,
+# each program whole as one ctest test (a wine start costs more than most sources'
+# cases). It builds the engine's tests unless labelled
 # `posix` (fork and wait, resource limits, the Linux and SDL layers), the game's tests
 # labelled `windows` or named *_win32_test.cpp, and the Windows layer's own tests; no
 # tools' tests, no fuzz replays, and none of the game's `render` or `ui` tests.
@@ -155,11 +156,6 @@ function(zarvel_add_gtest src)
     return()
   endif()
   zarvel_test_name(${src} "" name)
-  if(WIN32)
-    zarvel_add_gtest_program(${name} "${src}" "${labels}")
-    zarvel_add_gtest_cases(${name} ${src} "${labels}")
-    return()
-  endif()
   # The sources of one folder form one program, apart from those whose cases run as
   # tests of their own: those share a program with the sources of the same labels,
   # which the tests found in the program are given.
@@ -172,9 +168,10 @@ function(zarvel_add_gtest src)
     string(APPEND group "_${label_key}")
   endif()
   string(APPEND group "_tests")
-  # A folder not listed keeps a program per source.
+  # A folder not listed keeps a program per source (on Linux: a Windows build groups
+  # every folder).
   file(RELATIVE_PATH rel_dir ${PROJECT_SOURCE_DIR}/tests ${dir})
-  if(NOT rel_dir IN_LIST ZARVEL_TEST_FOLDER_PROGRAMS)
+  if(NOT rel_dir IN_LIST ZARVEL_TEST_FOLDER_PROGRAMS AND NOT WIN32)
     set(group ${name})
   endif()
   get_property(groups GLOBAL PROPERTY ZARVEL_TEST_GROUPS)
@@ -291,6 +288,10 @@ function(zarvel_add_gtest_programs)
   foreach(group IN LISTS groups)
     get_property(sources GLOBAL PROPERTY ZARVEL_TEST_GROUP_SOURCES_${group})
     get_property(labels GLOBAL PROPERTY ZARVEL_TEST_GROUP_LABELS_${group})
+    if(WIN32)
+      zarvel_add_windows_programs(${group} "${sources}" "${labels}")
+      continue()
+    endif()
     # A program of one source, in a folder not listed, is that source's own.
     get_property(program_of_one GLOBAL PROPERTY ZARVEL_TEST_PROGRAM_${group})
     if(program_of_one STREQUAL group)
@@ -326,6 +327,47 @@ function(zarvel_add_gtest_programs)
   endforeach()
 endfunction()
 
+# The Windows programs of one folder's sources of the same labels: one program, its
+# sources compiled in batches, run whole as one test (a wine start costs more than most
+# sources' cases). A source marked ZARVEL_TEST_OWN_PROGRAM defines names the engine
+# calls (quarn_main, stand-ins for a layer's functions): it keeps a program of its own,
+# so that its stand-ins replace nothing the folder's other tests need.
+function(zarvel_add_windows_programs group sources labels)
+  set(together "")
+  foreach(src IN LISTS sources)
+    zarvel_test_name(${src} "" name)
+    get_source_file_property(alone ${src} ZARVEL_TEST_OWN_PROGRAM)
+    if(alone)
+      set_property(GLOBAL PROPERTY ZARVEL_TEST_PROGRAM_${name} ${name})
+      zarvel_add_gtest_program(${name} "${src}" "${labels}")
+      zarvel_add_gtest_cases(${name} "${src}" "${labels}")
+    else()
+      list(APPEND together ${src})
+    endif()
+  endforeach()
+  list(LENGTH together count)
+  if(count EQUAL 0)
+    return()
+  endif()
+  if(count EQUAL 1)
+    # One source: its own program, under its own name.
+    zarvel_test_name(${together} "" name)
+    set_property(GLOBAL PROPERTY ZARVEL_TEST_PROGRAM_${name} ${name})
+    zarvel_add_gtest_program(${name} "${together}" "${labels}")
+    zarvel_add_gtest_cases(${name} "${together}" "${labels}")
+    return()
+  endif()
+  zarvel_add_gtest_program(${group} "${together}" "${labels}")
+  set_target_properties(${group} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZARVEL_TEST_UNITY_BATCH})
+  foreach(src IN LISTS together)
+    zarvel_test_name(${src} "" name)
+    # `--target NAME` still builds what runs a source's tests.
+    add_custom_target(${name})
+    add_dependencies(${name} ${group})
+  endforeach()
+  zarvel_add_gtest_cases(${group} "${together}" "${labels}")
+endfunction()
+
 # The ctest tests of the program NAME holding SOURCES.
 function(zarvel_add_gtest_cases name sources labels)
   get_target_property(emulator ${name} CROSSCOMPILING_EMULATOR)
@@ -334,7 +376,9 @@ function(zarvel_add_gtest_cases name sources labels)
   # a Windows test program runs as one test, all its cases in one process.
   if(WIN32)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    # A folder's program runs the cases of several sources: a busy machine of two
+    # cores takes minutes over the real program's starts.
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 1200)
     if(ZARVEL_DAT)
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "ZARVEL_DAT=${ZARVEL_DAT}")
     endif()
