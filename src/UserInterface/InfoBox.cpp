@@ -88,10 +88,8 @@ InfoBox::~InfoBox()
 
 void InfoBox::LoadImages()
 {
-    // Once per run, found or not.
-    static bool looked = false;
-    if (looked) return;
-    looked = true;
+    // Asked afresh each time (the resources keep what they found): a lookup
+    // made before the images were loaded must not stand for the run.
     ResourceControl &rc = ResourceControl::GlobalResources;
     detailsBoxLeft = rc.GetImageId("upgradeUI/details_base_A.png");
     detailsBoxCenter = rc.GetImageId("upgradeUI/details_base_B.png");

@@ -11,6 +11,8 @@
 #include "Gameplay/TutorialManager.h"
 #include "real_package.h"
 
+#include <StoreWrapper.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,13 +26,15 @@ std::vector<std::string> lines;
 
 void Collect(const char *line) { lines.emplace_back(line); }
 
+// Whether Reset has opened the package and loaded its tables (until Close).
+bool opened = false;
+
 }  // namespace
 
 bool Reset(std::string *error)
 {
-    static bool open = false;
-    static std::string openError;
-    if (!open) {
+    if (!opened) {
+        std::string openError;
 #ifdef ZARVEL_DAT_PATH
         setenv("ZARVEL_DAT", ZARVEL_DAT_PATH, 0);
 #endif
@@ -40,7 +44,7 @@ bool Reset(std::string *error)
         }
         real_package::load_blueprints();
         ResourceControl::GlobalResources.LoadText();
-        open = true;
+        opened = true;
     }
     Settings::settings = SettingValues();
     Settings::settings.difficulty = 1;
@@ -61,6 +65,20 @@ bool Reset(std::string *error)
     };
     Clean();
     return true;
+}
+
+void Close()
+{
+    if (!opened) return;
+    Clean();
+    SetLogSink(nullptr);
+    AchievementTracker::storeSetAchievement = StoreWrapper_SetAchievement;
+    AchievementTracker::storeClearAchievement = StoreWrapper_ClearAchievement;
+    ScoreKeeper::Keeper = ScoreKeeper();
+    Settings::settings = SettingValues();
+    real_package::forget_game_tables();
+    real_package::close();
+    opened = false;
 }
 
 void Clean()

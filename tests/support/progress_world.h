@@ -10,10 +10,14 @@
 
 namespace progress_world {
 
-// Opens the package once (false with the reason when it cannot), then gives
+// Opens the package once until Close (false with the reason when it cannot), then gives
 // a fresh score keeper and tracker, no tutorial, difficulty normal, an empty
 // user folder and an empty log.
 bool Reset(std::string *error);
+// Undoes Reset: the package closed, its tables forgotten, the store calls
+// and the log back to the game's. A suite calls it once its cases are done,
+// so that cases of other suites find no package open.
+void Close();
 // The cheaper part of Reset: every achievement locked, a fresh score keeper,
 // an empty user folder and log.
 void Clean();

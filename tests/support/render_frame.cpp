@@ -1,5 +1,6 @@
 #include "render_frame.h"
 
+#include "UserInterface/SystemControl.h"
 #include "Utilities/Animation.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/CSurface.h"
@@ -44,6 +45,9 @@ bool open_display(int w, int h, std::string *error, bool stencil)
 void close_display()
 {
     ship_fixtures::FreeAnimationQuads();
+    // The power bars' textures go with the display; a later display would be
+    // handed bars drawing from whatever texture took their numbers.
+    SystemControl::ForgetPowerBarsForTest();
     texture_apply(0, 0);
     graphics_cleanup();
     thread_cleanup();

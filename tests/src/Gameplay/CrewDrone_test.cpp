@@ -96,7 +96,8 @@ protected:
         ship_fixtures::ResetShipTables();
         CFPS::SetClockSource(nullptr);
         CFPS::FPSControl = CFPS{};
-        Globals::RNG.ResetForTest();
+        // The package's blueprints and animations stay out of later cases.
+        real_package::forget_game_tables();
         real_package::close();
     }
 

@@ -47,6 +47,8 @@ AchievementTracker &Tracker() { return AchievementTracker::Tracker; }
 
 class ProfileTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { progress_world::Close(); }
+
     void SetUp() override
     {
         std::string error;

@@ -32,6 +32,8 @@ AchievementTracker &Tracker() { return AchievementTracker::Tracker; }
 
 class ScoreKeeperTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { progress_world::Close(); }
+
     void SetUp() override
     {
         std::string error;

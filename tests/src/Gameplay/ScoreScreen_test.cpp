@@ -26,6 +26,8 @@ ScoreKeeper &Keeper() { return ScoreKeeper::Keeper; }
 
 class ScoreScreenTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { progress_world::Close(); }
+
     void SetUp() override
     {
         std::string error;

@@ -113,7 +113,8 @@ protected:
         battle.reset();
         EventGenerator::Generator.imageLists.clear();
         AchievementTracker::Tracker.gameFlags.clear();
-        Globals::RNG.ResetForTest();
+        // The package's blueprints and animations stay out of later cases.
+        real_package::forget_game_tables();
         real_package::close();
     }
 

@@ -56,6 +56,7 @@ protected:
         ResourceControl::GlobalResources.OnCleanup();
         resource_cleanup();
         sys_file_cleanup();
+        thread_cleanup();
     }
 
     void SetUp() override

@@ -450,6 +450,27 @@ TEST_F(InfoBoxTest, SystemWidthWidensTheTextColumn)
     }
 }
 
+// The panel's images are those of the resources in use, not those a box
+// first found: a box measured with none loaded leaves no mark on a later one.
+TEST_F(InfoBoxTest, PanelImagesAreThoseOfTheResourcesInUse)
+{
+    ResourceControl &rc = ResourceControl::GlobalResources;
+    const char *const panels[] = {"img/upgradeUI/details_base_A.png", "img/upgradeUI/details_base_B.png",
+                                  "img/upgradeUI/details_base_C.png"};
+    for (const char *name : panels) rc.images.erase(name);
+    {
+        InfoBox bare;
+        bare.SetSystem(SYSTEM_PILOT, 3, 1, 0, 0, 250);
+    }
+    rc.images[panels[0]] = &panelLeft;
+    rc.images[panels[1]] = &panelCentre;
+    rc.images[panels[2]] = &panelRight;
+    InfoBox box;
+    box.SetSystem(SYSTEM_PILOT, 3, 1, 0, 0, 250);
+    EXPECT_EQ(box.systemWidth, 250);
+    EXPECT_EQ(box.descBoxSize.x, 305);
+}
+
 // Rows at y + 217 + 26i from x + 75; costs at +30/+7 in font 0, level texts
 // at +74/+5.
 TEST_F(InfoBoxTest, LevelTableCostsAndTexts)

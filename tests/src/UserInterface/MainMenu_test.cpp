@@ -53,6 +53,13 @@ constexpr int ESCAPE = 27;
 class MainMenuTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { time_init(); }
+    static void TearDownTestSuite()
+    {
+        // The package's images were made under the recorder: they go under it too.
+        graphics_recorder::install();
+        progress_world::Close();
+        graphics_recorder::uninstall();
+    }
 
     void SetUp() override
     {

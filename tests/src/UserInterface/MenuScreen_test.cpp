@@ -39,6 +39,8 @@ class MenuScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The tracker's entries belong to whoever listed them: set aside, not dropped.
+        earlierAchievements.swap(AchievementTracker::Tracker.achievements);
         graphics_recorder::install();
         Globals::Library.SetLanguage("");
         toolkit_faces::Install({{10, 10}, {12, 10}, {13, 10}, {52, 10}, {62, 10}, {63, 10}});
@@ -67,7 +69,8 @@ protected:
     }
     void TearDown() override
     {
-        AchievementTracker::Tracker.achievements.clear();
+        AchievementTracker::Tracker.achievements = std::move(earlierAchievements);
+        earlierAchievements.clear();
         AchievementTracker::Tracker.currentShip.clear();
         TutorialManager::Tutorial.bRunning = false;
         toolkit_faces::Clear();
@@ -98,6 +101,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<GL_Texture>> textures;
+    std::vector<CAchievement *> earlierAchievements;
 };
 
 /*------------------------------- Commands --------------------------------*/

@@ -60,6 +60,13 @@ std::string Letters(int count) { return std::string(size_t(count), 'W'); }
 class ShipBuilderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { time_init(); }
+    static void TearDownTestSuite()
+    {
+        // The package's images were made under the recorder: they go under it too.
+        graphics_recorder::install();
+        progress_world::Close();
+        graphics_recorder::uninstall();
+    }
 
     void SetUp() override
     {

@@ -74,6 +74,14 @@ std::string ClassOf(int ship) { return Blueprint(ship, 0)->shipClass.GetText(); 
 
 class ShipSelectTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite()
+    {
+        // The package's images were made under the recorder: they go under it too.
+        graphics_recorder::install();
+        progress_world::Close();
+        graphics_recorder::uninstall();
+    }
+
     void SetUp() override
     {
         std::string error;

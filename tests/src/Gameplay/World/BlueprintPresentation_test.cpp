@@ -345,13 +345,19 @@ namespace {
 // Images and animations that only need a size: records without textures.
 class IconSizes : public ::testing::Test {
 protected:
+    // Icons another case looked up stay cached for the run: none is kept here.
+    void SetUp() override { ForgetSkillIcons(); }
+    static void ForgetSkillIcons()
+    {
+        for (auto &row : BlueprintManager::skillIcons) row[0] = row[1] = nullptr;
+    }
     void TearDown() override
     {
         // The records die with the fixture: the resources must not keep their names.
         for (const auto &entry : images) ResourceControl::GlobalResources.images.erase("img/" + entry.first);
         AnimationControl::Animations.animations.clear();
         AnimationControl::Animations.weapAnimations.clear();
-        for (auto &row : BlueprintManager::skillIcons) row[0] = row[1] = nullptr;
+        ForgetSkillIcons();
     }
     GL_Texture *Image(const std::string &name, int w, int h)
     {

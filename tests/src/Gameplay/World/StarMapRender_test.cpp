@@ -96,7 +96,8 @@ protected:
         render_frame::end_frame();
         map->DeleteMap();
         map.reset();
-        ShipObject::shipInfoList.clear();
+        // Both ships' records stay: the game indexes them by ship.
+        for (ShipInfo &info : ShipObject::shipInfoList) info.Clear();
     }
 
     Location *AddBeacon(float x, float y)

@@ -53,7 +53,8 @@ protected:
     {
         map->DeleteMap();
         map.reset();
-        ShipObject::shipInfoList.clear();
+        // Both ships' records stay: the game indexes them by ship.
+        for (ShipInfo &info : ShipObject::shipInfoList) info.Clear();
         Globals::RNG.ResetForTest();
     }
 

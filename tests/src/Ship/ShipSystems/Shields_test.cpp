@@ -52,6 +52,8 @@ protected:
     void TearDown() override
     {
         SetLogSink(nullptr);
+        // Cases that load the shots' animations leave none to later cases.
+        AnimationControl::Animations = AnimationControl();
         SystemsTest::TearDown();
     }
 
