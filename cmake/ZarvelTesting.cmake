@@ -12,11 +12,11 @@
 # in a folder's program, a target that builds that program, and a link to it which
 # runs only the source's tests (tests/support/folder_main.cpp).
 # Each test case runs through tests/support/isolate, which gives it its own working
-# folder and HOME. The `unit` and `render` cases of a source run whole, in one process,
-# shuffled, as one ctest test named by the source's path below tests/ (e.g.
-# src/Utilities/Settings_test), labelled `whole` beside its own labels: a case that
-# leans on an earlier one shows, and the run saves a sanitized start (and for drawing,
-# a display and its shader compiles) per case. The other sources (windows, the real
+# folder and HOME. The `unit` and `render` cases of a source run whole, in one process
+# (unit cases shuffled, drawing ones in the order written, for now), as one ctest test
+# named by the source's path below tests/ (e.g. src/Utilities/Settings_test), labelled
+# `whole` beside its own labels: a case that leans on an earlier one shows, and the run
+# saves a sanitized start (and for drawing, a display and its shader compiles) per case. The other sources (windows, the real
 # program, the long flows) run each case as a ctest test of its own, SUITE.CASE. The
 # drawing sources form programs apart from the others of their folder.
 #
@@ -187,8 +187,7 @@ endfunction()
 # Whether a source of these labels runs whole, as one test (see the top of this file).
 function(zarvel_runs_whole labels out_var)
   zarvel_display_label("${labels}" kind)
-  if((kind STREQUAL "unit" OR kind STREQUAL "render") AND NOT "long" IN_LIST labels
-     AND NOT ZARVEL_TEST_LABEL_FILTER AND NOT WIN32)
+  if((kind STREQUAL "unit" OR kind STREQUAL "render") AND NOT "long" IN_LIST labels AND NOT WIN32)
     set(${out_var} ON PARENT_SCOPE)
   else()
     set(${out_var} OFF PARENT_SCOPE)
@@ -404,8 +403,6 @@ function(zarvel_add_gtest_cases name sources labels)
   if(ZARVEL_DAT)
     set(environment "ZARVEL_DAT=${ZARVEL_DAT}")
   endif()
-  # (The ThreadSanitizer tier, which builds one label's programs, still runs each case
-  # apart.)
   zarvel_runs_whole("${labels}" whole)
   if(whole)
     # A sanitized start costs more than most unit cases, and listing the cases as the
@@ -421,7 +418,14 @@ function(zarvel_add_gtest_cases name sources labels)
       # that on a few cores they don't form the tail of a run.
       file(STRINGS ${src} case_lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)[ \t]*\\(")
       list(LENGTH case_lines cases)
-      add_test(NAME ${test_name} COMMAND ${emulator} ${program_file} --gtest_shuffle)
+      # Drawing cases run in the order written until each drawing source is known to
+      # hold shuffled too: they ran a process per case before.
+      zarvel_display_label("${labels}" kind)
+      set(order --gtest_shuffle)
+      if(kind STREQUAL "render")
+        set(order "")
+      endif()
+      add_test(NAME ${test_name} COMMAND ${emulator} ${program_file} ${order})
       set_tests_properties(${test_name} PROPERTIES LABELS "${labels};whole" TIMEOUT 1800 COST ${cases})
       if(environment)
         set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}")

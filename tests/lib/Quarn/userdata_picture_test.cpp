@@ -105,6 +105,9 @@ protected:
         userdata_cleanup();
         graphics_cleanup();
         thread_cleanup();
+        // Each case looks for what it alone wrote.
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
     }
 
     static int finish(int id)

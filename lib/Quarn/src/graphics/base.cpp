@@ -156,6 +156,7 @@ void graphics_cleanup(void)
     }
     primitive_cleanup();
     framebuffer_cleanup();
+    state_cleanup();
     display_width = display_height = 0;
     mem_free(display_mode_list);
     display_mode_list = nullptr;

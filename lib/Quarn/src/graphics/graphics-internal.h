@@ -16,6 +16,8 @@ void graphics_pair_resize_limits(int limits[8]);
 
 void primitive_cleanup(void);
 void framebuffer_cleanup(void);
+// Forgets the closed display's viewport: the next display starts with its whole size.
+void state_cleanup(void);
 
 // Registers an existing back-end texture; the first takes ownership, the
 // second marks the record read-only (it belongs to another object).

@@ -38,6 +38,11 @@ void graphics_set_viewport(int left, int bottom, int width, int height)
     viewport_height = height;
 }
 
+void state_cleanup(void)
+{
+    viewport_width = viewport_height = 0;
+}
+
 int graphics_viewport_width(void)
 {
     return viewport_width;

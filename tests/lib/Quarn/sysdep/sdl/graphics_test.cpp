@@ -188,6 +188,18 @@ TEST_F(DisplayTest, ResetIdleTimerInhibitsTheScreenSaver)
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
 }
 
+TEST_F(DisplayTest, ADisplayOpenedAfterACleanupStartsWithItsWholeViewport)
+{
+    ASSERT_EQ(graphics_set_display_mode(64, 64, nullptr), 1);
+    graphics_set_viewport(0, 0, 10, 10);
+    EXPECT_EQ(graphics_viewport_width(), 10);
+    graphics_cleanup();
+    ASSERT_EQ(graphics_init(), 1);
+    ASSERT_EQ(graphics_set_display_mode(320, 240, nullptr), 1);
+    EXPECT_EQ(graphics_viewport_width(), 320);
+    EXPECT_EQ(graphics_viewport_height(), 240);
+}
+
 TEST_F(DisplayTest, RendererCallsBeforeAnyDisplayFailQuietly)
 {
     // No context exists yet: nothing may reach GL.
