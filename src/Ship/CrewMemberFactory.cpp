@@ -88,6 +88,11 @@ CrewMember *CrewMemberFactory::CreateCrewmember(const CrewBlueprint *blueprint, 
     } else {
         member = new CrewMember(BlueprintManager::Blueprints.GetCrewBlueprint("human"), shipId, intruder, nullptr);
     }
+    // Clone-ready as its side's clone bay makes it from the start, not only
+    // from its first frame: crew an arrival's event sends aboard wait under
+    // the event's dialog, and a save made there must hold what their death
+    // would mean.
+    member->SetCloneReady(member->HasEquipment("clonebay") > 0);
     Add(member);
     OnLoop();
     return member;

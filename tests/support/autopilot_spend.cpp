@@ -65,6 +65,8 @@ constexpr int AIR_LOW = 25;
 constexpr int FUEL_KEPT = 10;
 // In the last sector, the jumps after the flagship.
 constexpr int FUEL_LAST = 4;
+// Scrap saved for a second gun: the price of the guns stores sell.
+constexpr int GUN_FUND = 60;
 
 // Scrap kept back from levels for the next store: the hull's repair while
 // it is badly hurt, and fuel while it runs short.
@@ -75,6 +77,12 @@ int Reserve(ShipManager &ship, int worldLevel, bool lastSector)
     // that follow it are paid for.
     if (lastSector) return std::max(FUEL_LAST - ship.fuel_count, 0) * FUEL_PRICE;
     int kept = std::max(FUEL_KEPT - ship.fuel_count, 0) * FUEL_PRICE;
+    // Once the second shield layer is up, a gun for the shots that get
+    // through the enemies' second layer is saved up for before more levels.
+    const ShipSystem *shields = ship.GetSystem(SYSTEM_SHIELDS);
+    if (shields && shields->powerState.second >= 4 && GunShots(ship) <= 2 &&
+        ship.GetWeaponTotal() < ship.myBlueprint.weaponSlots)
+        kept += GUN_FUND;
     if (hull.first * 5 <= hull.second * 3)
         kept += std::min((hull.second - hull.first) * RepairStoreBox::PricePerPoint(worldLevel), 40);
     return kept;

@@ -45,6 +45,8 @@ float Firepower(const WeaponBlueprint &bp)
 
 // Scrap a purchase of gear must leave: a crossing's fuel and a few repairs.
 constexpr int GEAR_RESERVE = 35;
+// What the second gun must leave: a few jumps' fuel.
+constexpr int GUN_RESERVE = 10;
 // Hands enough for the stations, the repairs and a fire at once.
 constexpr int CREW_WANTED = 5;
 
@@ -170,8 +172,12 @@ void Autopilot::BuyGear(Store &store)
     const auto affordable = [&](StoreBox *box) {
         return Affordable(box, ship) && box->CanHold() && ship.currentScrap - box->desc.cost >= GEAR_RESERVE;
     };
+    // The gun that gets shots through a second shield layer is worth the
+    // scrap kept for repairs: without it such fights are lost anyway.
+    const bool wanted = gun && Affordable(gun, ship) && gun->CanHold() && GunShots(ship) <= 2 &&
+                        ship.currentScrap - gun->desc.cost >= GUN_RESERVE;
     if (gun && ship.HasSystem(SYSTEM_WEAPONS) && ship.GetWeaponTotal() < ship.myBlueprint.weaponSlots &&
-        affordable(gun)) {
+        (affordable(gun) || wanted)) {
         const std::string name = gun->blueprint->name;
         NoteBought(name, gun->desc.cost);
         gun->Activate();

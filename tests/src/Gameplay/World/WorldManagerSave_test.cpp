@@ -16,6 +16,7 @@
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/EventsParser.h"
+#include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
 #include "Ship/ExplosionAnimation.h"
 #include "Ship/ShipSystems/ArtillerySystem.h"
@@ -59,6 +60,7 @@
 
 #include "real_package.h"
 #include "resource_limit.h"
+#include "save_anywhere.h"
 #include "unreadable_file.h"
 #include "ship_fixtures.h"
 
@@ -301,8 +303,11 @@ Bytes OldStarMap(StarMap &map, int v)
 
 // A chain of events of the test's own for the choice history to walk: three
 // choices at the start, the third leading on to an event of two.  And a
-// dialog whose system choices add their warnings to its text.
+// dialog whose system choices add their warnings to its text.  And pirate
+// ships with a clone bay and without one.
 char CHAIN_EVENTS[] = R"(<Zarvel>
+  <ship name="SAVE_TEST_CLONING_PIRATES" blueprint="ZV_PIRATE_FREIGHTER"/>
+  <ship name="SAVE_TEST_PIRATES" blueprint="ZV_PIRATE_CORSAIR"/>
   <event name="SAVE_TEST_CHAIN">
     <text>Chain start</text>
     <choice><text>First</text><event><text>After first</text></event></choice>
@@ -775,6 +780,64 @@ TEST_F(RunSaveTest, SavingDuringAJumpSavesTheDestination)
     EXPECT_EQ(world->starMap.currentLoc, world->starMap.locations.at(index));
     EXPECT_EQ(world->newLocation, nullptr);
     EXPECT_EQ(world->playerShip->shipManager->GetSystem(systemId)->powerState.second, level + 1);
+}
+
+// Boarders sent by the event of the beacon a jump reaches are clone-ready
+// from the moment they board exactly when their ship has a clone bay: a save
+// at the arrival (the event's dialog holds the game still) keeps what the
+// game holds, and its load, with the clock standing, saves the same again.
+TEST_F(RunSaveTest, BoardersOfAnArrivalAreSavedCloneReadyAsTheirShipIs)
+{
+    const struct {
+        const char *ship;
+        bool cloneBay;
+    } cases[] = {
+        {"SAVE_TEST_CLONING_PIRATES", true},
+        {"SAVE_TEST_PIRATES", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ship);
+        StartRun();
+        Location *here = world->starMap.currentLoc;
+        ASSERT_NE(here, nullptr);
+        ASSERT_FALSE(here->connectedLocations.empty());
+        Location *next = here->connectedLocations.front();
+        // The beacon keeps its own event (the map rebuilds it on a load),
+        // with pirates sent to it who board at once.
+        LocationEvent *event = next->event;
+        ASSERT_NE(event, nullptr);
+        event->ship = EventGenerator::Generator.GetShipEvent(c.ship);
+        event->ship.present = true;
+        event->ship.hostile = true;
+        event->ship.shipSeed = 77;
+        event->boarders.amount = 2;
+        event->boarders.type = "human";
+        world->starMap.TravelToLocation(next);
+        gui->newLocation = next;
+        for (int frame = 0; frame < 60 * 60 && world->ships.empty(); ++frame) Frames(1);
+        ship_fixtures::SetSpeedFactor(0.0f);
+
+        const std::vector<save_anywhere::Block> first = save_anywhere::SaveBlocks(*world);
+        ASSERT_EQ(world->ships.size(), 1u);
+        ASSERT_EQ(world->ships.front()->shipManager->HasSystem(SYSTEM_CLONEBAY), c.cloneBay);
+        int boarders = 0;
+        for (CrewMember *crew : world->playerShip->shipManager->vCrewList) {
+            if (crew->iShipId == 0) continue;
+            ++boarders;
+            EXPECT_EQ(crew->GetCloneReady(), c.cloneBay) << crew->GetLongName();
+        }
+        EXPECT_EQ(boarders, 2);
+
+        ASSERT_TRUE(Load(ReadFile(path)));
+        const std::vector<save_anywhere::Block> second = save_anywhere::SaveBlocks(*world);
+        const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
+        for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
+
+        world->OnCleanup();
+        world = std::make_unique<WorldManager>();
+        world->OnInit();
+        gui = world->CreateCommandGui();
+    }
 }
 
 /*------------------------------ The event chain ----------------------------*/

@@ -2,9 +2,10 @@
 // Runs won end to end, unaided: the test autopilot plays seeds from the
 // hangar's start through every sector and the flagship's three stages, and
 // enough of them are won: a careful player's road to the flagship and past
-// it is there.  (On normal no seed of the sixteen yet gets past the fifth
-// to seventh sector: WorldRunSweep with ZARVEL_SWEEP_DIFFICULTY=1 shows
-// where they end.)  Every win leaves what a win
+// it is there.  (On normal one seed of the sixteen meets the flagship and
+// falls to its second stage, the others end in the third to sixth sector:
+// WorldRunSweep with ZARVEL_SWEEP_DIFFICULTY=1 shows where they end.)
+// Every win leaves what a win
 // must: the victory screen, the run's score marked a victory in the top list
 // and in the ship's best list, the win achievements of the difficulty (and
 // not of a harder one), the ship's victory record at that difficulty, the
