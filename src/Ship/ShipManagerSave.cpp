@@ -39,6 +39,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -155,8 +156,8 @@ void WriteSystemRecord(int fd, ShipSystem *system)
 }
 
 // One system record after its capacity, applied to `system` with the crew
-// power per room; false on a damaged file.
-bool LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vector<int> &bonusPower)
+// power per room, its saved power left in `power`; false on a damaged file.
+bool LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vector<int> &bonusPower, int &power)
 {
     const int v = Settings::GetLoadingSaveVersion();
     SystemRecord r;
@@ -173,6 +174,7 @@ bool LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vecto
         r.hacked = readInteger(fd);
     }
     if (FileHelper::fileDamaged()) return false;
+    power = r.power;
     // What the system's own operations could have left in it: damage and
     // battery bars within its capacity, a lock of -1 to 5 periods, a hack
     // level of 0 to 2.
@@ -598,6 +600,8 @@ bool ShipManager::ImportShip(int fd)
     ShutdownAllPower();
 
     // 8. The systems.
+    int weaponBars = 0;
+    int droneBars = 0;
     const int lastId = v < 3 ? SYSTEM_ARTILLERY : SYSTEM_HACKING;
     for (int id = 0; id <= lastId; ++id) {
         int capacity = readInteger(fd);
@@ -624,7 +628,10 @@ bool ShipManager::ImportShip(int fd)
                 capacity = readInteger(fd);
                 if (capacity <= 0) return Damaged("artillery of capacity " + std::to_string(capacity));
             }
-            if (!LoadSystemRecord(fd, targets[k], capacity, bonusPower)) return false;
+            int power = 0;
+            if (!LoadSystemRecord(fd, targets[k], capacity, bonusPower, power)) return false;
+            if (id == SYSTEM_WEAPONS) weaponBars = power;
+            if (id == SYSTEM_DRONES) droneBars = power;
         }
     }
 
@@ -732,6 +739,18 @@ bool ShipManager::ImportShip(int fd)
             drone->SetPowered(false);
         } else if (PowerDrone(drone, -1, false, false)) {
             drone->SetInstantPowered();
+        }
+    }
+
+    // A destroyed ship switched its weapons and drones off without taking
+    // back their bars: its systems hold them still, as the file says.
+    if (ship.hullIntegrity.first < 1) {
+        for (const auto &[system, bars] : {std::pair<ShipSystem *, int>(weaponSystem, weaponBars),
+                                           std::pair<ShipSystem *, int>(droneSystem, droneBars)}) {
+            if (!system) continue;
+            const int most = std::min(bars, system->GetMaxPower());
+            while (system->powerState.first < most && system->RawIncreasePower(1)) {
+            }
         }
     }
 

@@ -752,6 +752,37 @@ TEST_F(RunSaveTest, EnemyBreakingUpIsSavedUntilItsBreakUpEnds)
     EXPECT_TRUE(world->ships.empty());
 }
 
+// A ship destroyed switches its weapons off but leaves their bars with the
+// weapon system: a save of its wreck keeps them, and the save of its load
+// holds them again.
+TEST_F(RunSaveTest, ADestroyedEnemyKeepsItsWeaponBarsOverALoad)
+{
+    StartRun();
+    CompleteShip *enemy = Fight(60);
+    ShipManager *ship = enemy->shipManager;
+    ASSERT_NE(ship->weaponSystem, nullptr);
+    ASSERT_FALSE(ship->weaponSystem->weapons.empty());
+    ship->weaponSystem->PowerWeapon(ship->weaponSystem->weapons.front(), false, true);
+    const int bars = ship->weaponSystem->powerState.first;
+    ASSERT_GT(bars, 0);
+    // The ship's own frame, where its hull at 0 destroys it.
+    ship->DamageHull(ship->ship.hullIntegrity.first, true);
+    ship->OnLoop();
+    ASSERT_TRUE(ship->bDestroyed);
+    ASSERT_FALSE(ship->ship.DestroyedDone());
+    for (ProjectileFactory *weapon : ship->weaponSystem->weapons) EXPECT_FALSE(weapon->powered);
+    ASSERT_EQ(ship->weaponSystem->powerState.first, bars);
+    ship_fixtures::SetSpeedFactor(0.0f);
+
+    const std::vector<save_anywhere::Block> first = save_anywhere::SaveBlocks(*world);
+    ASSERT_TRUE(Load(ReadFile(path)));
+    ASSERT_EQ(world->ships.size(), 1u);
+    EXPECT_EQ(world->ships.front()->shipManager->weaponSystem->powerState.first, bars);
+    const std::vector<save_anywhere::Block> second = save_anywhere::SaveBlocks(*world);
+    const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
+    for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
+}
+
 TEST_F(RunSaveTest, SavingDuringAJumpSavesTheDestination)
 {
     StartRun();
