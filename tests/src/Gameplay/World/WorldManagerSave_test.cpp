@@ -783,6 +783,37 @@ TEST_F(RunSaveTest, ADestroyedEnemyKeepsItsWeaponBarsOverALoad)
     for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
 }
 
+// Weapons charged at once (a jump with pre-ignition, or an event) while the
+// game stands show their charge at once: a save there holds the sprite the
+// load's frame draws.
+TEST_F(RunSaveTest, WeaponsChargedAtOnceAreSavedAsTheirSpritesShowThem)
+{
+    StartRun();
+    WeaponSystem *weapons = world->playerShip->shipManager->weaponSystem;
+    ASSERT_NE(weapons, nullptr);
+    int powered = 0;
+    for (ProjectileFactory *weapon : weapons->weapons) {
+        weapons->PowerWeapon(weapon, false, true);
+        if (weapon->powered) ++powered;
+    }
+    ASSERT_GT(powered, 0);
+    gui->SetPaused(true, false);
+    Frames(1);
+    world->playerShip->shipManager->ChargeAllWeapons();
+    for (ProjectileFactory *weapon : weapons->weapons) {
+        if (!weapon->powered) continue;
+        EXPECT_EQ(weapon->weaponVisual.anim.currentFrame, weapon->weaponVisual.iChargedFrame)
+            << weapon->blueprint->name;
+    }
+    ship_fixtures::SetSpeedFactor(0.0f);
+
+    const std::vector<save_anywhere::Block> first = save_anywhere::SaveBlocks(*world);
+    ASSERT_TRUE(Load(ReadFile(path)));
+    const std::vector<save_anywhere::Block> second = save_anywhere::SaveBlocks(*world);
+    const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
+    for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
+}
+
 TEST_F(RunSaveTest, SavingDuringAJumpSavesTheDestination)
 {
     StartRun();
