@@ -136,7 +136,8 @@ struct SystemRecord {
     int hacked = 0;
 };
 
-void WriteSystemRecord(int fd, ShipSystem *system)
+// `keepsRepair`: the system's next frame keeps its repair progress.
+void WriteSystemRecord(int fd, ShipSystem *system, bool keepsRepair)
 {
     writeInt(fd, system->powerState.second);
     writeInt(fd, system->powerState.first);
@@ -145,7 +146,7 @@ void WriteSystemRecord(int fd, ShipSystem *system)
     // Rounded: a number read back as a float can land a hair below it, and
     // cut off it would lose one each save.
     writeInt(fd, Whole(std::round(system->lockTimer.CurrentTime() * 5000.0f)));
-    writeInt(fd, Whole(system->fRepairOverTime));
+    writeInt(fd, keepsRepair ? Whole(system->fRepairOverTime) : 0);
     writeInt(fd, Whole(system->fDamageOverTime));
     writeInt(fd, system->iBatteryPower);
     writeInt(fd, system->bUnderAttack ? system->iHackEffect : 0);
@@ -334,11 +335,23 @@ void ShipManager::ExportShip(int fd)
         crew->SaveState(fd);
     }
 
+    // A system keeps its repair progress in its next frame only when it was
+    // repaired in the last one or its own crew stand in its room, as
+    // counted in the last frame; progress that frame drops (a hand walked
+    // out, or walked out during a jump while the systems stood still) is
+    // none.  The load arms the progress it reads for one frame, so this is
+    // what it gives back.
+    auto keepsRepair = [this](ShipSystem *system) {
+        if (system->repairedLastFrame) return true;
+        const int room = system->GetRoomId();
+        if (crewCounts.empty() || room < 0 || room >= static_cast<int>(crewCounts[0].size())) return false;
+        return crewCounts[0][static_cast<size_t>(room)] > 0;
+    };
     writeInt(fd, PowerManager::GetPowerManager(iShipId)->currentPower.second);
     for (int id = 0; id < 16; ++id) {
         if (id == SYSTEM_ARTILLERY) {
             if (artillerySystems.empty()) writeInt(fd, 0);
-            for (ArtillerySystem *artillery : artillerySystems) WriteSystemRecord(fd, artillery);
+            for (ArtillerySystem *artillery : artillerySystems) WriteSystemRecord(fd, artillery, keepsRepair(artillery));
             continue;
         }
         ShipSystem *system = GetSystem(id);
@@ -346,7 +359,7 @@ void ShipManager::ExportShip(int fd)
             writeInt(fd, 0);
             continue;
         }
-        WriteSystemRecord(fd, system);
+        WriteSystemRecord(fd, system, keepsRepair(system));
     }
 
     if (cloneSystem) cloneSystem->Save(fd);

@@ -18,6 +18,7 @@
 #include "Gameplay/World/EventsParser.h"
 #include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
+#include "Ship/ShipGraph.h"
 #include "Ship/ExplosionAnimation.h"
 #include "Ship/ShipSystems/ArtillerySystem.h"
 #include "Ship/ShipSystems/CloakingSystem.h"
@@ -812,6 +813,49 @@ TEST_F(RunSaveTest, WeaponsChargedAtOnceAreSavedAsTheirSpritesShowThem)
     const std::vector<save_anywhere::Block> second = save_anywhere::SaveBlocks(*world);
     const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
     for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
+}
+
+// A system keeps its repair progress while its crew repair it or stand in
+// its room; progress a hand left behind as it walked out (or walked out
+// during a jump, while the systems stand still) goes in the system's next
+// frame.  A save holds what that frame keeps, which its load holds again.
+TEST_F(RunSaveTest, RepairProgressIsSavedAsTheNextFrameKeepsIt)
+{
+    for (const bool handInTheRoom : {false, true}) {
+        SCOPED_TRACE(handInTheRoom ? "a hand in the room" : "left behind");
+        StartRun();
+        ShipManager *ship = world->playerShip->shipManager;
+        ShipSystem *shields = ship->GetSystem(SYSTEM_SHIELDS);
+        ASSERT_NE(shields, nullptr);
+        const int room = shields->GetRoomId();
+        shields->AddDamage(1);
+        shields->SetRepairOverTime(7.5f);
+        if (handInTheRoom) {
+            CrewMember *hand = ship->vCrewList.front();
+            hand->SetPosition(ShipGraph::GetShipInfo(0)->GetSlotWorldPosition(0, room));
+            ASSERT_TRUE(hand->MoveToRoom(room, 0, true));
+        }
+        // A frame of the ship: the progress of the last frame's repair is
+        // kept, and the crew are counted where they stand.
+        ship->OnLoop();
+        ASSERT_EQ(ship->crewCounts[0][size_t(room)] > 0, handInTheRoom);
+        const int progress = int(shields->GetRepairOverTime());
+        ASSERT_GE(progress, 7);
+        ship_fixtures::SetSpeedFactor(0.0f);
+
+        const std::vector<save_anywhere::Block> first = save_anywhere::SaveBlocks(*world);
+        ASSERT_TRUE(Load(ReadFile(path)));
+        EXPECT_EQ(int(world->playerShip->shipManager->GetSystem(SYSTEM_SHIELDS)->GetRepairOverTime()),
+                  handInTheRoom ? progress : 0);
+        const std::vector<save_anywhere::Block> second = save_anywhere::SaveBlocks(*world);
+        const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
+        for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
+
+        world->OnCleanup();
+        world = std::make_unique<WorldManager>();
+        world->OnInit();
+        gui = world->CreateCommandGui();
+    }
 }
 
 TEST_F(RunSaveTest, SavingDuringAJumpSavesTheDestination)
