@@ -136,8 +136,7 @@ struct SystemRecord {
     int hacked = 0;
 };
 
-// `keepsRepair`: the system's next frame keeps its repair progress.
-void WriteSystemRecord(int fd, ShipSystem *system, bool keepsRepair)
+void WriteSystemRecord(int fd, ShipSystem *system)
 {
     writeInt(fd, system->powerState.second);
     writeInt(fd, system->powerState.first);
@@ -146,7 +145,7 @@ void WriteSystemRecord(int fd, ShipSystem *system, bool keepsRepair)
     // Rounded: a number read back as a float can land a hair below it, and
     // cut off it would lose one each save.
     writeInt(fd, Whole(std::round(system->lockTimer.CurrentTime() * 5000.0f)));
-    writeInt(fd, keepsRepair ? Whole(system->fRepairOverTime) : 0);
+    writeInt(fd, Whole(system->fRepairOverTime));
     writeInt(fd, Whole(system->fDamageOverTime));
     writeInt(fd, system->iBatteryPower);
     writeInt(fd, system->bUnderAttack ? system->iHackEffect : 0);
@@ -271,6 +270,18 @@ Drone *LoadCrewDrone(ShipManager &ship, const DroneBlueprint *bp, bool deployed,
     return drone;
 }
 
+// A system keeps its repair progress through a frame when it was repaired in
+// the frame before or its crew stand in its room. The file cannot say which
+// held, so a load keeps the progress it read through the game's next frame,
+// as a repair in the frame before the save would; the ship's frames the load
+// runs itself would use that mark up, so it is set again after them.
+void ArmRepairProgress(const std::vector<ShipSystem *> &systems)
+{
+    for (ShipSystem *system : systems) {
+        if (system->GetRepairOverTime() > 0.0f) system->SetRepairOverTime(system->GetRepairOverTime());
+    }
+}
+
 }  // namespace
 
 /*-------------------------------- Ship block ------------------------------*/
@@ -335,23 +346,11 @@ void ShipManager::ExportShip(int fd)
         crew->SaveState(fd);
     }
 
-    // A system keeps its repair progress in its next frame only when it was
-    // repaired in the last one or its own crew stand in its room, as
-    // counted in the last frame; progress that frame drops (a hand walked
-    // out, or walked out during a jump while the systems stood still) is
-    // none.  The load arms the progress it reads for one frame, so this is
-    // what it gives back.
-    auto keepsRepair = [this](ShipSystem *system) {
-        if (system->repairedLastFrame) return true;
-        const int room = system->GetRoomId();
-        if (crewCounts.empty() || room < 0 || room >= static_cast<int>(crewCounts[0].size())) return false;
-        return crewCounts[0][static_cast<size_t>(room)] > 0;
-    };
     writeInt(fd, PowerManager::GetPowerManager(iShipId)->currentPower.second);
     for (int id = 0; id < 16; ++id) {
         if (id == SYSTEM_ARTILLERY) {
             if (artillerySystems.empty()) writeInt(fd, 0);
-            for (ArtillerySystem *artillery : artillerySystems) WriteSystemRecord(fd, artillery, keepsRepair(artillery));
+            for (ArtillerySystem *artillery : artillerySystems) WriteSystemRecord(fd, artillery);
             continue;
         }
         ShipSystem *system = GetSystem(id);
@@ -359,7 +358,7 @@ void ShipManager::ExportShip(int fd)
             writeInt(fd, 0);
             continue;
         }
-        WriteSystemRecord(fd, system, keepsRepair(system));
+        WriteSystemRecord(fd, system);
     }
 
     if (cloneSystem) cloneSystem->Save(fd);
@@ -780,6 +779,9 @@ bool ShipManager::ImportShip(int fd)
     // settles what follows from all of it.
     if (cloakSystem && cloakSystem->GetLockCount() == -1) cloakSystem->AddLock(4);
     OnLoop();
+    // The frames a load runs to settle the ship are not the game's next
+    // frame, which the file's repair progress is kept for.
+    ArmRepairProgress(vSystemList);
     return !FileHelper::fileDamaged();
 }
 
@@ -849,5 +851,8 @@ bool ShipManager::ImportBattleState(int fd)
     }
     if (!LoadSuperDrones(fd)) return false;
     CheckVision();
+    // The world runs a frame of each ship after the battle state; the load's
+    // frames before it (the beacon's status effects run one) are not it.
+    ArmRepairProgress(vSystemList);
     return true;
 }

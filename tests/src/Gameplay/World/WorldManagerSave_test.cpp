@@ -815,14 +815,26 @@ TEST_F(RunSaveTest, WeaponsChargedAtOnceAreSavedAsTheirSpritesShowThem)
     for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
 }
 
-// A system keeps its repair progress while its crew repair it or stand in
-// its room; progress a hand left behind as it walked out (or walked out
-// during a jump, while the systems stand still) goes in the system's next
-// frame.  A save holds what that frame keeps, which its load holds again.
-TEST_F(RunSaveTest, RepairProgressIsSavedAsTheNextFrameKeepsIt)
+// A system keeps its repair progress through a frame when it was repaired in
+// the frame before or its crew stand in its room: progress repaired before a
+// jump (the systems of a jumping ship stand still) and left as the hand
+// walked out is kept in the frame after the arrival.  A save holds the
+// progress, and its load keeps it through the game's next frame, which the
+// load's own update is: the ship's frames the load runs before it (the
+// beacon's status effects run one) do not drop it.
+TEST_F(RunSaveTest, RepairProgressComesBackThroughTheNextFrame)
 {
-    for (const bool handInTheRoom : {false, true}) {
-        SCOPED_TRACE(handInTheRoom ? "a hand in the room" : "left behind");
+    const struct {
+        const char *what;
+        bool handInTheRoom;
+        bool repairedLastFrame;
+    } cases[] = {
+        {"left behind", false, false},
+        {"repaired in the last frame, the hand gone", false, true},
+        {"a hand in the room", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         StartRun();
         ShipManager *ship = world->playerShip->shipManager;
         ShipSystem *shields = ship->GetSystem(SYSTEM_SHIELDS);
@@ -830,7 +842,7 @@ TEST_F(RunSaveTest, RepairProgressIsSavedAsTheNextFrameKeepsIt)
         const int room = shields->GetRoomId();
         shields->AddDamage(1);
         shields->SetRepairOverTime(7.5f);
-        if (handInTheRoom) {
+        if (c.handInTheRoom) {
             CrewMember *hand = ship->vCrewList.front();
             hand->SetPosition(ShipGraph::GetShipInfo(0)->GetSlotWorldPosition(0, room));
             ASSERT_TRUE(hand->MoveToRoom(room, 0, true));
@@ -838,15 +850,15 @@ TEST_F(RunSaveTest, RepairProgressIsSavedAsTheNextFrameKeepsIt)
         // A frame of the ship: the progress of the last frame's repair is
         // kept, and the crew are counted where they stand.
         ship->OnLoop();
-        ASSERT_EQ(ship->crewCounts[0][size_t(room)] > 0, handInTheRoom);
+        ASSERT_EQ(ship->crewCounts[0][size_t(room)] > 0, c.handInTheRoom);
+        if (c.repairedLastFrame) shields->SetRepairOverTime(shields->GetRepairOverTime());
         const int progress = int(shields->GetRepairOverTime());
         ASSERT_GE(progress, 7);
         ship_fixtures::SetSpeedFactor(0.0f);
 
         const std::vector<save_anywhere::Block> first = save_anywhere::SaveBlocks(*world);
         ASSERT_TRUE(Load(ReadFile(path)));
-        EXPECT_EQ(int(world->playerShip->shipManager->GetSystem(SYSTEM_SHIELDS)->GetRepairOverTime()),
-                  handInTheRoom ? progress : 0);
+        EXPECT_EQ(int(world->playerShip->shipManager->GetSystem(SYSTEM_SHIELDS)->GetRepairOverTime()), progress);
         const std::vector<save_anywhere::Block> second = save_anywhere::SaveBlocks(*world);
         const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
         for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
