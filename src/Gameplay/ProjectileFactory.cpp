@@ -238,6 +238,9 @@ void ProjectileFactory::ForceCoolup()
         weaponVisual.SetBoostLevel(0);
         cooldown.first = 0.0f;
     }
+    // The sprite shows the charge at once: a jump or an event charges the
+    // weapons while the game stands, before the weapon's next frame.
+    weaponVisual.SetChargedLevel(ChargedFraction());
 }
 
 bool ProjectileFactory::ReadyToFire() const

@@ -39,6 +39,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -155,8 +156,8 @@ void WriteSystemRecord(int fd, ShipSystem *system)
 }
 
 // One system record after its capacity, applied to `system` with the crew
-// power per room; false on a damaged file.
-bool LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vector<int> &bonusPower)
+// power per room, its saved power left in `power`; false on a damaged file.
+bool LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vector<int> &bonusPower, int &power)
 {
     const int v = Settings::GetLoadingSaveVersion();
     SystemRecord r;
@@ -173,6 +174,7 @@ bool LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vecto
         r.hacked = readInteger(fd);
     }
     if (FileHelper::fileDamaged()) return false;
+    power = r.power;
     // What the system's own operations could have left in it: damage and
     // battery bars within its capacity, a lock of -1 to 5 periods, a hack
     // level of 0 to 2.
@@ -266,6 +268,18 @@ Drone *LoadCrewDrone(ShipManager &ship, const DroneBlueprint *bp, bool deployed,
     drone->health.first = static_cast<float>(health);
     if (ship.droneSystem) ship.droneSystem->AddDrone(drone, -1);
     return drone;
+}
+
+// A system keeps its repair progress through a frame when it was repaired in
+// the frame before or its crew stand in its room. The file cannot say which
+// held, so a load keeps the progress it read through the game's next frame,
+// as a repair in the frame before the save would; the ship's frames the load
+// runs itself would use that mark up, so it is set again after them.
+void ArmRepairProgress(const std::vector<ShipSystem *> &systems)
+{
+    for (ShipSystem *system : systems) {
+        if (system->GetRepairOverTime() > 0.0f) system->SetRepairOverTime(system->GetRepairOverTime());
+    }
 }
 
 }  // namespace
@@ -598,6 +612,8 @@ bool ShipManager::ImportShip(int fd)
     ShutdownAllPower();
 
     // 8. The systems.
+    int weaponBars = 0;
+    int droneBars = 0;
     const int lastId = v < 3 ? SYSTEM_ARTILLERY : SYSTEM_HACKING;
     for (int id = 0; id <= lastId; ++id) {
         int capacity = readInteger(fd);
@@ -624,7 +640,10 @@ bool ShipManager::ImportShip(int fd)
                 capacity = readInteger(fd);
                 if (capacity <= 0) return Damaged("artillery of capacity " + std::to_string(capacity));
             }
-            if (!LoadSystemRecord(fd, targets[k], capacity, bonusPower)) return false;
+            int power = 0;
+            if (!LoadSystemRecord(fd, targets[k], capacity, bonusPower, power)) return false;
+            if (id == SYSTEM_WEAPONS) weaponBars = power;
+            if (id == SYSTEM_DRONES) droneBars = power;
         }
     }
 
@@ -735,6 +754,18 @@ bool ShipManager::ImportShip(int fd)
         }
     }
 
+    // A destroyed ship switched its weapons and drones off without taking
+    // back their bars: its systems hold them still, as the file says.
+    if (ship.hullIntegrity.first < 1) {
+        for (const auto &[system, bars] : {std::pair<ShipSystem *, int>(weaponSystem, weaponBars),
+                                           std::pair<ShipSystem *, int>(droneSystem, droneBars)}) {
+            if (!system) continue;
+            const int most = std::min(bars, system->GetMaxPower());
+            while (system->powerState.first < most && system->RawIncreasePower(1)) {
+            }
+        }
+    }
+
     // 15. Augments, at most the three a ship can carry.
     const int augmentCount = ReadCount(fd, AUGMENT_LIMIT, STRING_BYTES, "augment");
     if (augmentCount < 0) return false;
@@ -748,6 +779,9 @@ bool ShipManager::ImportShip(int fd)
     // settles what follows from all of it.
     if (cloakSystem && cloakSystem->GetLockCount() == -1) cloakSystem->AddLock(4);
     OnLoop();
+    // The frames a load runs to settle the ship are not the game's next
+    // frame, which the file's repair progress is kept for.
+    ArmRepairProgress(vSystemList);
     return !FileHelper::fileDamaged();
 }
 
@@ -817,5 +851,8 @@ bool ShipManager::ImportBattleState(int fd)
     }
     if (!LoadSuperDrones(fd)) return false;
     CheckVision();
+    // The world runs a frame of each ship after the battle state; the load's
+    // frames before it (the beacon's status effects run one) are not it.
+    ArmRepairProgress(vSystemList);
     return true;
 }

@@ -18,6 +18,7 @@
 #include "Gameplay/World/EventsParser.h"
 #include "Ship/CrewMember.h"
 #include "Ship/CrewMemberFactory.h"
+#include "Ship/ShipGraph.h"
 #include "Ship/ExplosionAnimation.h"
 #include "Ship/ShipSystems/ArtillerySystem.h"
 #include "Ship/ShipSystems/CloakingSystem.h"
@@ -750,6 +751,123 @@ TEST_F(RunSaveTest, EnemyBreakingUpIsSavedUntilItsBreakUpEnds)
     EXPECT_EQ(IntAt(saved, layout.starts[13]), 0);
     ASSERT_TRUE(Load(saved));
     EXPECT_TRUE(world->ships.empty());
+}
+
+// A ship destroyed switches its weapons off but leaves their bars with the
+// weapon system: a save of its wreck keeps them, and the save of its load
+// holds them again.
+TEST_F(RunSaveTest, ADestroyedEnemyKeepsItsWeaponBarsOverALoad)
+{
+    StartRun();
+    CompleteShip *enemy = Fight(60);
+    ShipManager *ship = enemy->shipManager;
+    ASSERT_NE(ship->weaponSystem, nullptr);
+    ASSERT_FALSE(ship->weaponSystem->weapons.empty());
+    ship->weaponSystem->PowerWeapon(ship->weaponSystem->weapons.front(), false, true);
+    const int bars = ship->weaponSystem->powerState.first;
+    ASSERT_GT(bars, 0);
+    // The ship's own frame, where its hull at 0 destroys it.
+    ship->DamageHull(ship->ship.hullIntegrity.first, true);
+    ship->OnLoop();
+    ASSERT_TRUE(ship->bDestroyed);
+    ASSERT_FALSE(ship->ship.DestroyedDone());
+    for (ProjectileFactory *weapon : ship->weaponSystem->weapons) EXPECT_FALSE(weapon->powered);
+    ASSERT_EQ(ship->weaponSystem->powerState.first, bars);
+    ship_fixtures::SetSpeedFactor(0.0f);
+
+    const std::vector<save_anywhere::Block> first = save_anywhere::SaveBlocks(*world);
+    ASSERT_TRUE(Load(ReadFile(path)));
+    ASSERT_EQ(world->ships.size(), 1u);
+    EXPECT_EQ(world->ships.front()->shipManager->weaponSystem->powerState.first, bars);
+    const std::vector<save_anywhere::Block> second = save_anywhere::SaveBlocks(*world);
+    const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
+    for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
+}
+
+// Weapons charged at once (a jump with pre-ignition, or an event) while the
+// game stands show their charge at once: a save there holds the sprite the
+// load's frame draws.
+TEST_F(RunSaveTest, WeaponsChargedAtOnceAreSavedAsTheirSpritesShowThem)
+{
+    StartRun();
+    WeaponSystem *weapons = world->playerShip->shipManager->weaponSystem;
+    ASSERT_NE(weapons, nullptr);
+    int powered = 0;
+    for (ProjectileFactory *weapon : weapons->weapons) {
+        weapons->PowerWeapon(weapon, false, true);
+        if (weapon->powered) ++powered;
+    }
+    ASSERT_GT(powered, 0);
+    gui->SetPaused(true, false);
+    Frames(1);
+    world->playerShip->shipManager->ChargeAllWeapons();
+    for (ProjectileFactory *weapon : weapons->weapons) {
+        if (!weapon->powered) continue;
+        EXPECT_EQ(weapon->weaponVisual.anim.currentFrame, weapon->weaponVisual.iChargedFrame)
+            << weapon->blueprint->name;
+    }
+    ship_fixtures::SetSpeedFactor(0.0f);
+
+    const std::vector<save_anywhere::Block> first = save_anywhere::SaveBlocks(*world);
+    ASSERT_TRUE(Load(ReadFile(path)));
+    const std::vector<save_anywhere::Block> second = save_anywhere::SaveBlocks(*world);
+    const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
+    for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
+}
+
+// A system keeps its repair progress through a frame when it was repaired in
+// the frame before or its crew stand in its room: progress repaired before a
+// jump (the systems of a jumping ship stand still) and left as the hand
+// walked out is kept in the frame after the arrival.  A save holds the
+// progress, and its load keeps it through the game's next frame, which the
+// load's own update is: the ship's frames the load runs before it (the
+// beacon's status effects run one) do not drop it.
+TEST_F(RunSaveTest, RepairProgressComesBackThroughTheNextFrame)
+{
+    const struct {
+        const char *what;
+        bool handInTheRoom;
+        bool repairedLastFrame;
+    } cases[] = {
+        {"left behind", false, false},
+        {"repaired in the last frame, the hand gone", false, true},
+        {"a hand in the room", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        StartRun();
+        ShipManager *ship = world->playerShip->shipManager;
+        ShipSystem *shields = ship->GetSystem(SYSTEM_SHIELDS);
+        ASSERT_NE(shields, nullptr);
+        const int room = shields->GetRoomId();
+        shields->AddDamage(1);
+        shields->SetRepairOverTime(7.5f);
+        if (c.handInTheRoom) {
+            CrewMember *hand = ship->vCrewList.front();
+            hand->SetPosition(ShipGraph::GetShipInfo(0)->GetSlotWorldPosition(0, room));
+            ASSERT_TRUE(hand->MoveToRoom(room, 0, true));
+        }
+        // A frame of the ship: the progress of the last frame's repair is
+        // kept, and the crew are counted where they stand.
+        ship->OnLoop();
+        ASSERT_EQ(ship->crewCounts[0][size_t(room)] > 0, c.handInTheRoom);
+        if (c.repairedLastFrame) shields->SetRepairOverTime(shields->GetRepairOverTime());
+        const int progress = int(shields->GetRepairOverTime());
+        ASSERT_GE(progress, 7);
+        ship_fixtures::SetSpeedFactor(0.0f);
+
+        const std::vector<save_anywhere::Block> first = save_anywhere::SaveBlocks(*world);
+        ASSERT_TRUE(Load(ReadFile(path)));
+        EXPECT_EQ(int(world->playerShip->shipManager->GetSystem(SYSTEM_SHIELDS)->GetRepairOverTime()), progress);
+        const std::vector<save_anywhere::Block> second = save_anywhere::SaveBlocks(*world);
+        const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
+        for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
+
+        world->OnCleanup();
+        world = std::make_unique<WorldManager>();
+        world->OnInit();
+        gui = world->CreateCommandGui();
+    }
 }
 
 TEST_F(RunSaveTest, SavingDuringAJumpSavesTheDestination)

@@ -2,9 +2,10 @@
 // Runs won end to end, unaided: the test autopilot plays seeds from the
 // hangar's start through every sector and the flagship's three stages, and
 // enough of them are won: a careful player's road to the flagship and past
-// it is there.  (On normal one seed of the sixteen meets the flagship and
-// falls to its second stage, the others end in the third to sixth sector:
-// WorldRunSweep with ZARVEL_SWEEP_DIFFICULTY=1 shows where they end.)
+// it is there, on easy and on normal.  (On normal four seeds of the sixteen
+// meet the flagship and one beats it; the others end in the first to seventh
+// sector: WorldRunSweep with ZARVEL_SWEEP_DIFFICULTY=1 shows where they end,
+// and tests/support/economy-table what each sector paid.)
 // Every win leaves what a win
 // must: the victory screen, the run's score marked a victory in the top list
 // and in the ship's best list, the win achievements of the difficulty (and
@@ -171,7 +172,7 @@ TEST_P(WorldRunVictory, SeedsAreWonAndAWinLeavesItsRecords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Difficulties, WorldRunVictory,
-                         testing::Values(Level{"easy", 0, 4}),
+                         testing::Values(Level{"easy", 0, 4}, Level{"normal", 1, 1}),
                          [](const testing::TestParamInfo<Level> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -159,9 +159,13 @@ void LeaveJumping(WorldManager &world, unsigned int seed, int cap)
 
 // The run before, played on until it is lost and left as a player leaves
 // it: the game-over window's hangar button, then what the program does with
-// that command before the hangar opens.
+// that command before the hangar opens.  Its hull is worn down to a few
+// points first, so that the next fight ends it however well the content
+// lets a ship fare.
 void LeaveLost(WorldManager &world, unsigned int seed, int cap)
 {
+    ShipManager &ship = *world.playerShip->shipManager;
+    ship.DamageHull(ship.ship.hullIntegrity.first - 3, true);
     Autopilot before(world, seed);
     CommandGui &gui = *world.commandGui;
     while (before.frames < cap && !gui.gameOverScreen.bOpen) before.Frame();
