@@ -365,6 +365,22 @@ public:
         path = FileHelper::getSaveFile();
     }
 
+    // A save of the run now holds what `first` held, field for field.
+    void ExpectSavedAsBefore(const std::vector<save_anywhere::Block> &first)
+    {
+        const save_anywhere::Comparison comparison = save_anywhere::Compare(first, save_anywhere::SaveBlocks(*world));
+        for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
+    }
+
+    // A new world for the next row of a table.
+    void RestartWorld()
+    {
+        world->OnCleanup();
+        world = std::make_unique<WorldManager>();
+        world->OnInit();
+        gui = world->CreateCommandGui();
+    }
+
     void TearDown() override
     {
         SetLogSink(nullptr);
@@ -714,10 +730,7 @@ TEST_F(RunSaveTest, ReloadedRunSavesTheSameBytes)
         const Bytes second = Save();
         EXPECT_EQ(first.size(), second.size());
         EXPECT_EQ(FirstDifference(layout, second), "");
-        world->OnCleanup();
-        world = std::make_unique<WorldManager>();
-        world->OnInit();
-        gui = world->CreateCommandGui();
+        RestartWorld();
     }
 }
 
@@ -779,9 +792,7 @@ TEST_F(RunSaveTest, ADestroyedEnemyKeepsItsWeaponBarsOverALoad)
     ASSERT_TRUE(Load(ReadFile(path)));
     ASSERT_EQ(world->ships.size(), 1u);
     EXPECT_EQ(world->ships.front()->shipManager->weaponSystem->powerState.first, bars);
-    const std::vector<save_anywhere::Block> second = save_anywhere::SaveBlocks(*world);
-    const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
-    for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
+    ExpectSavedAsBefore(first);
 }
 
 // Weapons charged at once (a jump with pre-ignition, or an event) while the
@@ -810,9 +821,7 @@ TEST_F(RunSaveTest, WeaponsChargedAtOnceAreSavedAsTheirSpritesShowThem)
 
     const std::vector<save_anywhere::Block> first = save_anywhere::SaveBlocks(*world);
     ASSERT_TRUE(Load(ReadFile(path)));
-    const std::vector<save_anywhere::Block> second = save_anywhere::SaveBlocks(*world);
-    const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
-    for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
+    ExpectSavedAsBefore(first);
 }
 
 // A system keeps its repair progress through a frame when it was repaired in
@@ -859,14 +868,9 @@ TEST_F(RunSaveTest, RepairProgressComesBackThroughTheNextFrame)
         const std::vector<save_anywhere::Block> first = save_anywhere::SaveBlocks(*world);
         ASSERT_TRUE(Load(ReadFile(path)));
         EXPECT_EQ(int(world->playerShip->shipManager->GetSystem(SYSTEM_SHIELDS)->GetRepairOverTime()), progress);
-        const std::vector<save_anywhere::Block> second = save_anywhere::SaveBlocks(*world);
-        const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
-        for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
+        ExpectSavedAsBefore(first);
 
-        world->OnCleanup();
-        world = std::make_unique<WorldManager>();
-        world->OnInit();
-        gui = world->CreateCommandGui();
+        RestartWorld();
     }
 }
 
@@ -947,14 +951,9 @@ TEST_F(RunSaveTest, BoardersOfAnArrivalAreSavedCloneReadyAsTheirShipIs)
         EXPECT_EQ(boarders, 2);
 
         ASSERT_TRUE(Load(ReadFile(path)));
-        const std::vector<save_anywhere::Block> second = save_anywhere::SaveBlocks(*world);
-        const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
-        for (const std::string &line : comparison.unexplained) ADD_FAILURE() << line;
+        ExpectSavedAsBefore(first);
 
-        world->OnCleanup();
-        world = std::make_unique<WorldManager>();
-        world->OnInit();
-        gui = world->CreateCommandGui();
+        RestartWorld();
     }
 }
 
@@ -1045,10 +1044,7 @@ TEST_F(RunSaveTest, LoadedEncounterKnowsItsShipAndLeavesItOnTheMap)
     ASSERT_FALSE(before.name.empty());
     // Continued in a program started afresh.
     const Bytes saved = Save();
-    world->OnCleanup();
-    world = std::make_unique<WorldManager>();
-    world->OnInit();
-    gui = world->CreateCommandGui();
+    RestartWorld();
     ASSERT_TRUE(Load(saved));
     EXPECT_EQ(world->currentShipEvent.name, before.name);
     EXPECT_EQ(world->currentShipEvent.auto_blueprint, before.auto_blueprint);
@@ -1301,10 +1297,7 @@ TEST_F(RunSaveTest, RefusedFileChangesNothingAProfileSaveWouldKeep)
     const Layout layout = BlockLayout();
 
     // The state at the title of a program that has played no run yet.
-    world->OnCleanup();
-    world = std::make_unique<WorldManager>();
-    world->OnInit();
-    gui = world->CreateCommandGui();
+    RestartWorld();
     ScoreKeeper::Keeper = ScoreKeeper();
     AchievementTracker::Tracker.gameFlags = {{"before_the_load", 1}};
     Settings::SetDlcEnabled(false);
