@@ -174,6 +174,22 @@ ChineseRow chineseRow(int id)
     }
 }
 
+// A face at a point size over the file of an earlier load of the same file:
+// the bytes are held once however many sizes and outlines are made of them.
+// Metrics as font_data::init sets them.
+freetype::font_data shareFace(const freetype::font_data &from, float pointSize)
+{
+    freetype::font_data shared;
+    shared.h = pointSize * 4.0f / 3.0f;
+    shared.font = font_parse_freetype_shared(from.font, 0);
+    if (!shared.font) return shared;
+    font_set_antialias(shared.font, 0);
+    shared.fontsize = shared.h;
+    shared.baseline = font_baseline(shared.font, shared.fontsize);
+    shared.lineHeight = font_height(shared.font, shared.fontsize);
+    return shared;
+}
+
 void deriveMetrics(freetype::font_data &data, float baselineChange, float lineHeightChange)
 {
     data.baseline = roundHalfAway(font_baseline(data.font, data.fontsize)) + baselineChange;
@@ -186,12 +202,16 @@ void ResourceControl::PreloadFont(const char *data, int size, const std::string 
 {
     for (const FontFile &file : fontFiles()) {
         if (name != file.name) continue;
+        freetype::font_data first;
         for (const FontLoad &load : file.loads) {
             freetype::font_data loaded;
             if (file.bitmap) {
                 loaded.init_bitmap(data, size, load.size, load.height);
+            } else if (first.font) {
+                loaded = shareFace(first, load.size);
             } else {
                 loaded.init(data, size, load.size, false);
+                first = loaded;
             }
             for (const FontTarget &target : load.targets) {
                 if (target.baselineSet) loaded.baseline = *target.baselineSet;
@@ -207,9 +227,14 @@ void ResourceControl::PreloadFont(const char *data, int size, const std::string 
         freetype::font_data plain;
         plain.init(data, size, 12, false);
         fonts[FONT_ZH_HANS] = plain;
+        // The outlined face reads the same file: a few megabytes not held twice.
         quarn_freetype_outline = 2.0f;
         freetype::font_data outline;
-        outline.init(data, size, 12, false);
+        if (plain.font) {
+            outline = shareFace(plain, 12);
+        } else {
+            outline.init(data, size, 12, false);
+        }
         quarn_freetype_outline = 0.0f;
         fonts[FONT_ZH_HANS_OUTLINE] = outline;
     }

@@ -27,6 +27,10 @@ extern uint8_t quarn_freetype_antialias;
 // A FONT file must lie at an address aligned to 4 bytes.
 int font_parse_bitmap(void *data, int len, int mem_flags, int reuse);
 int font_parse_freetype(void *data, int len, int mem_flags, int reuse);
+// Another face over the file of the FreeType font font_id, sharing its bytes
+// (held until the last face over them goes); quarn_freetype_outline is read
+// now, as at any creation.  0 when font_id is no FreeType font.
+int font_parse_freetype_shared(int font_id, int mem_flags);
 // A font of the operating system; name non-null and size positive.
 int font_create_sysfont(const char *name, float size, int mem_flags);
 

@@ -132,6 +132,23 @@ int font_parse_freetype(void *data, int len, int mem_flags, int reuse)
     return font_register(font);
 }
 
+int font_parse_freetype_shared(int font_id, int mem_flags)
+{
+    const Font *other = get_font(font_id);
+    if (!other) {
+        return 0;
+    }
+    Font *font = font_new_record(mem_flags);
+    if (!font) {
+        return 0;
+    }
+    if (!font_freetype_init_shared(font, other, mem_flags)) {
+        mem_free(font);
+        return 0;
+    }
+    return font_register(font);
+}
+
 int font_create_sysfont(const char *name, float size, int mem_flags)
 {
     if (!name || !(size > 0)) {

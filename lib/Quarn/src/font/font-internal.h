@@ -63,6 +63,8 @@ int font_register(Font *font);
 // answer 0 having dealt with the data buffer as `reuse` says.
 int font_bitmap_init(Font *font, void *data, int len, int mem_flags, int reuse);
 int font_freetype_init(Font *font, void *data, int len, int mem_flags, int reuse);
+// A FreeType face over the file of other, which must be a FreeType font.
+int font_freetype_init_shared(Font *font, const Font *other, int mem_flags);
 int font_sysfont_init(Font *font, const char *name, float size, int mem_flags);
 
 // Vertex layout of every text quad: position x, y, z, then u, v.

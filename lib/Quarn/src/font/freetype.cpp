@@ -17,12 +17,32 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "font/font-internal.h"
 
 namespace {
+
+// The font file, shared by every face opened over it (a face with an
+// outline and one without need not hold a large file twice) and freed with
+// the last of them.
+struct FaceFile {
+    std::atomic<int> refs;
+    int len;
+    void *data;
+};
+
+void release_face_file(FaceFile *file)
+{
+    if (file && file->refs.fetch_sub(1) == 1) {
+        mem_free(file->data);
+        file->~FaceFile();
+        mem_free(file);
+    }
+}
 
 // What one glyph measures at one size: its advance, and the columns its
 // bitmap covers when drawn with the pen on a whole pixel.
@@ -45,7 +65,7 @@ struct GlyphCache {
 };
 
 struct FreeTypeFont {
-    void *data;  // the font file, owned
+    FaceFile *file;  // holds a reference
     FT_Library library;
     FT_Face face;
     FT_Stroker outliner;
@@ -523,35 +543,22 @@ void freetype_destroy(Font *font)
     glyph_cache_clear(&ft->glyphs);
     FT_Done_Face(ft->face);
     FT_Done_Library(ft->library);
-    mem_free(ft->data);
+    release_face_file(ft->file);
     mem_free(ft);
     font->private_ = nullptr;
 }
 
-}  // namespace
-
-int font_freetype_init(Font *font, void *data, int len, int mem_flags, int reuse)
+// Opens a face over file, whose reference passes to the font (released on
+// failure).
+int freetype_open(Font *font, FaceFile *file, int mem_flags)
 {
     const int flags = mem_flags & ~MEM_ALLOC_CLEAR;
-    void *buffer = reuse ? data : nullptr;
-    FreeTypeFont *ft = nullptr;
-
-    if (!data || len <= 0) {
-        goto fail;
-    }
-    if (!reuse) {
-        buffer = mem_alloc(len, 0, flags);
-        if (!buffer) {
-            return 0;
-        }
-        std::memcpy(buffer, data, size_t(len));
-    }
-
-    ft = static_cast<FreeTypeFont *>(mem_alloc(sizeof(FreeTypeFont), 0, flags | MEM_ALLOC_CLEAR));
+    FreeTypeFont *ft = static_cast<FreeTypeFont *>(mem_alloc(sizeof(FreeTypeFont), 0, flags | MEM_ALLOC_CLEAR));
     if (!ft) {
-        goto fail;
+        release_face_file(file);
+        return 0;
     }
-    ft->data = buffer;
+    ft->file = file;
     ft->char_size = -1;
     ft->memory.user = nullptr;
     ft->memory.alloc = ft_alloc;
@@ -564,7 +571,7 @@ int font_freetype_init(Font *font, void *data, int len, int mem_flags, int reuse
     FT_Add_Default_Modules(ft->library);
     // Every operation works from outlines: a face of bitmaps alone has no
     // units per em to scale its metrics by.
-    if (FT_New_Memory_Face(ft->library, static_cast<const FT_Byte *>(buffer), len, 0, &ft->face)
+    if (FT_New_Memory_Face(ft->library, static_cast<const FT_Byte *>(file->data), file->len, 0, &ft->face)
             != 0
         || !FT_IS_SCALABLE(ft->face) || ft->face->units_per_EM == 0) {
         goto fail;
@@ -592,15 +599,52 @@ int font_freetype_init(Font *font, void *data, int len, int mem_flags, int reuse
     return 1;
 
 fail:
-    if (ft) {
-        if (ft->outliner) {
-            FT_Stroker_Done(ft->outliner);
-        }
-        if (ft->library) {
-            FT_Done_Library(ft->library);  // also closes the face
-        }
-        mem_free(ft);
+    if (ft->outliner) {
+        FT_Stroker_Done(ft->outliner);
     }
-    mem_free(buffer);
+    if (ft->library) {
+        FT_Done_Library(ft->library);  // also closes the face
+    }
+    mem_free(ft);
+    release_face_file(file);
     return 0;
+}
+
+}  // namespace
+
+int font_freetype_init(Font *font, void *data, int len, int mem_flags, int reuse)
+{
+    const int flags = mem_flags & ~MEM_ALLOC_CLEAR;
+    void *buffer = reuse ? data : nullptr;
+    if (!data || len <= 0) {
+        mem_free(buffer);
+        return 0;
+    }
+    if (!reuse) {
+        buffer = mem_alloc(len, 0, flags);
+        if (!buffer) {
+            return 0;
+        }
+        std::memcpy(buffer, data, size_t(len));
+    }
+    void *record = mem_alloc(sizeof(FaceFile), 0, flags);
+    if (!record) {
+        mem_free(buffer);
+        return 0;
+    }
+    FaceFile *file = new (record) FaceFile;
+    file->refs.store(1);
+    file->len = len;
+    file->data = buffer;
+    return freetype_open(font, file, mem_flags);
+}
+
+int font_freetype_init_shared(Font *font, const Font *other, int mem_flags)
+{
+    if (!other || other->destroy != freetype_destroy || !other->private_) {
+        return 0;
+    }
+    FaceFile *file = static_cast<const FreeTypeFont *>(other->private_)->file;
+    file->refs.fetch_add(1);
+    return freetype_open(font, file, mem_flags);
 }

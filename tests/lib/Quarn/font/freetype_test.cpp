@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -454,6 +455,60 @@ TEST_F(FreeTypeFontTest, CopiesTheCallersBufferWithoutReuse)
     ASSERT_NE(font, 0);
     EXPECT_GT(font_char_advance(font, 'W', 16), 0);
     font_destroy(font);
+}
+
+// A face opened over another font's file draws and measures as a face with
+// its own copy would, with and without an outline, and keeps the bytes
+// alive after the font it came from is gone.
+TEST_F(FreeTypeFontTest, SharedFacesDrawAsTheirOwnCopiesWould)
+{
+    for (float outline : {0.0f, 2.0f}) {
+        SCOPED_TRACE(outline);
+        quarn_freetype_outline = outline;
+        const int own = make_font();
+        const int source = make_font();
+        const int shared = font_parse_freetype_shared(source, 0);
+        // A second face over the same file, made after the source is gone.
+        const int again = font_parse_freetype_shared(shared, 0);
+        quarn_freetype_outline = 0;
+        ASSERT_NE(own, 0);
+        ASSERT_NE(shared, 0);
+        ASSERT_NE(again, 0);
+        font_destroy(source);
+        for (int face : {shared, again}) {
+            EXPECT_EQ(font_height(face, 17), font_height(own, 17));
+            EXPECT_EQ(font_baseline(face, 17), font_baseline(own, 17));
+            EXPECT_EQ(font_text_width(face, "Wave AV", 17), font_text_width(own, "Wave AV", 17));
+        }
+        const Image expected = render(own, "Qg&", 30);
+        text_destroy(text_);
+        // The source's bytes wiped in the engine's pool would show here (and
+        // under the address sanitizer as a read after free).
+        font_destroy(shared);
+        const Image seen = render(again, "Qg&", 30);
+        text_destroy(text_);
+        EXPECT_EQ(seen.width, expected.width);
+        EXPECT_EQ(seen.height, expected.height);
+        EXPECT_EQ(seen.pixels, expected.pixels);
+        EXPECT_GT(std::count_if(seen.pixels.begin(), seen.pixels.end(), [](uint8_t v) { return v == 255; }), 20);
+        font_destroy(again);
+        font_destroy(own);
+    }
+}
+
+TEST_F(FreeTypeFontTest, SharingNeedsALiveFreeTypeFont)
+{
+    EXPECT_EQ(font_parse_freetype_shared(0, 0), 0);
+    const int gone = make_font();
+    font_destroy(gone);
+    EXPECT_EQ(font_parse_freetype_shared(gone, 0), 0);
+    // A FONT file's bitmap face has no file FreeType could open.
+    const std::vector<fonttest::Glyph> glyphs = {{'A', 0, 0, 4, 6, 6, 0, 0}};
+    const Bytes file = fonttest::font_file(8, 6, glyphs, fonttest::atlas_png(8, 8, glyphs));
+    const int bitmap = font_parse_bitmap(fonttest::engine_copy(file), int(file.size()), 0, 1);
+    ASSERT_NE(bitmap, 0);
+    EXPECT_EQ(font_parse_freetype_shared(bitmap, 0), 0);
+    font_destroy(bitmap);
 }
 
 TEST_F(FreeTypeFontTest, RefusesDataThatIsNoScalableFont)
