@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "font/font-file.h"
@@ -29,7 +30,12 @@ struct BitmapFont {
     int ascent, descent;  // extremes over all glyphs
     int texture;
     int num_charinfo_pages;
-    CharInfo **charinfo;  // pages of 256 code points; null for empty pages
+    // Pages of 256 code points, each code point's index in glyphs (0: not in
+    // the font, an all-zero entry); null for empty pages.  Indices rather than
+    // whole entries: a face for Japanese or Chinese texts spreads a few
+    // thousand characters over a hundred pages or more.
+    uint32_t **charinfo;
+    CharInfo *glyphs;
 };
 
 BitmapFont *data_of(Font *font)
@@ -44,8 +50,8 @@ const CharInfo *lookup(const BitmapFont *bf, int32_t ch)
     if (ch < 0 || ch / 256 >= bf->num_charinfo_pages) {
         return nullptr;
     }
-    const CharInfo *page = bf->charinfo[ch / 256];
-    return page ? &page[ch % 256] : nullptr;
+    const uint32_t *page = bf->charinfo[ch / 256];
+    return page ? &bf->glyphs[page[ch % 256]] : nullptr;
 }
 
 // Whole pixels only when the font is not antialiased, so that edges stay
@@ -253,32 +259,40 @@ int font_bitmap_init(Font *font, void *data, int len, int mem_flags, int reuse)
         goto fail;
     }
 
-    alloc_size = int64_t(sizeof(BitmapFont)) + int64_t(highest_page + 1) * sizeof(CharInfo *)
-        + int64_t(num_used_pages) * 256 * sizeof(CharInfo);
+    static_assert(alignof(CharInfo) <= alignof(uint32_t) && alignof(uint32_t *) % alignof(uint32_t) == 0);
+    alloc_size = int64_t(sizeof(BitmapFont)) + int64_t(highest_page + 1) * sizeof(uint32_t *)
+        + int64_t(num_used_pages) * 256 * sizeof(uint32_t)
+        + (int64_t(header.charinfo_count) + 1) * sizeof(CharInfo);
     bf = static_cast<BitmapFont *>(mem_alloc(alloc_size, 0, flags | MEM_ALLOC_CLEAR));
     if (!bf) {
         goto fail;
     }
     bf->num_charinfo_pages = highest_page + 1;
-    bf->charinfo = reinterpret_cast<CharInfo **>(bf + 1);
+    bf->charinfo = reinterpret_cast<uint32_t **>(bf + 1);
     {
-        CharInfo *block = reinterpret_cast<CharInfo *>(bf->charinfo + bf->num_charinfo_pages);
+        uint32_t *block = reinterpret_cast<uint32_t *>(bf->charinfo + bf->num_charinfo_pages);
         for (int page = 0; page <= highest_page; page++) {
             if (used[page / 32] & (1u << (page % 32))) {
                 bf->charinfo[page] = block;
                 block += 256;
             }
         }
+        bf->glyphs = reinterpret_cast<CharInfo *>(block);
     }
 
     width = texture_width(texture);
     height = texture_height(texture);
-    for (int i = 0; i < header.charinfo_count; i++) {
+    for (int i = 0, next = 1; i < header.charinfo_count; i++) {
         const FontFileCharInfo &e = entries[i];
-        if (e.ch >= 0x110000) {
+        if (e.ch < 0 || e.ch >= 0x110000) {
             continue;
         }
-        CharInfo &c = bf->charinfo[e.ch / 256][e.ch % 256];
+        // A character listed again takes its first place over.
+        uint32_t &index = bf->charinfo[e.ch / 256][e.ch % 256];
+        if (!index) {
+            index = uint32_t(next++);
+        }
+        CharInfo &c = bf->glyphs[index];
         c.uv0 = {float(e.x) / width, float(e.y) / height};
         c.uv1 = {float(e.x + e.w) / width, float(e.y + e.h) / height};
         c.width = e.w;

@@ -253,6 +253,30 @@ TEST_F(BitmapFontTest, LaterEntriesForACharacterWin)
     font_destroy(font);
 }
 
+// A face for Japanese or Chinese text: a few hundred characters strewn over
+// many pages, each with metrics of its own, a character listed twice taking
+// its later metrics, and the code points between them taking no room.
+TEST_F(BitmapFontTest, CharactersOverManyPagesKeepTheirOwnMetrics)
+{
+    std::vector<Glyph> many;
+    for (int i = 0; i < 300; i++) {
+        // advance = width + prekern + postkern = (1 + i % 13) + (i % 3) + (i % 2)
+        many.push_back({0x3000 + i * 331, 0, 0, 1 + i % 13, 3, 3, (i % 3) * 256, (i % 2) * 256});
+    }
+    many.push_back({0x3000 + 7 * 331, 0, 0, 20, 3, 3, 0, 0});
+    const int font = parse_variant(many);
+    ASSERT_NE(font, 0);
+    for (int i = 0; i < 300; i++) {
+        const int32_t ch = 0x3000 + i * 331;
+        const float advance = i == 7 ? 20 : float(1 + i % 13 + i % 3 + i % 2);
+        EXPECT_FLOAT_EQ(font_char_advance(font, ch, 20), 2 * advance) << std::hex << ch;
+        EXPECT_FLOAT_EQ(font_char_advance(font, ch + 1, 20), 0) << std::hex << ch + 1;
+    }
+    EXPECT_FLOAT_EQ(font_char_advance(font, 'a', 20), 0);
+    EXPECT_FLOAT_EQ(font_char_advance(font, 0x10FFFF, 20), 0);
+    font_destroy(font);
+}
+
 TEST_F(BitmapFontTest, RefusesFontsWithoutUsablePages)
 {
     const int textures = graphics_recorder::live_textures();
