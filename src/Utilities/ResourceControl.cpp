@@ -252,7 +252,20 @@ void ResourceControl::UnloadImage(const std::string &name)
     if (found == images.end()) return;
     auto desc = imageData.find(found->second);
     if (desc != imageData.end()) {
-        if (desc->second.resId && resmgr) resource_free(resmgr, desc->second.resId);
+        if (desc->second.resId && resmgr) {
+            // Another name on the same picture (loaded once for both) takes
+            // the texture over; the last of them frees it.
+            const GL_Texture *tex = found->second;
+            auto heir = std::find_if(imageData.begin(), imageData.end(), [tex](const auto &entry) {
+                return entry.first != tex && !entry.first->isLogical_ && entry.first->id_ == tex->id_ &&
+                       entry.second.resId == 0;
+            });
+            if (heir != imageData.end()) {
+                heir->second.resId = desc->second.resId;
+            } else {
+                resource_free(resmgr, desc->second.resId);
+            }
+        }
         imageData.erase(desc);
     }
     images.erase(found);

@@ -17,6 +17,9 @@
 #include <quarn/time.h>
 
 #include <cmath>
+#include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 using resource_loading::BarSchedule;
@@ -48,6 +51,25 @@ bool isShipImage(const std::string &name)
 {
     if (StartsWithNoCase(name, "img/ship/")) return name.find('/', 9) == std::string::npos;
     return StartsWithNoCase(name, "img/ships_glow/");
+}
+
+// Where an image's bytes lie in the package (the entry LoadTexture reads):
+// two names on the same bytes show the same picture.  None for an entry the
+// package cannot place.
+std::optional<std::pair<int64_t, int>> storedPlace(PackageModuleInfo *package, const std::string &name)
+{
+    if (!package) return std::nullopt;
+    std::string entry = name;
+    if (EndsWithNoCase(name, ".png")) {
+        const std::string tex = name.substr(0, name.size() - 4) + ".tex";
+        if (resource_exists(tex.c_str())) entry = tex;
+    }
+    SysFile *file = nullptr;
+    int64_t pos = 0;
+    int len = 0, comp = 0, size = 0;
+    if (!package->file_info(package, entry.c_str(), &file, &pos, &len, &comp, &size) || len <= 0)
+        return std::nullopt;
+    return std::make_pair(pos, len);
 }
 
 // Every entry name of the package, in its own index order.
@@ -84,6 +106,11 @@ bool ResourceControl::PreloadResources(bool preloadPlayerShips)
     auto started = [&](const std::string &name, int resId) {
         loads.emplace_back(name, resId, resource_mark(resmgr));
     };
+    // An image stored once under several names is loaded once: the later
+    // names share the first one's texture.  Images that the swapping modes
+    // unload stay apart there, as freeing one would take the other with it.
+    std::map<std::pair<int64_t, int>, std::string> firstOnBytes;
+    std::vector<std::pair<std::string, std::string>> sharers;  // name, the name it shares with
 
     for (const std::string &name : entries) {
         if (StartsWithNoCase(name, "img/")) {
@@ -106,7 +133,17 @@ bool ResourceControl::PreloadResources(bool preloadPlayerShips)
             } else if (enemy) {
                 enemyShipImages.push_back(listed);
             }
-            if (loadNow) started(name, LoadTexture(resmgr, name));
+            if (loadNow) {
+                const std::optional<std::pair<int64_t, int>> place =
+                    imageSwappingMode == SWAP_NONE || !(ship || player) ? storedPlace(package, name) : std::nullopt;
+                bool loaded = false;
+                if (place) {
+                    const auto [first, fresh] = firstOnBytes.emplace(*place, listed);
+                    loaded = !fresh;
+                    if (loaded && first->second != listed) sharers.emplace_back(listed, first->second);
+                }
+                if (!loaded) started(name, LoadTexture(resmgr, name));
+            }
         } else if (StartsWithNoCase(name, "atlas/")) {
             if (EndsWithNoCase(name, ".txt")) {
                 started(name, resource_load_data(resmgr, name.c_str(), 0, 16));
@@ -172,6 +209,18 @@ bool ResourceControl::PreloadResources(bool preloadPlayerShips)
         if (bar.Due(time_now(), LoadingBarPosition(preLoadProgress.first, preLoadProgress.second, 0.15f, 1.0f)))
             RenderLoadingBarFrame(0.15f, 1.0f);
         if (!PumpInput()) return false;
+    }
+
+    for (const auto &[name, sharedWith] : sharers) {
+        auto found = images.find(sharedWith);
+        // A picture that did not load is looked for again under its own name.
+        if (found == images.end() || images.count(name)) continue;
+        const GL_Texture *texture = found->second;
+        GL_Texture *record = new GL_Texture(texture->id_, texture->width_, texture->height_);
+        records.push_back(record);
+        // No resource of its own: unloading this name leaves the other's texture.
+        imageData[record] = ImageDesc(record, texture->width_, texture->height_);
+        images[name] = record;
     }
 
     zarvel_log("Resource Preload: %.3f\n", time_now() - start);

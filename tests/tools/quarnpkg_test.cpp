@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,79 @@ TEST(QuarnpkgPack, SameTreeGivesTheSameBytes)
     write_file("one/data/new.txt", text("new"));
     ASSERT_TRUE(quarnpkg::pack_directory("a.dat", "one", {}, &error)) << error;
     EXPECT_TRUE(EngineReader("a.dat").get("data/new.txt").found);
+}
+
+// Files with the same stored bytes share one copy in the package; every name
+// still reads back its own contents, and nothing else is shared.
+TEST(QuarnpkgPack, IdenticalFilesShareTheirBytes)
+{
+    make_tree("tree");
+    const Bytes picture = random_bytes(2000, 7);
+    // Same bytes under other names, one of them compressed (text) alike.
+    write_file("tree/img/a.png", picture);
+    write_file("tree/img/loc-ja/a.png", picture);
+    write_file("tree/img/ship/b_cloak.png", picture);
+    write_file("tree/data/events copy.xml", tree_files()[0].second);
+    // One byte apart: a copy of its own.
+    Bytes other = picture;
+    other.back() ^= 1;
+    write_file("tree/img/c.png", other);
+    std::string error;
+    ASSERT_TRUE(quarnpkg::pack_directory("out.dat", "tree", {}, &error)) << error;
+    ASSERT_TRUE(quarnpkg::pack_directory("apart.dat", "tree", {}, &error)) << error;
+    EXPECT_EQ(read_file("out.dat"), read_file("apart.dat"));
+
+    EngineReader reader("out.dat");
+    ASSERT_TRUE(reader.is_open());
+    std::set<int64_t> places;
+    auto place = [](const char *pkg, const std::string &name) {
+        PackageModuleInfo *m = pkg_create_instance(fs::absolute(pkg).c_str(), "");
+        int64_t pos = -1;
+        if (m && m->init(m)) {
+            SysFile *fh = nullptr;
+            int len = 0, comp = 0, size = 0;
+            if (!m->file_info(m, name.c_str(), &fh, &pos, &len, &comp, &size)) pos = -1;
+            m->cleanup(m);
+        }
+        pkg_destroy_instance(m);
+        return pos;
+    };
+    const struct {
+        const char *name;
+        const Bytes &data;
+        const char *sharesWith;  // null: its own bytes
+    } cases[] = {
+        {"img/a.png", picture, nullptr},
+        {"img/loc-ja/a.png", picture, "img/a.png"},
+        {"img/ship/b_cloak.png", picture, "img/a.png"},
+        {"data/events copy.xml", tree_files()[0].second, "data/events.xml"},
+        {"img/c.png", other, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const EngineReader::Entry e = reader.get(c.name);
+        ASSERT_TRUE(e.found);
+        EXPECT_EQ(e.data, c.data);
+        const int64_t at = place("out.dat", c.name);
+        ASSERT_GE(at, 0);
+        if (c.sharesWith) {
+            EXPECT_EQ(at, place("out.dat", c.sharesWith));
+        } else {
+            EXPECT_TRUE(places.insert(at).second);
+        }
+    }
+    // The package holds the shared bytes once: no larger than without the copies.
+    fs::remove("tree/img/loc-ja/a.png");
+    fs::remove("tree/img/ship/b_cloak.png");
+    fs::remove("tree/data/events copy.xml");
+    ASSERT_TRUE(quarnpkg::pack_directory("apart.dat", "tree", {}, &error)) << error;
+    const size_t index_growth = 3 * (PKG_ENTRY_SIZE + 1) + std::string("img/loc-ja/a.png")
+        .size() + std::string("img/ship/b_cloak.png").size() + std::string("data/events copy.xml").size();
+    EXPECT_EQ(fs::file_size("out.dat"), fs::file_size("apart.dat") + index_growth);
+    // The checker finds nothing wrong with entries on shared bytes.
+    std::vector<std::string> problems;
+    EXPECT_TRUE(quarnpkg::verify_package("out.dat", &problems));
+    EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
 TEST(QuarnpkgPack, EmptyFolderGivesAnEmptyPackage)

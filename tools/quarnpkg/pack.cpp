@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <unordered_map>
 
 #include <quarn/memory.h>
 #include <quarn/package.h>
@@ -149,6 +150,16 @@ bool write_all(std::FILE *f, const void *data, size_t size)
     return size == 0 || std::fwrite(data, 1, size, f) == size;
 }
 
+// FNV-1a over the bytes, with their length folded in.
+uint64_t stored_key(const std::vector<uint8_t> &bytes)
+{
+    uint64_t h = 14695981039346656037ull ^ bytes.size();
+    for (uint8_t b : bytes) {
+        h = (h ^ b) * 1099511628211ull;
+    }
+    return h;
+}
+
 }  // namespace
 
 bool stored_uncompressed(std::string_view name)
@@ -215,7 +226,7 @@ bool pack_files(const fs::path &out, std::vector<PackInput> inputs, const PackOp
     TempFile temp;
     temp.path = out;
     temp.path += ".tmp-" + std::to_string(getpid());
-    temp.file = std::fopen(temp.path.c_str(), "wbx");
+    temp.file = std::fopen(temp.path.c_str(), "w+bx");
     if (!temp.file) {
         temp.path.clear();
         return fail(error, out.string() + ": cannot create a temporary file beside it: " + std::strerror(errno));
@@ -226,12 +237,48 @@ bool pack_files(const fs::path &out, std::vector<PackInput> inputs, const PackOp
 
     uint64_t offset = tables_end;
     std::vector<uint8_t> data, stored;
+    // Entries whose stored bytes are the same (images drawn alike under two
+    // names) point at one copy: each is still found and read by its own name,
+    // and the game need not load the same picture twice.  Keyed by length and
+    // hash; a match is confirmed against the bytes already written.
+    std::unordered_map<uint64_t, std::vector<size_t>> written;
+    std::vector<uint8_t> earlier;
     for (size_t i = 0; i < items.size(); i++) {
         const std::string &name = items[i].input.name;
         bool compressed = false;
         if (!read_file(items[i].input.source, size_limit, &data, error)
             || !choose_stored_bytes(name, data, options.level, &stored, &compressed, error)) {
             return false;
+        }
+        index[i].datalen = static_cast<uint32_t>(stored.size());
+        index[i].filesize = static_cast<uint32_t>(data.size());
+        if (compressed) {
+            index[i].nameofs_flags |= PKG_FLAG_COMPRESSED;
+        }
+        const uint64_t key = stored_key(stored);
+        bool shared = false;
+        if (!stored.empty()) {
+            for (size_t other : written[key]) {
+                const PKGIndexEntry &same = index[other];
+                if (same.datalen != stored.size() || same.filesize != data.size()
+                    || (same.nameofs_flags & PKG_FLAG_COMPRESSED) != (index[i].nameofs_flags & PKG_FLAG_COMPRESSED)) {
+                    continue;
+                }
+                earlier.resize(stored.size());
+                if (std::fflush(temp.file) != 0
+                    || pread(fileno(temp.file), earlier.data(), earlier.size(), static_cast<off_t>(same.offset))
+                           != static_cast<ssize_t>(earlier.size())) {
+                    return fail(error, temp.path.string() + ": read error: " + std::strerror(errno));
+                }
+                if (earlier == stored) {
+                    index[i].offset = same.offset;
+                    shared = true;
+                    break;
+                }
+            }
+        }
+        if (shared) {
+            continue;
         }
         if (offset + stored.size() > static_cast<uint64_t>(size_limit)) {
             return fail(error, in_quotes(name) + ": the package would grow larger than a package can be");
@@ -240,10 +287,8 @@ bool pack_files(const fs::path &out, std::vector<PackInput> inputs, const PackOp
             return fail(error, temp.path.string() + ": write error: " + std::strerror(errno));
         }
         index[i].offset = static_cast<uint32_t>(offset);
-        index[i].datalen = static_cast<uint32_t>(stored.size());
-        index[i].filesize = static_cast<uint32_t>(data.size());
-        if (compressed) {
-            index[i].nameofs_flags |= PKG_FLAG_COMPRESSED;
+        if (!stored.empty()) {
+            written[key].push_back(i);
         }
         offset += stored.size();
     }

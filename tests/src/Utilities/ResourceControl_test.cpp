@@ -33,6 +33,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ResourceControl_test {
@@ -384,6 +385,92 @@ TEST_F(ResourceControlTest, PreloadHandsEachEntryToItsConsumer)
     // every started load once more in the second.
     EXPECT_EQ(rc->preLoadProgress.first, rc->preLoadProgress.second);
     EXPECT_EQ(script.updates, 8 + rc->preLoadProgress.second);
+}
+
+// The package with the entries named in sharers moved onto the stored bytes of
+// the entry each is paired with, as the packer stores identical files once.
+std::string packageSharing(const std::vector<Entry> &entries,
+                           const std::vector<std::pair<std::string, std::string>> &sharers)
+{
+    std::string bytes = testpkg::build(entries);
+    auto be32 = [&bytes](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    const uint32_t count = be32(8);
+    for (const auto &[sharer, original] : sharers) {
+        const uint32_t from = testpkg::data_offset(entries, sharer), to = testpkg::data_offset(entries, original);
+        for (uint32_t i = 0; i < count; i++) {
+            const size_t at = 16 + 20 * size_t(i) + 8;
+            if (be32(at) != from) continue;
+            for (int b = 0; b < 4; b++) bytes[at + size_t(b)] = char(to >> (24 - 8 * b));
+        }
+    }
+    return bytes;
+}
+
+// Names on the same stored bytes share one texture, each resolving to that
+// picture; unloading one name leaves the others drawing, the last one frees it.  Where a swapping
+// mode unloads ship images, those keep textures of their own.
+TEST_F(ResourceControlTest, NamesOnTheSameBytesShareOneTexture)
+{
+    const std::string picture = png_file(3, 2);
+    const std::vector<Entry> entries = {
+        testpkg::plain("img/a.png", picture),
+        testpkg::plain("img/loc-ja/a.png", picture),
+        testpkg::plain("img/ship/x_cloak.png", picture),
+        testpkg::plain("img/apart.png", picture),  // equal bytes stored twice: not known to be the same
+        testpkg::plain("img/c.png", png_file(5, 1)),
+    };
+    const std::string package =
+        packageSharing(entries, {{"img/loc-ja/a.png", "img/a.png"}, {"img/ship/x_cloak.png", "img/a.png"}});
+    const struct {
+        ResourceControl::ImageSwappingMode mode;
+        int textures;
+        bool shipShares;
+    } cases[] = {{ResourceControl::SWAP_NONE, 3, true}, {ResourceControl::SWAP_SHIP_SETS, 4, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        rc = std::make_unique<ResourceControl>();
+        ASSERT_TRUE(testpkg::write_file("pkg.dat", package));
+        rc->packageName = "host:pkg.dat";
+        rc->OnInit(c.mode);
+        ASSERT_TRUE(rc->PreloadResources(false));
+        EXPECT_EQ(rc->preLoadProgress.first, rc->preLoadProgress.second);
+        EXPECT_EQ(graphics_recorder::live_textures(), c.textures);
+
+        GL_Texture *a = rc->images["img/a.png"];
+        ASSERT_NE(a, nullptr);
+        for (const char *name : {"img/a.png", "img/loc-ja/a.png", "img/ship/x_cloak.png", "img/apart.png"}) {
+            SCOPED_TRACE(name);
+            GL_Texture *tex = rc->images[name];
+            ASSERT_NE(tex, nullptr);
+            EXPECT_EQ(tex->width_, 3);
+            EXPECT_EQ(tex->height_, 2);
+            EXPECT_FALSE(tex->isLogical_);
+            EXPECT_EQ(rc->GetImageData(tex).tex, tex);
+        }
+        EXPECT_EQ(rc->images["img/loc-ja/a.png"]->id_, a->id_);
+        EXPECT_EQ(rc->images["img/ship/x_cloak.png"]->id_ == a->id_, c.shipShares);
+        EXPECT_NE(rc->images["img/apart.png"]->id_, a->id_);
+        EXPECT_EQ(width_of(rc->images["img/c.png"]), 5);
+        EXPECT_NE(rc->images["img/c.png"]->id_, a->id_);
+        Globals::Library.SetLanguage("ja");
+        EXPECT_EQ(rc->GetImageId("a.png"), rc->images["img/loc-ja/a.png"]);
+        Globals::Library.SetLanguage("");
+        EXPECT_EQ(rc->GetImageId("a.png"), a);
+
+        // The picture stays while any name on it does, whichever was loaded.
+        rc->UnloadImage("img/a.png");
+        EXPECT_EQ(graphics_recorder::live_textures(), c.textures);
+        EXPECT_EQ(rc->GetImageData(rc->images["img/loc-ja/a.png"]).w, 3);
+        rc->UnloadImage("img/loc-ja/a.png");
+        EXPECT_EQ(graphics_recorder::live_textures(), c.textures - (c.shipShares ? 0 : 1));
+        rc->UnloadImage("img/ship/x_cloak.png");
+        EXPECT_EQ(graphics_recorder::live_textures(), c.textures - (c.shipShares ? 1 : 2));
+        rc->OnCleanup();
+        EXPECT_EQ(graphics_recorder::live_textures(), 0);
+    }
 }
 
 TEST_F(ResourceControlTest, NoglowEntriesAreNeitherStartedNorCounted)
