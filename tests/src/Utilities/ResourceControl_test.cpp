@@ -633,6 +633,31 @@ TEST_F(ResourceControlTest, VectorFontsLoadAtFourThirdsOfTheirPointSize)
     EXPECT_NE(rc->fonts[FONT_ZH_HANS].font, 0);
     EXPECT_NE(rc->fonts[FONT_ZH_HANS_OUTLINE].font, 0);
     EXPECT_EQ(quarn_freetype_outline, 0.0f);
+    // The plain and outlined faces (one copy of the file between them, none
+    // of it the caller's) draw as faces over copies of their own would.
+    const std::string file = dejavu;
+    std::fill(dejavu.begin(), dejavu.end(), '\0');
+    auto textImage = [](int font) {
+        const Vector3f origin = {0, 0, 0};
+        const int text = font_create_text(font, "Wave", 16, &origin, FONT_ALIGN_LEFT, 0);
+        const RecordedTexture *t = graphics_recorder::last_texture();
+        const std::pair<int, int> size = t ? std::make_pair(t->width, t->height) : std::make_pair(-1, -1);
+        text_destroy(text);
+        return size;
+    };
+    for (const float outline : {0.0f, 2.0f}) {
+        quarn_freetype_outline = outline;
+        const int own = font_parse_freetype(const_cast<char *>(file.data()), int(file.size()), 0, 0);
+        quarn_freetype_outline = 0.0f;
+        const freetype::font_data &table = rc->fonts[outline > 0 ? FONT_ZH_HANS_OUTLINE : FONT_ZH_HANS];
+        EXPECT_EQ(textImage(table.font), textImage(own)) << outline;
+        EXPECT_EQ(table.baseline, font_baseline(own, table.fontsize)) << outline;
+        EXPECT_EQ(table.lineHeight, font_height(own, table.fontsize)) << outline;
+        font_destroy(own);
+    }
+    // The outline rings each glyph: two pixels more above and below.
+    EXPECT_EQ(textImage(rc->fonts[FONT_ZH_HANS_OUTLINE].font).second,
+              textImage(rc->fonts[FONT_ZH_HANS].font).second + 4);
 
     // An unreadable file leaves its ids without an engine font.
     rc->PreloadFont("junk", 4, "fonts/c&c.ttf");
