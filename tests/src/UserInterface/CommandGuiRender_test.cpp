@@ -13,6 +13,7 @@
 #include "Utilities/Settings.h"
 
 #include <quarn/graphics.h>
+#include <quarn/texture.h>
 
 #include <gtest/gtest.h>
 
@@ -33,11 +34,18 @@ using render_frame::Rgba;
 
 class CommandGuiRender : public ::testing::Test {
 protected:
+    // The display and the preloaded package are opened once for the program
+    // (the preload costs far more than a case); each case starts a run of
+    // its own in it, a new world and interface.
+    static void SetUpTestSuite() { game = std::make_unique<scripted_fight::Game>(); }
+    static void TearDownTestSuite() { game.reset(); }
+
     void SetUp() override
     {
-        game = std::make_unique<scripted_fight::Game>();
         ASSERT_TRUE(game->Ok()) << game->Error();
         ASSERT_TRUE(game->Start(11, "PLAYER_SHIP_HARD")) << game->Error();
+        // A case may take the keyboard away; a run starts with one.
+        game->SetKeyboard(true);
         // The space's own images give way to flat fixtures.
         SpaceManager &space = game->World().space;
         space.currentPlanet.tex = nullptr;
@@ -49,7 +57,13 @@ protected:
         white = GL_Texture(whiteId, W, H);
         black = GL_Texture(blackId, W, H);
     }
-    void TearDown() override { game.reset(); }
+    void TearDown() override
+    {
+        // The display outlives the case: its full-screen backdrops go with it.
+        for (const int id : {whiteId, blackId}) {
+            if (id != 0) texture_destroy(id);
+        }
+    }
 
     // One frame of the interface's drawing alone.
     void Draw()
@@ -64,7 +78,7 @@ protected:
         EXPECT_EQ(render_frame::pixel_mismatch(x, y, H, want), "") << what << " at (" << x << ", " << y << ")";
     }
 
-    std::unique_ptr<scripted_fight::Game> game;
+    static inline std::unique_ptr<scripted_fight::Game> game;
     int whiteId = 0, blackId = 0;
     GL_Texture white, black;
 };
@@ -206,9 +220,10 @@ TEST_F(CommandGuiRender, AsteroidLayersPassUnderTheInterface)
         return bottomUp;
     };
     // A shake left by an earlier fight moves the interface for some frames
-    // (its state outlives a game): let it come to rest first.
+    // (its state outlives a game): let it come to rest first, a frame's step
+    // at a time (the steps need no drawing).
     gui.fShakeTimer = 0.0f;
-    for (int i = 0; i < 16; ++i) frame(false);
+    for (int i = 0; i < 16; ++i) gui.UpdateShake();
     const std::vector<uint8_t> without = frame(false), with = frame(true);
     auto at = [](const std::vector<uint8_t> &px, int x, int y) { return &px[(size_t(H - 1 - y) * W + x) * 4]; };
     auto magenta = [](const uint8_t *p) { return p[0] >= 253 && p[1] <= 2 && p[2] >= 253; };

@@ -74,34 +74,47 @@ std::vector<std::string> DueAnimations()
 
 class AnimationPackageTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The display and the package, its images preloaded as start-up
+    // preloads them, are opened once for the program: the preload is most of
+    // a case's cost, and no case changes what it loaded.
+    static void SetUpTestSuite()
     {
-        gl_test_prepare();
-        time_init();
-        ASSERT_EQ(thread_init(), 1);
-        ASSERT_TRUE(sys_file_init());
-        resource_init();
-        ASSERT_EQ(graphics_init(), 1);
-        ASSERT_EQ(graphics_set_display_attr("vsync", 0), 1);
-        GraphicsError error;
-        ASSERT_EQ(graphics_set_display_mode(W, H, &error), 1) << error;
-        const char *package = std::getenv("ZARVEL_DAT");
-        ASSERT_NE(package, nullptr);
-        rc.packageName = std::string("host:") + package;
-        rc.OnInit(ResourceControl::SWAP_NONE);
-        ASSERT_NE(rc.package, nullptr);
-        rc.SetRenderParams(W, H, 0, 0);
-        ASSERT_TRUE(rc.PreloadResources(true));
+        opened = Open();
     }
-    void TearDown() override
+    static void TearDownTestSuite()
     {
-        AnimationControl::Animations = AnimationControl();
-        rc.OnCleanup();
+        rc().OnCleanup();
         graphics_cleanup();
         resource_cleanup();
         sys_file_cleanup();
         thread_cleanup();
+        opened.clear();
     }
+    // Empty once everything is open, else what failed.
+    static std::string Open()
+    {
+        gl_test_prepare();
+        time_init();
+        if (thread_init() != 1) return "the thread layer did not start";
+        if (!sys_file_init()) return "the file layer did not start";
+        resource_init();
+        if (graphics_init() != 1) return "the display layer did not start";
+        if (graphics_set_display_attr("vsync", 0) != 1) return "vsync stays on";
+        GraphicsError error;
+        if (graphics_set_display_mode(W, H, &error) != 1) return "no display: " + std::to_string(int(error));
+        const char *package = std::getenv("ZARVEL_DAT");
+        if (package == nullptr) return "ZARVEL_DAT names no package";
+        rc().packageName = std::string("host:") + package;
+        rc().OnInit(ResourceControl::SWAP_NONE);
+        if (rc().package == nullptr) return "the package did not open";
+        rc().SetRenderParams(W, H, 0, 0);
+        if (!rc().PreloadResources(true)) return "the package's images did not preload";
+        return "";
+    }
+    void SetUp() override { ASSERT_EQ(opened, ""); }
+    void TearDown() override { AnimationControl::Animations = AnimationControl(); }
+
+    static ResourceControl &rc() { return ResourceControl::GlobalResources; }
 
     static void StartDrawing()
     {
@@ -129,7 +142,7 @@ protected:
     }
 
     static constexpr int W = 320, H = 180;
-    ResourceControl &rc = ResourceControl::GlobalResources;
+    static inline std::string opened = "not opened";
 };
 
 TEST_F(AnimationPackageTest, StartUpReadsBothDocumentsCleanly)
@@ -205,7 +218,7 @@ TEST_F(AnimationPackageTest, EveryShippedFaceMeasuresASpace)
     // "HULL AT 75%" as "HULLAT75%".  Every Latin id, as the game asks for it.
     for (const int id : std::initializer_list<int>{FONT_NUM, 5, 9, 10, 12, 13, 14, 16, 18, 20, 24, FONT_HL1, FONT_HL1_2X, FONT_HL1_3X,
                                                    FONT_HL1_2X_SHORT, FONT_HL2, FONT_HL2_2X, FONT_HL2_3X, FONT_HL2_4X}) {
-        const freetype::font_data &font = rc.GetFontData(id, true);
+        const freetype::font_data &font = rc().GetFontData(id, true);
         ASSERT_NE(font.font, 0) << id;
         const int advance = int(std::lround(font_char_advance(font.font, ' ', font.fontsize)));
         EXPECT_GT(advance, 0) << id;
@@ -246,7 +259,7 @@ TEST_F(AnimationPackageTest, SystemPanelIconsStayInTheirSlot)
                                   "blue1"}) {
             const std::string name = std::string("icons/s_") + system + "_" + state + ".png";
             StartDrawing();
-            rc.RenderImage(name, 100, 50, 0, GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
+            rc().RenderImage(name, 100, 50, 0, GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
             const std::vector<std::pair<int, int>> ink = Ink();
             CSurface::FinishFrame();
             ASSERT_FALSE(ink.empty()) << name;
@@ -265,7 +278,7 @@ TEST_F(AnimationPackageTest, HullTitleSitsOnItsTabAboveTheBar)
     // under the title, and the bar's cells (the mask, drawn at (11, 0)) must
     // start below the tab, or the dark letters end on the dark slot.
     StartDrawing();
-    rc.RenderImage("statusUI/top_hull_label.png", 0, 0, 0, GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
+    rc().RenderImage("statusUI/top_hull_label.png", 0, 0, 0, GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
     const std::vector<std::pair<int, int>> tab = Ink();
     CSurface::FinishFrame();
     int tabBottom = -1;
@@ -274,7 +287,7 @@ TEST_F(AnimationPackageTest, HullTitleSitsOnItsTabAboveTheBar)
     }
     EXPECT_GE(tabBottom, 9 + 16 + 1);
     StartDrawing();
-    rc.RenderImage("statusUI/top_hull_bar_mask.png", 11, 0, 0, GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
+    rc().RenderImage("statusUI/top_hull_bar_mask.png", 11, 0, 0, GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
     const std::vector<std::pair<int, int>> cells = Ink();
     CSurface::FinishFrame();
     ASSERT_FALSE(cells.empty());
@@ -585,7 +598,7 @@ TEST_F(AnimationPackageTest, SystemPanelButtonsStandBetweenTheIcons)
             StartDrawing();
             const Point at = corner + panel.offset;
             if (panel.frame) {
-                rc.RenderImage(panel.image, at.x + panel.rect.x, at.y + panel.rect.y, 0,
+                rc().RenderImage(panel.image, at.x + panel.rect.x, at.y + panel.rect.y, 0,
                                GL_Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, false);
             } else {
                 Button button;

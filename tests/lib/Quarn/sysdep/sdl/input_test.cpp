@@ -47,27 +47,48 @@ int record_rumble(void *, Uint16 low, Uint16 high)
 }
 
 // The engine over SDL's offscreen video driver with a 640x480 display.
+// The display is opened once for the program (opening one costs most of a
+// case); each case starts the input layer afresh, the window focused.
 class SdlInputTest : public testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
         time_init();
-        ASSERT_EQ(thread_init(), 1);
-        ASSERT_EQ(graphics_init(), 1);
-        ASSERT_EQ(graphics_set_display_mode(640, 480, nullptr), 1);
+        display_open = thread_init() == 1;
+        display_open = display_open && graphics_init() == 1;
+        display_open = display_open && graphics_set_display_mode(640, 480, nullptr) == 1;
+    }
+    static void TearDownTestSuite()
+    {
+        graphics_cleanup();
+        thread_cleanup();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(display_open);
         start_input();
+        // A case may have taken the focus away.
+        SDL_Event focus_gained;
+        SDL_zero(focus_gained);
+        focus_gained.type = SDL_WINDOWEVENT;
+        focus_gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        focus_gained.window.windowID = SDL_GetWindowID(sdl_window());
+        push(focus_gained);
+        frame();
+        ASSERT_EQ(graphics_has_focus(), 1);
     }
     void TearDown() override
     {
         for (SDL_JoystickID instance : virtual_devices_) {
             detach(instance);
         }
+        input_grab(0);
         input_cleanup();
-        graphics_cleanup();
-        thread_cleanup();
         unsetenv("QUARN_WINDOWS_USE_XINPUT");
         unsetenv("QUARN_WINDOWS_USE_RAWINPUT");
     }
+
+    static inline bool display_open = false;
 
     void start_input()
     {
