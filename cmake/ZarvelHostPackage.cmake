@@ -1,0 +1,12 @@
+# A test tier's build (the `long` preset in scripts/test) may take zarvel.dat from a
+# host build made before it, as the Windows build does: the generators and the package
+# are then not built twice. The package is the same whichever build type made it.
+set(ZARVEL_DAT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/zarvel.dat)
+set(_zarvel_host_dat ${ZARVEL_HOST_BUILD}/bin/zarvel.dat)
+add_custom_command(OUTPUT ${ZARVEL_DAT}
+  COMMAND ${CMAKE_COMMAND} -E copy ${_zarvel_host_dat} ${ZARVEL_DAT}
+  DEPENDS ${_zarvel_host_dat}
+  COMMENT "Copying zarvel.dat from ${ZARVEL_HOST_BUILD}" VERBATIM)
+add_custom_target(zarvel_dat ALL DEPENDS ${ZARVEL_DAT})
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/zarvel_dat_path.h
+  CONTENT "#pragma once\n// Where the build writes the game's package.\n#define ZARVEL_DAT \"${ZARVEL_DAT}\"\n")
