@@ -26,6 +26,24 @@ if(ZARVEL_SANITIZE)
   add_link_options(${_zarvel_san_flags})
 endif()
 
+# The tests' own sources are compiled without UndefinedBehaviorSanitizer: it cost
+# about a third of each test object's compile, and the code it guards is the
+# engine's and the game's, which keep it. Programs still link its runtime, which
+# that code needs. Called from the folder of the tests; SOURCES are product
+# sources compiled into targets of that folder, which keep the checks.
+function(zarvel_tests_without_ubsan)
+  if(NOT "undefined" IN_LIST ZARVEL_SANITIZE)
+    return()
+  endif()
+  set(ubsan_flags -fsanitize=undefined -fno-sanitize-recover=undefined)
+  get_directory_property(options COMPILE_OPTIONS)
+  list(REMOVE_ITEM options ${ubsan_flags})
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${options}")
+  if(ARGN)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${ubsan_flags}")
+  endif()
+endfunction()
+
 if(ZARVEL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "The fuzz build needs clang")
