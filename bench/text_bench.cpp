@@ -35,6 +35,15 @@ double now()
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
+// The main thread's own CPU time: what the print path costs apart from the
+// rasteriser's threads, which dominate a frame on Mesa's software driver.
+double threadCpu()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
 struct Item {
     freetype::font_data font;
     float x, y;
@@ -57,13 +66,31 @@ void endFrame()
     graphics_sync();
 }
 
+struct Timing {
+    double wall = 0;  // seconds a frame
+    double cpu = 0;   // the main thread's CPU seconds a frame spent issuing the texts
+};
+
+// DRAW issues one frame's texts between startFrame and endFrame, which the
+// timing frames here.
 template <typename Draw>
-double frameSeconds(Draw draw)
+Timing frameSeconds(Draw draw)
 {
-    for (int i = 0; i < WARMUP_FRAMES; i++) draw();
+    auto frame = [&draw](double *cpu) {
+        startFrame();
+        const double c0 = threadCpu();
+        draw();
+        *cpu += threadCpu() - c0;
+        endFrame();
+    };
+    double unused = 0;
+    for (int i = 0; i < WARMUP_FRAMES; i++) frame(&unused);
+    Timing timing;
     const double t0 = now();
-    for (int i = 0; i < TIMED_FRAMES; i++) draw();
-    return (now() - t0) / TIMED_FRAMES;
+    for (int i = 0; i < TIMED_FRAMES; i++) frame(&timing.cpu);
+    timing.wall = (now() - t0) / TIMED_FRAMES;
+    timing.cpu /= TIMED_FRAMES;
+    return timing;
 }
 
 }  // namespace
@@ -95,22 +122,21 @@ int main()
     CSurface::GL_SetColor(GL_Color(1, 1, 1, 1));
 
     auto cached = [&] {
-        startFrame();
         for (const Item &item : items) freetype::print(item.font, item.x, item.y, 0, FONT_ALIGN_LEFT, item.text);
-        endFrame();
     };
     auto floor = [&] {
-        startFrame();
         for (const Item &item : items) {
             for (int id : item.floorIds) text_render(id);
         }
-        endFrame();
     };
 
-    std::vector<double> ours, floors, uncached;
+    std::vector<double> ours, floors, oursCpu, floorsCpu, uncached;
     for (int round = 0; round < ROUNDS; round++) {
-        ours.push_back(frameSeconds(cached));
-        floors.push_back(frameSeconds(floor));
+        const Timing a = frameSeconds(cached), b = frameSeconds(floor);
+        ours.push_back(a.wall);
+        floors.push_back(b.wall);
+        oursCpu.push_back(a.cpu);
+        floorsCpu.push_back(b.cpu);
         // Every print lays its text out afresh.
         double spent = 0;
         for (int i = 0; i < 10; i++) {
@@ -126,9 +152,13 @@ int main()
     std::sort(ours.begin(), ours.end());
     std::sort(floors.begin(), floors.end());
     std::sort(uncached.begin(), uncached.end());
+    std::sort(oursCpu.begin(), oursCpu.end());
+    std::sort(floorsCpu.begin(), floorsCpu.end());
     const double o = ours[ROUNDS / 2], f = floors[ROUNDS / 2];
-    std::printf("cached prints  %8.3f ms/frame (%d texts)\n", o * 1e3, TEXTS);
-    std::printf("text_render    %8.3f ms/frame (the same objects)\n", f * 1e3);
+    std::printf("cached prints  %8.3f ms/frame (%d texts), main thread %7.1f us issuing them\n", o * 1e3, TEXTS,
+                oursCpu[ROUNDS / 2] * 1e6);
+    std::printf("text_render    %8.3f ms/frame (the same objects), main thread %7.1f us issuing them\n", f * 1e3,
+                floorsCpu[ROUNDS / 2] * 1e6);
     std::printf("uncached print %8.1f us/text (layout and text objects)\n", uncached[ROUNDS / 2] * 1e6);
     std::printf("ratio: %.2f\n", f / o);
 
