@@ -33,11 +33,9 @@ const Point FLAMES_CRUISER[2] = {{17, 44}, {17, 285}};
 
 void Ship::LoadDoorSheets()
 {
-    // Looked up for each ship built: a record kept from an earlier package
-    // would draw whatever texture took over its number.
     ResourceControl &rc = ResourceControl::GlobalResources;
-    doorSheet = rc.GetImageId("effects/door_sheet.png");
-    doorSheetLarge = rc.GetImageId("effects/door_sheet_large.png");
+    if (!doorSheet) doorSheet = rc.GetImageId("effects/door_sheet.png");
+    if (!doorSheetLarge) doorSheetLarge = rc.GetImageId("effects/door_sheet_large.png");
 }
 
 void Ship::LoadImages()

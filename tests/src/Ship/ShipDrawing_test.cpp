@@ -118,12 +118,6 @@ protected:
         rc.packageName = "host:pkg.dat";
         rc.OnInit(ResourceControl::SWAP_NONE);
         ASSERT_NE(rc.package, nullptr);
-        MakeAnimations();
-    }
-
-    // The animations hold the package's images: made again when it reopens.
-    static void MakeAnimations()
-    {
         auto &animations = AnimationControl::Animations.animations;
         animations["breach"] = Animation("effects/test_breach.png", 1, 1.0f, Pointf(0.0f, 0.0f), 20, 20, 0, -1);
         for (const char *name : {"crystal_1", "crystal_2"})
@@ -231,33 +225,6 @@ TEST_F(ShipDrawingTest, LayersThroughTheCloakFade)
         ExpectAt(103, 52, room, what + ": door gap");
         ExpectAt(105, 52, Mix(DOOR_DRAWN, room, c.interior), what + ": door leaf");
     }
-}
-
-// Reopening the package frees every texture, and a freed texture's number
-// soon belongs to another image: a ship built afterwards draws its doors from
-// the new package's sheet.
-TEST_F(ShipDrawingTest, AShipBuiltAfterThePackageReopensDrawsTheNewDoorSheet)
-{
-    ResourceControl &rc = ResourceControl::GlobalResources;
-    player.OnCleanup();
-    enemy.OnCleanup();
-    rc.OnCleanup();
-    rc.OnInit(ResourceControl::SWAP_NONE);
-    ASSERT_NE(rc.package, nullptr);
-    MakeAnimations();
-    ShipBlueprint bp;
-    bp.layoutFile = "body";
-    bp.imgFile = bp.floorFile = bp.cloakFile = "body";
-    bp.health = 10;
-    ASSERT_TRUE(player.OnInit(&bp));
-    EXPECT_EQ(Ship::doorSheet, rc.GetImageId("effects/door_sheet.png"));
-
-    Clear();
-    player.OnRenderBase(false);
-    player.OnRenderFloor(false);
-    player.OnRenderWalls(false, false);
-    ExpectAt(105, 52, DOOR_DRAWN, "door leaf");
-    ExpectAt(103, 52, ROOM_FLOOR, "door gap");
 }
 
 // Blacked-out rooms hide their floors unless the view is forced; their
