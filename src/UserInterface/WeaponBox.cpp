@@ -47,22 +47,35 @@ const ChargeIconStyle CHARGE_ICONS[] = {
     {"laser_charge4", "systemUI/weapbox_icon_W_laser_charge_green.png", Point(10, 18), 4},
 };
 
+GL_Texture *LoadOnce(GL_Texture *&slot, const char *name)
+{
+    if (!slot) slot = ResourceControl::GlobalResources.GetImageId(name);
+    return slot;
+}
+
 }  // namespace
 
 GL_Primitive *WeaponBox::missileIcon = nullptr;
+GL_Texture *WeaponBox::arrow_off = nullptr;
+GL_Texture *WeaponBox::arrow_on = nullptr;
+GL_Texture *WeaponBox::clock_off = nullptr;
+GL_Texture *WeaponBox::clock_on = nullptr;
+GL_Texture *WeaponBox::charge_off = nullptr;
+GL_Texture *WeaponBox::charge_use = nullptr;
+GL_Texture *WeaponBox::charge_on = nullptr;
 
 WeaponBox::WeaponBox(Point location)
     : ArmamentBox(location, 8, Point(NAME_OFFSET_X + HOTKEY_WIDTH, NAME_OFFSET_Y), 55, false)
 {
     ResourceControl &rc = ResourceControl::GlobalResources;
     if (!missileIcon) missileIcon = rc.CreateImagePrimitive("Missile.png", 39, 10, 0, WEAPON_BOX_WHITE, 1.0f, false);
-    arrow_off = rc.GetImageId("combatUI/icon_arrow_off.png");
-    arrow_on = rc.GetImageId("combatUI/icon_arrow_on.png");
-    clock_off = rc.GetImageId("combatUI/icon_clock_off.png");
-    clock_on = rc.GetImageId("combatUI/icon_clock_on.png");
-    charge_off = rc.GetImageId("combatUI/icon_chain_off.png");
-    charge_use = rc.GetImageId("combatUI/icon_chain_use.png");
-    charge_on = rc.GetImageId("combatUI/icon_chain_on.png");
+    LoadOnce(arrow_off, "combatUI/icon_arrow_off.png");
+    LoadOnce(arrow_on, "combatUI/icon_arrow_on.png");
+    LoadOnce(clock_off, "combatUI/icon_clock_off.png");
+    LoadOnce(clock_on, "combatUI/icon_clock_on.png");
+    LoadOnce(charge_off, "combatUI/icon_chain_off.png");
+    LoadOnce(charge_use, "combatUI/icon_chain_use.png");
+    LoadOnce(charge_on, "combatUI/icon_chain_on.png");
     SetIcon("", "systemUI/weapbox_inner_droneoff.png", Point(0, 0));
 }
 

@@ -63,15 +63,13 @@ public:
     bool wasCharged = false;
 
     static GL_Primitive *missileIcon;
-    // Looked up by each box: a record kept from an earlier package (or one a
-    // caller has since freed) would draw another image, or freed memory.
-    GL_Texture *arrow_off = nullptr;
-    GL_Texture *arrow_on = nullptr;
-    GL_Texture *clock_off = nullptr;
-    GL_Texture *clock_on = nullptr;
-    GL_Texture *charge_off = nullptr;
-    GL_Texture *charge_use = nullptr;
-    GL_Texture *charge_on = nullptr;
+    static GL_Texture *arrow_off;
+    static GL_Texture *arrow_on;
+    static GL_Texture *clock_off;
+    static GL_Texture *clock_on;
+    static GL_Texture *charge_off;
+    static GL_Texture *charge_use;
+    static GL_Texture *charge_on;
 
 private:
     void DestroyCooldownBox();

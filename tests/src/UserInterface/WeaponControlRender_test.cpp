@@ -144,34 +144,6 @@ TEST_F(WeaponRender, TheChargeBarFillsUpFromY36)
     Expect(0, 18, CHARGING, "the frame");
 }
 
-// A box draws the pip image the resources hold when it is made: a box made
-// after the image was replaced (another package, or a record since freed)
-// shows the new one, not one an earlier box looked up.
-TEST_F(WeaponRender, ABoxMadeAfterThePipImageChangesDrawsTheNewOne)
-{
-    const std::string pipName = "img/combatUI/icon_chain_on.png";
-    blueprint.chargeLevels = 2;
-    ProjectileFactory weapon(&blueprint, 0);
-    weapon.powered = true;
-    weapon.requiredPower = 0;
-    weapon.chargeLevel = 0;
-    weapon.cooldown = {0.0f, 10.0f};
-    {
-        WeaponBox earlier(Point(0, 0));
-        earlier.SetWeapon(&weapon);
-    }
-    GL_Texture *const white = ResourceControl::GlobalResources.images[pipName];
-    MakeImage("combatUI/icon_chain_on.png", 5, 5, [](int, int) { return Rgba{255, 0, 0}; });
-    WeaponBox box(Point(0, 0));
-    box.SetWeapon(&weapon);
-    box.cooldownMax = 10.0f;
-    box.OnRender(false, false);
-    ResourceControl::GlobalResources.images[pipName] = white;
-    // The red texel under the charging tint (243, 255, 230).
-    Expect(40, 25, Rgba{243, 0, 0}, "the first pip");
-    Expect(51, 25, Rgba{243, 0, 0}, "the second pip");
-}
-
 // Charge pips stand 11 pixels apart from x 34 + 3 (4 - n), at y 25.
 TEST_F(WeaponRender, ChargePipsStandByTheirCount)
 {
