@@ -43,8 +43,22 @@ const Rgba BEAM_YELLOW{230, 230, 60};
 
 class WeaponRender : public ::testing::Test {
 protected:
+    // The boxes and the bar keep the images they first find for the program's
+    // life; this suite's own images (and those an earlier suite freed) must not
+    // outlive it there.
+    static void ForgetKeptImages()
+    {
+        for (GL_Texture **kept : {&WeaponBox::arrow_off, &WeaponBox::arrow_on, &WeaponBox::clock_off,
+                                  &WeaponBox::clock_on, &WeaponBox::charge_off, &WeaponBox::charge_use,
+                                  &WeaponBox::charge_on, &WeaponControl::beam_piece_red,
+                                  &WeaponControl::beam_piece_yellow}) {
+            *kept = nullptr;
+        }
+    }
+
     static void SetUpTestSuite()
     {
+        ForgetKeptImages();
         std::string error;
         ASSERT_TRUE(render_frame::open_display(W, H, &error)) << error;
         auto flat = [](Rgba c) { return [c](int, int) { return c; }; };
@@ -60,6 +74,7 @@ protected:
     static void TearDownTestSuite()
     {
         for (const std::string &name : names) ResourceControl::GlobalResources.images.erase(name);
+        ForgetKeptImages();
         texture_apply(0, 0);
         for (const auto &image : made) texture_destroy(image->id_);
         made.clear();
