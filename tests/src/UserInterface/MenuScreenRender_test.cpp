@@ -12,6 +12,7 @@
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "Gameplay/AchievementTracker.h"
 #include "Gameplay/TutorialManager.h"
 #include "sysdep/sys-files.h"
 #include <quarn/resource.h>
@@ -61,6 +62,9 @@ protected:
         Settings::settings.difficulty = 1;
         Settings::SetDlcEnabled(false);
         TutorialManager::Tutorial.bRunning = false;
+        // A ship none of the achievements belongs to: the achievement box
+        // stays empty whatever ship an earlier case left in the tracker.
+        AchievementTracker::Tracker.currentShip = "NO_SUCH_SHIP";
     }
 
     void TearDown() override
