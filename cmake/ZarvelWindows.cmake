@@ -18,16 +18,9 @@ if(NOT EXISTS ${_zarvel_host_dat})
     "(cmake --preset debug && cmake --build --preset debug --target zarvel_dat), "
     "or name another host build with -DZARVEL_HOST_BUILD=FOLDER.")
 endif()
-set(ZARVEL_DAT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/zarvel.dat)
-add_custom_command(OUTPUT ${ZARVEL_DAT}
-  COMMAND ${CMAKE_COMMAND} -E copy ${_zarvel_host_dat} ${ZARVEL_DAT}
-  DEPENDS ${_zarvel_host_dat}
-  COMMENT "Copying zarvel.dat from ${ZARVEL_HOST_BUILD}" VERBATIM)
-add_custom_target(zarvel_dat ALL DEPENDS ${ZARVEL_DAT})
-# The same header a host build writes, naming the package as Windows programs see it
-# under wine (the root of the file system is drive Z:).
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/zarvel_dat_path.h
-  CONTENT "#pragma once\n// Where the build writes the game's package.\n#define ZARVEL_DAT \"Z:${ZARVEL_DAT}\"\n")
+# The programs see the package under wine, where the root of the file system is drive Z:.
+set(_zarvel_dat_drive "Z:")
+include(${CMAKE_CURRENT_LIST_DIR}/ZarvelHostPackage.cmake)
 
 # Every program carries the manifest: without it Windows answers version queries as
 # Windows 8. The resource is compiled once here and given to every link of a program.

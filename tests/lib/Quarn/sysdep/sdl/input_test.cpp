@@ -68,12 +68,7 @@ protected:
         ASSERT_TRUE(display_open);
         start_input();
         // A case may have taken the focus away.
-        SDL_Event focus_gained;
-        SDL_zero(focus_gained);
-        focus_gained.type = SDL_WINDOWEVENT;
-        focus_gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-        focus_gained.window.windowID = SDL_GetWindowID(sdl_window());
-        push(focus_gained);
+        push(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
         frame();
         ASSERT_EQ(graphics_has_focus(), 1);
     }
@@ -121,6 +116,16 @@ protected:
         event.key.keysym.sym = sym;
         event.key.keysym.scancode = scancode;
         event.key.keysym.mod = mod;
+        return event;
+    }
+
+    static SDL_Event window_event(Uint8 which)
+    {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = which;
+        event.window.windowID = SDL_GetWindowID(sdl_window());
         return event;
     }
 
@@ -566,12 +571,7 @@ TEST_F(SdlInputTest, RumbleRunsForItsTimeAndThenStops)
 
 TEST_F(SdlInputTest, UnfocusedWindowReadsJoysticksOnlyWhenAllowed)
 {
-    SDL_Event focus_lost;
-    SDL_zero(focus_lost);
-    focus_lost.type = SDL_WINDOWEVENT;
-    focus_lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    focus_lost.window.windowID = SDL_GetWindowID(sdl_window());
-    push(focus_lost);
+    push(window_event(SDL_WINDOWEVENT_FOCUS_LOST));
     frame();
     ASSERT_EQ(graphics_has_focus(), 0);
 
