@@ -174,22 +174,6 @@ ChineseRow chineseRow(int id)
     }
 }
 
-// A face at a point size over the file of an earlier load of the same file:
-// the bytes are held once however many sizes and outlines are made of them.
-// Metrics as font_data::init sets them.
-freetype::font_data shareFace(const freetype::font_data &from, float pointSize)
-{
-    freetype::font_data shared;
-    shared.h = pointSize * 4.0f / 3.0f;
-    shared.font = font_parse_freetype_shared(from.font, 0);
-    if (!shared.font) return shared;
-    font_set_antialias(shared.font, 0);
-    shared.fontsize = shared.h;
-    shared.baseline = font_baseline(shared.font, shared.fontsize);
-    shared.lineHeight = font_height(shared.font, shared.fontsize);
-    return shared;
-}
-
 void deriveMetrics(freetype::font_data &data, float baselineChange, float lineHeightChange)
 {
     data.baseline = roundHalfAway(font_baseline(data.font, data.fontsize)) + baselineChange;
@@ -208,7 +192,7 @@ void ResourceControl::PreloadFont(const char *data, int size, const std::string 
             if (file.bitmap) {
                 loaded.init_bitmap(data, size, load.size, load.height);
             } else if (first.font) {
-                loaded = shareFace(first, load.size);
+                loaded.init_shared(first, load.size);
             } else {
                 loaded.init(data, size, load.size, false);
                 first = loaded;
@@ -231,7 +215,7 @@ void ResourceControl::PreloadFont(const char *data, int size, const std::string 
         quarn_freetype_outline = 2.0f;
         freetype::font_data outline;
         if (plain.font) {
-            outline = shareFace(plain, 12);
+            outline.init_shared(plain, 12);
         } else {
             outline.init(data, size, 12, false);
         }

@@ -101,19 +101,31 @@ font_data fontOf(int fontId)
     return ResourceControl::GlobalResources.GetFontData(fontId, false);
 }
 
-}  // namespace
-
-void font_data::init(const char *buffer, int bufferSize, float pointSize, bool)
+// A TrueType face just made (0: it failed) at a point size, drawn at
+// size × 4 / 3 pixels.
+void takeFace(font_data &data, int font, float pointSize)
 {
-    h = pointSize * 4.0f / 3.0f;
-    font = font_parse_freetype(const_cast<char *>(buffer), bufferSize, 0, 0);
+    data.h = pointSize * 4.0f / 3.0f;
+    data.font = font;
     if (!font) {
         zarvel_log("Failed to parse font data\n");
         return;
     }
     font_set_antialias(font, 0);
-    fontsize = h;
-    fillMetrics(*this, 0.0f);
+    data.fontsize = data.h;
+    fillMetrics(data, 0.0f);
+}
+
+}  // namespace
+
+void font_data::init(const char *buffer, int bufferSize, float pointSize, bool)
+{
+    takeFace(*this, font_parse_freetype(const_cast<char *>(buffer), bufferSize, 0, 0), pointSize);
+}
+
+void font_data::init_shared(const font_data &from, float pointSize)
+{
+    takeFace(*this, font_parse_freetype_shared(from.font, 0), pointSize);
 }
 
 void font_data::init_bitmap(const char *buffer, int bufferSize, float size, float height)

@@ -30,6 +30,9 @@ struct font_data {
     // A TrueType/OpenType face at a point size (drawn at size × 4 / 3 pixels);
     // the glow flag changes nothing.
     void init(const char *buffer, int bufferSize, float h, bool glow);
+    // Another face at a point size over the file of `from`, a face init made:
+    // the file's bytes are held once however many sizes and outlines share them.
+    void init_shared(const font_data &from, float h);
     // An engine FONT file drawn at `size`; `h` is its nominal height (the size
     // when not above 0).
     void init_bitmap(const char *buffer, int bufferSize, float size, float h);

@@ -169,15 +169,14 @@ void Autopilot::BuyGear(Store &store)
             hand = crew;
         }
     }
-    const auto affordable = [&](StoreBox *box) {
-        return Affordable(box, ship) && box->CanHold() && ship.currentScrap - box->desc.cost >= GEAR_RESERVE;
+    const auto affordable = [&](StoreBox *box, int reserve = GEAR_RESERVE) {
+        return Affordable(box, ship) && box->CanHold() && ship.currentScrap - box->desc.cost >= reserve;
     };
     // The gun that gets shots through a second shield layer is worth the
     // scrap kept for repairs: without it such fights are lost anyway.
-    const bool wanted = gun && Affordable(gun, ship) && gun->CanHold() && GunShots(ship) <= 2 &&
-                        ship.currentScrap - gun->desc.cost >= GUN_RESERVE;
+    const int gunReserve = GunShots(ship) <= 2 ? GUN_RESERVE : GEAR_RESERVE;
     if (gun && ship.HasSystem(SYSTEM_WEAPONS) && ship.GetWeaponTotal() < ship.myBlueprint.weaponSlots &&
-        (affordable(gun) || wanted)) {
+        affordable(gun, gunReserve)) {
         const std::string name = gun->blueprint->name;
         NoteBought(name, gun->desc.cost);
         gun->Activate();
