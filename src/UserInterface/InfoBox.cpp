@@ -53,6 +53,19 @@ int HeightOf(const GL_Texture *image)
     return image && image->height_ > 0 ? image->height_ : 1;
 }
 
+// Building a frame reads its tile back from the texture, and the setters run
+// every frame the pointer rests on something: a frame of the rectangle
+// already built is kept.
+void Reframe(WindowFrame *&frame, int x, int y, int w, int h)
+{
+    if (frame) {
+        const Globals::Rect r = frame->GetRect();
+        if (r.x == x && r.y == y && r.w == w && r.h == h) return;
+    }
+    delete frame;
+    frame = new WindowFrame(x, y, w, h);
+}
+
 void Blit(GL_Texture *image, int x, int y)
 {
     CSurface::GL_BlitImage(image, float(x), float(y), float(WidthOf(image)), float(HeightOf(image)), 0.0f,
@@ -99,8 +112,7 @@ void InfoBox::LoadImages()
 
 void InfoBox::RebuildPrimary(int width, int height)
 {
-    delete primaryBox;
-    primaryBox = new WindowFrame(7, 7, width, height);
+    Reframe(primaryBox, 7, 7, width, height);
 }
 
 /*--------------------------- Blueprint setters ---------------------------*/
@@ -183,8 +195,7 @@ void InfoBox::SetBlueprint(const CrewBlueprint *bp, int yShift, bool detailedCre
     pCrewBlueprint = bp;
     this->yShift = yShift;
     bDetailed = detailedCrew;
-    delete secondaryBox;
-    secondaryBox = new WindowFrame(7, 7, 323, 242);
+    Reframe(secondaryBox, 7, 7, 323, 242);
 }
 
 void InfoBox::CreateTipBox()
@@ -194,8 +205,7 @@ void InfoBox::CreateTipBox()
     if (!additionalWarning.empty()) {
         t = static_cast<int>(TextHeight(9, descBoxSize.x + 2, additionalWarning) + 10.0f + float(t));
     }
-    delete secondaryBox;
-    secondaryBox = new WindowFrame(7, 7, 323, std::max(t + 31, 56));
+    Reframe(secondaryBox, 7, 7, 323, std::max(t + 31, 56));
     primaryBoxOffset = 67;
     droneBlueprint.clear();
 }
@@ -356,8 +366,7 @@ bool InfoBox::IsEmpty() const
 void InfoBox::CreateCustomWindow(bool primary, int height, int width)
 {
     WindowFrame *&frame = primary ? primaryBox : secondaryBox;
-    delete frame;
-    frame = new WindowFrame(7, 7, width, height - 14);
+    Reframe(frame, 7, 7, width, height - 14);
     droneBlueprint.clear();
 }
 

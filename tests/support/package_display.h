@@ -27,37 +27,46 @@ class PackageDisplayTest : public ::testing::Test {
 protected:
     static constexpr int W = 1280, H = 720;
 
-    void SetUp() override
+    void SetUp() override { ASSERT_EQ(Open(), ""); }
+    void TearDown() override { Close(); }
+
+    // Opens the display and the package as SetUp does, for a fixture that
+    // opens them once for its suite: empty once everything is open, else
+    // what failed.
+    static std::string Open()
     {
         gl_test_prepare();
         time_init();
-        ASSERT_EQ(thread_init(), 1);
-        ASSERT_TRUE(sys_file_init());
+        if (thread_init() != 1) return "the thread layer did not start";
+        if (!sys_file_init()) return "the file layer did not start";
         resource_init();
-        ASSERT_EQ(graphics_init(), 1);
-        ASSERT_EQ(graphics_set_display_attr("vsync", 0), 1);
+        if (graphics_init() != 1) return "the display layer did not start";
+        if (graphics_set_display_attr("vsync", 0) != 1) return "vsync stays on";
         GraphicsError error;
-        ASSERT_EQ(graphics_set_display_mode(W, H, &error), 1) << error;
+        if (graphics_set_display_mode(W, H, &error) != 1) return "no display: " + std::to_string(int(error));
         const char *package = std::getenv("ZARVEL_DAT");
-        ASSERT_NE(package, nullptr);
+        if (package == nullptr) return "ZARVEL_DAT names no package";
+        ResourceControl &rc = ResourceControl::GlobalResources;
         rc.packageName = std::string("host:") + package;
         rc.OnInit(ResourceControl::SWAP_NONE);
-        ASSERT_NE(rc.package, nullptr);
+        if (rc.package == nullptr) return "the package did not open";
         rc.SetRenderParams(W, H, 0, 0);
         // The fonts now; images load as drawing asks for them.
         real_package::preload_latin_fonts(rc);
-        ASSERT_FALSE(rc.fonts.empty());
+        if (rc.fonts.empty()) return "the package has no Latin face";
         rc.LoadText();
         Globals::Library.SetLanguage("");
+        return "";
     }
-    void TearDown() override
+    // Closes what Open opened (also after a failed Open).
+    static void Close()
     {
         freetype::clearCache();
         // Quads kept in the animation cache for the program's life go with
         // the display.
         ship_fixtures::FreeAnimationQuads();
         Globals::Library.Clear();
-        rc.OnCleanup();
+        ResourceControl::GlobalResources.OnCleanup();
         graphics_cleanup();
         resource_cleanup();
         sys_file_cleanup();

@@ -35,21 +35,30 @@ namespace {
 
 class InfoBoxPackage : public PackageDisplayTest {
 protected:
-    void SetUp() override
+    // The display, the package and its tables are opened once for the
+    // program: opening them is most of a case's cost, and no case changes
+    // what they hold (a box only reads the blueprints and texts it shows).
+    static void SetUpTestSuite()
     {
-        PackageDisplayTest::SetUp();
-        if (HasFatalFailure()) return;
+        opened = Open();
+        if (!opened.empty()) return;
         real_package::load_blueprints();
         real_package::load_animations();
     }
-    void TearDown() override
+    static void TearDownTestSuite()
     {
         // The icons' quads go with the display, before the tables that made them.
         ship_fixtures::FreeAnimationQuads();
         BlueprintManager::Blueprints = BlueprintManager();
         AnimationControl::Animations = AnimationControl();
-        PackageDisplayTest::TearDown();
+        Close();
+        opened.clear();
     }
+    void SetUp() override { ASSERT_EQ(opened, ""); }
+    void TearDown() override {}
+
+    // Empty once everything is open, else what failed.
+    static inline std::string opened;
 
     // One frame with the box filled by `fill` and drawn at a usual place.
     static void Show(const std::function<void(InfoBox &)> &fill)

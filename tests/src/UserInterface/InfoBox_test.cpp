@@ -408,6 +408,35 @@ TEST_F(InfoBoxTest, SystemFrameGrowsUpwardKeepingItsBottom)
     }
 }
 
+// The window under the pointer sets the box again every frame: a frame of
+// the size shown stays (building one reads its tile back from the texture),
+// one of another size replaces it.
+TEST_F(InfoBoxTest, SettingTheSameAgainBuildsNoFrame)
+{
+    CrewBlueprint crew;
+    crew.desc.description = TextString("Crew text", true);
+    InfoBox box;
+    const std::function<void()> setters[] = {
+        [&] { box.SetSystem(SYSTEM_PILOT, 3, 2, 0, 0, 250); },
+        [&] { box.SetText("Title", Lines(12), -1, -1, InfoBox::EXPAND_UP); },
+        [&] { box.SetBlueprint(&crew, 0, true); },
+        [&] { box.CreateCustomWindow(false, 200, 300); },
+    };
+    for (size_t i = 0; i < std::size(setters); ++i) {
+        SCOPED_TRACE(i);
+        setters[i]();
+        graphics_recorder::clear();
+        box.SetSystem(-1, -1, 0, 0, 0, 0);
+        setters[i]();
+        EXPECT_TRUE(graphics_recorder::calls_of("graphics_create_primitive").empty());
+    }
+    BlueprintManager::Blueprints.systemBlueprints["pilot"].desc.description = TextString(Lines(10), true);
+    box.SetSystem(SYSTEM_PILOT, 3, 2, 0, 0, 250);
+    ExpectFrame(box.primaryBox, 323, 143 - 14);
+    box.CreateCustomWindow(false, 100, 300);
+    ExpectFrame(box.secondaryBox, 300, 86);
+}
+
 TEST_F(InfoBoxTest, DetailsPanelWidthFollowsTheWidestLevelText)
 {
     // Pieces of 200 + 30n + 20; level texts at 4 pixels a character.  The
