@@ -12,9 +12,9 @@
 # in a folder's program, a target that builds that program, and a link to it which
 # runs only the source's tests (tests/support/folder_main.cpp).
 # Each test case runs through tests/support/isolate, which gives it its own working
-# folder and HOME. The `unit` and `render` cases of a source run whole, in one process
-# (unit cases shuffled, drawing ones in the order written, for now), as one ctest test
-# named by the source's path below tests/ (e.g. src/Utilities/Settings_test), labelled
+# folder and HOME. The `unit` and `render` cases of a source run whole, shuffled, in one
+# process, as one ctest test named by the source's path below tests/ (e.g.
+# src/Utilities/Settings_test), labelled
 # `whole` beside its own labels: a case that leans on an earlier one shows, and the run
 # saves a sanitized start (and for drawing, a display and its shader compiles) per case. The other sources (windows, the real
 # program, the long flows) run each case as a ctest test of its own, SUITE.CASE. The
@@ -418,14 +418,7 @@ function(zarvel_add_gtest_cases name sources labels)
       # that on a few cores they don't form the tail of a run.
       file(STRINGS ${src} case_lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)[ \t]*\\(")
       list(LENGTH case_lines cases)
-      # Drawing cases run in the order written until each drawing source is known to
-      # hold shuffled too: they ran a process per case before.
-      zarvel_display_label("${labels}" kind)
-      set(order --gtest_shuffle)
-      if(kind STREQUAL "render")
-        set(order "")
-      endif()
-      add_test(NAME ${test_name} COMMAND ${emulator} ${program_file} ${order})
+      add_test(NAME ${test_name} COMMAND ${emulator} ${program_file} --gtest_shuffle)
       set_tests_properties(${test_name} PROPERTIES LABELS "${labels};whole" TIMEOUT 1800 COST ${cases})
       if(environment)
         set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}")
