@@ -31,6 +31,13 @@ include(GoogleTest)
 # Sources compiled together in one unity file of a folder's program: enough to share
 # the headers' and templates' work, few enough to keep several cores busy.
 set(ZARVEL_TEST_UNITY_BATCH 8 CACHE STRING "test sources per unity file")
+# The cross build compiles the tests' own code (cases, helpers, GoogleTest's templates)
+# unoptimised: at -O1 it cost most of that build, and it runs for moments. The engine
+# and the game under test keep the build's optimisation.
+set(ZARVEL_TEST_CODE_OPTIONS "")
+if(WIN32)
+  set(ZARVEL_TEST_CODE_OPTIONS -O0)
+endif()
 # The folders below tests/ whose sources form one program on Linux (a folder not
 # listed keeps a program per source).
 set(ZARVEL_TEST_FOLDER_PROGRAMS
@@ -46,6 +53,7 @@ if(WIN32)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   add_subdirectory(${ZARVEL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   foreach(lib gtest gtest_main gmock gmock_main)
+    target_compile_options(${lib} PRIVATE ${ZARVEL_TEST_CODE_OPTIONS})
     if(NOT TARGET GTest::${lib})
       add_library(GTest::${lib} ALIAS ${lib})
     endif()
@@ -249,6 +257,7 @@ function(zarvel_add_gtest_program name sources labels)
   zarvel_display_label("${labels}" kind)
   add_executable(${name} ${sources})
   zarvel_link_test_libs(${name})
+  target_compile_options(${name} PRIVATE ${ZARVEL_TEST_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE GTest::gmock)
   # A folder's program brings a main of its own (see zarvel_add_gtest_programs).
   if(NOT "FOLDER" IN_LIST ARGN)
