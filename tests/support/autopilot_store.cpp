@@ -56,6 +56,12 @@ bool Affordable(StoreBox *box, ShipManager &ship)
     return box && box->button.GetActive() && box->count > 0 && box->desc.cost <= ship.currentScrap;
 }
 
+// An offer bought now that the ship has room for, with `reserve` scrap left.
+bool Buyable(StoreBox *box, ShipManager &ship, int reserve = GEAR_RESERVE)
+{
+    return Affordable(box, ship) && box->CanHold() && ship.currentScrap - box->desc.cost >= reserve;
+}
+
 }  // namespace
 
 void Autopilot::Shop()
@@ -169,14 +175,11 @@ void Autopilot::BuyGear(Store &store)
             hand = crew;
         }
     }
-    const auto affordable = [&](StoreBox *box, int reserve = GEAR_RESERVE) {
-        return Affordable(box, ship) && box->CanHold() && ship.currentScrap - box->desc.cost >= reserve;
-    };
     // The gun that gets shots through a second shield layer is worth the
     // scrap kept for repairs: without it such fights are lost anyway.
     const int gunReserve = GunShots(ship) <= 2 ? GUN_RESERVE : GEAR_RESERVE;
     if (gun && ship.HasSystem(SYSTEM_WEAPONS) && ship.GetWeaponTotal() < ship.myBlueprint.weaponSlots &&
-        affordable(gun, gunReserve)) {
+        Buyable(gun, ship, gunReserve)) {
         const std::string name = gun->blueprint->name;
         NoteBought(name, gun->desc.cost);
         gun->Activate();
@@ -188,7 +191,7 @@ void Autopilot::BuyGear(Store &store)
     BuyDrones(store);
     int alive = 0;
     for (CrewMember *crew : ship.vCrewList) alive += crew && !crew->IsDead() && !crew->intruder ? 1 : 0;
-    if (hand && alive < CREW_WANTED && affordable(hand)) {
+    if (hand && alive < CREW_WANTED && Buyable(hand, ship)) {
         NoteBought("crew", hand->desc.cost);
         hand->Activate();
         Line("store crew scrap " + std::to_string(ship.currentScrap));
@@ -204,16 +207,13 @@ void Autopilot::BuyDrones(Store &store)
 {
     ShipManager &ship = *world.playerShip->shipManager;
     if (LevelOf(SYSTEM_SHIELDS) < 4) return;
-    const auto affordable = [&](StoreBox *box) {
-        return Affordable(box, ship) && box->CanHold() && ship.currentScrap - box->desc.cost >= GEAR_RESERVE;
-    };
     store.OnLoop();
     for (StoreBox *box : store.vStoreBoxes) {
         auto *system = dynamic_cast<SystemStoreBox *>(box);
         if (!system || ship.HasSystem(system->type)) continue;
         const bool bay = system->type == SYSTEM_DRONES && system->freeBlueprint != "REPAIR";
         const bool cloak = system->type == SYSTEM_CLOAKING && ship.HasSystem(SYSTEM_DRONES);
-        if ((!bay && !cloak) || !affordable(system)) continue;
+        if ((!bay && !cloak) || !Buyable(system, ship)) continue;
         NoteBought(ShipSystem::SystemIdToName(system->type), system->desc.cost);
         system->Activate();
         // A question the store asks is answered yes.
@@ -232,7 +232,7 @@ void Autopilot::BuyDrones(Store &store)
         if (!offer || !offer->blueprint || int(ship.GetDroneList().size()) >= ship.myBlueprint.droneSlots) continue;
         const std::string &name = offer->blueprint->name;
         const bool wanted = (!defence && name.rfind("DEFENSE", 0) == 0) || name.rfind("COMBAT", 0) == 0;
-        if (!wanted || !affordable(offer)) continue;
+        if (!wanted || !Buyable(offer, ship)) continue;
         NoteBought(name, offer->desc.cost);
         offer->Activate();
         Line("store drone " + name + " scrap " + std::to_string(ship.currentScrap));
@@ -245,7 +245,7 @@ void Autopilot::BuyDrones(Store &store)
             parts = item;
     }
     int bought = 0;
-    for (store.OnLoop(); ship.GetDroneCount() < DRONE_PARTS_WANTED && affordable(parts); store.OnLoop()) {
+    for (store.OnLoop(); ship.GetDroneCount() < DRONE_PARTS_WANTED && Buyable(parts, ship); store.OnLoop()) {
         parts->Activate();
         ++bought;
     }
