@@ -5,8 +5,12 @@
 // dialog measures its texts and summaries again every frame, which is what
 // this watches.  60 warm-up and 600 timed frames; the main thread's CPU
 // time per frame (the GPU's work is left outside by finishing each frame
-// after the timed part), and the dialog's share of it.  ratio: 1.0 ms over
-// the mean.
+// after the timed part), and the dialog's share of it.  A last, untimed
+// pass of 60 frames counts through a counting renderer table what the
+// renderer is asked per frame: draws, texture changes and changes of the
+// drawing program's kind (textured or not, the texture's colour type, the
+// vertex layout), the costly state changes on Mesa.  ratio: 1.0 ms over the
+// mean.
 
 #include "bench_game.h"
 #include "Gameplay/World/BlueprintManager.h"
@@ -18,17 +22,96 @@
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 
+#include "sysdep/sys-graphics.h"
+
 #include <quarn/graphics.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int WARMUP_FRAMES = 60, FRAMES = 600;
+constexpr int WARMUP_FRAMES = 60, FRAMES = 600, COUNTED_FRAMES = 60;
+
+// A renderer table that counts what a frame asks of the renderer and hands
+// every operation to the display's own renderer.
+struct Counts {
+    long draws = 0, textureChanges = 0, programChanges = 0;
+};
+Counts counts;
+const SysGraphicsBackend *counting = nullptr;
+// What picks the drawing program: the vertex layout of each primitive and
+// the colour type of each texture.
+std::map<const SysPrimitive *, std::vector<uint32_t>> layouts;
+std::map<const SysTexture *, int> textureKinds;
+const SysTexture *boundTexture = nullptr;
+std::pair<std::vector<uint32_t>, int> lastProgram;
+
+struct Passthrough {
+    Passthrough() { sys_graphics_set_backend_override(nullptr); }
+    ~Passthrough() { sys_graphics_set_backend_override(counting); }
+};
+
+#define DIALOG_FORWARD(result, name, params, args) \
+    result count_##name params                     \
+    {                                              \
+        Passthrough real;                          \
+        return sys_##name args;                    \
+    }
+QUARN_SYS_GRAPHICS_OPERATIONS(DIALOG_FORWARD)
+#undef DIALOG_FORWARD
+
+SysGraphicsBackend CountingTable()
+{
+    SysGraphicsBackend b = {
+#define DIALOG_ENTRY(result, name, params, args) count_##name,
+        QUARN_SYS_GRAPHICS_OPERATIONS(DIALOG_ENTRY)
+#undef DIALOG_ENTRY
+    };
+    b.graphics_create_primitive = [](GraphicsPrimitiveType type, const void *data, const uint32_t *format, int size,
+                                     int count, const void *index_data, int index_size, int index_count,
+                                     int immediate) -> SysPrimitive * {
+        SysPrimitive *made = count_graphics_create_primitive(type, data, format, size, count, index_data, index_size,
+                                                             index_count, immediate);
+        std::vector<uint32_t> layout = {uint32_t(type)};
+        for (const uint32_t *f = format; f && *f; ++f) layout.push_back(*f >> 16);
+        layouts[made] = layout;
+        return made;
+    };
+    b.texture_create = [](int width, int height, TextureFormat data_format, int num_levels, void *data, int stride,
+                          const int32_t *level_offsets, const int32_t *level_sizes, int mipmaps, int mem_flags,
+                          int reuse) -> SysTexture * {
+        SysTexture *made = count_texture_create(width, height, data_format, num_levels, data, stride, level_offsets,
+                                                level_sizes, mipmaps, mem_flags, reuse);
+        textureKinds[made] = int(data_format);
+        return made;
+    };
+    b.texture_apply = [](int unit, SysTexture *texture) {
+        if (unit == 0 && texture != boundTexture) {
+            ++counts.textureChanges;
+            boundTexture = texture;
+        }
+        count_texture_apply(unit, texture);
+    };
+    b.graphics_draw_primitive = [](SysPrimitive *primitive, int start, int count) {
+        ++counts.draws;
+        auto layout = layouts.find(primitive);
+        auto kind = textureKinds.find(boundTexture);
+        const std::vector<uint32_t> vertices = layout == layouts.end() ? std::vector<uint32_t>{} : layout->second;
+        const int texture = !boundTexture ? -1 : kind == textureKinds.end() ? -2 : kind->second;
+        const std::pair<std::vector<uint32_t>, int> program(vertices, texture);
+        if (program != lastProgram) {
+            ++counts.programChanges;
+            lastProgram = program;
+        }
+        count_graphics_draw_primitive(primitive, start, count);
+    };
+    return b;
+}
 
 const WeaponBlueprint *AnyWeapon()
 {
@@ -55,6 +138,11 @@ std::string Words(size_t length)
 int main()
 {
     if (!bench_open_game()) return 1;
+    // The table sees the loading and the warm-up, where the textures the
+    // dialog draws with are made; the timed frames run without it.
+    const SysGraphicsBackend table = CountingTable();
+    counting = &table;
+    sys_graphics_set_backend_override(counting);
     ResourceControl &rc = ResourceControl::GlobalResources;
     rc.SetRenderParams(1280, 720, 0, 0);
     rc.LoadText();
@@ -112,6 +200,7 @@ int main()
     std::vector<double> cpu;
     double dialogMean = 0.0;
     for (int frame = 0; frame < WARMUP_FRAMES + FRAMES; ++frame) {
+        if (frame == WARMUP_FRAMES) sys_graphics_set_backend_override(nullptr);
         bench_start_frame();
         const double c0 = bench_thread_seconds();
         dialog.OnRender();
@@ -126,6 +215,22 @@ int main()
         }
     }
     dialogMean /= FRAMES;
+
+    sys_graphics_set_backend_override(counting);
+    Counts dialogCounts;
+    for (int frame = 0; frame < COUNTED_FRAMES; ++frame) {
+        bench_start_frame();
+        if (frame == 1) counts = dialogCounts = Counts();
+        const Counts before = counts;
+        dialog.OnRender();
+        dialogCounts.draws += counts.draws - before.draws;
+        dialogCounts.textureChanges += counts.textureChanges - before.textureChanges;
+        dialogCounts.programChanges += counts.programChanges - before.programChanges;
+        info.OnRender();
+        CSurface::FinishFrame();
+    }
+    sys_graphics_set_backend_override(nullptr);
+    graphics_sync();
     const BenchFigures figures = bench_figures(cpu);
     const double mean = figures.mean, p99 = figures.p99;
 
@@ -133,6 +238,13 @@ int main()
                 p99 * 1e3, FRAMES);
     std::printf("  of which the dialog   %.3f ms, the information box %.3f ms\n", dialogMean * 1e3,
                 (mean - dialogMean) * 1e3);
+    const double counted = COUNTED_FRAMES - 1;
+    std::printf("per frame               %.1f draws, %.1f texture changes, %.1f program changes\n",
+                double(counts.draws) / counted, double(counts.textureChanges) / counted,
+                double(counts.programChanges) / counted);
+    std::printf("  of which the dialog   %.1f draws, %.1f texture changes, %.1f program changes\n",
+                double(dialogCounts.draws) / counted, double(dialogCounts.textureChanges) / counted,
+                double(dialogCounts.programChanges) / counted);
     std::printf("ratio: %.2f\n", 0.001 / mean);
     return 0;
 }
