@@ -1,5 +1,6 @@
 #include "UserInterface/ChoiceBox.h"
 
+#include "UserInterface/ChoiceBoxDraws.h"
 #include "UserInterface/MouseControl.h"
 #include "UserInterface/WindowFrame.h"
 #include "Utilities/CFPS.h"
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -190,15 +193,17 @@ void ChoiceBox::OnRender()
     // Everything else stays in the window: the options image's two upper
     // panels (one per column of rows), or the dialog's frame.
     std::optional<text_fit::Box> inside;
+    choice_draws::TextBox insideBox;
     const auto insideColumn = [&](size_t column) {
         inside.reset();
         if (twoColumns) {
-            inside.emplace(float(origin.x + (column == 0 ? 15 : 413)), float(origin.y + 38),
-                           column == 0 ? 392.0f : 404.0f, column == 0 ? 246.0f : 420.0f);
+            insideBox = {float(origin.x + (column == 0 ? 15 : 413)), float(origin.y + 38),
+                         column == 0 ? 392.0f : 404.0f, column == 0 ? 246.0f : 420.0f};
         } else {
             const Globals::Rect frame = box->GetRect();
-            inside.emplace(float(origin.x + frame.x), float(origin.y + frame.y), float(frame.w), float(frame.h));
+            insideBox = {float(origin.x + frame.x), float(origin.y + frame.y), float(frame.w), float(frame.h)};
         }
+        inside.emplace(insideBox.x, insideBox.y, insideBox.w, insideBox.h);
     };
     insideColumn(0);
     CSurface::GL_SetColor(WHITE);
@@ -208,6 +213,10 @@ void ChoiceBox::OnRender()
         freetype::easy_printAutoNewlines(fontSize, textOrigin.x, textOrigin.y, TEXT_WIDTH, mainText).y;
     lastChoice.y = textBottom + static_cast<float>(gap_size);
     if (!rewards.GetEmpty(false)) {
+        // The event's summary and the choices are grouped apart: a tall
+        // summary may reach the first choice.
+        choice_draws::Group summary;
+        summary.SetTextBox(insideBox);
         PrintResourceBox(rewards, static_cast<int>(textOrigin.x) + 277, static_cast<int>(lastChoice.y) + 5, WHITE,
                          false);
         lastChoice.y += 50.0f;
@@ -216,10 +225,21 @@ void ChoiceBox::OnRender()
     if (choices.empty()) return;
 
     const bool append = choiceBoxes.empty();
+    // The rows of a column are grouped: they stack without touching.  A
+    // row whose text runs into its summary is drawn on its own, in order.
+    std::optional<choice_draws::Group> rows;
+    const auto group = [&](bool open) {
+        rows.reset();
+        if (!open) return;
+        rows.emplace();
+        rows->SetTextBox(insideBox);
+    };
+    group(true);
     for (size_t i = 0; i < choices.size(); ++i) {
         const ChoiceText &choice = choices[i];
         if (i == columnSize) {
             insideColumn(1);
+            group(true);
             textOrigin.x += 400.0f;
             lastChoice.y = textBottom + static_cast<float>(gap_size);
         }
@@ -276,14 +296,18 @@ void ChoiceBox::OnRender()
         const Globals::Rect rect(static_cast<int>(textOrigin.x), static_cast<int>(lastChoice.y),
                                  static_cast<int>(boxSize.x), static_cast<int>(boxSize.y));
 
+        const bool overrun = wrapped.x > static_cast<float>(lineWidth);
+        if (overrun) group(false);
         CSurface::GL_SetColor(currentTextColor);
-        freetype::easy_printAutoNewlines(fontSize, textOrigin.x, lastChoice.y + static_cast<float>(textOffset),
-                                         lineWidth, line);
+        choice_draws::Draw(choice_draws::Kind::Text, choice_draws::FontBatch(fontSize),
+                           [font = fontSize, x = textOrigin.x, y = lastChoice.y + static_cast<float>(textOffset),
+                            lineWidth, line] { freetype::easy_printAutoNewlines(font, x, y, lineWidth, line); });
         if (!choice.rewards.GetEmpty(false)) {
             const float middle = lastChoice.y + static_cast<float>(textOffset) + th / 2 - 3.0f;
             PrintResourceBox(choice.rewards, static_cast<int>(textOrigin.x) + lineWidth, static_cast<int>(middle),
                              currentTextColor, true);
         }
+        if (overrun) group(true);
 
         if (append || i >= choiceBoxes.size()) {
             choiceBoxes.push_back(choice.type == ChoiceText::CHOICE_INVALID ? Globals::Rect(-1, -1, 0, 0) : rect);
@@ -292,6 +316,7 @@ void ChoiceBox::OnRender()
         }
         lastChoice = Pointf(0.0f, static_cast<float>(rect.y + rect.h));
     }
+    group(false);
     CSurface::GL_SetColor(WHITE);
 }
 
@@ -348,3 +373,82 @@ bool ChoiceBox::KeyDown(SDLKey sym)
     }
     return true;
 }
+
+// The held-back draws of the dialog (see ChoiceBoxDraws.h).
+
+namespace choice_draws {
+
+namespace {
+
+struct Held {
+    Kind kind;
+    size_t batch;  // order of the batch's first draw
+    GL_Color color;
+    std::optional<TextBox> box;
+    std::function<void()> draw;
+};
+
+// The open group's draws; dialogs are drawn on the main thread only.
+struct Open {
+    std::vector<Held> draws;
+    std::unordered_map<const void *, size_t> batches;
+    std::optional<TextBox> box;
+};
+std::optional<Open> open;
+
+}  // namespace
+
+Group::Group()
+{
+    if (open) return;
+    open.emplace();
+    owner = true;
+}
+
+Group::~Group() { Finish(); }
+
+void Group::Finish()
+{
+    if (!owner) return;
+    owner = false;
+    std::vector<Held> draws = std::move(open->draws);
+    open.reset();
+    // Kinds in their order, a batch's draws together from where its first
+    // one stood; the rest keeps the order it was drawn in.
+    std::stable_sort(draws.begin(), draws.end(), [](const Held &a, const Held &b) {
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.batch < b.batch;
+    });
+    const GL_Color saved = CSurface::GL_GetColor();
+    for (const Held &held : draws) {
+        CSurface::GL_SetColor(held.color);
+        std::optional<text_fit::Box> box;
+        if (held.box) box.emplace(held.box->x, held.box->y, held.box->w, held.box->h);
+        held.draw();
+    }
+    CSurface::GL_SetColor(saved);
+}
+
+void Group::SetTextBox(std::optional<TextBox> box)
+{
+    if (owner) open->box = box;
+}
+
+const void *FontBatch(int font)
+{
+    static const char fonts[128] = {};
+    return font >= 0 && font < 128 ? &fonts[font] : nullptr;
+}
+
+void Draw(Kind kind, const void *batch, std::function<void()> draw)
+{
+    if (!open) {
+        draw();
+        return;
+    }
+    size_t order = open->draws.size();
+    if (batch) order = open->batches.emplace(batch, order).first->second;
+    open->draws.push_back(Held{kind, order, CSurface::GL_GetColor(), open->box, std::move(draw)});
+}
+
+}  // namespace choice_draws

@@ -6,6 +6,7 @@
 
 #include "Gameplay/World/BlueprintManager.h"
 #include "Ship/ShipSystems/ShipSystem.h"
+#include "UserInterface/ChoiceBoxDraws.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
@@ -46,10 +47,22 @@ int Width(int font, const std::string &text)
     return static_cast<int>(freetype::easy_measurePrintLines(font, 0, 0, 0, text).x);
 }
 
+void PrintText(int font, float x, float y, std::string text, FontAlignment align = FONT_ALIGN_LEFT)
+{
+    auto print = [font, x, y, text = std::move(text), align] {
+        if (align == FONT_ALIGN_CENTER) {
+            freetype::easy_printCenter(font, x, y, text);
+        } else {
+            freetype::easy_print(font, x, y, text);
+        }
+    };
+    choice_draws::Draw(choice_draws::Kind::Text, choice_draws::FontBatch(font), std::move(print));
+}
+
 // Draws the text at (x, y) unless only measuring, and answers its width.
 int PrintWidth(bool draw, int font, int x, int y, const std::string &text)
 {
-    if (draw) freetype::easy_print(font, static_cast<float>(x), static_cast<float>(y), text);
+    if (draw) PrintText(font, static_cast<float>(x), static_cast<float>(y), text);
     return Width(font, text);
 }
 
@@ -58,10 +71,12 @@ template <typename Draw>
 void DrawAt(bool shown, int x, int y, Draw draw)
 {
     if (!shown) return;
-    CSurface::GL_PushMatrix();
-    CSurface::GL_Translate(static_cast<float>(x), static_cast<float>(y));
-    draw();
-    CSurface::GL_PopMatrix();
+    choice_draws::Draw(choice_draws::Kind::Image, nullptr, [x, y, draw] {
+        CSurface::GL_PushMatrix();
+        CSurface::GL_Translate(static_cast<float>(x), static_cast<float>(y));
+        draw();
+        CSurface::GL_PopMatrix();
+    });
 }
 
 std::string SummaryText(const std::string &id)
@@ -141,13 +156,13 @@ int ChoiceBox::RenderResource(const std::string &name, int amount, int x, int y)
     if (summaryDrawing) {
         const GL_Color tint = amount > 0 ? COLOR_GREEN : Bad();
         GL_Texture *icon = ResourceControl::GlobalResources.GetImageId("ui_icons/icon_" + name + ".png");
-        CSurface::GL_BlitPixelImage(icon, static_cast<float>(x), static_cast<float>(y), 32.0f, 32.0f, 0.0f, tint,
-                                    false);
+        choice_draws::Draw(choice_draws::Kind::Image, icon, [icon, x, y, tint] {
+            CSurface::GL_BlitPixelImage(icon, static_cast<float>(x), static_cast<float>(y), 32.0f, 32.0f, 0.0f, tint,
+                                        false);
+        });
     }
     CSurface::GL_SetColor(currentTextColor);
-    if (summaryDrawing) {
-        freetype::easy_print(FONT, static_cast<float>(x + 30), static_cast<float>(y + 9), std::to_string(amount));
-    }
+    if (summaryDrawing) PrintText(FONT, static_cast<float>(x + 30), static_cast<float>(y + 9), std::to_string(amount));
     int advance = 50;
     if (amount < 0) advance += 5;
     if (amount > -10 && amount < 10) advance -= 5;
@@ -283,13 +298,13 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
             const auto &skills = event.crewBlue.skillLevel;
             for (int skill = 0; skill < SKILL_TOTAL && skill < static_cast<int>(skills.size()) && shown < 2; ++skill) {
                 if (skills[skill].first <= 0) continue;
-                if (shown == 0) {
-                    if (summaryDrawing) event.crewBlue.RenderSkillIcon(x + c - 10, y + 2, skill);
-                    c += 13;
-                } else {
-                    if (summaryDrawing) event.crewBlue.RenderSkillIcon(x + c, y + 2, skill);
-                    c += 23;
+                const int at = shown == 0 ? x + c - 10 : x + c;
+                if (summaryDrawing) {
+                    choice_draws::Draw(choice_draws::Kind::Image, nullptr, [crew, at, y, skill] {
+                        crew->RenderSkillIcon(at, y + 2, skill);
+                    });
                 }
+                c += shown == 0 ? 13 : 23;
                 ++shown;
                 skillIcon = true;
             }
@@ -321,10 +336,10 @@ ResourceBoxDesc ChoiceBox::RenderResources(const ResourceEvent &event, int x, in
         CSurface::GL_SetColor(SummaryUnit(color));
         if (summaryDrawing) {
             if (below) {
-                freetype::easy_printCenter(FONT, static_cast<float>(x + p / 2), static_cast<float>(y + 9),
-                                           line.text);
+                PrintText(FONT, static_cast<float>(x + p / 2), static_cast<float>(y + 9), line.text,
+                          FONT_ALIGN_CENTER);
             } else {
-                freetype::easy_print(FONT, static_cast<float>(x + l), static_cast<float>(y + 9), line.text);
+                PrintText(FONT, static_cast<float>(x + l), static_cast<float>(y + 9), line.text);
             }
         }
         const float m = freetype::easy_measurePrintLines(FONT, 0, 0, 1000, line.text).x;
@@ -357,10 +372,12 @@ ResourceBoxDesc ChoiceBox::PrintResourceBox(const ResourceEvent &event, int x, i
     if (m.w == 0 || m.h == 0) return ResourceBoxDesc();
     const int left = twoRow ? x : x - m.w / 2;
     int top = y - m.h / 2;
-    const float w = static_cast<float>(m.w + 5);
-    CSurface::GL_DrawRect(static_cast<float>(left), static_cast<float>(top), w, static_cast<float>(m.h),
-                          GL_Color(0.0f, 0.0f, 0.0f, 0.5f));
-    CSurface::GL_DrawRectOutline(left, top, m.w + 5, m.h, GL_Color(outline.r, outline.g, outline.b, 1.0f), 2.0f);
+    choice_draws::Draw(choice_draws::Kind::Plate, nullptr, [left, top, m, outline] {
+        CSurface::GL_DrawRect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(m.w + 5),
+                              static_cast<float>(m.h), GL_Color(0.0f, 0.0f, 0.0f, 0.5f));
+        CSurface::GL_DrawRectOutline(left, top, m.w + 5, m.h, GL_Color(outline.r, outline.g, outline.b, 1.0f),
+                                     2.0f);
+    });
     if (!twoRow && m.h > 32) top += m.row1.y != 0 ? (m.row1.y - 32) / 2 : (m.h - 32) / 2;
     return RenderResources(event, left, top, twoRow, m);
 }

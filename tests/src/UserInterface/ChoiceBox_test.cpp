@@ -7,6 +7,7 @@
 
 #include "Gameplay/World/BlueprintManager.h"
 #include "UserInterface/ChoiceBox.h"
+#include "UserInterface/ChoiceBoxDraws.h"
 #include "UserInterface/MouseControl.h"
 #include "UserInterface/WindowFrame.h"
 #include "Utilities/AnimationControl.h"
@@ -839,6 +840,62 @@ TEST_F(ChoiceBoxTest, StatusLineTextsAndColours)
         EXPECT_FLOAT_EQ(dialog.currentTextColor.r, 0.5f) << "restored";
     }
     BlueprintManager::Blueprints = BlueprintManager();
+}
+
+/*---------------------------- Grouped drawing -----------------------------*/
+
+// Held back in a group: plates, then images, then texts, a batch's draws
+// together where its first one stood, each with the colour set when it was
+// asked for; the colour the group ended with stays.  Without a group, and
+// for an inner group, draws are not held.
+TEST_F(ChoiceBoxTest, GroupedDrawsReplayByKindAndBatchWithTheirColours)
+{
+    using choice_draws::Kind;
+    struct Seen {
+        std::string name;
+        float red;
+    };
+    std::vector<Seen> seen;
+    const int fontA = 0, fontB = 0, iconA = 0, iconB = 0;
+    auto draw = [&](Kind kind, const void *batch, const std::string &name, float red) {
+        CSurface::GL_SetColor(GL_Color(red, 0.0f, 0.0f, 1.0f));
+        choice_draws::Draw(kind, batch, [&seen, name] { seen.push_back({name, CSurface::GL_GetColor().r}); });
+    };
+
+    draw(Kind::Text, nullptr, "at once", 0.5f);
+    ASSERT_EQ(seen.size(), 1u);
+    seen.clear();
+    {
+        choice_draws::Group group;
+        draw(Kind::Text, &fontA, "text A1", 0.1f);
+        draw(Kind::Image, &iconA, "icon A1", 0.2f);
+        draw(Kind::Text, &fontB, "text B1", 0.3f);
+        draw(Kind::Plate, nullptr, "plate 1", 0.4f);
+        {
+            choice_draws::Group inner;
+            draw(Kind::Image, nullptr, "sprite", 0.5f);
+            draw(Kind::Image, &iconB, "icon B1", 0.6f);
+        }
+        EXPECT_TRUE(seen.empty()) << "an inner group draws nothing at its end";
+        draw(Kind::Text, &fontA, "text A2", 0.7f);
+        draw(Kind::Image, &iconA, "icon A2", 0.8f);
+        draw(Kind::Plate, nullptr, "plate 2", 0.9f);
+        CSurface::GL_SetColor(GL_Color(0.25f, 0.0f, 0.0f, 1.0f));
+    }
+    const std::vector<std::pair<std::string, float>> want = {
+        {"plate 1", 0.4f}, {"plate 2", 0.9f}, {"icon A1", 0.2f}, {"icon A2", 0.8f}, {"sprite", 0.5f},
+        {"icon B1", 0.6f}, {"text A1", 0.1f}, {"text A2", 0.7f}, {"text B1", 0.3f},
+    };
+    ASSERT_EQ(seen.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(seen[i].name, want[i].first) << i;
+        EXPECT_FLOAT_EQ(seen[i].red, want[i].second) << want[i].first;
+    }
+    EXPECT_FLOAT_EQ(CSurface::GL_GetColor().r, 0.25f) << "the colour at the group's end";
+
+    seen.clear();
+    draw(Kind::Image, nullptr, "after the group", 0.5f);
+    EXPECT_EQ(seen.size(), 1u) << "a closed group holds nothing back";
 }
 
 }  // namespace
