@@ -16,10 +16,13 @@
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/freetype.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -896,6 +899,37 @@ TEST_F(ChoiceBoxTest, GroupedDrawsReplayByKindAndBatchWithTheirColours)
     seen.clear();
     draw(Kind::Image, nullptr, "after the group", 0.5f);
     EXPECT_EQ(seen.size(), 1u) << "a closed group holds nothing back";
+}
+
+// The text fit record checks a held-back text against the box set when it
+// was asked for, not the one around the group's end: "wide" (font 12, 24
+// pixels) leaves the 10-pixel box it was drawn into, "fits" its own.
+TEST_F(ChoiceBoxTest, HeldBackTextsAreCheckedAgainstTheirOwnBox)
+{
+    const std::string path = ::testing::TempDir() + "choicebox_text_fit.txt";
+    text_fit::Start(path);
+    CSurface::GL_SetColor(GL_Color(1.0f, 1.0f, 1.0f, 1.0f));
+    {
+        const text_fit::Box around(0.0f, 0.0f, 1000.0f, 700.0f);
+        choice_draws::Group group;
+        group.SetTextBox(choice_draws::TextBox{100.0f, 100.0f, 10.0f, 40.0f});
+        choice_draws::Draw(choice_draws::Kind::Text, nullptr,
+                           [] { freetype::easy_print(12, 100.0f, 100.0f, "wide"); });
+        group.SetTextBox(choice_draws::TextBox{200.0f, 100.0f, 100.0f, 40.0f});
+        choice_draws::Draw(choice_draws::Kind::Text, nullptr,
+                           [] { freetype::easy_print(12, 200.0f, 100.0f, "fits"); });
+    }
+    text_fit::MarkScreen("held");
+    // Nothing recorded here reaches another test's record.
+    text_fit::FrameStart();
+    text_fit::FrameStart();
+    text_fit::Finish();
+
+    std::ifstream in(path);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("100,100 10x40"), std::string::npos) << written;
+    EXPECT_NE(written.find("wide"), std::string::npos) << written;
+    EXPECT_EQ(written.find("fits"), std::string::npos) << written;
 }
 
 }  // namespace
