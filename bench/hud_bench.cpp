@@ -116,7 +116,7 @@ ShipBlueprint BusyShip()
 
 // A renderer table that counts built primitives and hands every operation
 // to the display's own renderer.
-long builtPrimitives = 0;
+long builtPrimitives = 0, drawnPrimitives = 0, stateChanges = 0;
 const SysGraphicsBackend *counting = nullptr;
 
 struct Passthrough {
@@ -146,6 +146,32 @@ SysGraphicsBackend CountingTable()
         ++builtPrimitives;
         return count_graphics_create_primitive(type, data, format, size, count, index_data, index_size, index_count,
                                                immediate);
+    };
+    b.graphics_draw_primitive = [](SysPrimitive *primitive, int start, int count) {
+        ++drawnPrimitives;
+        count_graphics_draw_primitive(primitive, start, count);
+    };
+    // Every state a draw depends on: colour, matrices, clipping, blending,
+    // the switches (stencil, colour write, alpha test).
+    b.graphics_set_vec4_param = [](SysGraphicsParam id, const Vector4f *value) {
+        ++stateChanges;
+        count_graphics_set_vec4_param(id, value);
+    };
+    b.graphics_set_matrix_param = [](SysGraphicsParam id, const Matrix4f *value) {
+        ++stateChanges;
+        count_graphics_set_matrix_param(id, value);
+    };
+    b.graphics_set_clip_region = [](int left, int bottom, int width, int height) {
+        ++stateChanges;
+        count_graphics_set_clip_region(left, bottom, width, height);
+    };
+    b.graphics_set_blend = [](int operation, int src, int dest) -> int {
+        ++stateChanges;
+        return count_graphics_set_blend(operation, src, dest);
+    };
+    b.graphics_set_int_param = [](SysGraphicsParam id, int value) {
+        ++stateChanges;
+        count_graphics_set_int_param(id, value);
     };
     return b;
 }
@@ -447,7 +473,7 @@ int main()
     counting = &table;
     bench_start_frame();
     sys_graphics_set_backend_override(counting);
-    builtPrimitives = 0;
+    builtPrimitives = drawnPrimitives = stateChanges = 0;
     for (int n = 0; n < COUNTED_FRAMES; ++n) frame(WARMUP_FRAMES + FRAMES + n);
     sys_graphics_set_backend_override(nullptr);
     counting = nullptr;
@@ -464,6 +490,8 @@ int main()
     bars.Print();
     std::printf("primitives built        %.2f a frame over %d frames\n", double(builtPrimitives) / COUNTED_FRAMES,
                 COUNTED_FRAMES);
+    std::printf("primitives drawn        %.2f a frame, state calls %.2f a frame\n",
+                double(drawnPrimitives) / COUNTED_FRAMES, double(stateChanges) / COUNTED_FRAMES);
 
     // Scrap enough for the upgrade tab's prices to show as affordable.
     ship.currentScrap = 500;

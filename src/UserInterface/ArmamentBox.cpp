@@ -144,25 +144,32 @@ void ArmamentBox::RenderBox(bool dragging, bool flashPowerBox)
         return;
     }
 
-    for (GL_Primitive *face : background) CSurface::GL_RenderPrimitive(face);
-    if ((mouseHover || touchHighlight) && !dragging) CSurface::GL_RenderPrimitiveWithColor(hoverHighlight, color);
-    CSurface::GL_RenderPrimitiveWithColor(outline, color);
+    // Faces and outline are untextured quads, the bars one texture: drawn
+    // in as few draws as their order allows.
+    static std::vector<GL_PrimitiveDraw> &draws = *new std::vector<GL_PrimitiveDraw>;
+    draws.clear();
+    for (GL_Primitive *face : background) draws.push_back({face, WHITE_1});
+    if ((mouseHover || touchHighlight) && !dragging) draws.push_back({hoverHighlight, color});
+    draws.push_back({outline, color});
+    CSurface::GL_RenderPrimitivesWithColors(draws);
     if (hotKey != -1) CSurface::GL_DrawRectOutline(83, 24, HOTKEY_WIDTH, 15, color, 2.0f);
 
     SystemControl::PowerBars *bars = SystemControl::GetPowerBars(16, 7, 1, false);
     const int needed = std::min(RealRequiredPower(), 30);
     const int bonus = GetBonusPower();
     const bool powered = Powered();
-    CSurface::GL_PushMatrix();
-    CSurface::GL_Translate(float(xOffset + 4), 28.0f);
+    draws.clear();
     for (int i = 0; i < needed; ++i) {
-        if (flash > 0.0f) CSurface::GL_RenderPrimitiveWithColor(bars->normal[i], GL_Color(1.0f, 0.0f, 0.0f, flash));
+        if (flash > 0.0f) draws.push_back({bars->normal[i], GL_Color(1.0f, 0.0f, 0.0f, flash)});
         if (i < bonus) {
-            CSurface::GL_RenderPrimitiveWithColor(bars->normal[i], BONUS_BAR_COLOR);
+            draws.push_back({bars->normal[i], BONUS_BAR_COLOR});
         } else {
-            CSurface::GL_RenderPrimitiveWithColor(powered ? bars->normal[i] : bars->empty[i], color);
+            draws.push_back({powered ? bars->normal[i] : bars->empty[i], color});
         }
     }
+    CSurface::GL_PushMatrix();
+    CSurface::GL_Translate(float(xOffset + 4), 28.0f);
+    CSurface::GL_RenderPrimitivesWithColors(draws);
     CSurface::GL_PopMatrix();
 }
 

@@ -204,20 +204,20 @@ void CrewBox::OnRender()
         flashHealthTracker.Stop(false);
     }
 
+    // Background, outline and bars are untextured quads: one draw.
     const GL_Color c = StateColor();
-    CSurface::GL_RenderPrimitiveWithColor(mouseHover ? skillBoxBackground : boxBackground, ScaledColor(c, 0.25f));
-    CSurface::GL_RenderPrimitiveWithColor(mouseHover ? skillBoxOutline : boxOutline, ScaledColor(c));
-
     const bool power = HasPower();
     if (power) {
         const int height = CooldownHeight();
         if (height != lastCooldownHeight) RebuildCooldownBar(height);
-        CSurface::GL_RenderPrimitive(cooldownBar);
     }
-
     const int width = HealthWidth();
     if (width != lastHealthWidth) RebuildHealthBar(width);
-    CSurface::GL_RenderPrimitive(healthBar);
+    const GL_Color plain(1.0f, 1.0f, 1.0f, 1.0f);
+    CSurface::GL_RenderPrimitivesWithColors({{mouseHover ? skillBoxBackground : boxBackground, ScaledColor(c, 0.25f)},
+                                             {mouseHover ? skillBoxOutline : boxOutline, ScaledColor(c)},
+                                             {power ? cooldownBar : nullptr, plain},
+                                             {healthBar, plain}});
 
     if (!mouseHover) return;
     if (power) powerButton.OnRender();

@@ -173,27 +173,30 @@ int SystemControl::RenderBars(Point at, std::pair<int, int> power, bool ignoreSt
     const GL_Color powered = PoweredColor();
     const GL_Color lit = flash ? PLAIN : powered;
 
-    CSurface::GL_PushMatrix();
-    CSurface::GL_Translate(float(at.x), float(at.y));
+    // The bars share one texture: the column is drawn as one.
+    static std::vector<GL_PrimitiveDraw> &column = *new std::vector<GL_PrimitiveDraw>;
+    column.clear();
     const int count = std::min(power.second, int(MAX_POWER_LEVEL));
     for (int i = 0; i < count; i++) {
-        // A bar drawn this frame may switch the battery; read it afresh.
         const std::pair<int, int> battery = reactor->batteryPower;
         if (i < battery.second - battery.first) {
             const bool blink = flashBatteryPower.Running() && flashTracker.Progress(-1.0f) > 0.5f &&
                                !Settings::settings.colorblind;
-            CSurface::GL_RenderPrimitiveWithColor(bars->tiny[i], blink ? ScaledColor(COLOR_WHITE) : powered);
-            CSurface::GL_RenderPrimitiveWithColor(bars->empty[i], ScaledColor(BATTERY_OUTLINE));
+            column.push_back({bars->tiny[i], blink ? ScaledColor(COLOR_WHITE) : powered});
+            column.push_back({bars->empty[i], ScaledColor(BATTERY_OUTLINE)});
         } else if (ignoreStatus) {
-            CSurface::GL_RenderPrimitiveWithColor(bars->normal[i], lit);
+            column.push_back({bars->normal[i], lit});
         } else if (i >= max + battery.second) {
-            CSurface::GL_RenderPrimitiveWithColor(bars->damaged[i], ScaledColor(LOST_BAR));
+            column.push_back({bars->damaged[i], ScaledColor(LOST_BAR)});
         } else if (i + loss < power.first) {
-            CSurface::GL_RenderPrimitiveWithColor(bars->normal[i], lit);
+            column.push_back({bars->normal[i], lit});
         } else {
-            CSurface::GL_RenderPrimitive(bars->empty[i]);
+            column.push_back({bars->empty[i], PLAIN});
         }
     }
+    CSurface::GL_PushMatrix();
+    CSurface::GL_Translate(float(at.x), float(at.y));
+    CSurface::GL_RenderPrimitivesWithColors(column);
     CSurface::GL_PopMatrix();
     return power.second * (ignoreStatus ? 7 : 9);
 }
@@ -441,8 +444,9 @@ void SystemControl::RenderPowerBar()
         }
         CSurface::GL_PushMatrix();
         CSurface::GL_Translate(float(prev->location.x), float(prev->location.y));
-        CSurface::GL_RenderPrimitiveWithAlpha(piece, 0.5f);
-        if (lit != 0) CSurface::GL_RenderPrimitive(piece);
+        // The faint wire and the lit one over it, in one draw.
+        CSurface::GL_RenderPrimitivesWithColors({{piece, GL_Color(1.0f, 1.0f, 1.0f, 0.5f)},
+                                                 {lit != 0 ? piece : nullptr, PLAIN}});
         CSurface::GL_PopMatrix();
     }
 

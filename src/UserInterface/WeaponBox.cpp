@@ -229,6 +229,14 @@ GL_Color WeaponBox::BarColor()
 
 float WeaponBox::ChargeFraction() const { return pWeapon->ChargedFraction(); }
 
+void WeaponBox::RenderCooldownBox(GL_Color color)
+{
+    static std::vector<GL_PrimitiveDraw> &draws = *new std::vector<GL_PrimitiveDraw>;
+    draws.clear();
+    for (GL_Primitive *piece : cooldownBox) draws.push_back({piece, color});
+    CSurface::GL_RenderPrimitivesWithColors(draws);
+}
+
 void WeaponBox::RenderBox(bool dragging, bool flashPowerBox)
 {
     ArmamentBox::RenderBox(dragging, flashPowerBox);
@@ -238,7 +246,7 @@ void WeaponBox::RenderBox(bool dragging, bool flashPowerBox)
     const GL_Color solid(sc.r, sc.g, sc.b, 1.0f);
 
     UpdateCooldownBox(false, Point(0, 0));
-    for (GL_Primitive *piece : cooldownBox) CSurface::GL_RenderPrimitiveWithColor(piece, solid);
+    RenderCooldownBox(solid);
     CSurface::GL_PushMatrix();
     CSurface::GL_Translate(0.0f, 36.0f);
     CSurface::GL_Scale(1.0f, ChargeFraction(), 1.0f);
@@ -299,7 +307,7 @@ void WeaponBox::RenderIcon(const Point &p)
     CSurface::GL_PopMatrix();
 
     UpdateCooldownBox(true, p);
-    for (GL_Primitive *piece : cooldownBox) CSurface::GL_RenderPrimitiveWithColor(piece, solid);
+    RenderCooldownBox(solid);
     CSurface::GL_PushMatrix();
     CSurface::GL_Translate(0.0f, static_cast<float>(p.y + 24));
     CSurface::GL_Scale(1.0f, ChargeFraction(), 1.0f);

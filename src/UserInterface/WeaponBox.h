@@ -57,6 +57,8 @@ public:
     int cooldownWidth = -1;
     int cooldownHeight = -1;
     std::vector<GL_Primitive *> cooldownBox;
+    // The pieces above, in one colour, in as few draws as they allow.
+    void RenderCooldownBox(GL_Color color);
     GL_Primitive *cooldownBar = nullptr;
     std::vector<CachedImage> chargeIcons;
     bool defaultAutofire = false;

@@ -168,6 +168,11 @@ public:
     static void GL_RenderPrimitive(GL_Primitive *primitive);
     static void GL_RenderPrimitiveWithColor(GL_Primitive *primitive, GL_Color color);
     static void GL_RenderPrimitiveWithAlpha(GL_Primitive *primitive, float alpha);
+    // As GL_RenderPrimitiveWithColor on each in turn, but a run of one-quad
+    // images on the same texture and filtering, or of untextured quads, is a
+    // single draw with the colours in its vertices.  Null primitives are
+    // skipped.
+    static void GL_RenderPrimitivesWithColors(const std::vector<GL_PrimitiveDraw> &draws);
     static void GL_SetPrimitiveAntialias(GL_Primitive *primitive, bool on);
     static void GL_DestroyPrimitive(GL_Primitive *primitive);
 };

@@ -205,8 +205,16 @@ GL_Primitive *MakePrimitive(GraphicsPrimitiveType type, GL_Texture *tex, GL_Colo
 GL_Primitive *MakePlainPrimitive(GraphicsPrimitiveType type, GL_Color color,
                                  const std::vector<GL_Vector> &positions)
 {
-    return MakePrimitive(type, nullptr, color, positions.data(), csurface::plainVertexFormat,
-                         sizeof(GL_Vector), int(positions.size()));
+    GL_Primitive *p = MakePrimitive(type, nullptr, color, positions.data(),
+                                    csurface::plainVertexFormat, sizeof(GL_Vector),
+                                    int(positions.size()));
+    if (type == GRAPHICS_PRIMITIVE_QUADS && p->id && positions.size() % 4 == 0) {
+        p->quads.reserve(positions.size());
+        for (const GL_Vector &v : positions) {
+            p->quads.push_back({v.x, v.y, 0, 0});
+        }
+    }
+    return p;
 }
 
 GL_Primitive *MakeTexturedQuadPrimitive(GL_Texture *tex, GL_TexVertex quad[4],
@@ -218,6 +226,9 @@ GL_Primitive *MakeTexturedQuadPrimitive(GL_Texture *tex, GL_TexVertex quad[4],
     GL_Primitive *p = MakePrimitive(GRAPHICS_PRIMITIVE_QUADS, tex, color, quad,
                                     csurface::texVertexFormat, sizeof(GL_TexVertex), 4);
     p->textureAntialias = antialias;
+    if (tex && p->id) {
+        p->quads.assign(quad, quad + 4);
+    }
     return p;
 }
 
@@ -859,6 +870,129 @@ void CSurface::GL_RenderPrimitiveWithAlpha(GL_Primitive *primitive, float alpha)
     }
     c.a *= alpha;
     DrawPrimitiveIn(primitive, c);
+}
+
+namespace {
+
+// The colour as the engine takes a fixed colour: each channel within 0..1,
+// anything not above 0 (a NaN too) as 0.
+float ClampUnit(float value)
+{
+    if (!(value > 0)) {
+        return 0;
+    }
+    return value >= 1 ? 1 : value;
+}
+
+// The colour a primitive is drawn in by GL_RenderPrimitiveWithColor.
+GL_Color DrawnColor(const GL_Primitive *primitive, GL_Color color)
+{
+    GL_Color c = Tinted(color);
+    if (primitive->hasColor) {
+        c = Multiply(c, primitive->color);
+    }
+    return c;
+}
+
+bool Filtered(const GL_Primitive *primitive)
+{
+    return primitive->textureAntialias || csurface::forceAntialias;
+}
+
+bool Mergeable(const GL_Primitive *p)
+{
+    return !p->quads.empty();
+}
+
+// Whether b may join a run that a started: the same texture (or none) and
+// filtering.
+bool SameRun(const GL_Primitive *a, const GL_Primitive *b)
+{
+    if (a->hasTexture != b->hasTexture) {
+        return false;
+    }
+    return !a->hasTexture
+        || (a->texture->id_ == b->texture->id_ && Filtered(a) == Filtered(b));
+}
+
+// Draws the quads of draws[first, last), one run (nulls skipped).  One
+// primitive alone keeps its stored draw; more are one draw whose vertices
+// carry the colours under a white fixed colour: the same product per pixel.
+void DrawQuadRun(const std::vector<GL_PrimitiveDraw> &draws, size_t first, size_t last)
+{
+    // Kept between calls: the HUD draws a few runs a frame.
+    static std::vector<GL_ColorTexVertex> &vertices = *new std::vector<GL_ColorTexVertex>;
+    static std::vector<GL_Vert> &plain = *new std::vector<GL_Vert>;
+    vertices.clear();
+    plain.clear();
+    GL_Primitive *head = nullptr;
+    GL_Color headColor;
+    int primitives = 0;
+    for (size_t i = first; i < last; i++) {
+        GL_Primitive *p = draws[i].primitive;
+        if (!p) {
+            continue;
+        }
+        const GL_Color drawn = DrawnColor(p, draws[i].color);
+        if (!head) {
+            head = p;
+            headColor = drawn;
+        }
+        primitives++;
+        const GL_Color c(ClampUnit(drawn.r), ClampUnit(drawn.g), ClampUnit(drawn.b),
+                         ClampUnit(drawn.a));
+        for (const GL_TexVertex &q : p->quads) {
+            if (head->hasTexture) {
+                vertices.push_back({q.x, q.y, q.u, q.v, c.r, c.g, c.b, c.a});
+            } else {
+                plain.push_back(Vert(q.x, q.y, c));
+            }
+        }
+    }
+    if (primitives == 1) {
+        DrawPrimitiveIn(head, headColor);
+        return;
+    }
+    if (!head->hasTexture) {
+        RenderVertices(GRAPHICS_PRIMITIVE_QUADS, plain.data(), int(plain.size()));
+        return;
+    }
+    const Vector4f white = {1, 1, 1, 1};
+    graphics_set_fixed_color(&white);
+    texture_set_antialias(head->texture->id_, Filtered(head));
+    texture_apply(0, head->texture->id_);
+    graphics_draw_vertices(GRAPHICS_PRIMITIVE_QUADS, vertices.data(),
+                           csurface::colorTexVertexFormat, sizeof(GL_ColorTexVertex),
+                           int(vertices.size()));
+}
+
+}  // namespace
+
+void CSurface::GL_RenderPrimitivesWithColors(const std::vector<GL_PrimitiveDraw> &draws)
+{
+    size_t i = 0;
+    while (i < draws.size()) {
+        GL_Primitive *p = draws[i].primitive;
+        if (!p) {
+            i++;
+            continue;
+        }
+        if (!Mergeable(p)) {
+            DrawPrimitiveIn(p, DrawnColor(p, draws[i].color));
+            i++;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < draws.size()) {
+            const GL_Primitive *q = draws[end].primitive;
+            if (q && (!Mergeable(q) || !SameRun(p, q))) {
+                break;
+            }
+            end++;
+        }
+        DrawQuadRun(draws, i, end);
+        i = end;
+    }
 }
 
 void CSurface::GL_SetPrimitiveAntialias(GL_Primitive *primitive, bool on)

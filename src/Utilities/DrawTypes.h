@@ -4,6 +4,8 @@
 // batches, stencil and clip records, sprite-sheet layouts and the colour
 // constants.
 
+#include <vector>
+
 #include "Utilities/Point.h"
 
 // A colour; drawing treats the components as 0..1 factors.
@@ -78,7 +80,10 @@ struct GL_Line {
 
 // A vertex batch built once and drawn many times.  `texture` is not owned;
 // `id` is the engine primitive, 0 when the engine could not build it.
-// `lineWidth` is kept for layout only: nothing reads it.
+// `lineWidth` is kept for layout only: nothing reads it.  An image of one
+// quad and untextured quads keep a copy of their vertices (`quads`, atlas-
+// mapped; u and v 0 when untextured) so that a run of them can be drawn
+// together; other kinds leave it empty.
 struct GL_Primitive {
     int type = 0;
     float lineWidth = 0.0f;
@@ -88,6 +93,14 @@ struct GL_Primitive {
     bool hasColor = false;
     GL_Color color;
     int id = 0;
+    std::vector<GL_TexVertex> quads;
+};
+
+// One image primitive and the colour it is drawn in, as
+// GL_RenderPrimitiveWithColor takes them.
+struct GL_PrimitiveDraw {
+    GL_Primitive *primitive;
+    GL_Color color;
 };
 
 enum GL_StencilMode : int {

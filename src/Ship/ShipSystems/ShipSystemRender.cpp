@@ -447,9 +447,22 @@ int ShipSystem::RenderPowerBoxes(int x, int y, int width, int height, int gap, i
     const float colY = static_cast<float>(y - gap + 10);
     const int level = std::min(powerState.second, 30);
 
+    // The bars share one texture: those drawn one after another are drawn
+    // as one, at the column's place where the cache put them.
+    static std::vector<GL_PrimitiveDraw> &pending = *new std::vector<GL_PrimitiveDraw>;
+    pending.clear();
+    auto drawPending = [&] {
+        if (pending.empty()) return;
+        CSurface::GL_PushMatrix();
+        CSurface::GL_Translate(colX, colY);
+        CSurface::GL_RenderPrimitivesWithColors(pending);
+        CSurface::GL_PopMatrix();
+        pending.clear();
+    };
     for (int i = 0; i < level; ++i) {
         const PowerBarLook look = GetPowerBarLook(i, flash);
         const float barY = colY + static_cast<float>(BarOffset(i, height, gap, shieldGap));
+        if (look.glow != PowerBarLook::GLOW_NONE) drawPending();
         if (look.glow == PowerBarLook::GLOW_WHITE) {
             DrawAt(glowWhite, colX, barY, COLOR_WHITE);
             DrawAt(glowWhite, colX, barY, COLOR_WHITE);
@@ -460,14 +473,15 @@ int ShipSystem::RenderPowerBoxes(int x, int y, int width, int height, int gap, i
         }
         // The cached bars are placed at their height already.
         switch (look.image) {
-        case PowerBarLook::NORMAL: DrawAt(bars->normal[i], colX, colY, look.color); break;
+        case PowerBarLook::NORMAL: pending.push_back({bars->normal[i], Unit(look.color)}); break;
         case PowerBarLook::BATTERY:
-            DrawAt(bars->tiny[i], colX, colY, look.color);
-            DrawAt(bars->empty[i], colX, colY, look.frameColor);
+            pending.push_back({bars->tiny[i], Unit(look.color)});
+            pending.push_back({bars->empty[i], Unit(look.frameColor)});
             break;
-        case PowerBarLook::EMPTY: DrawAt(bars->empty[i], colX, colY, look.color); break;
-        default: DrawAt(bars->damaged[i], colX, colY, look.color); break;
+        case PowerBarLook::EMPTY: pending.push_back({bars->empty[i], Unit(look.color)}); break;
+        default: pending.push_back({bars->damaged[i], Unit(look.color)}); break;
         }
+        if (look.repairFraction > 0.0f || look.damageFraction > 0.0f) drawPending();
         if (look.repairFraction > 0.0f) {
             const float w = look.repairFraction * static_cast<float>(width);
             CSurface::GL_DrawRect(colX + (1.0f - look.repairFraction) * static_cast<float>(width), barY, w,
@@ -482,6 +496,8 @@ int ShipSystem::RenderPowerBoxes(int x, int y, int width, int height, int gap, i
             CSurface::GL_PopMatrix();
         }
     }
+
+    drawPending();
 
     const float bottom = colY + static_cast<float>(height);
     float top = colY + static_cast<float>(BarOffset(level, height, gap, shieldGap));
@@ -549,11 +565,17 @@ int ShipSystem::RenderPowerBoxesPlain(int x, int y, int width, int height, int g
     const float colX = static_cast<float>(x + (64 - width) / 2);
     const float colY = static_cast<float>(y - gap + 10);
     const int shown = std::min(max, 30);
+    static std::vector<GL_PrimitiveDraw> &column = *new std::vector<GL_PrimitiveDraw>;
+    column.clear();
     for (int i = 0; i < shown; ++i) {
         GL_Color colour = i < current ? Pick(COLOR_GREEN, COLOR_CB_WHITE) : plain_extra;
         if (i >= current) colour.a = i < current + temp ? 1.0f : 0.25f;
-        DrawAt(bars->normal[i], colX, colY, colour);
+        column.push_back({bars->normal[i], Unit(colour)});
     }
+    CSurface::GL_PushMatrix();
+    CSurface::GL_Translate(colX, colY);
+    CSurface::GL_RenderPrimitivesWithColors(column);
+    CSurface::GL_PopMatrix();
     return y - 10 - max * (height + gap);
 }
 

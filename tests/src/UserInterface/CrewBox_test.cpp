@@ -64,10 +64,21 @@ void ExpectColor(GL_Color c, Rgb want, const std::string &label)
     EXPECT_NEAR(c.b, want.b, 0.5f) << label;
 }
 
+// The primitives built to be kept (not the one-shot draws that drawing
+// makes of them).
+std::vector<TracedDraw> Built()
+{
+    std::vector<TracedDraw> built;
+    for (const TracedDraw &d : traced_draws()) {
+        if (!d.immediate) built.push_back(d);
+    }
+    return built;
+}
+
 // The floats of the last primitive built: a rectangle's four corners.
 std::vector<float> LastRect()
 {
-    const std::vector<TracedDraw> draws = traced_draws();
+    const std::vector<TracedDraw> draws = Built();
     return draws.empty() ? std::vector<float>{} : draws.back().floats;
 }
 
@@ -280,7 +291,7 @@ TEST_F(CrewBoxTest, BarsAreRebuiltOnlyWhenTheirPixelSizeChanges)
     Frame(box, false);
     EXPECT_EQ(box.healthBar, health);
     EXPECT_EQ(box.cooldownBar, cooldown);
-    EXPECT_TRUE(graphics_recorder::calls_of("graphics_create_primitive").empty());
+    EXPECT_TRUE(Built().empty());
 
     crew.health.first = 40.0f;
     Frame(box, false);
@@ -315,7 +326,7 @@ TEST_F(CrewBoxTest, CooldownBarGrowsWithTheCharge)
         }
         ASSERT_NE(box.cooldownBar, nullptr) << label;
         // Built before the health bar in the same drawing.
-        const std::vector<TracedDraw> draws = traced_draws();
+        const std::vector<TracedDraw> draws = Built();
         ASSERT_GE(draws.size(), 2u) << label;
         const float h = static_cast<float>(c.height);
         EXPECT_EQ(draws[draws.size() - 2].floats, Corners(9, 155 + 27 - h - 3, 4, h)) << label;

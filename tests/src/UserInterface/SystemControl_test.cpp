@@ -266,16 +266,34 @@ void TagBars(SystemControl::PowerBars *bars)
     }
 }
 
+// Each bar drawn, in order: a built bar drawn in the fixed colour, or a
+// quad of a one-shot draw of several bars, whose vertices carry the colours
+// (under a white fixed colour).
 std::vector<BarDraw> TaggedDraws()
 {
     std::vector<BarDraw> out;
     std::array<double, 4> fixed{};
+    auto tagged = [&](double r, double g, double b, double a) {
+        const int tag = int(std::lround((1.0 - a) * 256.0)) - 1;
+        out.push_back({Look(tag / 30), tag % 30, {float(r), float(g), float(b)}});
+    };
+    bool oneShot = false;
     for (const RecordedCall &c : graphics_recorder::calls()) {
         if (c.op == "graphics_set_vec4_param" && c.args[0] == double(SYS_GRAPHICS_PARAM_FIXED_COLOR)) {
             for (int i = 0; i < 4; i++) fixed[i] = c.args[1 + i];
+        } else if (c.op == "graphics_create_primitive" && c.args[5] != 0) {
+            // x, y, u, v, r, g, b, a per vertex; the first vertex of a quad
+            // gives its colour.
+            const size_t floats = size_t(c.args[1]) * size_t(c.args[2]) / 4;
+            const size_t first = c.args.size() - floats;
+            EXPECT_EQ(c.args[1], 32) << "bars drawn together carry their colours";
+            for (size_t q = first; q + 32 <= c.args.size(); q += 32) {
+                tagged(c.args[q + 4], c.args[q + 5], c.args[q + 6], c.args[q + 7]);
+            }
+            oneShot = true;
         } else if (c.op == "graphics_draw_primitive") {
-            const int tag = int(std::lround((1.0 - fixed[3]) * 256.0)) - 1;
-            out.push_back({Look(tag / 30), tag % 30, {float(fixed[0]), float(fixed[1]), float(fixed[2])}});
+            if (!oneShot) tagged(fixed[0], fixed[1], fixed[2], fixed[3]);
+            oneShot = false;
         }
     }
     return out;

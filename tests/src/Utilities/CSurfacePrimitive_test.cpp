@@ -252,6 +252,129 @@ TEST_F(PrimitiveTest, DrawingComposesCallerTintAndOwnColour)
     CSurface::GL_DestroyPrimitive(rect);
 }
 
+// Draws of a list, as "stored" (a built primitive drawn) or "merged N"
+// (one immediate draw of N vertices), in order.
+std::vector<std::string> DrawsOf(const std::vector<GL_PrimitiveDraw> &list)
+{
+    graphics_recorder::clear();
+    CSurface::GL_RenderPrimitivesWithColors(list);
+    std::vector<std::string> out;
+    bool immediate = false;  // an immediate primitive is built, then drawn
+    for (const RecordedCall &c : graphics_recorder::calls()) {
+        if (c.op == "graphics_draw_primitive") {
+            if (!immediate) out.push_back("stored");
+            immediate = false;
+        } else if (c.op == "graphics_create_primitive" && c.args[5] != 0) {
+            out.push_back("merged " + std::to_string(int(c.args[2])));
+            immediate = true;
+        }
+    }
+    return out;
+}
+
+TEST_F(PrimitiveTest, ListsMergeRunsOfQuadsOnOneTextureOrNone)
+{
+    GL_Texture tex(tex_id, 10, 8);
+    const int other_id = texture_create(4, 4, 0, 0);
+    GL_Texture other(other_id, 4, 4);
+    const GL_Color white(1, 1, 1, 1);
+    GL_Primitive *a = CSurface::GL_CreatePixelImagePrimitive(&tex, 0, 0);
+    GL_Primitive *b = CSurface::GL_CreatePixelImagePrimitive(&tex, 0, 10);
+    GL_Primitive *filtered = CSurface::GL_CreateImagePrimitive(&tex, 0, 20, 10, 8, 0, white);
+    GL_Primitive *elsewhere = CSurface::GL_CreatePixelImagePrimitive(&other, 0, 30);
+    GL_Primitive *multi = nullptr;
+    {
+        std::vector<GL_TexVertex> v;
+        CSurface::AddTexVertices(v, 0, 0, 2, 2, 0, 1, 0, 1);
+        multi = CSurface::GL_CreateMultiImagePrimitive(&tex, v, white);
+    }
+    GL_Primitive *rect = CSurface::GL_CreateRectPrimitive(0, 0, 4, 4, white);
+    GL_Primitive *outline = CSurface::GL_CreateRectOutlinePrimitive(0, 0, 4, 4, white, 1);
+    GL_Primitive *triangle = CSurface::GL_CreateTrianglePrimitive(Point(0, 0), Point(4, 0), Point(0, 4), white);
+    GL_Primitive *circle = CSurface::GL_CreateCirclePrimitive(0, 0, 4, white);
+    using S = std::vector<std::string>;
+    struct Row {
+        const char *name;
+        std::vector<GL_PrimitiveDraw> list;
+        S draws;
+    };
+    const std::vector<Row> rows = {
+        {"one image keeps its own draw", {{a, white}}, S{"stored"}},
+        {"images on one texture", {{a, white}, {b, white}, {a, white}}, S{"merged 12"}},
+        {"nulls skipped, inside a run too", {{nullptr, white}, {a, white}, {nullptr, white}, {b, white}}, S{"merged 8"}},
+        {"a run of one after nulls", {{a, white}, {nullptr, white}}, S{"stored"}},
+        {"another texture ends a run", {{a, white}, {b, white}, {elsewhere, white}, {a, white}},
+         S{"merged 8", "stored", "stored"}},
+        {"other filtering ends a run", {{a, white}, {filtered, white}, {b, white}}, S{"stored", "stored", "stored"}},
+        {"a multi-quad image is drawn as built", {{a, white}, {multi, white}, {b, white}},
+         S{"stored", "stored", "stored"}},
+        {"untextured quads", {{rect, white}, {outline, white}, {rect, white}}, S{"merged 24"}},
+        {"untextured quads and images apart", {{rect, white}, {a, white}, {b, white}, {outline, white}},
+         S{"stored", "merged 8", "stored"}},
+        {"shapes not of quads break a run", {{rect, white}, {triangle, white}, {rect, white}, {circle, white}, {outline, white}},
+         S{"stored", "stored", "stored", "stored", "stored"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DrawsOf(row.list), row.draws);
+    }
+    // Filtering changed after building decides at drawing time.
+    CSurface::GL_SetPrimitiveAntialias(b, true);
+    EXPECT_EQ(DrawsOf({{a, white}, {b, white}}), (S{"stored", "stored"}));
+    EXPECT_EQ(DrawsOf({{filtered, white}, {b, white}}), (S{"merged 8"}));
+    CSurface::GL_ForceAntialias(true);
+    EXPECT_EQ(DrawsOf({{a, white}, {b, white}, {filtered, white}}), (S{"merged 12"}));
+    CSurface::GL_ForceAntialias(false);
+    for (GL_Primitive *p : {a, b, filtered, elsewhere, multi, rect, outline, triangle, circle}) {
+        CSurface::GL_DestroyPrimitive(p);
+    }
+    texture_destroy(other_id);
+}
+
+TEST_F(PrimitiveTest, MergedQuadsCarryTheColoursTheirOwnDrawsWouldSet)
+{
+    GL_Texture atlas(tex_id, 10, 8, 0.25f, 0.5f, 0.5f, 0.25f);
+    GL_Primitive *own = CSurface::GL_CreatePixelImagePrimitive(&atlas, 0, 0, 10, 8, 0, GL_Color(0.5f, 0.5f, 0.5f, 0.5f), false);
+    GL_Primitive *plain = CSurface::GL_CreatePixelImagePrimitive(&atlas, 20, 0, 10, 8, 0, GL_Color(1, 1, 1, 1), true);
+    GL_Primitive *rect = CSurface::GL_CreateRectPrimitive(1, 2, 3, 4, GL_Color(1, 0.5f, 1, 1));
+    GL_Primitive *bar = CSurface::GL_CreateRectPrimitive(0, 0, 1, 1, GL_Color(1, 1, 1, 1));
+    CSurface::GL_SetColorTint(GL_Color(1, 0.5f, 1, 1));
+    graphics_recorder::clear();
+    // Caller × tint × own; a channel above 1 or below 0 is clamped as the
+    // fixed colour is.
+    CSurface::GL_RenderPrimitivesWithColors({{own, GL_Color(0.5f, 1, 1, 1)}, {plain, GL_Color(3, 1, -1, 0.5f)}});
+    CSurface::GL_RenderPrimitivesWithColors({{rect, GL_Color(1, 1, 1, 0.5f)}, {bar, GL_Color(0.25f, 1, 1, 1)}});
+    CSurface::GL_RemoveColorTint();
+    const std::vector<TracedDraw> draws = traced_draws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].fixed, (std::vector<float>{1, 1, 1, 1}));
+    EXPECT_TRUE(draws[0].textured);
+    EXPECT_EQ(draws[0].antialias, 0);
+    EXPECT_EQ(draws[0].vertex_size, 32);
+    // The quads as built (atlas-mapped, the second mirrored), each vertex in
+    // its primitive's colour.
+    const std::vector<float> first = {0.25f, 0.25f, 0.5f, 0.5f}, second = {1, 0.5f, 0, 0.5f};
+    const float quads[8][4] = {{0, 0, 0.25f, 0.5f},  {10, 0, 0.75f, 0.5f},  {10, 8, 0.75f, 0.75f}, {0, 8, 0.25f, 0.75f},
+                               {20, 0, 0.75f, 0.5f}, {30, 0, 0.25f, 0.5f}, {30, 8, 0.25f, 0.75f}, {20, 8, 0.75f, 0.75f}};
+    std::vector<float> want;
+    for (int i = 0; i < 8; i++) {
+        want.insert(want.end(), quads[i], quads[i] + 4);
+        const std::vector<float> &c = i < 4 ? first : second;
+        want.insert(want.end(), c.begin(), c.end());
+    }
+    EXPECT_EQ(draws[0].floats, want);
+    // Untextured: positions and colours only, no texture bound.
+    EXPECT_FALSE(draws[1].textured);
+    EXPECT_EQ(draws[1].fixed, (std::vector<float>{1, 1, 1, 1}));
+    EXPECT_EQ(draws[1].vertex_size, 24);
+    EXPECT_EQ(draws[1].floats,
+              (std::vector<float>{1, 2, 1, 0.25f, 1, 0.5f, 4, 2, 1, 0.25f, 1, 0.5f, 4, 6, 1, 0.25f, 1, 0.5f, 1, 6, 1, 0.25f, 1, 0.5f,
+                                  0, 0, 0.25f, 0.5f, 1, 1, 1, 0, 0.25f, 0.5f, 1, 1, 1, 1, 0.25f, 0.5f, 1, 1, 0, 1, 0.25f, 0.5f, 1, 1}));
+    for (GL_Primitive *p : {own, plain, rect, bar}) {
+        CSurface::GL_DestroyPrimitive(p);
+    }
+}
+
 }  // namespace
 
 }  // namespace CSurfacePrimitive_test

@@ -157,6 +157,40 @@ TEST_F(CSurfaceRenderTest, OutlineCornersBlendOnce)
     EXPECT_TRUE(near(at(30, 30), BLACK));
 }
 
+TEST_F(CSurfaceRenderTest, MergedListBlendsEachQuadInItsOwnColourInOrder)
+{
+    GL_Texture tex(texture(1, 1, {0xFFFFFFFF}), 1, 1);
+    GL_Primitive *left = CSurface::GL_CreatePixelImagePrimitive(&tex, 0, 0, 10, 10, 0, GL_Color(1, 1, 1, 1), false);
+    GL_Primitive *right = CSurface::GL_CreatePixelImagePrimitive(&tex, 20, 0, 10, 10, 0, GL_Color(1, 1, 1, 1), false);
+    GL_Primitive *over = CSurface::GL_CreatePixelImagePrimitive(&tex, 5, 0, 20, 5, 0, GL_Color(1, 1, 1, 1), false);
+    GL_Primitive *rect = CSurface::GL_CreateRectPrimitive(0, 20, 10, 10, GL_Color(1, 1, 1, 1));
+    GL_Primitive *outline = CSurface::GL_CreateRectOutlinePrimitive(0, 20, 10, 10, GL_Color(0, 1, 0, 1), 2);
+    CSurface::GL_PushMatrix();
+    CSurface::GL_Translate(2, 2);
+    CSurface::GL_RenderPrimitivesWithColors({{left, GL_Color(1, 0, 0, 1)},
+                                             {right, GL_Color(0, 0, 1, 0.5f)},
+                                             {over, GL_Color(0, 1, 0, 0.5f)},
+                                             {rect, GL_Color(0, 0, 1, 1)},
+                                             {outline, GL_Color(1, 1, 1, 0.5f)}});
+    CSurface::GL_PopMatrix();
+    // Moved by (2, 2); half green over red, over blue at half over black,
+    // and alone on black.
+    EXPECT_TRUE(near(at(3, 3), RED));
+    EXPECT_TRUE(near(at(8, 4), {128, 128, 0}));
+    EXPECT_TRUE(near(at(23, 4), {0, 128, 64}));
+    EXPECT_TRUE(near(at(23, 9), {0, 0, 128}));
+    EXPECT_TRUE(near(at(16, 4), {0, 128, 0}));
+    EXPECT_TRUE(near(at(16, 9), BLACK));
+    EXPECT_TRUE(near(at(1, 1), BLACK));
+    // The outline's half green over the blue rectangle, its inside blue.
+    EXPECT_TRUE(near(at(2, 22), {0, 128, 128}));
+    EXPECT_TRUE(near(at(7, 27), BLUE));
+    EXPECT_TRUE(near(at(12, 27), BLACK));
+    for (GL_Primitive *p : {left, right, over, rect, outline}) {
+        CSurface::GL_DestroyPrimitive(p);
+    }
+}
+
 TEST_F(CSurfaceRenderTest, MirroredAtlasImageKeepsToItsRectangle)
 {
     // Page green | red | blue | yellow; the image is red | blue.
