@@ -18,7 +18,10 @@
 
 #ifdef QUARN_HEAP_WARMING
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include <cstdlib>
 #include <thread>
@@ -55,6 +58,21 @@ struct Warming {
 
 Warming warming;
 
+// Asks for large pages on the whole 2 MB spans inside a block: one fault then
+// readies 2 MB where small pages need 512, and a fault is what costs.  Only
+// advice: where large pages are off or none are free the pages stay small.
+void advise_large_pages(char *block)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + uintptr_t(kBlock)) & ~(kLarge - 1);
+    if (end > first) (void)madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+#endif
+}
+
 void touch_and_free(std::vector<char *> blocks, int64_t page)
 {
     for (char *block : blocks) {
@@ -83,6 +101,7 @@ void heap_warm_start(int64_t bytes)
     for (int64_t i = 0; i < bytes / kBlock; i++) {
         char *block = static_cast<char *>(malloc(size_t(kBlock)));
         if (!block) break;
+        advise_large_pages(block);
         shares[size_t(i % kHelpers)].push_back(block);
     }
     for (std::vector<char *> &share : shares) {
