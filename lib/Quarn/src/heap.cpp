@@ -18,10 +18,13 @@
 
 #ifdef QUARN_HEAP_WARMING
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 #endif
 
@@ -40,6 +43,7 @@ constexpr int kKeptAtTop = 16 << 20;
 
 struct Warming {
     std::vector<std::thread> helpers;
+    std::vector<std::pair<char *, size_t>> large;  // spans advised to take large pages
     bool active = false;
 
     void Join()
@@ -54,6 +58,33 @@ struct Warming {
 };
 
 Warming warming;
+
+// Asks for large pages on the whole 2 MB spans inside a block: one fault then
+// readies 2 MB where small pages need 512, and a fault is what costs.  Only
+// advice: where large pages are off or none are free the pages stay small.
+void advise_large_pages(char *block)
+{
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + uintptr_t(kBlock)) & ~(kLarge - 1);
+    if (end <= first) return;
+    char *span = reinterpret_cast<char *>(first);
+    if (madvise(span, end - first, MADV_HUGEPAGE) == 0) warming.large.emplace_back(span, end - first);
+#else
+    (void)block;
+#endif
+}
+
+// Once warmed, later touches of this memory take small pages again: a small
+// allocation in a freed span would otherwise bring in 2 MB at once.
+void withdraw_large_pages()
+{
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+    for (const auto &[span, size] : warming.large) (void)madvise(span, size, MADV_NOHUGEPAGE);
+#endif
+    warming.large.clear();
+}
 
 void touch_and_free(std::vector<char *> blocks, int64_t page)
 {
@@ -83,6 +114,7 @@ void heap_warm_start(int64_t bytes)
     for (int64_t i = 0; i < bytes / kBlock; i++) {
         char *block = static_cast<char *>(malloc(size_t(kBlock)));
         if (!block) break;
+        advise_large_pages(block);
         shares[size_t(i % kHelpers)].push_back(block);
     }
     for (std::vector<char *> &share : shares) {
@@ -99,6 +131,7 @@ void heap_warm_finish(void)
     warming.Join();
     if (!warming.active) return;
     warming.active = false;
+    withdraw_large_pages();
     heap_hold_frame_blocks();
     malloc_trim(0);
 #endif

@@ -8,8 +8,10 @@
 // take seconds of the thread that asks for it.  heap_warm_start() takes `bytes`
 // from the calling thread's heap and has helper threads touch every page of it
 // and hand it back, so that later allocations of that thread reuse pages that
-// are already in place.  What the program allocates, and every value it reads,
-// is unchanged; only who pays for the first touch moves.
+// are already in place.  The blocks are offered large pages while they are
+// touched (far fewer faults), and small pages again once warming finishes.
+// What the program allocates, and every value it reads, is unchanged; only
+// who pays for the first touch moves.
 //
 // Only where the C library's allocator allows it (glibc) and not under the
 // sanitizers' allocators; elsewhere both calls do nothing.
