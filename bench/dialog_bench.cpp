@@ -12,6 +12,7 @@
 // vertex layout), the costly state changes on Mesa.  ratio: 1.0 ms over the
 // mean.
 
+#include "bench_counting.h"
 #include "bench_game.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "UserInterface/ChoiceBox.h"
@@ -43,7 +44,6 @@ struct Counts {
     long draws = 0, textureChanges = 0, programChanges = 0;
 };
 Counts counts;
-const SysGraphicsBackend *counting = nullptr;
 // What picks the drawing program: the vertex layout of each primitive and
 // the colour type of each texture.
 std::map<const SysPrimitive *, std::vector<uint32_t>> layouts;
@@ -51,32 +51,15 @@ std::map<const SysTexture *, int> textureKinds;
 const SysTexture *boundTexture = nullptr;
 std::pair<std::vector<uint32_t>, int> lastProgram;
 
-struct Passthrough {
-    Passthrough() { sys_graphics_set_backend_override(nullptr); }
-    ~Passthrough() { sys_graphics_set_backend_override(counting); }
-};
-
-#define DIALOG_FORWARD(result, name, params, args) \
-    result count_##name params                     \
-    {                                              \
-        Passthrough real;                          \
-        return sys_##name args;                    \
-    }
-QUARN_SYS_GRAPHICS_OPERATIONS(DIALOG_FORWARD)
-#undef DIALOG_FORWARD
-
 SysGraphicsBackend CountingTable()
 {
-    SysGraphicsBackend b = {
-#define DIALOG_ENTRY(result, name, params, args) count_##name,
-        QUARN_SYS_GRAPHICS_OPERATIONS(DIALOG_ENTRY)
-#undef DIALOG_ENTRY
-    };
+    SysGraphicsBackend b = bench_counting::ForwardingTable();
     b.graphics_create_primitive = [](GraphicsPrimitiveType type, const void *data, const uint32_t *format, int size,
                                      int count, const void *index_data, int index_size, int index_count,
                                      int immediate) -> SysPrimitive * {
-        SysPrimitive *made = count_graphics_create_primitive(type, data, format, size, count, index_data, index_size,
-                                                             index_count, immediate);
+        SysPrimitive *made = bench_counting::forward_graphics_create_primitive(type, data, format, size, count,
+                                                                               index_data, index_size, index_count,
+                                                                               immediate);
         std::vector<uint32_t> layout = {uint32_t(type)};
         for (const uint32_t *f = format; f && *f; ++f) layout.push_back(*f >> 16);
         layouts[made] = layout;
@@ -85,8 +68,8 @@ SysGraphicsBackend CountingTable()
     b.texture_create = [](int width, int height, TextureFormat data_format, int num_levels, void *data, int stride,
                           const int32_t *level_offsets, const int32_t *level_sizes, int mipmaps, int mem_flags,
                           int reuse) -> SysTexture * {
-        SysTexture *made = count_texture_create(width, height, data_format, num_levels, data, stride, level_offsets,
-                                                level_sizes, mipmaps, mem_flags, reuse);
+        SysTexture *made = bench_counting::forward_texture_create(width, height, data_format, num_levels, data, stride,
+                                                                  level_offsets, level_sizes, mipmaps, mem_flags, reuse);
         textureKinds[made] = int(data_format);
         return made;
     };
@@ -95,7 +78,7 @@ SysGraphicsBackend CountingTable()
             ++counts.textureChanges;
             boundTexture = texture;
         }
-        count_texture_apply(unit, texture);
+        bench_counting::forward_texture_apply(unit, texture);
     };
     b.graphics_draw_primitive = [](SysPrimitive *primitive, int start, int count) {
         ++counts.draws;
@@ -108,7 +91,7 @@ SysGraphicsBackend CountingTable()
             ++counts.programChanges;
             lastProgram = program;
         }
-        count_graphics_draw_primitive(primitive, start, count);
+        bench_counting::forward_graphics_draw_primitive(primitive, start, count);
     };
     return b;
 }
@@ -141,8 +124,7 @@ int main()
     // The table sees the loading and the warm-up, where the textures the
     // dialog draws with are made; the timed frames run without it.
     const SysGraphicsBackend table = CountingTable();
-    counting = &table;
-    sys_graphics_set_backend_override(counting);
+    bench_counting::Install(&table);
     ResourceControl &rc = ResourceControl::GlobalResources;
     rc.SetRenderParams(1280, 720, 0, 0);
     rc.LoadText();
@@ -200,7 +182,7 @@ int main()
     std::vector<double> cpu;
     double dialogMean = 0.0;
     for (int frame = 0; frame < WARMUP_FRAMES + FRAMES; ++frame) {
-        if (frame == WARMUP_FRAMES) sys_graphics_set_backend_override(nullptr);
+        if (frame == WARMUP_FRAMES) bench_counting::Install(nullptr);
         bench_start_frame();
         const double c0 = bench_thread_seconds();
         dialog.OnRender();
@@ -216,7 +198,7 @@ int main()
     }
     dialogMean /= FRAMES;
 
-    sys_graphics_set_backend_override(counting);
+    bench_counting::Install(&table);
     Counts dialogCounts;
     for (int frame = 0; frame < COUNTED_FRAMES; ++frame) {
         bench_start_frame();
@@ -229,7 +211,7 @@ int main()
         info.OnRender();
         CSurface::FinishFrame();
     }
-    sys_graphics_set_backend_override(nullptr);
+    bench_counting::Install(nullptr);
     graphics_sync();
     const BenchFigures figures = bench_figures(cpu);
     const double mean = figures.mean, p99 = figures.p99;

@@ -28,6 +28,7 @@
 // drawing.  ratio: 1.0 ms over the slowest mean of the whole frame, the
 // three tabs and the store.
 
+#include "bench_counting.h"
 #include "bench_game.h"
 #include "Gameplay/World/Blueprint.h"
 #include "Gameplay/World/BlueprintManager.h"
@@ -117,61 +118,41 @@ ShipBlueprint BusyShip()
 // A renderer table that counts built primitives and hands every operation
 // to the display's own renderer.
 long builtPrimitives = 0, drawnPrimitives = 0, stateChanges = 0;
-const SysGraphicsBackend *counting = nullptr;
-
-struct Passthrough {
-    Passthrough() { sys_graphics_set_backend_override(nullptr); }
-    ~Passthrough() { sys_graphics_set_backend_override(counting); }
-};
-
-#define HUD_FORWARD(result, name, params, args) \
-    result count_##name params                  \
-    {                                           \
-        Passthrough real;                       \
-        return sys_##name args;                 \
-    }
-QUARN_SYS_GRAPHICS_OPERATIONS(HUD_FORWARD)
-#undef HUD_FORWARD
-
 SysGraphicsBackend CountingTable()
 {
-    SysGraphicsBackend b = {
-#define HUD_ENTRY(result, name, params, args) count_##name,
-        QUARN_SYS_GRAPHICS_OPERATIONS(HUD_ENTRY)
-#undef HUD_ENTRY
-    };
+    SysGraphicsBackend b = bench_counting::ForwardingTable();
     b.graphics_create_primitive = [](GraphicsPrimitiveType type, const void *data, const uint32_t *format, int size,
                                      int count, const void *index_data, int index_size, int index_count,
                                      int immediate) -> SysPrimitive * {
         ++builtPrimitives;
-        return count_graphics_create_primitive(type, data, format, size, count, index_data, index_size, index_count,
-                                               immediate);
+        return bench_counting::forward_graphics_create_primitive(type, data, format, size, count, index_data,
+                                                                 index_size, index_count, immediate);
     };
     b.graphics_draw_primitive = [](SysPrimitive *primitive, int start, int count) {
         ++drawnPrimitives;
-        count_graphics_draw_primitive(primitive, start, count);
+        bench_counting::forward_graphics_draw_primitive(primitive, start, count);
     };
     // Every state a draw depends on: colour, matrices, clipping, blending,
     // the switches (stencil, colour write, alpha test).
     b.graphics_set_vec4_param = [](SysGraphicsParam id, const Vector4f *value) {
         ++stateChanges;
-        count_graphics_set_vec4_param(id, value);
+        bench_counting::forward_graphics_set_vec4_param(id, value);
     };
     b.graphics_set_matrix_param = [](SysGraphicsParam id, const Matrix4f *value) {
         ++stateChanges;
-        count_graphics_set_matrix_param(id, value);
+        bench_counting::forward_graphics_set_matrix_param(id, value);
     };
     b.graphics_set_clip_region = [](int left, int bottom, int width, int height) {
         ++stateChanges;
-        count_graphics_set_clip_region(left, bottom, width, height);
+        bench_counting::forward_graphics_set_clip_region(left, bottom, width, height);
     };
     b.graphics_set_blend = [](int operation, int src, int dest) -> int {
         ++stateChanges;
-        return count_graphics_set_blend(operation, src, dest);
+        return bench_counting::forward_graphics_set_blend(operation, src, dest);
     };
     b.graphics_set_int_param = [](SysGraphicsParam id, int value) {
         ++stateChanges;
-        count_graphics_set_int_param(id, value);
+        bench_counting::forward_graphics_set_int_param(id, value);
     };
     return b;
 }
@@ -470,13 +451,11 @@ int main()
     }
 
     const SysGraphicsBackend table = CountingTable();
-    counting = &table;
     bench_start_frame();
-    sys_graphics_set_backend_override(counting);
+    bench_counting::Install(&table);
     builtPrimitives = drawnPrimitives = stateChanges = 0;
     for (int n = 0; n < COUNTED_FRAMES; ++n) frame(WARMUP_FRAMES + FRAMES + n);
-    sys_graphics_set_backend_override(nullptr);
-    counting = nullptr;
+    bench_counting::Install(nullptr);
     CSurface::FinishFrame();
     graphics_sync();
 
