@@ -831,18 +831,33 @@ void CSurface::GL_RenderPrimitive(GL_Primitive *primitive)
 
 namespace {
 
+bool Filtered(const GL_Primitive *primitive)
+{
+    return primitive->textureAntialias || csurface::forceAntialias;
+}
+
 void DrawPrimitiveIn(GL_Primitive *primitive, GL_Color color)
 {
     const Vector4f fixed = {color.r, color.g, color.b, color.a};
     graphics_set_fixed_color(&fixed);
     if (primitive->hasTexture) {
-        texture_set_antialias(primitive->texture->id_,
-                              primitive->textureAntialias || csurface::forceAntialias);
+        texture_set_antialias(primitive->texture->id_, Filtered(primitive));
         texture_apply(0, primitive->texture->id_);
     } else {
         texture_apply(0, 0);
     }
     graphics_draw_primitive(primitive->id);
+}
+
+// The colour a primitive is drawn in when asked for `color`: the tint, then
+// its own colour.
+GL_Color DrawnColor(const GL_Primitive *primitive, GL_Color color)
+{
+    GL_Color c = Tinted(color);
+    if (primitive->hasColor) {
+        c = Multiply(c, primitive->color);
+    }
+    return c;
 }
 
 }  // namespace
@@ -852,11 +867,7 @@ void CSurface::GL_RenderPrimitiveWithColor(GL_Primitive *primitive, GL_Color col
     if (!primitive) {
         return;
     }
-    GL_Color c = Tinted(color);
-    if (primitive->hasColor) {
-        c = Multiply(c, primitive->color);
-    }
-    DrawPrimitiveIn(primitive, c);
+    DrawPrimitiveIn(primitive, DrawnColor(primitive, color));
 }
 
 void CSurface::GL_RenderPrimitiveWithAlpha(GL_Primitive *primitive, float alpha)
@@ -882,21 +893,6 @@ float ClampUnit(float value)
         return 0;
     }
     return value >= 1 ? 1 : value;
-}
-
-// The colour a primitive is drawn in by GL_RenderPrimitiveWithColor.
-GL_Color DrawnColor(const GL_Primitive *primitive, GL_Color color)
-{
-    GL_Color c = Tinted(color);
-    if (primitive->hasColor) {
-        c = Multiply(c, primitive->color);
-    }
-    return c;
-}
-
-bool Filtered(const GL_Primitive *primitive)
-{
-    return primitive->textureAntialias || csurface::forceAntialias;
 }
 
 bool Mergeable(const GL_Primitive *p)

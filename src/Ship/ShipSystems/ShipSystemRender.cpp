@@ -91,6 +91,17 @@ void DrawAt(GL_Primitive *primitive, float x, float y, GL_Color colour)
     CSurface::GL_PopMatrix();
 }
 
+// A list of draws at (x, y): the bars share one texture, and those drawn one
+// after another become one draw.
+void DrawAt(const std::vector<GL_PrimitiveDraw> &draws, float x, float y)
+{
+    if (draws.empty()) return;
+    CSurface::GL_PushMatrix();
+    CSurface::GL_Translate(x, y);
+    CSurface::GL_RenderPrimitivesWithColors(draws);
+    CSurface::GL_PopMatrix();
+}
+
 void Destroy(GL_Primitive *&primitive)
 {
     CSurface::GL_DestroyPrimitive(primitive);
@@ -452,11 +463,7 @@ int ShipSystem::RenderPowerBoxes(int x, int y, int width, int height, int gap, i
     static std::vector<GL_PrimitiveDraw> &pending = *new std::vector<GL_PrimitiveDraw>;
     pending.clear();
     auto drawPending = [&] {
-        if (pending.empty()) return;
-        CSurface::GL_PushMatrix();
-        CSurface::GL_Translate(colX, colY);
-        CSurface::GL_RenderPrimitivesWithColors(pending);
-        CSurface::GL_PopMatrix();
+        DrawAt(pending, colX, colY);
         pending.clear();
     };
     for (int i = 0; i < level; ++i) {
@@ -572,10 +579,7 @@ int ShipSystem::RenderPowerBoxesPlain(int x, int y, int width, int height, int g
         if (i >= current) colour.a = i < current + temp ? 1.0f : 0.25f;
         column.push_back({bars->normal[i], Unit(colour)});
     }
-    CSurface::GL_PushMatrix();
-    CSurface::GL_Translate(colX, colY);
-    CSurface::GL_RenderPrimitivesWithColors(column);
-    CSurface::GL_PopMatrix();
+    DrawAt(column, colX, colY);
     return y - 10 - max * (height + gap);
 }
 
