@@ -221,7 +221,9 @@ void mark_complete(int index)
 // sleeps on the request if it has not completed by then.
 void await_briefly(int index)
 {
-    if (!io_thread_id) {
+    // On one processor the thread cannot serve the request while we watch.
+    static const bool worth_it = sys_thread_get_num_cores() > 1;
+    if (!io_thread_id || !worth_it) {
         return;
     }
     const uint64_t give_up = sys_time_now() + sys_time_unit() * WAIT_SPIN_MICROSECONDS / 1000000;

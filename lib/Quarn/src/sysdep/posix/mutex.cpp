@@ -63,7 +63,9 @@ int sys_mutex_lock(SysMutexID mutex, float timeout)
         return 0;
     }
     if (timeout < 0) {
-        for (int i = 0; i < LOCK_SPINS; i++) {
+        // On one processor the holder cannot let go while we try.
+        static const int spins = sys_thread_get_num_cores() > 1 ? LOCK_SPINS : 0;
+        for (int i = 0; i < spins; i++) {
             if (pthread_mutex_trylock(&mutex->mutex) == 0) {
                 return 1;
             }
