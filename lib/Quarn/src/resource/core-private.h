@@ -51,6 +51,9 @@ struct ResourceManagerPrivate {
     uint8_t private_is_static;
     uint8_t resources_is_static;
     int mark;
+    // Every entry below this index is in use, so a search for a free one
+    // starts here.
+    int first_maybe_free;
 };
 
 static_assert(sizeof(ResourceInfo) == RESOURCE_INFO_SIZE);

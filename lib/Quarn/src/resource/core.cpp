@@ -40,6 +40,12 @@ void clear_entry(ResourceInfo *entry)
     std::memset(static_cast<void *>(entry), 0, sizeof(*entry));
     entry->owner = owner;
     entry->link_next = entry;
+    if (owner) {
+        const int index = static_cast<int>(entry - owner->resources);
+        if (index < owner->first_maybe_free) {
+            owner->first_maybe_free = index;
+        }
+    }
 }
 
 // After the table moved from old_table (old_size entries), repoints every
@@ -260,7 +266,7 @@ ResourceInfo *resource_get_entry(ResourceManagerPrivate *priv, int id)
 int resource_add(ResourceManagerPrivate *priv, ResourceType type)
 {
     int index = -1;
-    for (int i = 0; i < priv->resources_size; i++) {
+    for (int i = priv->first_maybe_free; i < priv->resources_size; i++) {
         if (priv->resources[i].type == RES_UNUSED) {
             index = i;
             break;
@@ -277,6 +283,7 @@ int resource_add(ResourceManagerPrivate *priv, ResourceType type)
     entry->owner = priv;
     entry->link_next = entry;
     entry->type = type;
+    priv->first_maybe_free = index + 1;
     return index;
 }
 

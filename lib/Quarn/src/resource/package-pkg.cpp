@@ -200,7 +200,9 @@ int package_pkg_file_info(PackageModuleInfo *module, const char *path, SysFile *
     int probe = pf->nfiles / 2;
     while (low <= high) {
         const PKGIndexEntry &entry = pf->index[probe];
-        const int cmp = quarn::stricmp(path, entry_name(pf, entry));
+        // Names equal without regard to case hash alike, so a different hash
+        // settles the comparison without reading the name.
+        const int cmp = entry.hash != hash ? 1 : quarn::stricmp(path, entry_name(pf, entry));
         if (cmp == 0) {
             const uint32_t room = static_cast<uint32_t>(pf->package_size) - entry.offset;
             *file_ret = pf->fh;

@@ -175,6 +175,79 @@ TEST(DecompressTo, ExactBufferSucceedsOneByteShortFails)
     EXPECT_EQ(size, 0);
 }
 
+// decompress_to reads the zlib wrapper itself and checks the data's checksum
+// on its own: every length, whatever its remainder by 16 and around the
+// points where the sums are reduced, must agree with zlib's, and a stream
+// zlib's inflate refuses must be refused.
+TEST(DecompressTo, WrapperAndChecksumAgreeWithZlib)
+{
+    for (size_t size : {0, 1, 15, 16, 17, 31, 33, 255, 5551, 5552, 5553, 5568, 11104, 11105, 70001}) {
+        SCOPED_TRACE(size);
+        // All 0xFF bytes give the largest sums, so no partial sum may overflow.
+        for (const Bytes &data : {random_data(size, static_cast<unsigned>(size)), Bytes(size, 0xFF)}) {
+            const Bytes packed = zlib_compress2(data, 6);
+            Bytes out(data.size() + 1);
+            int length = -1;
+            ASSERT_EQ(decompress_to(packed.data(), static_cast<int>(packed.size()), out.data(),
+                                    static_cast<int>(out.size()), &length),
+                      1);
+            EXPECT_EQ(length, static_cast<int>(size));
+            EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin()));
+            for (size_t byte = packed.size() - 4; byte < packed.size(); byte++) {
+                Bytes damaged = packed;
+                damaged[byte] ^= 0x01;
+                EXPECT_EQ(decompress_to(damaged.data(), static_cast<int>(damaged.size()), out.data(),
+                                        static_cast<int>(out.size()), &length),
+                          0);
+            }
+        }
+    }
+
+    const Bytes data = sample_data(3000, 8);
+    const Bytes packed = zlib_compress2(data, 6);
+    // A header with its check made good again after a change.
+    auto with_header = [&](uint8_t cmf, uint8_t flg) {
+        Bytes stream = packed;
+        stream[0] = cmf;
+        flg &= 0xE0;
+        flg |= static_cast<uint8_t>(31 - ((cmf << 8) | flg) % 31) % 31;
+        stream[1] = flg;
+        return stream;
+    };
+    struct Case {
+        const char *what;
+        Bytes stream;
+        int expected;
+    };
+    Bytes bad_check = packed;
+    bad_check[1] ^= 0x01;
+    const Case cases[] = {
+        {"as made", packed, 1},
+        {"smallest window named", with_header(0x08, packed[1]), 1},
+        {"window above 32 KiB", with_header(0x88, packed[1]), 0},
+        {"method other than deflate", with_header(0x79, packed[1]), 0},
+        {"preset dictionary flag", with_header(packed[0], packed[1] | 0x20), 0},
+        {"header check broken", bad_check, 0},
+        {"checksum cut short", Bytes(packed.begin(), packed.end() - 1), 0},
+        {"header only", Bytes(packed.begin(), packed.begin() + 2), 0},
+        {"one byte", Bytes(packed.begin(), packed.begin() + 1), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // zlib's own inflate is the reference for which streams pass.
+        Bytes reference_out(data.size());
+        uLongf reference_size = reference_out.size();
+        const int zlib_result = uncompress(reference_out.data(), &reference_size, c.stream.data(),
+                                           c.stream.size()) == Z_OK;
+        EXPECT_EQ(zlib_result, c.expected);
+        Bytes out(data.size());
+        int length = -1;
+        EXPECT_EQ(decompress_to(c.stream.data(), static_cast<int>(c.stream.size()), out.data(),
+                                static_cast<int>(out.size()), &length),
+                  c.expected);
+    }
+}
+
 TEST(DecompressPartial, OneBytePiecesNeedMoreUntilTheLast)
 {
     const Bytes data = sample_data(30000, 6);

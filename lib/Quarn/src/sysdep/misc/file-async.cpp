@@ -23,6 +23,9 @@ struct AsyncInfo {
 };
 
 AsyncInfo async_info[MAX_ASYNC_READS];
+// Slots taken, so that a full table is refused without a search: callers
+// retry a refused read often while the table stays full.
+int slots_taken;
 SysMutexID async_info_mutex;
 
 // The slot of a request identifier that is in range and taken, or null.
@@ -38,6 +41,9 @@ AsyncInfo *lookup_slot(int request)
 
 void free_slot(AsyncInfo *slot)
 {
+    if (slot->fh) {
+        slots_taken--;
+    }
     slot->fh = nullptr;
     slot->ioqueue_request = 0;
     slot->aborted = 0;
@@ -127,7 +133,7 @@ int sys_file_read_async_status(SysFile *fh, void *buf, int len, int64_t filepos,
 
     sys_mutex_lock(async_info_mutex, -1);
     int index = -1;
-    for (int i = 0; i < MAX_ASYNC_READS; i++) {
+    for (int i = 0; slots_taken < MAX_ASYNC_READS && i < MAX_ASYNC_READS; i++) {
         if (!async_info[i].fh) {
             index = i;
             break;
@@ -141,6 +147,7 @@ int sys_file_read_async_status(SysFile *fh, void *buf, int len, int64_t filepos,
     }
     AsyncInfo &slot = async_info[index];
     slot.fh = fh;
+    slots_taken++;
     slot.ioqueue_request = 0;
     slot.aborted = 0;
     sys_mutex_unlock(async_info_mutex);

@@ -5,6 +5,7 @@
 #include "sysdep/misc/ioqueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +20,11 @@ constexpr int64_t DEFAULT_READ_LIMIT = 1 << 20;
 
 // Entries beyond the highest one in use that a shrink keeps.
 constexpr int SHRINK_MARGIN = 5;
+
+// How long a waiter watches for its request to end before it sleeps.  A read
+// near the head of the list ends within a few microseconds, sooner than a
+// sleeping thread can be woken.
+constexpr uint64_t WAIT_SPIN_MICROSECONDS = 50;
 
 enum IORequestType : uint8_t {
     IOQ_OPEN = 0,
@@ -55,6 +61,11 @@ int requests_size;
 int requests_last_used = -1;
 int first_pending = -1;
 int last_pending = -1;
+// Pending requests that carry a deadline; while there are none the head of
+// the list goes next without a walk over it.
+int pending_with_deadline;
+// Every entry below this index is in use.
+int first_maybe_free;
 SysMutexID requests_mutex;
 SysCondVarID enqueue_event;
 SysThreadID io_thread_id;
@@ -68,6 +79,17 @@ bool thread_running;
 
 IOQueueTestHook test_hook;
 void *test_hook_arg;
+
+// Requests completed so far.  Waiters watch it without the lock, since the
+// table may move under them while they do not hold it.
+std::atomic<uint32_t> completions;
+
+void cpu_relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 bool valid_request(int request)
 {
@@ -93,6 +115,7 @@ bool resize_requests(int new_size)
             }
         }
         requests_size = new_size;
+        first_maybe_free = std::min(first_maybe_free, new_size);
         return true;
     }
 
@@ -126,7 +149,7 @@ bool resize_requests(int new_size)
 // -1 with ENOMEM on failure.
 int take_entry()
 {
-    for (int i = 0; i < requests_size; i++) {
+    for (int i = first_maybe_free; i < requests_size; i++) {
         if (!requests[i].in_use) {
             return i;
         }
@@ -149,12 +172,20 @@ void unlink_pending(int index, int prev)
         last_pending = prev;
     }
     requests[index].next_pending = -1;
+    if (requests[index].has_deadline) {
+        pending_with_deadline--;
+    }
 }
 
 // Removes and returns the pending request with the earliest deadline (the
 // earlier one in the list on a tie), or the head when none has a deadline.
 int choose_next()
 {
+    if (pending_with_deadline == 0) {
+        const int head = first_pending;
+        unlink_pending(head, -1);
+        return head;
+    }
     const uint64_t now = sys_time_now();
     int best = -1;
     int best_prev = -1;
@@ -181,7 +212,40 @@ int choose_next()
 void mark_complete(int index)
 {
     requests[index].complete = 1;
+    completions.fetch_add(1, std::memory_order_release);
     sys_condvar_signal(requests[index].completion_event, 1);
+}
+
+// Watches for a while for the request at index to complete, releasing the
+// lock meanwhile.  Called and returns with the lock held; the caller still
+// sleeps on the request if it has not completed by then.
+void await_briefly(int index)
+{
+    // On one processor the thread cannot serve the request while we watch.
+    static const bool worth_it = sys_thread_get_num_cores() > 1;
+    if (!io_thread_id || !worth_it) {
+        return;
+    }
+    const uint64_t give_up = sys_time_now() + sys_time_unit() * WAIT_SPIN_MICROSECONDS / 1000000;
+    while (!requests[index].complete) {
+        const uint32_t seen = completions.load(std::memory_order_acquire);
+        sys_mutex_unlock(requests_mutex);
+        bool changed = false;
+        for (unsigned i = 1;; i++) {
+            if (completions.load(std::memory_order_acquire) != seen) {
+                changed = true;
+                break;
+            }
+            cpu_relax();
+            if (i % 64 == 0 && sys_time_now() >= give_up) {
+                break;
+            }
+        }
+        sys_mutex_lock(requests_mutex, -1);
+        if (!changed) {
+            return;
+        }
+    }
 }
 
 // Carries out one step of the request at index: an open, or one chunk of a
@@ -250,6 +314,9 @@ void serve_step(int index)
         first_pending = index;
         if (last_pending < 0) {
             last_pending = index;
+        }
+        if (r.has_deadline) {
+            pending_with_deadline++;
         }
     }
 }
@@ -355,6 +422,10 @@ int enqueue(const IORequest &proto, double deadline)
         requests[last_pending].next_pending = index;
     }
     last_pending = index;
+    if (r.has_deadline) {
+        pending_with_deadline++;
+    }
+    first_maybe_free = index + 1;
     sys_condvar_signal(enqueue_event, 0);
 
     const int id = r.id;
@@ -381,6 +452,7 @@ void cancel_entry(IORequest &r)
 void release_entry(int index)
 {
     requests[index].in_use = 0;
+    first_maybe_free = std::min(first_maybe_free, index);
     if (index != requests_last_used) {
         return;
     }
@@ -507,6 +579,7 @@ int64_t ioq_wait(int request, int *error_ret)
     }
 
     const int index = request - 1;
+    await_briefly(index);
     while (!requests[index].complete) {
         sys_condvar_wait(requests[index].completion_event, requests_mutex, -1);
     }
@@ -588,6 +661,8 @@ void ioq_reset(void)
     requests_last_used = -1;
     first_pending = -1;
     last_pending = -1;
+    pending_with_deadline = 0;
+    first_maybe_free = 0;
     read_limit = DEFAULT_READ_LIMIT;
     test_hook = nullptr;
     test_hook_arg = nullptr;

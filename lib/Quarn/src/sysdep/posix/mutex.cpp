@@ -8,6 +8,22 @@
 #include "sysdep/posix/mutex-internal.h"
 #include "sysdep/posix/timeout.h"
 
+namespace {
+
+// Attempts at a held lock before the caller sleeps on it.  Our locks guard a
+// few dozen instructions, so the holder is usually about to let go, and
+// being woken costs far more than the short wait.
+constexpr int LOCK_SPINS = 100;
+
+void cpu_relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
 SysMutexID sys_mutex_create(int recursive, int initially_locked)
 {
     void *block = mem_alloc(sizeof(SysMutex), alignof(SysMutex), 0);
@@ -47,6 +63,14 @@ int sys_mutex_lock(SysMutexID mutex, float timeout)
         return 0;
     }
     if (timeout < 0) {
+        // On one processor the holder cannot let go while we try.
+        static const int spins = sys_thread_get_num_cores() > 1 ? LOCK_SPINS : 0;
+        for (int i = 0; i < spins; i++) {
+            if (pthread_mutex_trylock(&mutex->mutex) == 0) {
+                return 1;
+            }
+            cpu_relax();
+        }
         return pthread_mutex_lock(&mutex->mutex) == 0;
     }
     if (pthread_mutex_trylock(&mutex->mutex) == 0) {

@@ -177,6 +177,76 @@ TEST_F(IOQueueTest, ServesEarliestDeadlineFirst)
     }
 }
 
+// The thread skips the search for a deadline while no pending request has
+// one, so it must keep count of those through chunked reads that go back on
+// the list and cancelled ones that leave it unserved.
+TEST_F(IOQueueTest, DeadlinesStillOrderAfterChunkedAndCancelledOnes)
+{
+    ioq_set_read_limit(1000);
+    int blocker = queue_blocker();
+    std::vector<uint8_t> chunked(2500), cancelled(4), plain(4);
+    const int plain_id = ioq_read(fd_, plain.data(), 4, 0, -1);
+    const int chunked_id = ioq_read(fd_, chunked.data(), 2500, 100, 5);
+    const int cancelled_id = ioq_read(fd_, cancelled.data(), 4, 0, 1);
+    ASSERT_NE(plain_id, 0);
+    ASSERT_NE(chunked_id, 0);
+    ASSERT_NE(cancelled_id, 0);
+    ioq_cancel(cancelled_id);
+    gate_->release();
+    EXPECT_EQ(ioq_wait(blocker, nullptr), 16);
+    EXPECT_EQ(ioq_wait(chunked_id, nullptr), 2500);
+    EXPECT_EQ(ioq_wait(cancelled_id, nullptr), -1);
+    EXPECT_EQ(ioq_wait(plain_id, nullptr), 4);
+    EXPECT_TRUE(matches_pattern(chunked.data(), 2500, 100));
+    // The cancelled one is passed over without a step of its own.
+    EXPECT_EQ(gate_->served(), (std::vector<int>{blocker, chunked_id, chunked_id, chunked_id, plain_id}));
+
+    // A new gate on the same queue, which keeps its count.
+    gate_.reset();
+    gate_ = std::make_unique<QueueHold>(false);
+    blocker = queue_blocker();
+    std::vector<int> ids;
+    std::vector<std::vector<uint8_t>> bufs(3, std::vector<uint8_t>(4));
+    for (double deadline : {-1.0, -1.0, 10.0}) {
+        ids.push_back(ioq_read(fd_, bufs[ids.size()].data(), 4, 0, deadline));
+        ASSERT_NE(ids.back(), 0);
+    }
+    gate_->release();
+    for (int id : ids) {
+        EXPECT_EQ(ioq_wait(id, nullptr), 4);
+    }
+    EXPECT_EQ(gate_->served(), (std::vector<int>{blocker, ids[2], ids[0], ids[1]}));
+}
+
+// A waiter watches for its read without the lock; the table it would find
+// its entry in may move meanwhile as other requests make it grow.
+TEST_F(IOQueueTest, WaiterGetsItsReadWhileTheTableMoves)
+{
+    const int blocker = queue_blocker();
+    uint8_t awaited[64];
+    const int awaited_id = ioq_read(fd_, awaited, sizeof(awaited), 300, -1);
+    ASSERT_NE(awaited_id, 0);
+    int64_t awaited_result = 0;
+    std::thread waiter([&] { awaited_result = ioq_wait(awaited_id, nullptr); });
+
+    std::vector<std::vector<uint8_t>> bufs(60, std::vector<uint8_t>(8));
+    std::vector<int> ids;
+    for (size_t i = 0; i < bufs.size(); i++) {
+        ids.push_back(ioq_read(fd_, bufs[i].data(), 8, int64_t(i) * 8, -1));
+        ASSERT_NE(ids.back(), 0);
+    }
+    EXPECT_GE(ioq_test_table_size(), 62);
+    gate_->release();
+    waiter.join();
+    EXPECT_EQ(awaited_result, 64);
+    EXPECT_TRUE(matches_pattern(awaited, sizeof(awaited), 300));
+    EXPECT_EQ(ioq_wait(blocker, nullptr), 16);
+    for (size_t i = 0; i < ids.size(); i++) {
+        EXPECT_EQ(ioq_wait(ids[i], nullptr), 8);
+        EXPECT_TRUE(matches_pattern(bufs[i].data(), 8, int64_t(i) * 8));
+    }
+}
+
 TEST_F(IOQueueTest, LongReadIsChunkedAndOvertakenBetweenChunks)
 {
     const int64_t size = 3 * MIB;
