@@ -12,11 +12,6 @@
 
 #include <quarn/memory.h>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define QUARN_ADLER_SSE2 1
-#endif
-
 namespace {
 
 // Growing output adds at most this much at a time.
@@ -59,71 +54,6 @@ void *shrink_buffer(uint8_t *buf, int length, int mem_flags)
 {
     void *shrunk = mem_realloc(buf, std::max(length, 1), mem_flags);
     return shrunk ? shrunk : buf;
-}
-
-// The Adler-32 checksum of a zlib stream's data (RFC 1950).
-constexpr uint32_t ADLER_BASE = 65521;
-// The most bytes summed before the sums must be reduced, as in RFC 1950's
-// reference code; a multiple of 16.
-constexpr size_t ADLER_BLOCK = 5552;
-
-uint32_t adler32_of(const uint8_t *data, size_t size)
-{
-    uint64_t a = 1, b = 0;
-    while (size > 0) {
-        size_t n = std::min(size, ADLER_BLOCK);
-        size -= n;
-#ifdef QUARN_ADLER_SSE2
-        // Sixteen bytes a step.  Over a block of k steps, b grows by
-        // 16 x (the byte sums of all earlier steps) plus each step's bytes
-        // weighted 16 down to 1; a by the byte sum.
-        const size_t steps = n / 16;
-        if (steps > 0) {
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i weights_lo = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
-            const __m128i weights_hi = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
-            __m128i sum = zero, earlier = zero, weighted = zero;
-            for (size_t i = 0; i < steps; i++) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * i));
-                earlier = _mm_add_epi32(earlier, sum);
-                sum = _mm_add_epi32(sum, _mm_sad_epu8(bytes, zero));
-                weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weights_lo));
-                weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weights_hi));
-            }
-            alignas(16) uint32_t lanes[3][4];
-            _mm_store_si128(reinterpret_cast<__m128i *>(lanes[0]), sum);
-            _mm_store_si128(reinterpret_cast<__m128i *>(lanes[1]), earlier);
-            _mm_store_si128(reinterpret_cast<__m128i *>(lanes[2]), weighted);
-            uint64_t block_sum = 0, block_earlier = 0, block_weighted = 0;
-            for (int lane = 0; lane < 4; lane++) {
-                block_sum += lanes[0][lane];
-                block_earlier += lanes[1][lane];
-                block_weighted += lanes[2][lane];
-            }
-            b += 16 * steps * a + 16 * block_earlier + block_weighted;
-            a += block_sum;
-            data += 16 * steps;
-            n -= 16 * steps;
-        }
-#endif
-        for (size_t i = 0; i < n; i++) {
-            a += data[i];
-            b += a;
-        }
-        data += n;
-        a %= ADLER_BASE;
-        b %= ADLER_BASE;
-    }
-    return static_cast<uint32_t>(b << 16 | a);
-}
-
-// Whether a zlib stream header (RFC 1950) is one zlib's inflate takes: deflate
-// data in a window of at most 32 KiB, a valid check, no preset dictionary.
-bool zlib_header_accepted(const uint8_t *header)
-{
-    const unsigned cmf = header[0], flg = header[1];
-    return (cmf & 0x0F) == Z_DEFLATED && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0
-           && !(flg & 0x20);
 }
 
 int64_t stream_position(const z_stream *z)
@@ -216,36 +146,22 @@ int zlib_decompress_to(const void *in_data, int in_size, void *out_buffer, int o
     if (!in_data || in_size < 0 || out_bufsize < 0 || (!out_buffer && out_bufsize > 0)) {
         return 0;
     }
-    // The zlib wrapper is read here and only the deflate data inside it is
-    // left to zlib: its own checksum runs a byte at a time, a tenth of the
-    // whole inflate, where ours takes sixteen.  The same streams pass.
-    const auto *in = static_cast<const uint8_t *>(in_data);
-    if (in_size < 2 || !zlib_header_accepted(in)) {
-        return 0;
-    }
     // zlib refuses a null output pointer even when no room is offered.
     Bytef empty_output;
     z_stream z;
     init_stream(&z);
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+    if (inflateInit(&z) != Z_OK) {
         return 0;
     }
-    z.next_in = const_cast<Bytef *>(in + 2);
-    z.avail_in = static_cast<uInt>(in_size - 2);
+    z.next_in = static_cast<Bytef *>(const_cast<void *>(in_data));
+    z.avail_in = static_cast<uInt>(in_size);
     z.next_out = out_buffer ? static_cast<Bytef *>(out_buffer) : &empty_output;
     z.avail_out = static_cast<uInt>(out_bufsize);
 
     const int result = inflate(&z, Z_FINISH);
     const int length = out_bufsize - static_cast<int>(z.avail_out);
-    const uint8_t *trailer = z.next_in;
-    const uInt trailer_size = z.avail_in;
     inflateEnd(&z);
-    if (result != Z_STREAM_END || trailer_size < 4) {
-        return 0;
-    }
-    const uint32_t expected = uint32_t(trailer[0]) << 24 | uint32_t(trailer[1]) << 16
-                              | uint32_t(trailer[2]) << 8 | uint32_t(trailer[3]);
-    if (adler32_of(static_cast<const uint8_t *>(out_buffer), size_t(length)) != expected) {
+    if (result != Z_STREAM_END) {
         return 0;
     }
     if (out_size_ret) {
