@@ -28,6 +28,14 @@ int sys_thread_is_running(SysThreadID thread);
 // success, 0 (at once) when a thread waits for itself.
 int sys_thread_wait(SysThreadID thread, int *result_ret);
 void sys_thread_yield(void);
+// A pause between two looks at a value another core is about to change:
+// eases the spinning core's pressure on the one it waits for.
+inline void sys_cpu_relax(void)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 // Mutexes are always recursive; `initially_locked` locks on the creator.
 SysMutexID sys_mutex_create(int recursive, int initially_locked);

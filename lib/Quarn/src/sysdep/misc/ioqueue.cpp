@@ -84,13 +84,6 @@ void *test_hook_arg;
 // table may move under them while they do not hold it.
 std::atomic<uint32_t> completions;
 
-void cpu_relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 bool valid_request(int request)
 {
     return request >= 1 && request <= requests_size && requests[request - 1].in_use;
@@ -236,7 +229,7 @@ void await_briefly(int index)
                 changed = true;
                 break;
             }
-            cpu_relax();
+            sys_cpu_relax();
             if (i % 64 == 0 && sys_time_now() >= give_up) {
                 break;
             }

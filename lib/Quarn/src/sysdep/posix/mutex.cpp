@@ -15,13 +15,6 @@ namespace {
 // being woken costs far more than the short wait.
 constexpr int LOCK_SPINS = 100;
 
-void cpu_relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 }  // namespace
 
 SysMutexID sys_mutex_create(int recursive, int initially_locked)
@@ -69,7 +62,7 @@ int sys_mutex_lock(SysMutexID mutex, float timeout)
             if (pthread_mutex_trylock(&mutex->mutex) == 0) {
                 return 1;
             }
-            cpu_relax();
+            sys_cpu_relax();
         }
         return pthread_mutex_lock(&mutex->mutex) == 0;
     }
