@@ -176,12 +176,12 @@ int SystemControl::RenderBars(Point at, std::pair<int, int> power, bool ignoreSt
     // The bars share one texture: the column is drawn as one.
     static std::vector<GL_PrimitiveDraw> &column = *new std::vector<GL_PrimitiveDraw>;
     column.clear();
+    const std::pair<int, int> battery = reactor->batteryPower;
+    const bool blink =
+        flashBatteryPower.Running() && flashTracker.Progress(-1.0f) > 0.5f && !Settings::settings.colorblind;
     const int count = std::min(power.second, int(MAX_POWER_LEVEL));
     for (int i = 0; i < count; i++) {
-        const std::pair<int, int> battery = reactor->batteryPower;
         if (i < battery.second - battery.first) {
-            const bool blink = flashBatteryPower.Running() && flashTracker.Progress(-1.0f) > 0.5f &&
-                               !Settings::settings.colorblind;
             column.push_back({bars->tiny[i], blink ? ScaledColor(COLOR_WHITE) : powered});
             column.push_back({bars->empty[i], ScaledColor(BATTERY_OUTLINE)});
         } else if (ignoreStatus) {
