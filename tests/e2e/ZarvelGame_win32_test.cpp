@@ -35,6 +35,10 @@ fs::path roaming_app_data()
 
 TEST(ZarvelGameWin32, RunsTurnsAwayASecondCopyAndClosesOnRequest)
 {
+    // The log of an earlier run would answer the wait at once, and the second
+    // copy could then start before the first holds the one-instance lock.
+    std::error_code ec;
+    fs::remove("Zarvel.log", ec);
     Process game("ZarvelGame.exe");
     ASSERT_TRUE(game.started());
     ASSERT_TRUE(win32_game::wait_for_log_line(game, "Running Game!")) << win32_game::read_file("Zarvel.log");
@@ -59,7 +63,6 @@ TEST(ZarvelGameWin32, RunsTurnsAwayASecondCopyAndClosesOnRequest)
 // "-directx" draws through Direct3D 11, which wine offers.
 TEST(ZarvelGameWin32, RunsUnderDirect3DAndClosesOnRequest)
 {
-    // The log of an earlier run would answer the wait at once.
     std::error_code ec;
     fs::remove("Zarvel.log", ec);
     Process game("ZarvelGame.exe", {}, L"-directx");
