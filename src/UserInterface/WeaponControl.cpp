@@ -454,15 +454,24 @@ void WeaponControl::RenderBeamAiming(Pointf one, Pointf two, bool bAutoFire)
     GL_Texture *piece = bAutoFire ? beam_piece_yellow : beam_piece_red;
     const int length = static_cast<int>(std::hypot(two.x - one.x, two.y - one.y));
     // One 1-pixel slice per pixel of length, all in one draw: the renderer
-    // blends the quads of a draw in order, as it would separate draws.
+    // blends the quads of a draw in order, as it would separate draws.  An
+    // image one pixel wide of its own texture squeezes into every column as
+    // itself, so one quad over the whole length draws the same pixels for a
+    // fraction of the driver's work.
     static std::vector<GL_TexVertex> slices;
     slices.clear();
-    for (int i = 0; i < length; ++i) {
-        const float x = one.x + static_cast<float>(i) - 1.0f, y = one.y - 9.0f;
-        slices.push_back({x, y, 0.0f, 0.0f});
-        slices.push_back({x + 1.0f, y, 1.0f, 0.0f});
-        slices.push_back({x + 1.0f, y + 18.0f, 1.0f, 1.0f});
-        slices.push_back({x, y + 18.0f, 0.0f, 1.0f});
+    const float y = one.y - 9.0f;
+    if (length > 0 && piece && piece->width_ == 1 && !piece->isLogical_) {
+        const float x = one.x - 1.0f, end = x + static_cast<float>(length);
+        slices = {{x, y, 0.0f, 0.0f}, {end, y, 1.0f, 0.0f}, {end, y + 18.0f, 1.0f, 1.0f}, {x, y + 18.0f, 0.0f, 1.0f}};
+    } else {
+        for (int i = 0; i < length; ++i) {
+            const float x = one.x + static_cast<float>(i) - 1.0f;
+            slices.push_back({x, y, 0.0f, 0.0f});
+            slices.push_back({x + 1.0f, y, 1.0f, 0.0f});
+            slices.push_back({x + 1.0f, y + 18.0f, 1.0f, 1.0f});
+            slices.push_back({x, y + 18.0f, 0.0f, 1.0f});
+        }
     }
     if (!slices.empty()) CSurface::GL_BlitMultiImage(piece, slices, true);
     CSurface::GL_PopMatrix();

@@ -2,7 +2,8 @@
 // A weapon box and the aiming display drawn on Mesa and read back.  The
 // images are made here, flat, so every expected pixel follows from the
 // geometry: white pips, crosshairs of one colour per slot and kind, a beam
-// piece of one colour.  The box stands at (0, 0); its face is the
+// piece of one colour (the red one four columns wide, drawn a slice a
+// column; the yellow one a single column, drawn as one quad).  The box stands at (0, 0); its face is the
 // translucent grey (100, 100, 100) at a quarter over black, (25, 25, 25).
 
 #include "Gameplay/ProjectileFactory.h"
@@ -11,10 +12,13 @@
 #include "UserInterface/WeaponControl.h"
 #include "Utilities/ResourceControl.h"
 
+#include <quarn/graphics.h>
 #include <quarn/texture.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,7 +72,7 @@ protected:
         MakeImage("misc/crosshairs_placed2.png", 52, 52, flat(CROSS2));
         MakeImage("misc/crosshairs_placed2_yellow.png", 52, 52, flat(CROSS2_YELLOW));
         MakeImage("misc/beam_center.png", 4, 18, flat(BEAM));
-        MakeImage("misc/beam_center_yellow.png", 4, 18, flat(BEAM_YELLOW));
+        MakeImage("misc/beam_center_yellow.png", 1, 18, flat(BEAM_YELLOW));
     }
 
     static void TearDownTestSuite()
@@ -282,6 +286,43 @@ TEST_F(WeaponRender, ABeamLineIs18PixelsThickAndAsLongAsTheBeam)
     WeaponControl::RenderBeamAiming(Pointf(50.0f, 50.0f), Pointf(50.0f, 50.0f), false);
     Expect(50, 50, BLACK, "no line");
     Expect(49, 50, BLACK, "no line");
+}
+
+// A column of rows of their own colours, at an angle: one quad over a
+// single-column image leaves what a slice per column of an image of the same
+// columns, three wide, leaves.
+TEST_F(WeaponRender, AOneColumnBeamDrawsWhatItsSlicesDraw)
+{
+    auto rows = [](int, int y) { return Rgba{uint8_t(y * 14), uint8_t(255 - y * 14), uint8_t(40 + y * 5)}; };
+    const int wide = render_frame::make_texture(3, 18, rows);
+    const int narrow = render_frame::make_texture(1, 18, rows);
+    ASSERT_NE(wide, 0);
+    ASSERT_NE(narrow, 0);
+    made.push_back(std::make_unique<GL_Texture>(wide, 3, 18));
+    WeaponControl::beam_piece_red = made.back().get();
+    made.push_back(std::make_unique<GL_Texture>(narrow, 1, 18));
+    WeaponControl::beam_piece_yellow = made.back().get();
+
+    auto draw = [](bool narrowPiece) {
+        render_frame::end_frame();
+        render_frame::begin_frame(W, H);
+        WeaponControl::RenderBeamAiming(Pointf(40.0f, 30.0f), Pointf(190.0f, 95.0f), narrowPiece);
+        std::vector<unsigned char> pixels(W * H * 4);
+        EXPECT_EQ(graphics_read_pixels(0, 0, W, H, pixels.data()), 1);
+        return pixels;
+    };
+    const std::vector<unsigned char> sliced = draw(false);
+    const std::vector<unsigned char> single = draw(true);
+    ForgetKeptImages();
+
+    int lit = 0, differing = 0;
+    for (size_t i = 0; i < sliced.size(); i += 4) {
+        lit += sliced[i] + sliced[i + 1] + sliced[i + 2] > 0;
+        for (size_t c = 0; c < 3; c++) differing += std::abs(sliced[i + c] - single[i + c]) > 2;
+    }
+    // 163 columns of 18 rows.
+    EXPECT_GT(lit, 2500);
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
