@@ -126,6 +126,22 @@ struct Voice {
     std::vector<Sync> syncs;
 };
 
+// What a source has decoded but not yet mixed.  A source at another rate is
+// converted to the mixing rate by linear interpolation between its frames,
+// read a block at a time; it gives the same samples, and the same end, as the
+// engine's own conversion.  A source at the mixing rate is read ahead only up
+// to the end of the current render, and only while it does not loop, so that
+// the frames are the ones that reading it block by block gives.
+struct SourceReader {
+    std::vector<int16_t> buf;
+    int len = 0, pos = 0;
+    bool started = false;
+    bool eof = false;    // converting: the source has no more frames
+    bool ended = false;  // reading ahead: the last read came short, the data ends after buf
+    int64_t frac = 0;    // converting: how far from the previous frame to frame pos, in output-rate units
+    int last_l = 0, last_r = 0;
+};
+
 struct Sample {
     std::vector<uint8_t> bytes;
     SoundFormat format = SOUND_FORMAT_AUTODETECT;
@@ -137,6 +153,7 @@ struct Channel {
     Voice voice;
     uint32_t sample = 0;
     SoundDecodeHandle *decoder = nullptr;
+    SourceReader reader;  // starts anew with every decoder
     int state = ZAUDIO_STOPPED;
     bool loop = false;
     int64_t frames = 0;
@@ -150,6 +167,7 @@ struct Stream {
     int length = 0;
     SoundFormat format = SOUND_FORMAT_AUTODETECT;
     SoundDecodeHandle *decoder = nullptr;
+    SourceReader reader;  // starts anew with every decoder
     bool loop = false;
     bool ended = false;
     uint32_t mixer = 0;
@@ -195,6 +213,11 @@ SoundDecodeHandle *open_sample_decoder(const Sample &s, bool loop);
 SoundDecodeHandle *open_stream_decoder(const Stream &s);
 void free_everything();
 
+// Fills pcm with n frames of d at the mixing rate, zeros after the end of
+// the data; false once the data has ended, as sound_decode_get_pcm.  ahead
+// (at least n) frames are still to be mixed in this render; loop is whether
+// d loops.
+bool read_source(SoundDecodeHandle *d, SourceReader &r, int16_t *pcm, int n, int ahead, bool loop);
 // Mixes frames of interleaved stereo into out.
 void render_locked(int16_t *out, int frames);
 // The open function of the engine source that carries the whole mix;

@@ -32,6 +32,118 @@ bool advance_slide(uint32_t h, Voice &v, int n)
     return sl.stop_at_end;
 }
 
+constexpr int SOURCE_BLOCK = 1024;  // source frames read at a time
+
+// Reads the next block of source frames; false at the end of the data.
+bool refill(SoundDecodeHandle *d, SourceReader &r)
+{
+    int loop_offset = 0;
+    r.len = std::max(0, d->get_pcm(d, r.buf.data(), SOURCE_BLOCK, &loop_offset));
+    r.pos = 0;
+    r.eof = r.len == 0;
+    return !r.eof;
+}
+
+// Linear interpolation from the source's rate to the mixing rate: output
+// frame k lies frac / OUT of the way from the previous source frame (last)
+// to the current one (pos), rounded toward zero.  Past the end, it heads for
+// silence and then gives zeros.  OUT is the mixing rate when it is the usual
+// one, so that the division is by a constant; 0 for any other.
+template <bool STEREO, int64_t OUT>
+bool resample(SoundDecodeHandle *d, SourceReader &r, int16_t *out, int n)
+{
+    constexpr int WORDS = STEREO ? 2 : 1;
+    if (!r.started) {
+        r.started = true;
+        r.buf.resize(SOURCE_BLOCK * 2);
+        if (!refill(d, r)) {
+            return false;
+        }
+        r.last_l = r.buf[0];
+        r.last_r = STEREO ? r.buf[1] : 0;
+        r.pos = 1;
+        if (r.pos == r.len) {
+            refill(d, r);
+        }
+    } else if (r.eof) {
+        return false;
+    }
+    const int64_t out_rate = OUT ? OUT : mix_rate;
+    const int64_t in_rate = sound_decode_native_freq(d);
+    const int16_t *buf = r.buf.data();
+    int64_t frac = r.frac;
+    int last_l = r.last_l, last_r = r.last_r;
+    int i = 0;
+    while (i < n) {
+        if (!r.eof && in_rate < out_rate) {
+            // Raising the rate: at most one source frame passes per output
+            // frame, and none of the end handling below applies until the
+            // block of source frames runs out.
+            int pos = r.pos;
+            const int len = r.len;
+            const int16_t *c = buf + pos * WORDS;
+            for (; i < n; i++) {
+                int16_t *dest = out + i * WORDS;
+                dest[0] = static_cast<int16_t>(last_l + (c[0] - last_l) * frac / out_rate);
+                if (STEREO) {
+                    dest[1] = static_cast<int16_t>(last_r + (c[1] - last_r) * frac / out_rate);
+                }
+                frac += in_rate;
+                if (frac >= out_rate) {
+                    frac -= out_rate;
+                    last_l = c[0];
+                    if (STEREO) {
+                        last_r = c[1];
+                    }
+                    c += WORDS;
+                    if (++pos >= len) {
+                        break;
+                    }
+                }
+            }
+            if (i < n) {
+                i++;
+                refill(d, r);
+            } else {
+                r.pos = pos;
+            }
+            continue;
+        }
+        int16_t *dest = out + i * WORDS;
+        const int16_t *c = buf + r.pos * WORDS;
+        const int cl = r.eof ? 0 : c[0];
+        dest[0] = static_cast<int16_t>(last_l + (cl - last_l) * frac / out_rate);
+        if (STEREO) {
+            const int cr = r.eof ? 0 : c[1];
+            dest[1] = static_cast<int16_t>(last_r + (cr - last_r) * frac / out_rate);
+        }
+        i++;
+        frac += in_rate;
+        while (frac >= out_rate) {
+            if (r.eof) {
+                std::fill(dest + WORDS, out + n * WORDS, int16_t{0});
+                r.frac = frac;
+                r.last_l = last_l;
+                r.last_r = last_r;
+                return true;
+            }
+            c = buf + r.pos * WORDS;
+            last_l = c[0];
+            if (STEREO) {
+                last_r = c[1];
+            }
+            frac -= out_rate;
+            if (++r.pos >= r.len) {
+                refill(d, r);
+            }
+        }
+    }
+    r.frac = frac;
+    r.last_l = last_l;
+    r.last_r = last_r;
+    return true;
+}
+
 void add_pcm(float *acc, const int16_t *pcm, int n, bool stereo, float gain)
 {
     if (stereo) {
@@ -47,13 +159,13 @@ void add_pcm(float *acc, const int16_t *pcm, int n, bool stereo, float gain)
     }
 }
 
-void mix_block(float *acc, int n)
+void mix_block(float *acc, int n, int ahead)
 {
     int16_t pcm[2 * BLOCK];
     std::vector<uint32_t> finished;
     channels.each(KIND_CHANNEL, [&](uint32_t h, Channel &c) {
         if (c.state == ZAUDIO_PLAYING) {
-            if (sound_decode_get_pcm(c.decoder, pcm, n)) {
+            if (read_source(c.decoder, c.reader, pcm, n, ahead, c.loop)) {
                 add_pcm(acc, pcm, n, sound_decode_is_stereo(c.decoder), c.voice.level * sample_gain);
                 c.frames += n;
             } else {
@@ -76,7 +188,7 @@ void mix_block(float *acc, int n)
                 if (!s || s->ended) {
                     continue;
                 }
-                if (s->decoder && sound_decode_get_pcm(s->decoder, pcm, n)) {
+                if (s->decoder && read_source(s->decoder, s->reader, pcm, n, ahead, s->loop)) {
                     add_pcm(acc, pcm, n, sound_decode_is_stereo(s->decoder),
                             s->voice.level * m.voice.level * stream_gain);
                 } else {
@@ -94,6 +206,62 @@ void mix_block(float *acc, int n)
     });
 }
 
+}  // namespace
+
+bool read_source(SoundDecodeHandle *d, SourceReader &r, int16_t *pcm, int n, int ahead, bool loop)
+{
+    const bool stereo = sound_decode_is_stereo(d);
+    if (sound_decode_native_freq(d) != mix_rate) {
+        if (mix_rate == 44100) {
+            return stereo ? resample<true, 44100>(d, r, pcm, n) : resample<false, 44100>(d, r, pcm, n);
+        }
+        return stereo ? resample<true, 0>(d, r, pcm, n) : resample<false, 0>(d, r, pcm, n);
+    }
+    if (r.pos == r.len && (loop || ahead <= n)) {
+        return sound_decode_get_pcm(d, pcm, n) != 0;
+    }
+    // A source that does not loop gives the same frames however they are
+    // asked for, so one read serves the blocks up to the end of this render.
+    const int words = stereo ? 2 : 1;
+    int done = 0;
+    while (done < n) {
+        if (r.pos == r.len) {
+            if (r.ended) {
+                // The data ended inside this block.
+                r.ended = false;
+                std::fill(pcm + done * words, pcm + n * words, int16_t{0});
+                return true;
+            }
+            const int want = std::min(ahead - done, SOURCE_BLOCK);
+            r.buf.resize(SOURCE_BLOCK * 2);
+            int loop_offset = 0;
+            const int got = d->get_pcm(d, r.buf.data(), want, &loop_offset);
+            r.pos = 0;
+            r.len = std::max(got, 0);
+            if (got <= 0) {
+                if (done == 0) {
+                    return false;
+                }
+                r.ended = true;
+                continue;
+            }
+            r.ended = got < want;
+        }
+        const int k = std::min(n - done, r.len - r.pos);
+        std::copy_n(r.buf.data() + r.pos * words, k * words, pcm + done * words);
+        r.pos += k;
+        done += k;
+    }
+    if (r.pos == r.len && r.ended) {
+        // A block that ends with the data: the next one reads again, as
+        // reading block by block would, and finds nothing.
+        r.ended = false;
+    }
+    return true;
+}
+
+namespace {
+
 int16_t clip(float x)
 {
     const float r = std::nearbyint(x);
@@ -108,7 +276,7 @@ void render_locked(int16_t *out, int frames)
     while (frames > 0) {
         const int n = std::min(frames, BLOCK);
         std::fill(acc, acc + 2 * n, 0.0f);
-        mix_block(acc, n);
+        mix_block(acc, n, frames);
         for (int i = 0; i < 2 * n; i++) {
             out[i] = clip(acc[i]);
         }

@@ -374,6 +374,7 @@ int zaudio_channel_rewind(uint32_t handle)
         }
         sound_decode_close(c->decoder);
         c->decoder = d;
+        c->reader = {};
         c->frames = 0;
         return ok();
     }
@@ -384,6 +385,7 @@ int zaudio_channel_rewind(uint32_t handle)
     }
     sound_decode_close(s->decoder);
     s->decoder = d;
+    s->reader = {};
     s->ended = false;
     return ok();
 }
