@@ -262,10 +262,15 @@ bool read_source(SoundDecodeHandle *d, SourceReader &r, int16_t *pcm, int n, int
 
 namespace {
 
+// Rounds to the nearest, ties to even, as nearbyint does in the default
+// rounding mode: adding and taking away 1.5 × 2^23 leaves no fraction bits,
+// exactly for every value inside the clamp.  Clamping first gives the same
+// result as clamping the rounded value.
 int16_t clip(float x)
 {
-    const float r = std::nearbyint(x);
-    return static_cast<int16_t>(std::clamp(r, -32768.0f, 32767.0f));
+    constexpr float ROUND = 12582912.0f;
+    const float c = std::clamp(x, -32768.0f, 32767.0f);
+    return static_cast<int16_t>((c + ROUND) - ROUND);
 }
 
 }  // namespace
