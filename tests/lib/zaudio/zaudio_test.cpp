@@ -411,6 +411,37 @@ TEST_F(ZaudioTest, StreamsInOneMixerStaySampleLocked)
     EXPECT_FALSE(all_silent(render(1000)));  // the signal itself is not silence
 }
 
+// The float mix goes to 16 bits rounded to the nearest, ties to even, and
+// clamped to the 16-bit range.
+TEST_F(ZaudioTest, MixRoundsTiesToEvenAndClamps)
+{
+    struct Case {
+        int value;
+        float level;
+        int copies;
+        int expected;
+    };
+    const Case cases[] = {
+        {3, 0.5f, 1, 2},        {5, 0.5f, 1, 2},       {-3, 0.5f, 1, -2},     {-5, 0.5f, 1, -2},
+        {7, 0.25f, 1, 2},       {-7, 0.25f, 1, -2},    {1, 0.4f, 1, 0},       {30000, 1.0f, 2, 32767},
+        {-30000, 1.0f, 2, -32768}, {32767, 1.0f, 1, 32767}, {-32768, 1.0f, 1, -32768},
+    };
+    for (const Case &c : cases) {
+        const uint32_t sample = load(constant_wav(100, c.value, RATE));
+        std::vector<uint32_t> chans;
+        for (int k = 0; k < c.copies; k++) {
+            chans.push_back(playing(sample));
+            ASSERT_TRUE(zaudio_channel_set_volume(chans.back(), c.level));
+        }
+        const std::vector<int16_t> out = render(1);
+        EXPECT_EQ(out[0], c.expected) << c.value << " x " << c.level << " x " << c.copies;
+        EXPECT_EQ(out[1], c.expected) << c.value << " x " << c.level << " x " << c.copies;
+        for (uint32_t ch : chans) {
+            zaudio_channel_stop(ch);
+        }
+    }
+}
+
 // A channel at level 1 gives the frames that the engine's decoder, set to
 // the mixing rate, gives when asked for them block by block: 64-frame
 // blocks from the start of each render, the channel gone after the first
