@@ -81,6 +81,41 @@ bool resample(SoundDecodeHandle *d, SourceReader &r, int16_t *out, int n)
             // block of source frames runs out.
             int pos = r.pos;
             const int len = r.len;
+            if (2 * in_rate == out_rate && frac == 0) {
+                // Doubling the rate: each source frame gives the previous
+                // one and then the point halfway to it.
+                const int k = std::min((n - i) / 2, len - pos);
+                if (k > 0) {
+                    const int16_t *src = buf + pos * WORDS;
+                    int16_t *dest = out + i * WORDS;
+                    int a[WORDS];
+                    a[0] = last_l;
+                    if (STEREO) {
+                        a[1] = last_r;
+                    }
+                    for (int w = 0; w < WORDS; w++) {
+                        dest[w] = static_cast<int16_t>(a[w]);
+                        dest[WORDS + w] = static_cast<int16_t>(a[w] + (src[w] - a[w]) / 2);
+                    }
+                    for (int j = 1; j < k; j++) {
+                        for (int w = 0; w < WORDS; w++) {
+                            const int prev = src[(j - 1) * WORDS + w];
+                            dest[2 * j * WORDS + w] = static_cast<int16_t>(prev);
+                            dest[(2 * j + 1) * WORDS + w] = static_cast<int16_t>(prev + (src[j * WORDS + w] - prev) / 2);
+                        }
+                    }
+                    last_l = src[(k - 1) * WORDS];
+                    if (STEREO) {
+                        last_r = src[(k - 1) * WORDS + 1];
+                    }
+                    i += 2 * k;
+                    pos += k;
+                    if (pos >= len) {
+                        refill(d, r);
+                        continue;
+                    }
+                }
+            }
             const int16_t *c = buf + pos * WORDS;
             for (; i < n; i++) {
                 int16_t *dest = out + i * WORDS;
