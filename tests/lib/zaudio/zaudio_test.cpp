@@ -457,73 +457,78 @@ TEST_F(ZaudioTest, ChannelsGiveTheEngineDecodersFramesBlockByBlock)
         int switch_at;  // frames rendered before the loop flag flips; -1 never
     };
     const Case cases[] = {
-        {"same rate, ends inside a block", false, RATE, 1, 3000, false, -1},
-        {"same rate stereo, ends on a block edge", false, RATE, 2, 2048, false, -1},
-        {"same rate, looping", false, RATE, 1, 700, true, -1},
-        {"same rate, loop set after its end was read", false, RATE, 1, 1000, false, 1000},
-        {"same rate, loop set just before its end", false, RATE, 1, 1010, false, 1000},
-        {"ogg, same rate, loop shorter than a render", true, RATE, 1, 300, true, -1},
-        {"same rate, one frame", false, RATE, 1, 1, false, -1},
-        {"doubled rate, looping", false, 22050, 1, 1500, true, -1},
-        {"doubled rate stereo, loop cleared", false, 22050, 2, 1200, true, 3085},
+        {"usual rate, ends inside a block", false, RATE, 1, 3000, false, -1},
+        {"usual rate stereo, ends on a block edge", false, RATE, 2, 2048, false, -1},
+        {"usual rate, looping", false, RATE, 1, 700, true, -1},
+        {"usual rate, loop set after its end was read", false, RATE, 1, 1000, false, 1000},
+        {"usual rate, loop set just before its end", false, RATE, 1, 1010, false, 1000},
+        {"ogg, usual rate, loop shorter than a render", true, RATE, 1, 300, true, -1},
+        {"usual rate, one frame", false, RATE, 1, 1, false, -1},
+        {"half the usual rate, looping", false, 22050, 1, 1500, true, -1},
+        {"half the usual rate stereo, loop cleared", false, 22050, 2, 1200, true, 3085},
         {"raised rate, ends", false, 32000, 2, 2500, false, -1},
         {"raised rate, one frame", false, 8000, 1, 1, false, -1},
         {"lowered rate", false, 48000, 1, 2000, false, -1},
         {"lowered by more than two", false, 96000, 2, 3000, true, 3150},
-        {"ogg, same rate", true, RATE, 2, 5000, false, -1},
-        {"ogg, doubled rate, looping", true, 22050, 1, 3000, true, -1},
+        {"ogg, usual rate", true, RATE, 2, 5000, false, -1},
+        {"ogg, half the usual rate, looping", true, 22050, 1, 3000, true, -1},
     };
     const int lengths[] = {1000, 37, 2048, 1, 64, 700, 1500, 129, 3000};
-    for (const Case &c : cases) {
-        std::string bytes;
-        auto value = [](long i, int ch) { return static_cast<int>(((i * 7919 + ch * 104729) % 65535) - 32767); };
-        if (c.ogg) {
-            soundtest::OggOptions opt;
-            opt.rate = c.rate;
-            opt.channels = c.channels;
-            bytes = soundtest::ogg(c.frames, opt, [&](long i, int ch) { return 0.9f * static_cast<float>(value(i, ch)) / 32768.0f; });
-        } else {
-            Samples pcm(static_cast<size_t>(c.frames * c.channels));
-            for (int i = 0; i < c.frames; i++) {
-                for (int ch = 0; ch < c.channels; ch++) {
-                    pcm[static_cast<size_t>(i * c.channels + ch)] = static_cast<int16_t>(value(i, ch));
+    // The usual mixing rate and another one, which is not a constant to divide by.
+    for (const int mix : {RATE, 48000}) {
+        ASSERT_TRUE(zaudio_free());
+        ASSERT_TRUE(zaudio_init(0, mix));
+        for (const Case &c : cases) {
+            std::string bytes;
+            auto value = [](long i, int ch) { return static_cast<int>(((i * 7919 + ch * 104729) % 65535) - 32767); };
+            if (c.ogg) {
+                soundtest::OggOptions opt;
+                opt.rate = c.rate;
+                opt.channels = c.channels;
+                bytes = soundtest::ogg(c.frames, opt, [&](long i, int ch) { return 0.9f * static_cast<float>(value(i, ch)) / 32768.0f; });
+            } else {
+                Samples pcm(static_cast<size_t>(c.frames * c.channels));
+                for (int i = 0; i < c.frames; i++) {
+                    for (int ch = 0; ch < c.channels; ch++) {
+                        pcm[static_cast<size_t>(i * c.channels + ch)] = static_cast<int16_t>(value(i, ch));
+                    }
                 }
+                soundtest::WavOptions opt;
+                opt.rate = c.rate;
+                opt.channels = c.channels;
+                bytes = soundtest::wav(pcm, opt);
             }
-            soundtest::WavOptions opt;
-            opt.rate = c.rate;
-            opt.channels = c.channels;
-            bytes = soundtest::wav(pcm, opt);
-        }
-        const uint32_t ch = playing(load(bytes));
-        ASSERT_TRUE(zaudio_channel_set_loop(ch, c.loop)) << c.name;
-        SoundDecodeHandle *ref = sound_decode_open(sound_detect_format(bytes.data(), static_cast<int>(bytes.size())),
-                                                   bytes.data(), static_cast<int>(bytes.size()), c.loop, 1);
-        ASSERT_NE(ref, nullptr) << c.name;
-        sound_decode_set_output_freq(ref, RATE);
-        bool ref_playing = true;
-        int rendered = 0;
-        for (int len : lengths) {
-            if (rendered == c.switch_at) {
-                ASSERT_TRUE(zaudio_channel_set_loop(ch, !c.loop)) << c.name;
-                sound_decode_enable_loop(ref, !c.loop);
-            }
-            std::vector<int16_t> expected(static_cast<size_t>(len) * 2, 0);
-            for (int start = 0; start < len && ref_playing; start += 64) {
-                const int n = std::min(64, len - start);
-                int16_t pcm[128];
-                ref_playing = sound_decode_get_pcm(ref, pcm, n) != 0;
-                for (int i = 0; i < n && ref_playing; i++) {
-                    const int k = 2 * (start + i);
-                    expected[static_cast<size_t>(k)] = pcm[c.channels == 2 ? 2 * i : i];
-                    expected[static_cast<size_t>(k + 1)] = pcm[c.channels == 2 ? 2 * i + 1 : i];
+            const uint32_t ch = playing(load(bytes));
+            ASSERT_TRUE(zaudio_channel_set_loop(ch, c.loop)) << c.name;
+            SoundDecodeHandle *ref = sound_decode_open(sound_detect_format(bytes.data(), static_cast<int>(bytes.size())),
+                                                       bytes.data(), static_cast<int>(bytes.size()), c.loop, 1);
+            ASSERT_NE(ref, nullptr) << c.name;
+            sound_decode_set_output_freq(ref, mix);
+            bool ref_playing = true;
+            int rendered = 0;
+            for (int len : lengths) {
+                if (rendered == c.switch_at) {
+                    ASSERT_TRUE(zaudio_channel_set_loop(ch, !c.loop)) << c.name;
+                    sound_decode_enable_loop(ref, !c.loop);
                 }
+                std::vector<int16_t> expected(static_cast<size_t>(len) * 2, 0);
+                for (int start = 0; start < len && ref_playing; start += 64) {
+                    const int n = std::min(64, len - start);
+                    int16_t pcm[128];
+                    ref_playing = sound_decode_get_pcm(ref, pcm, n) != 0;
+                    for (int i = 0; i < n && ref_playing; i++) {
+                        const int k = 2 * (start + i);
+                        expected[static_cast<size_t>(k)] = pcm[c.channels == 2 ? 2 * i : i];
+                        expected[static_cast<size_t>(k + 1)] = pcm[c.channels == 2 ? 2 * i + 1 : i];
+                    }
+                }
+                ASSERT_EQ(render(len), expected) << c.name << " at " << mix << ", after " << rendered << " frames";
+                rendered += len;
             }
-            ASSERT_EQ(render(len), expected) << c.name << ", after " << rendered << " frames";
-            rendered += len;
+            sound_decode_close(ref);
+            EXPECT_EQ(zaudio_channel_is_active(ch) != ZAUDIO_STOPPED, ref_playing) << c.name;
+            zaudio_channel_stop(ch);
         }
-        sound_decode_close(ref);
-        EXPECT_EQ(zaudio_channel_is_active(ch) != ZAUDIO_STOPPED, ref_playing) << c.name;
-        zaudio_channel_stop(ch);
     }
 }
 
