@@ -10,6 +10,11 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TINFLATE_CLMUL 1
+#endif
+
 namespace {
 
 constexpr uint32_t crc_entry(uint32_t n)
@@ -157,9 +162,9 @@ constexpr uint8_t distance_extra[30] = {
     0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
-uint32_t crc_update(uint32_t crc, const uint8_t *data, size_t size)
+// The CRC register (not inverted) after the given bytes, eight at a time.
+uint32_t crc_bytes(uint32_t c, const uint8_t *data, size_t size)
 {
-    uint32_t c = ~crc;
     while (size >= 8) {
         uint32_t low;
         uint32_t high;
@@ -176,7 +181,100 @@ uint32_t crc_update(uint32_t crc, const uint8_t *data, size_t size)
     for (size_t i = 0; i < size; i++) {
         c = crc32_table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
     }
-    return ~c;
+    return c;
+}
+
+#ifdef TINFLATE_CLMUL
+
+// Carry-less multiplication folds the data 64 bytes a step, an order of
+// magnitude faster than tables: a 16-byte block is replaced by its two
+// halves times x^k mod P for the distance k it moves forward, which keeps the
+// remainder mod P unchanged.  Blocks hold bits in the stream's reflected
+// order, so a constant c is stored reflected in 64 bits, and as x^(k-1): the
+// reflected product lands one bit low.
+
+// x^n mod P, with P the CRC-32 polynomial in normal order.
+constexpr uint64_t x_pow_mod(int n)
+{
+    uint64_t r = 1;
+    for (int i = 0; i < n; i++) {
+        r <<= 1;
+        if (r & (uint64_t(1) << 32)) {
+            r ^= 0x104C11DB7u;
+        }
+    }
+    return r;
+}
+
+constexpr uint64_t reflect64(uint64_t v)
+{
+    uint64_t r = 0;
+    for (int i = 0; i < 64; i++) {
+        r |= ((v >> i) & 1) << (63 - i);
+    }
+    return r;
+}
+
+// Constants for moving a block forward by `bits`: first for its low half
+// (earlier in the stream, so 64 bits further), then its high half.
+constexpr uint64_t fold_low(int bits) { return reflect64(x_pow_mod(bits + 64 - 1)); }
+constexpr uint64_t fold_high(int bits) { return reflect64(x_pow_mod(bits - 1)); }
+
+__attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i block, __m128i k)
+{
+    return _mm_xor_si128(_mm_clmulepi64_si128(block, k, 0x00),
+                         _mm_clmulepi64_si128(block, k, 0x11));
+}
+
+__attribute__((target("pclmul,sse2"))) uint32_t crc_folded(uint32_t c, const uint8_t *data,
+                                                             size_t size)
+{
+    const __m128i k512 = _mm_set_epi64x(int64_t(fold_high(512)), int64_t(fold_low(512)));
+    const __m128i k128 = _mm_set_epi64x(int64_t(fold_high(128)), int64_t(fold_low(128)));
+    auto load = [](const uint8_t *p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    };
+
+    // The register's effect equals that of xoring it into the first bytes.
+    __m128i x0 = _mm_xor_si128(load(data), _mm_cvtsi32_si128(int(c)));
+    __m128i x1 = load(data + 16);
+    __m128i x2 = load(data + 32);
+    __m128i x3 = load(data + 48);
+    data += 64;
+    size -= 64;
+    while (size >= 64) {
+        x0 = _mm_xor_si128(fold(x0, k512), load(data));
+        x1 = _mm_xor_si128(fold(x1, k512), load(data + 16));
+        x2 = _mm_xor_si128(fold(x2, k512), load(data + 32));
+        x3 = _mm_xor_si128(fold(x3, k512), load(data + 48));
+        data += 64;
+        size -= 64;
+    }
+    x1 = _mm_xor_si128(fold(x0, k128), x1);
+    x2 = _mm_xor_si128(fold(x1, k128), x2);
+    x3 = _mm_xor_si128(fold(x2, k128), x3);
+    while (size >= 16) {
+        x3 = _mm_xor_si128(fold(x3, k128), load(data));
+        data += 16;
+        size -= 16;
+    }
+    // The last block has the same remainder as everything folded into it.
+    uint8_t last[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(last), x3);
+    return crc_bytes(crc_bytes(0, last, sizeof(last)), data, size);
+}
+
+#endif
+
+uint32_t crc_update(uint32_t crc, const uint8_t *data, size_t size)
+{
+#ifdef TINFLATE_CLMUL
+    // Below a few blocks the set-up costs more than the tables.
+    if (size >= 128 && __builtin_cpu_supports("pclmul")) {
+        return ~crc_folded(~crc, data, size);
+    }
+#endif
+    return ~crc_bytes(~crc, data, size);
 }
 
 // Builds the decoding table of a canonical code.  Codes that leave part of

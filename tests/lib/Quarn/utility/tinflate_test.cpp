@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -452,6 +453,25 @@ TEST(Tinflate, CrcTableIsTheStandardOne)
     uint32_t crc = 0;
     ASSERT_EQ(tinflate(stream.data(), static_cast<int>(stream.size()), Bytes(9).data(), 9, &crc), 9);
     EXPECT_EQ(crc, 0xCBF43926u);
+}
+
+TEST(Tinflate, CrcMatchesZlibForEveryLengthAndAlignment)
+{
+    // Lengths around each step of the CRC (bytes, 16- and 64-byte blocks)
+    // and output that starts at any offset in a word.
+    const Bytes input = random_data(1100, 7);
+    Bytes out(input.size() + 16);
+    for (size_t length = 0; length <= input.size(); length += length < 300 ? 1 : 61) {
+        const Bytes piece(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(length));
+        const Bytes stream = zlib_deflate(piece, 0, Z_DEFAULT_STRATEGY, -15);
+        for (size_t offset : {0, 1, 5, 8, 15}) {
+            uint32_t crc = 0;
+            ASSERT_EQ(tinflate(stream.data(), static_cast<int>(stream.size()), out.data() + offset,
+                               static_cast<int>(length), &crc),
+                      static_cast<int>(length));
+            ASSERT_EQ(crc, zlib_crc(piece)) << "length " << length << " offset " << offset;
+        }
+    }
 }
 
 }  // namespace
