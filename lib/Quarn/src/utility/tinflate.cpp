@@ -450,24 +450,39 @@ inline bool put_byte(DecompressionState *s, uint8_t byte)
     return put_bytes(s, &byte, 1);
 }
 
+// Copies length (at least W) bytes from distance (at least W) back, W at a
+// time; the last word ends exactly at the end and may overlap the one before
+// it, whose bytes are written by then.  No word's source overlaps its
+// destination.
+template <int W>
+inline void copy_words(uint8_t *dest, const uint8_t *src, int length)
+{
+    while (length > W) {
+        std::memcpy(dest, src, W);
+        dest += W;
+        src += W;
+        length -= W;
+    }
+    std::memcpy(dest + length - W, src + length - W, W);
+}
+
 // Copies length bytes from distance back, within the room given.  Source
 // and destination overlap when distance < length, repeating the pattern.
 inline void copy_bytes(uint8_t *dest, int length, int distance)
 {
     const uint8_t *src = dest - distance;
-    if (distance >= 8) {
-        while (length >= 8) {
-            std::memcpy(dest, src, 8);
-            dest += 8;
-            src += 8;
-            length -= 8;
-        }
+    if (distance >= 16 && length >= 16) {
+        copy_words<16>(dest, src, length);
+    } else if (distance >= 8 && length >= 8) {
+        copy_words<8>(dest, src, length);
+    } else if (distance >= 4 && length >= 4) {
+        copy_words<4>(dest, src, length);
     } else if (distance == 1) {
         std::memset(dest, *src, size_t(length));
-        return;
-    }
-    for (int i = 0; i < length; i++) {
-        dest[i] = src[i];
+    } else {
+        for (int i = 0; i < length; i++) {
+            dest[i] = src[i];
+        }
     }
 }
 

@@ -420,6 +420,91 @@ TEST(Tinflate, HandMadeFixedBlockWithOverlappingCopy)
     EXPECT_EQ(crc, zlib_crc(out));
 }
 
+// Writes a back-reference in the fixed code: length 3 to 258, distance 1 to
+// 32768.
+void write_fixed_match(BitWriter &w, int length, int distance)
+{
+    static const int length_base[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
+                                        31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int length_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                         2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    int l = 28;
+    while (length_base[l] > length) {
+        l--;
+    }
+    const int symbol = 257 + l;
+    if (symbol < 280) {
+        w.code(static_cast<uint32_t>(symbol - 256), 7);
+    } else {
+        w.code(static_cast<uint32_t>(0xC0 + symbol - 280), 8);
+    }
+    w.bits(static_cast<uint32_t>(length - length_base[l]), length_extra[l]);
+    static const int distance_base[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
+                                          33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+                                          1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    int d = 29;
+    while (distance_base[d] > distance) {
+        d--;
+    }
+    const int extra = d < 4 ? 0 : d / 2 - 1;
+    const int base = distance_base[d];
+    w.code(static_cast<uint32_t>(d), 5);
+    w.bits(static_cast<uint32_t>(distance - base), extra);
+}
+
+void write_fixed_literal(BitWriter &w, uint8_t byte)
+{
+    if (byte < 144) {
+        w.code(0x30u + byte, 8);
+    } else {
+        w.code(0x190u + byte - 144, 9);
+    }
+}
+
+TEST(Tinflate, MatchesOfEveryShortDistanceAndManyLengths)
+{
+    // Copies go a word at a time where the distance allows, with the last
+    // word ending exactly at the match's end: check each pairing of distance
+    // and length against a byte-by-byte copy, and that nothing is written
+    // past the output.
+    const Bytes prefix = random_data(40, 3);
+    const int lengths[] = {3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 15, 16, 17,  18,
+                           23, 24, 31, 32, 33, 47, 48, 49, 64, 65, 100, 257, 258};
+    for (int distance = 1; distance <= 40; distance++) {
+        BitWriter w;
+        w.bits(1, 1);
+        w.bits(1, 2);
+        Bytes expected;
+        for (uint8_t byte : prefix) {
+            write_fixed_literal(w, byte);
+            expected.push_back(byte);
+        }
+        // Twice, so that the matches are decoded both far from the end and
+        // near it.
+        for (int pass = 0; pass < 2; pass++) {
+            for (int length : lengths) {
+                write_fixed_match(w, length, distance);
+                for (int i = 0; i < length; i++) {
+                    expected.push_back(expected[expected.size() - static_cast<size_t>(distance)]);
+                }
+                write_fixed_literal(w, static_cast<uint8_t>(length));
+                expected.push_back(static_cast<uint8_t>(length));
+            }
+        }
+        w.code(0, 7);
+        Bytes out(expected.size() + 32, 0xEE);
+        uint32_t crc = 0;
+        ASSERT_EQ(tinflate(w.bytes.data(), static_cast<int>(w.bytes.size()), out.data(),
+                           static_cast<int>(expected.size()), &crc),
+                  static_cast<int>(expected.size()))
+            << "distance " << distance;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin())) << "distance " << distance;
+        EXPECT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(expected.size()), out.end()), Bytes(32, 0xEE))
+            << "distance " << distance;
+        EXPECT_EQ(crc, zlib_crc(expected));
+    }
+}
+
 TEST(Tinflate, BadArgumentsAreRefused)
 {
     const Bytes stream = zlib_deflate(sample_data(100, 1), 6, Z_DEFAULT_STRATEGY, 15);
