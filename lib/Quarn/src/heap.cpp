@@ -38,8 +38,11 @@ constexpr int kHelpers = 2;
 // Blocks up to this size come from the heap rather than from a mapping of
 // their own (the most the allocator allows).
 constexpr int kHeapBlocksUpTo = 32 << 20;
-// Free memory the heap keeps at its top before handing it back.
-constexpr int kKeptAtTop = 16 << 20;
+// Free memory the heap keeps at its top before handing it back: more than a
+// busy frame frees at once (a frame of 400 texts on the software renderer
+// frees some 20 MB of its blocks together), or that frame's blocks go back
+// and are faulted in again every frame.
+constexpr int kKeptAtTop = 64 << 20;
 
 struct Warming {
     std::vector<std::thread> helpers;

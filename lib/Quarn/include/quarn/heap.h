@@ -29,7 +29,7 @@ void heap_warm_start(int64_t bytes);
 void heap_warm_finish(void);
 
 // The rule for a program that draws frames: blocks up to 32 MB come from the
-// heap, and the heap keeps up to 16 MB free at its top.  A renderer that
+// heap, and the heap keeps up to 64 MB free at its top.  A renderer that
 // allocates and frees the same large blocks every frame then reuses them,
 // where the allocator's own sliding thresholds may, depending on where the
 // blocks fall, hand them back and fault them in again every few frames (a
