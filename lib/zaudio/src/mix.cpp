@@ -34,11 +34,12 @@ bool advance_slide(uint32_t h, Voice &v, int n)
 
 constexpr int SOURCE_BLOCK = 1024;  // source frames read at a time
 
-// Reads the next block of source frames; false at the end of the data.
-bool refill(SoundDecodeHandle *d, SourceReader &r)
+// Reads the next block of up to `want` source frames; false at the end of
+// the data.
+bool refill(SoundDecodeHandle *d, SourceReader &r, int want = SOURCE_BLOCK)
 {
     int loop_offset = 0;
-    r.len = std::max(0, d->get_pcm(d, r.buf.data(), SOURCE_BLOCK, &loop_offset));
+    r.len = std::max(0, d->get_pcm(d, r.buf.data(), want, &loop_offset));
     r.pos = 0;
     r.eof = r.len == 0;
     return !r.eof;
@@ -269,18 +270,14 @@ bool read_source(SoundDecodeHandle *d, SourceReader &r, int16_t *pcm, int n, int
             }
             const int want = std::min(ahead - done, SOURCE_BLOCK);
             r.buf.resize(SOURCE_BLOCK * 2);
-            int loop_offset = 0;
-            const int got = d->get_pcm(d, r.buf.data(), want, &loop_offset);
-            r.pos = 0;
-            r.len = std::max(got, 0);
-            if (got <= 0) {
+            if (!refill(d, r, want)) {
                 if (done == 0) {
                     return false;
                 }
                 r.ended = true;
                 continue;
             }
-            r.ended = got < want;
+            r.ended = r.len < want;
         }
         const int k = std::min(n - done, r.len - r.pos);
         std::copy_n(r.buf.data() + r.pos * words, k * words, pcm + done * words);
