@@ -34,6 +34,24 @@ bool DoorFits(long long x, long long y)
     return x >= 0 && x <= GRID_LIMIT && y >= 0 && y <= GRID_LIMIT;
 }
 
+// The screen shift moves the player's ship from where the interface puts it;
+// a shift beyond the screen's own size would put the whole ship off it, and
+// the interface adds its own coordinates to the shift.
+constexpr int MAX_HORIZONTAL_SHIFT = Globals::SCREEN_WIDTH;
+constexpr int MAX_VERTICAL_SHIFT = Globals::SCREEN_HEIGHT;
+
+// The shield ellipse is given in pixels around the middle of the rooms: no
+// wider, and its centre no further off, than the grid is wide (40 squares of
+// 35 pixels).
+constexpr int MAX_ELLIPSE_PIXELS = GRID_LIMIT * 35;
+
+bool EllipseFits(const Globals::Ellipse &e)
+{
+    auto axis = [](float v) { return v > 0.0f && v <= static_cast<float>(MAX_ELLIPSE_PIXELS); };
+    auto offset = [](int v) { return v >= -MAX_ELLIPSE_PIXELS && v <= MAX_ELLIPSE_PIXELS; };
+    return axis(e.a) && axis(e.b) && offset(e.center.x) && offset(e.center.y);
+}
+
 }  // namespace
 
 TextLayout ReadLayoutText(std::string_view text, const std::string &fileName)
@@ -98,13 +116,27 @@ TextLayout ReadLayoutText(std::string_view text, const std::string &fileName)
             door.y = static_cast<int>(y);
             layout.doors.push_back(door);
             if (!in) break;
-        } else if (keyword == "VERTICAL") {
-            if (!(in >> layout.verticalShift)) break;
-        } else if (keyword == "HORIZONTAL") {
-            if (!(in >> layout.horizontalShift)) break;
+        } else if (keyword == "VERTICAL" || keyword == "HORIZONTAL") {
+            const bool vertical = keyword == "VERTICAL";
+            int n = 0;
+            if (!(in >> n)) break;
+            // A shift off the screen ends the file as a room off the grid does.
+            const int limit = vertical ? MAX_VERTICAL_SHIFT : MAX_HORIZONTAL_SHIFT;
+            if (n < -limit || n > limit) {
+                zarvel_log("Error: the %s shift %d of %s is not within -%d to %d pixels\n",
+                           vertical ? "VERTICAL" : "HORIZONTAL", n, fileName.c_str(), limit, limit);
+                break;
+            }
+            (vertical ? layout.verticalShift : layout.horizontalShift) = n;
         } else if (keyword == "ELLIPSE") {
             Globals::Ellipse e;
             if (!(in >> e.a >> e.b >> e.center.x >> e.center.y)) break;
+            if (!EllipseFits(e)) {
+                zarvel_log("Error: the shield ellipse of %s has a semi-axis not above 0 and up to %d pixels, "
+                           "or its centre more than %d pixels off\n",
+                           fileName.c_str(), MAX_ELLIPSE_PIXELS, MAX_ELLIPSE_PIXELS);
+                break;
+            }
             layout.ellipse = e;
         }
         // The rest of the operand line; after a line that is no keyword this

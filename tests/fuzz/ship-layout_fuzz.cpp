@@ -26,6 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // Every door kept lies on the grid lines, so its pixels fit an int.
     for (const ShipLayout::DoorEntry &door : text.doors) require(door.x >= 0 && door.x <= 40 && door.y >= 0 && door.y <= 40);
+    // The screen shift stays within the screen's size, and the shield ellipse
+    // is the unset one or one within the grid's width.
+    require(text.horizontalShift >= -1280 && text.horizontalShift <= 1280);
+    require(text.verticalShift >= -720 && text.verticalShift <= 720);
+    const Globals::Ellipse &e = text.ellipse;
+    const bool unset = e.a == 0.0f && e.b == 0.0f && e.center.x == -1 && e.center.y == -1;
+    require(unset || (e.a > 0.0f && e.a <= 1400.0f && e.b > 0.0f && e.b <= 1400.0f && e.center.x >= -1400 &&
+                      e.center.x <= 1400 && e.center.y >= -1400 && e.center.y <= 1400));
     // The ship refuses only rooms out of id order.
     bool inOrder = true;
     for (size_t i = 0; i < text.rooms.size(); ++i) inOrder = inOrder && text.rooms[i].id == static_cast<int>(i);

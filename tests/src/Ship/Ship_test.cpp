@@ -129,6 +129,52 @@ TEST(LayoutText, TrapsEndOrSkipTheReading)
     EXPECT_TRUE(flag.doors[0].vertical);
 }
 
+// The screen shift and the shield ellipse go into screen and shield
+// arithmetic: values beyond the screen or the grid end the file as a room off
+// the grid does, with a line naming the file, and the room after them is not
+// read.
+TEST(LayoutText, ShiftAndEllipseOutOfRangeEndTheFile)
+{
+    const std::string room0 = crlf({"ROOM", "0", "1", "1", "2", "2"});
+    struct Case {
+        const char *what;
+        std::string text;
+        bool accepted;
+        int horizontal;
+        int vertical;
+        float a;
+    } cases[] = {
+        {"shifts at the screen's size", crlf({"HORIZONTAL", "-1280", "VERTICAL", "720"}), true, -1280, 720, 0.0f},
+        {"shifts at the other ends", crlf({"HORIZONTAL", "1280", "VERTICAL", "-720"}), true, 1280, -720, 0.0f},
+        {"horizontal past the screen", crlf({"HORIZONTAL", "1281"}), false, 0, 0, 0.0f},
+        {"horizontal of the largest int", crlf({"HORIZONTAL", "2147483647"}), false, 0, 0, 0.0f},
+        {"horizontal of the lowest int", crlf({"HORIZONTAL", "-2147483648"}), false, 0, 0, 0.0f},
+        {"vertical past the screen", crlf({"VERTICAL", "-721"}), false, 0, 0, 0.0f},
+        {"vertical of the largest int", crlf({"HORIZONTAL", "5", "VERTICAL", "2147483647"}), false, 5, 0, 0.0f},
+        {"ellipse as the content has it", crlf({"ELLIPSE", "245", "125", "0", "-110"}), true, 0, 0, 245.0f},
+        {"ellipse at the grid's width", crlf({"ELLIPSE", "1400", "1400", "-1400", "1400"}), true, 0, 0, 1400.0f},
+        {"ellipse wider than the grid", crlf({"ELLIPSE", "1400.5", "125", "0", "0"}), false, 0, 0, 0.0f},
+        {"ellipse of 10^30", crlf({"ELLIPSE", "245", "1e30", "0", "0"}), false, 0, 0, 0.0f},
+        {"ellipse without width", crlf({"ELLIPSE", "0", "125", "0", "0"}), false, 0, 0, 0.0f},
+        {"ellipse of negative height", crlf({"ELLIPSE", "245", "-125", "0", "0"}), false, 0, 0, 0.0f},
+        {"ellipse centre off the grid", crlf({"ELLIPSE", "245", "125", "1401", "0"}), false, 0, 0, 0.0f},
+        {"ellipse centre at the largest int", crlf({"ELLIPSE", "245", "125", "0", "2147483647"}), false, 0, 0, 0.0f},
+    };
+    for (const Case &c : cases) {
+        logged.clear();
+        SetLogSink(collect);
+        const ShipLayout::TextLayout l = ShipLayout::ReadLayoutText(c.text + room0, "data/moved.txt");
+        SetLogSink(nullptr);
+        EXPECT_EQ(l.rooms.size(), c.accepted ? 1u : 0u) << c.what;
+        EXPECT_EQ(l.horizontalShift, c.horizontal) << c.what;
+        EXPECT_EQ(l.verticalShift, c.vertical) << c.what;
+        EXPECT_EQ(l.ellipse.a, c.a) << c.what;
+        if (c.a == 0.0f) EXPECT_EQ(l.ellipse.center.x, -1) << c.what;
+        ASSERT_EQ(logged.size(), c.accepted ? 0u : 1u) << c.what;
+        if (!c.accepted) EXPECT_NE(logged[0].find("data/moved.txt"), std::string::npos) << logged[0];
+    }
+}
+
 TEST(LayoutText, RoomOffTheGridIsLoggedWithTheFile)
 {
     logged.clear();
