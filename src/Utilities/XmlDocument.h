@@ -28,9 +28,16 @@ std::string PrepareDataDocument(const std::string &text, const std::string &name
 // false when the package cannot give it.
 bool LoadDataDocument(const std::string &name, std::vector<char> &text);
 
+// The parser recurses once per level of elements, so a document nested
+// deeper than this is refused before it is parsed: it could exhaust the stack.
+// Our documents nest at most 6 deep; a mod that needs more than 256 is not
+// describing the game's data.
+inline constexpr int MAX_ELEMENT_DEPTH = 256;
+
 // Parses the zero-terminated text in place as the document `name`; a syntax
 // error reaches the fatal hook as the parser's message followed by
-// " in NAME at line L, column C".
+// " in NAME at line L, column C".  So does a document whose elements nest
+// deeper than MAX_ELEMENT_DEPTH, placed at the first element too deep.
 void ParseDataDocument(rapidxml::xml_document<char> &doc, char *text, const std::string &name);
 
 // The document's root element, or null (with the error logged) when its first

@@ -110,6 +110,8 @@ void EventsParser::AddEvents(EventGenerator &generator, char *data, const std::s
     ParseDataDocument(doc, text, fileName);
     Node *root = GetDataDocumentRoot(doc, fileName);
     if (!root) return;
+    documentName = fileName;
+    eventDepth = 0;
     for (Node *node = FirstElement(root); node; node = NextElement(node)) ProcessBaseNode(node, generator);
 
     // Across documents the first template of a name wins.
@@ -147,6 +149,16 @@ void EventsParser::ProcessBaseNode(Node *node, EventGenerator &generator)
 std::string EventsParser::ProcessEvent(Node *node, const std::string &parentName)
 {
     if (HasAttribute(node, "load")) return Attribute(node, "load");
+    if (eventDepth >= MAX_EVENT_DEPTH) {
+        const std::string message =
+            "events nested deeper than " + std::to_string(MAX_EVENT_DEPTH) + " in " + documentName;
+        RaiseDataError(message.c_str());
+    }
+    // A data-error hook that throws leaves through here.
+    struct Nesting {
+        int &depth;
+        ~Nesting() { --depth; }
+    } nesting{++eventDepth};
 
     EventTemplate *event = new EventTemplate();
     trashList.push_back(event);

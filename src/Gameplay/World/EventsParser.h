@@ -35,6 +35,12 @@ public:
 
     static EventsParser Parser;
 
+    // Events nest through choices and ship outcomes, and each level is read
+    // by a call within a call: a document nested deeper than this is refused
+    // before the stack runs out.  Our events nest at most 2 deep, and the
+    // element depth of a document alone would still allow over 120.
+    static constexpr int MAX_EVENT_DEPTH = 64;
+
     // An identifier when the element has an "id" attribute, else its content
     // as a literal.
     static TextString ParseTextNode(Node *node);
@@ -46,6 +52,8 @@ public:
     // The same with the documents from `load`.
     void AddAllEvents(const DocumentLoader &load);
     // Reads one document (a writable zero-terminated text the caller frees).
+    // Events nested deeper than MAX_EVENT_DEPTH reach the data-error hook,
+    // naming the document.
     void AddEvents(EventGenerator &generator, char *data, const std::string &fileName);
     void ProcessBaseNode(Node *node, EventGenerator &generator);
     std::string ProcessEvent(Node *node, const std::string &parentName);
@@ -71,6 +79,10 @@ public:
     std::unordered_map<std::string, ShipEvent> shipTemplates;
 
 private:
+    // The document being read and how deep in events the reading is.
+    std::string documentName;
+    int eventDepth = 0;
+
     SectorDescription ProcessSectorDescription(Node *node, const std::string &type);
     void ProcessEventChild(EventTemplate *event, Node *child);
 };

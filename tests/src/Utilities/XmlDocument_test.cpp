@@ -171,6 +171,80 @@ TEST_F(FatalHookTest, SyntaxErrorNamesTheDocumentAndThePlace)
     }
 }
 
+// `levels` start tags `open`, `bottom` inside the last, then as many `close`.
+std::string Levels(int levels, const std::string &open, const std::string &close = "</a>",
+                   const std::string &bottom = "")
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    text += bottom;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+}
+
+std::string InRoot(const std::string &content)
+{
+    return "<Zarvel>" + content + "</Zarvel>";
+}
+
+// The parser descends one call per element level: a document nested deeper
+// than the limit is refused before it parses, naming the document and the
+// first element too deep.  What the parser skips (comments, character data,
+// instructions, attribute values) nests nothing, and what it reads as a start
+// tag always counts.
+TEST_F(FatalHookTest, DocumentsNestedTooDeepAreRefused)
+{
+    SetXmlFatalHook(throwing_hook);
+    const int inner = MAX_ELEMENT_DEPTH - 1;  // levels below <Zarvel> that still fit
+    const std::string tooDeep =
+        "elements nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) + " in data/deep.xml at line ";
+    // Where the first tag too deep starts when each level is `width`
+    // characters after the 8 of "<Zarvel>".
+    auto at = [&](size_t width) { return tooDeep + "1, column " + std::to_string(8 + width * inner + 1); };
+    const std::string tricky = "<a x=\"/>\" y='>'>";
+    const struct {
+        const char *what;
+        std::string text;
+        std::string message;  // empty when the document parses
+    } cases[] = {
+        {"at the limit", InRoot(Levels(inner, "<a>")), ""},
+        {"one level more", InRoot(Levels(inner + 1, "<a>")), at(3)},
+        {"empty elements at the bottom nest nothing", InRoot(Levels(inner, "<a>", "</a>", "<b/><c x='1' />")), ""},
+        {"closing tags with space end their level",
+         InRoot(Levels(inner, "<a >", "</a \n>") + Levels(inner, "<a\t>", "</a\t>")), ""},
+        // The last <c> is the 256th level.
+        {"siblings do not add up", InRoot(Levels(inner - 1, "<a><b/><c x='1'></c>")), ""},
+        {"tags inside comments, CDATA and instructions",
+         InRoot(Levels(inner, "<a><!-- <b> --><![CDATA[<b>]]><?p <b>?>")), ""},
+        {"a doctype's brackets hide a '>'", "<!DOCTYPE z [<!ENTITY e '>'>]>" + InRoot(Levels(inner, "<a>")), ""},
+        {"attribute values that look like the end of a tag", InRoot(Levels(inner + 1, tricky)), at(tricky.size())},
+        {"levels apart over lines", InRoot(Levels(inner + 1, "\r\n<a><!--c-->text")),
+         tooDeep + std::to_string(inner + 2) + ", column 1"},
+    };
+    for (const auto &c : cases) {
+        std::vector<char> buffer(c.text.begin(), c.text.end());
+        buffer.push_back('\0');
+        rapidxml::xml_document<char> doc;
+        try {
+            ParseDataDocument(doc, buffer.data(), "data/deep.xml");
+            EXPECT_EQ(c.message, "") << c.what;
+        } catch (const XmlFatal &e) {
+            EXPECT_EQ(e.what(), c.message) << c.what;
+        }
+    }
+
+    // Deep enough to run the parser out of stack, through a reader of the game.
+    std::string deep = "<Zarvel>";
+    for (int i = 0; i < 50000; ++i) deep += "<a>";
+    TextLibrary library;
+    try {
+        library.LoadText(deep, "data/deep.xml");
+        ADD_FAILURE() << "50,000 levels read";
+    } catch (const XmlFatal &e) {
+        EXPECT_EQ(e.what(), at(3));
+    }
+}
+
 TEST_F(FatalHookTest, DefaultHookLogsAndAborts)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -4,11 +4,13 @@
 #include "Gameplay/World/EventsParser.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
+#include "Utilities/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -548,6 +550,81 @@ TEST_F(EventsParserTest, DocumentFailuresAndMissingParts)
                           "Skipping <unlockShip> without \"id\" in event M\n",
                           "Choice for M does not have a text\n",
                       }));
+}
+
+struct DataError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void throw_data_error(const char *message)
+{
+    throw DataError(message);
+}
+
+// `levels` times `open`, `bottom`, then as many `close`.
+std::string Levels(int levels, const std::string &open, const std::string &close, const std::string &bottom)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    text += bottom;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+}
+
+// Each nested event is read by a call inside its parent's: events nested
+// deeper than the limit, through choices or through a ship's outcomes, refuse
+// the document with the data error naming it, before the stack runs out.
+TEST_F(EventsParserTest, EventsNestedTooDeepAreRefused)
+{
+    SetXmlFatalHook(throw_data_error);
+    const int limit = EventsParser::MAX_EVENT_DEPTH;
+    auto choices = [](int events) {
+        return "<event name=\"TOP\">" +
+               Levels(events - 1, "<choice><text>c</text><event>", "</event></choice>", "<text>end</text>") + "</event>";
+    };
+    // Each outcome event meets a ship of its own, with an outcome of its own.
+    auto outcomes = [](int events) {
+        return "<ship name=\"S\">" + Levels(events, "<destroyed><text>d</text><ship>", "</ship></destroyed>", "") +
+               "</ship>";
+    };
+    const std::string refused = "events nested deeper than " + std::to_string(limit) + " in data/deep.xml";
+    const struct {
+        const char *what;
+        std::string content;
+        std::string message;  // empty when the document is read
+        size_t events;
+    } cases[] = {
+        {"choices at the limit", choices(limit), "", static_cast<size_t>(limit)},
+        {"choices one deeper", choices(limit + 1), refused, 0},
+        {"ship outcomes at the limit", outcomes(limit), "", static_cast<size_t>(limit)},
+        {"ship outcomes one deeper", outcomes(limit + 1), refused, 0},
+    };
+    for (const auto &c : cases) {
+        generator = EventGenerator();
+        try {
+            Add(c.content, "data/deep.xml");
+            EXPECT_EQ(c.message, "") << c.what;
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.what(), c.message) << c.what;
+        }
+        EXPECT_EQ(generator.events.size(), c.events) << c.what;
+        parser.eventTemplates.clear();
+        parser.shipTemplates.clear();
+    }
+
+    // 2,000 events deep, as a mod could write them: too deep for the stack.
+    generator = EventGenerator();
+    std::string deep = "<event name=\"DEEP\">" +
+                       Levels(1999, "<choice><text>more</text><event>", "</event></choice>", "<text>end</text>") +
+                       "</event>";
+    try {
+        Add(deep, "data/deep.xml");
+        ADD_FAILURE() << "2,000 nested events read";
+    } catch (const DataError &e) {
+        EXPECT_NE(std::string(e.what()).find("data/deep.xml"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(generator.events.empty());
+    SetXmlFatalHook(nullptr);
 }
 
 TEST_F(EventsParserTest, DoubleCheckReportsEachFailure)
