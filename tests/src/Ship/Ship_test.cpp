@@ -170,8 +170,8 @@ TEST(LayoutText, ShiftAndEllipseOutOfRangeEndTheFile)
         EXPECT_EQ(l.verticalShift, c.vertical) << c.what;
         EXPECT_EQ(l.ellipse.a, c.a) << c.what;
         if (c.a == 0.0f) EXPECT_EQ(l.ellipse.center.x, -1) << c.what;
-        ASSERT_EQ(logged.size(), c.accepted ? 0u : 1u) << c.what;
-        if (!c.accepted) EXPECT_NE(logged[0].find("data/moved.txt"), std::string::npos) << logged[0];
+        EXPECT_EQ(logged.size(), c.accepted ? 0u : 1u) << c.what;
+        if (!c.accepted && !logged.empty()) EXPECT_NE(logged[0].find("data/moved.txt"), std::string::npos) << logged[0];
     }
 }
 
