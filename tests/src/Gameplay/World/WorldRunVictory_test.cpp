@@ -7,7 +7,8 @@
 // sector: WorldRunSweep with ZARVEL_SWEEP_DIFFICULTY=1 shows where they end,
 // and tests/support/economy-table what each sector paid.)
 // Every win leaves what a win
-// must: the victory screen, the run's score marked a victory in the top list
+// must: the flagship's last stage broken up, its hull at nothing and nobody
+// alive aboard, the victory screen, the run's score marked a victory in the top list
 // and in the ship's best list, the win achievements of the difficulty (and
 // not of a harder one), the ship's victory record at that difficulty, the
 // ships a win with this ship unlocks (none: its victory opens no other hull,
@@ -19,12 +20,15 @@
 // and the world's own code ends the run.  Too long for the sanitized build:
 // the release build of the long tests plays it.
 
+#include "BossShip.h"
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/World/WorldManager.h"
+#include "Ship/ShipManager.h"
 #include "UserInterface/CommandGui.h"
 #include "UserInterface/GameOver.h"
 #include "Utilities/FileHelper.h"
+#include "Utilities/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -68,9 +72,30 @@ struct Level {
     int wins;
 };
 
+// A win is over the flagship: the ship of its third stage, destroyed, its
+// break-up played to the end, no hull left and its crew all dead.
+void CheckTheFlagshipFell(WorldManager &world, const Level &win)
+{
+    BossShip *boss = world.bossShip;
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->currentStage, 3);
+    ASSERT_NE(boss->shipManager, nullptr);
+    ShipManager &flagship = *boss->shipManager;
+    EXPECT_EQ(flagship.myBlueprint.blueprintName,
+              BossShip::BlueprintName(3, win.difficulty, Settings::GetDlcEnabled()));
+    EXPECT_TRUE(flagship.bDestroyed);
+    EXPECT_TRUE(flagship.ship.DestroyedDone());
+    EXPECT_TRUE(boss->Defeated());
+    EXPECT_EQ(flagship.ship.hullIntegrity.first, 0);
+    EXPECT_GT(flagship.ship.hullIntegrity.second, 0);
+    EXPECT_EQ(flagship.CountCrew(false), 0);
+    EXPECT_EQ(flagship.CountCrew(true), 0);
+}
+
 // What the profile and the screens hold once the run of `win` is won.
 void CheckWhatAWinLeaves(WorldManager &world, const Level &win)
 {
+    CheckTheFlagshipFell(world, win);
     const GameOver &screen = world.commandGui->gameOverScreen;
     EXPECT_TRUE(screen.bOpen);
     EXPECT_TRUE(screen.bVictory);
