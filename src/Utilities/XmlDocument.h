@@ -30,8 +30,8 @@ bool LoadDataDocument(const std::string &name, std::vector<char> &text);
 
 // The parser recurses once per level of elements, so a document nested
 // deeper than this is refused before it is parsed: it could exhaust the stack.
-// Our documents nest at most 6 deep; a mod that needs more than 256 is not
-// describing the game's data.
+// Our documents nest at most 6 deep: 256 leaves content ample room while the
+// parser's descent stays shallow.
 inline constexpr int MAX_ELEMENT_DEPTH = 256;
 
 // Parses the zero-terminated text in place as the document `name`; a syntax
