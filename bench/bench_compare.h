@@ -10,6 +10,7 @@
 // shows the benchmark still works, not one whose figures mean anything.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -81,6 +82,22 @@ inline std::vector<double> quotients(const std::vector<double> &numerator, const
         q.push_back(denominator[i] > 0 ? numerator[i] / denominator[i] : 0.0);
     }
     return q;
+}
+
+// Round by round, the geometric mean of several series of ratios; as many
+// rounds as the shortest series has.
+inline std::vector<double> geometric_means(const std::vector<std::vector<double>> &series)
+{
+    std::vector<double> means;
+    if (series.empty()) return means;
+    size_t n = series.front().size();
+    for (const std::vector<double> &s : series) n = std::min(n, s.size());
+    for (size_t r = 0; r < n; r++) {
+        double log_sum = 0;
+        for (const std::vector<double> &s : series) log_sum += std::log(s[r]);
+        means.push_back(std::exp(log_sum / static_cast<double>(series.size())));
+    }
+    return means;
 }
 
 // Prints "NAME: MEDIAN (rounds MIN-MAX)" for the round-by-round ratios and
