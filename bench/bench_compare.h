@@ -35,12 +35,13 @@ struct Side {
     std::function<double()> run;
 };
 
-// Each side's figures, in round order, indexed as `sides`.
-inline std::vector<std::vector<double>> interleave(int rounds, const std::vector<Side> &sides)
+// Runs every side once a round for `count` rounds; answers each side's
+// figures in round order, indexed as `sides`.
+inline std::vector<std::vector<double>> interleave(int count, const std::vector<Side> &sides)
 {
     const size_t n = sides.size();
     std::vector<std::vector<double>> figures(n);
-    for (int r = 0; r < rounds; r++) {
+    for (int r = 0; r < count; r++) {
         for (size_t k = 0; k < n; k++) {
             const size_t s = (static_cast<size_t>(r) + k) % n;
             figures[s].push_back(sides[s].run());

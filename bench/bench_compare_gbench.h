@@ -46,13 +46,15 @@ public:
 };
 
 // Runs the registered benchmarks `repetitions` times each (two, and briefly,
-// when brief), shuffled; flags given on the command line still win.
+// when brief), shuffled; flags given on the command line still win.  Each
+// repetition runs for at least 0.1 s, so five take about as long as one
+// run at the library's default.
 inline void run_repeated(int argc, char **argv, RepetitionReporter &reporter, int repetitions)
 {
     std::vector<std::string> args = {argc > 0 ? argv[0] : "bench",
                                      "--benchmark_repetitions=" + std::to_string(rounds(repetitions)),
-                                     "--benchmark_enable_random_interleaving=true"};
-    if (brief()) args.push_back("--benchmark_min_time=0.01");
+                                     "--benchmark_enable_random_interleaving=true",
+                                     brief() ? "--benchmark_min_time=0.01" : "--benchmark_min_time=0.1"};
     for (int i = 1; i < argc; i++) args.push_back(argv[i]);
     std::vector<char *> pointers;
     for (std::string &a : args) pointers.push_back(a.data());
