@@ -4,8 +4,9 @@
 // (font_create_text, text_render, text_destroy), which is what printing costs
 // without one.  Offscreen, vsync off, each frame ended with graphics_sync.
 // Beside them, for reading the figures: the bare text_render of objects made
-// once (what a cached print cannot go below) and our own print with its cache
-// emptied before every frame.  The ratio is the main thread's CPU, where the
+// once (what a cached print cannot go below), our own print with its cache
+// emptied before every frame, and the engine's layout alone, made and dropped
+// without drawing (the most a cache can save).  The ratio is the main thread's CPU, where the
 // layout is done.
 
 #include "bench_compare.h"
@@ -146,13 +147,21 @@ int main()
             for (int id : item.floorIds) text_render(id);
         }
     };
+    // What the cache can save at most: the layout alone, nothing drawn.
+    auto layout = [&] {
+        for (const Item &item : items) {
+            const Vector3f origin = {item.x, item.y + item.font.baseline, 0};
+            text_destroy(
+                font_create_text(item.font.font, item.text.c_str(), item.font.fontsize, &origin, FONT_ALIGN_LEFT, 1));
+        }
+    };
     auto emptied = [&] {
         freetype::clearCache();
         cached();
     };
 
     // Each side answers its wall seconds a frame and keeps its main-thread CPU.
-    std::vector<double> cpu[4];
+    std::vector<double> cpu[5];
     auto side = [&cpu](int k, auto draw) {
         return [&cpu, k, draw] {
             const Timing t = frameSeconds(draw);
@@ -165,6 +174,7 @@ int main()
         {"fresh layout every frame (no cache)", side(1, fresh)},
         {"bare text_render of objects made once", side(2, bare)},
         {"our print, cache emptied every frame", side(3, emptied)},
+        {"layout alone (made and dropped, not drawn)", side(4, layout)},
     };
     const auto wall = bench_compare::interleave(bench_compare::rounds(ROUNDS), sides);
     freetype::clearCache();
