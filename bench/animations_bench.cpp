@@ -4,8 +4,10 @@
 // one draw) against the floor of the same draws made as bare engine calls
 // (the view matrix, the fixed colour, the texture, the offset, one primitive
 // draw) with the frame worked out inline.  Offscreen on Mesa, vsync off,
-// each frame ended with glFinish.  ratio: the floor's frame time over ours.
+// each frame ended with glFinish; the two run in turns.  ratio: the floor's
+// frame time over ours.
 
+#include "bench_compare.h"
 #include "bench_display.h"
 #include "Utilities/Animation.h"
 #include "Utilities/CFPS.h"
@@ -28,7 +30,9 @@ namespace {
 constexpr int WIDTH = 1280, HEIGHT = 720;
 constexpr int NUM_SHEETS = 8, NUM_ANIMS = 3000;
 constexpr int FRAME = 32, COLUMNS = 8, ROWS = 2;
-constexpr int WARMUP_FRAMES = 20, TIMED_FRAMES = 200, ROUNDS = 3;
+constexpr int ROUNDS = 5;
+const int WARMUP_FRAMES = bench_compare::brief() ? 2 : 20;
+const int TIMED_FRAMES = bench_compare::brief() ? 5 : 120;
 constexpr float SPEED_FACTOR = 16.0f / 60.0f;
 
 double now()
@@ -168,18 +172,16 @@ int main()
     };
 
     std::printf("%d animations over %d sheets at %dx%d; %d warm-up + %d timed frames, %d rounds\n", NUM_ANIMS,
-                NUM_SHEETS, WIDTH, HEIGHT, WARMUP_FRAMES, TIMED_FRAMES, ROUNDS);
+                NUM_SHEETS, WIDTH, HEIGHT, WARMUP_FRAMES, TIMED_FRAMES, bench_compare::rounds(ROUNDS));
     std::printf("renderer: %s\n", graphics_renderer_info());
-    double ours_total = 0, floor_total = 0;
-    for (int round = 1; round <= ROUNDS; round++) {
-        const double o = timed(ours);
-        const double f = timed(floor);
-        ours_total += o;
-        floor_total += f;
-        std::printf("round %d: animations %.3f ms/frame, engine floor %.3f ms/frame\n", round, o * 1e3, f * 1e3);
-    }
-    std::printf("animations %.3f ms/frame, engine floor %.3f ms/frame\n", ours_total / ROUNDS * 1e3,
-                floor_total / ROUNDS * 1e3);
+    const std::vector<bench_compare::Side> sides = {
+        {"animations", [&] { return timed(ours); }},
+        {"engine floor", [&] { return timed(floor); }},
+    };
+    const auto seconds = bench_compare::interleave(bench_compare::rounds(ROUNDS), sides);
+    for (size_t k = 0; k < sides.size(); k++) bench_compare::print_side(sides[k].label, seconds[k], 1e3, "ms/frame");
+    const double ratio =
+        bench_compare::print_ratio("floor over animations", bench_compare::quotients(seconds[1], seconds[0]));
 
     anims.clear();
     for (auto &entry : Animation::primitiveCache) {
@@ -191,6 +193,6 @@ int main()
     for (const GL_Texture &t : sheets) texture_destroy(t.id_);
     graphics_cleanup();
     thread_cleanup();
-    std::printf("ratio: %.3f\n", floor_total / ours_total);
+    std::printf("ratio: %.3f\n", ratio);
     return 0;
 }

@@ -4,8 +4,9 @@
 // turned), 500 rectangles and lines, and 1,000 cached images.  The peer makes
 // the same fixed-colour, filtering, texture, draw and matrix calls, so the
 // difference is the layer's own cost.  Offscreen, vsync off, every frame ended
-// with graphics_sync; sides alternated over three rounds.
+// with graphics_sync; the sides run in turns, round after round.
 
+#include "bench_compare.h"
 #include "bench_display.h"
 #include <quarn/dtrig.h>
 #include <quarn/graphics.h>
@@ -30,7 +31,9 @@ namespace {
 constexpr int WIDTH = 1280, HEIGHT = 720;
 constexpr int NUM_TEXTURES = 8, SIZE = 32;
 constexpr int NUM_BLITS = 2000, NUM_SHAPES = 500, NUM_CACHED = 1000;
-constexpr int WARMUP_FRAMES = 30, TIMED_FRAMES = 300, ROUNDS = 3;
+constexpr int ROUNDS = 5;
+const int WARMUP_FRAMES = bench_compare::brief() ? 2 : 20;
+const int TIMED_FRAMES = bench_compare::brief() ? 5 : 180;
 
 const GL_Color TINT(1.0f, 0.875f, 0.75f, 1.0f);
 
@@ -255,19 +258,6 @@ Times measure(Draw draw)
             TIMED_FRAMES};
 }
 
-void add(Times *total, const Times &t)
-{
-    total->wall += t.wall;
-    total->thread += t.thread;
-    total->frames += t.frames;
-}
-
-void report(const char *label, const Times &t)
-{
-    std::printf("%-10s %8.1f fps   main thread CPU %7.3f ms/frame\n", label, t.frames / t.wall,
-                t.thread / t.frames * 1e3);
-}
-
 template <typename Draw>
 std::vector<unsigned char> read_frame(Draw draw)
 {
@@ -315,7 +305,7 @@ int main()
         std::printf("%d blits (%d textures, every fourth turned), %d rectangles and lines, %d cached"
                     " images at %dx%d; %d warm-up + %d timed frames, %d rounds\n",
                     NUM_BLITS, NUM_TEXTURES, NUM_SHAPES, NUM_CACHED, WIDTH, HEIGHT, WARMUP_FRAMES,
-                    TIMED_FRAMES, ROUNDS);
+                    TIMED_FRAMES, bench_compare::rounds(ROUNDS));
         std::printf("renderer: %s\n", graphics_renderer_info());
 
         const std::vector<unsigned char> a = read_frame([&] { ours.draw(); });
@@ -336,22 +326,27 @@ int main()
             status = 1;
         }
 
-        Times our_total, peer_total;
-        for (int round = 1; round <= ROUNDS; round++) {
-            const Times o = measure([&] { ours.draw(); });
-            const Times p = measure([&] { peer.draw(); });
-            add(&our_total, o);
-            add(&peer_total, p);
-            char label[32];
-            std::snprintf(label, sizeof(label), "layer #%d", round);
-            report(label, o);
-            std::snprintf(label, sizeof(label), "plain #%d", round);
-            report(label, p);
+        // Each side answers its wall seconds a frame and keeps its main thread's CPU.
+        std::vector<double> cpu[2];
+        auto side = [&cpu](int k, auto draw) {
+            return [&cpu, k, draw] {
+                const Times t = measure(draw);
+                cpu[k].push_back(t.thread / t.frames);
+                return t.wall / t.frames;
+            };
+        };
+        const std::vector<bench_compare::Side> sides = {
+            {"layer", side(0, [&] { ours.draw(); })},
+            {"plain", side(1, [&] { peer.draw(); })},
+        };
+        const auto wall = bench_compare::interleave(bench_compare::rounds(ROUNDS), sides);
+        for (size_t k = 0; k < sides.size(); k++) {
+            bench_compare::print_side(sides[k].label, wall[k], 1e3, "ms/frame");
+            bench_compare::print_side("  main thread CPU", cpu[k], 1e3, "ms/frame");
         }
-        report("layer", our_total);
-        report("plain", peer_total);
-        std::printf("ratio: %.3f\n", (our_total.frames / our_total.wall)
-                                         / (peer_total.frames / peer_total.wall));
+        const double ratio =
+            bench_compare::print_ratio("plain over layer, frame time", bench_compare::quotients(wall[1], wall[0]));
+        std::printf("ratio: %.3f\n", ratio);
     }
     for (int id : scene.textures) {
         texture_destroy(id);

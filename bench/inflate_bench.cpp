@@ -1,8 +1,11 @@
-// The engine's inflater against zlib's on real text and data: documents and
+// An engine-unit benchmark: the engine's own inflater (tinflate) against
+// zlib's.  The game does not call tinflate on its way to the package's data
+// (that path inflates with the system's zlib), so this says how the unit
+// fares, not how fast the game loads.  On real text and data: documents and
 // data files that the system's packages ship, copied into a temporary folder
-// and compressed by zlib at levels 1, 6 and 9.  Each stream is inflated whole
-// by both, alternating which goes first, on one core, timed by the thread's
-// CPU clock.  The ratio is our speed over zlib's at level 6.
+// and compressed by zlib at levels 1, 6 and 9.  Each round inflates every
+// stream whole with one and then the other, in turns, on one core, timed by
+// the thread's CPU clock.  The ratio is our speed over zlib's at level 6.
 
 #include <sched.h>
 #include <unistd.h>
@@ -22,6 +25,8 @@
 #include <vector>
 
 #include "utility/tinflate.h"
+
+#include "bench_compare.h"
 
 namespace fs = std::filesystem;
 
@@ -155,43 +160,44 @@ int main()
             }
         }
 
-        double ours_time = 0, theirs_time = 0;
-        for (int round = 0; round < ROUNDS; round++) {
-            for (size_t i = 0; i < streams.size(); i++) {
-                const Stream &s = streams[i];
-                for (int side = 0; side < 2; side++) {
-                    const bool ours_now = ((round + int(i) + side) & 1) == 0;
-                    const double start = thread_seconds();
-                    if (ours_now) {
-                        uint32_t crc = 0;
-                        if (tinflate(s.packed.data(), int(s.packed.size()), ours.data(),
-                                     int(ours.size()), &crc)
-                            != int(s.size)) {
-                            fail("tinflate failed");
-                        }
-                        ours_time += thread_seconds() - start;
-                    } else {
-                        uLongf out_len = uLongf(theirs.size());
-                        if (uncompress(theirs.data(), &out_len, s.packed.data(), uLong(s.packed.size()))
-                                != Z_OK
-                            || out_len != s.size) {
-                            fail("uncompress failed");
-                        }
-                        theirs_time += thread_seconds() - start;
-                    }
-                }
-            }
+        const std::vector<bench_compare::Side> sides = {
+            {"tinflate", [&] {
+                 const double start = thread_seconds();
+                 for (const Stream &s : streams) {
+                     uint32_t crc = 0;
+                     if (tinflate(s.packed.data(), int(s.packed.size()), ours.data(), int(ours.size()), &crc)
+                         != int(s.size)) {
+                         fail("tinflate failed");
+                     }
+                 }
+                 return thread_seconds() - start;
+             }},
+            {"zlib", [&] {
+                 const double start = thread_seconds();
+                 for (const Stream &s : streams) {
+                     uLongf out_len = uLongf(theirs.size());
+                     if (uncompress(theirs.data(), &out_len, s.packed.data(), uLong(s.packed.size())) != Z_OK
+                         || out_len != s.size) {
+                         fail("uncompress failed");
+                     }
+                 }
+                 return thread_seconds() - start;
+             }},
+        };
+        const auto seconds = bench_compare::interleave(bench_compare::rounds(ROUNDS), sides);
+        std::printf("level %d (%.1f%% of the input):\n", level, 100.0 * double(packed_total) / double(total));
+        for (size_t k = 0; k < sides.size(); k++) {
+            std::vector<double> rates;
+            for (double t : seconds[k]) rates.push_back(double(total) / t / 1e6);
+            bench_compare::print_side("  " + sides[k].label, rates, 1.0, "MB/s");
         }
-        const double bytes = double(total) * ROUNDS;
-        const double ours_rate = bytes / ours_time / 1e6;
-        const double theirs_rate = bytes / theirs_time / 1e6;
-        std::printf("level %d (%.1f%% of the input): tinflate %.1f MB/s, zlib %.1f MB/s, ratio %.3f\n",
-                    level, 100.0 * double(packed_total) / double(total), ours_rate, theirs_rate,
-                    ours_rate / theirs_rate);
+        const double ratio =
+            bench_compare::print_ratio("  tinflate over zlib", bench_compare::quotients(seconds[1], seconds[0]));
         if (level == 6) {
-            level6_ratio = ours_rate / theirs_rate;
+            level6_ratio = ratio;
         }
     }
+    std::printf("engine unit only: the game's package reads inflate with zlib, not tinflate\n");
     std::printf("ratio: %.3f\n", level6_ratio);
     return 0;
 }

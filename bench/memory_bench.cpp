@@ -1,13 +1,13 @@
 // The engine allocator against the system allocator it sits on: one block
 // allocated and freed per iteration, and a batch of mixed sizes held at once.
+// Each is repeated, the repetitions shuffled so that the two take turns.
 #include <quarn/memory.h>
 
-#include <benchmark/benchmark.h>
+#include "bench_compare_gbench.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -89,50 +89,31 @@ BENCHMARK(BM_Malloc)->Apply(single_args);
 BENCHMARK(BM_MemAllocBatch)->Arg(0)->Arg(64);
 BENCHMARK(BM_MallocBatch)->Arg(0)->Arg(64);
 
-// Keeps each run's time so that the engine's figures can be set against the peer's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench_compare::RepetitionReporter reporter;
+    bench_compare::run_repeated(argc, argv, reporter, 5);
 
     // Geometric means over matching pairs of the peer's time over ours, by
-    // alignment (the last argument) and overall.
+    // alignment (the last argument) and overall, repetition by repetition.
     const std::string ours = "BM_MemAlloc", peer = "BM_Malloc";
-    double log_sum[2] = {0, 0};
-    int pairs[2] = {0, 0};
-    for (const auto &[name, time] : reporter.times) {
+    std::vector<std::vector<double>> ratios[2], all;
+    for (const auto &[name, times] : reporter.times) {
         if (name.compare(0, ours.size(), ours) != 0) {
             continue;
         }
-        const auto other = reporter.times.find(peer + name.substr(ours.size()));
-        if (other != reporter.times.end() && time > 0) {
+        const std::vector<double> &other = reporter.of(peer + name.substr(ours.size()));
+        if (!other.empty()) {
             const int aligned = name.substr(name.rfind('/')) != "/0";
-            log_sum[aligned] += std::log(other->second / time);
-            pairs[aligned]++;
+            ratios[aligned].push_back(bench_compare::quotients(other, times));
+            all.push_back(ratios[aligned].back());
         }
     }
-    auto mean = [](double sum, int n) { return n ? std::exp(sum / n) : 0.0; };
-    std::printf("default alignment against malloc: %.3f\n", mean(log_sum[0], pairs[0]));
-    std::printf("64-byte alignment against aligned_alloc: %.3f\n", mean(log_sum[1], pairs[1]));
-    std::printf("ratio: %.3f\n", mean(log_sum[0] + log_sum[1], pairs[0] + pairs[1]));
-    benchmark::Shutdown();
+    bench_compare::print_ratio("default alignment against malloc", bench_compare::geometric_means(ratios[0]));
+    bench_compare::print_ratio("64-byte alignment against aligned_alloc", bench_compare::geometric_means(ratios[1]));
+    const double ratio = bench_compare::print_ratio("all, geometric mean", bench_compare::geometric_means(all));
+    std::printf("ratio: %.3f\n", ratio);
     return 0;
 }

@@ -1,7 +1,7 @@
 // The software mixer pulled offline for 20 s of output with 32 Ogg Vorbis
 // streams playing from files, against oggdec decoding the same files.  Both
-// are timed by CPU: ours by the process, oggdec by its children.  The decode
-// is the floor; the ratio is oggdec's CPU over ours.
+// are timed by CPU: ours by the process, oggdec by its children, in turns.
+// The decode is the floor; the ratio is oggdec's CPU over ours.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,12 +28,15 @@
 
 #include "sound_testdata.h"
 
+#include "bench_compare.h"
+
 namespace {
 
 constexpr int STREAMS = 32;
 constexpr int RATE = 44100;
 constexpr int SECONDS = 20;
 constexpr float QUALITY = 0.4f;
+constexpr int ROUNDS = 5;
 
 // Noise plus two tones, different for every stream.
 std::string encode_stream(int index)
@@ -181,14 +184,21 @@ int main()
 
     warm(paths);
     run_ours(paths);  // warm-up pass
-    const double ours_start = process_cpu();
-    const long long checksum = run_ours(paths);
-    const double ours = process_cpu() - ours_start;
-
-    run_oggdec(paths);  // warm-up pass
-    const double peer_start = children_cpu();
     run_oggdec(paths);
-    const double peer = children_cpu() - peer_start;
+    long long checksum = 0;
+    const std::vector<bench_compare::Side> sides = {
+        {"ours (mixer, 32 streams)", [&] {
+             const double start = process_cpu();
+             checksum = run_ours(paths);
+             return process_cpu() - start;
+         }},
+        {"oggdec (32 files)", [&] {
+             const double start = children_cpu();
+             run_oggdec(paths);
+             return children_cpu() - start;
+         }},
+    };
+    const auto cpu = bench_compare::interleave(bench_compare::rounds(ROUNDS), sides);
 
     sound_mixer_cleanup();
     sys_file_cleanup();
@@ -197,8 +207,8 @@ int main()
 
     std::printf("streams: %d x %d s stereo %d Hz, quality %.1f (checksum %lld)\n", STREAMS, SECONDS,
                 RATE, static_cast<double>(QUALITY), checksum);
-    std::printf("ours (mixer, 32 streams): %.3f s CPU\n", ours);
-    std::printf("oggdec (32 files): %.3f s CPU\n", peer);
-    std::printf("ratio: %.3f\n", peer / ours);
+    for (size_t k = 0; k < sides.size(); k++) bench_compare::print_side(sides[k].label, cpu[k], 1.0, "s CPU");
+    const double ratio = bench_compare::print_ratio("oggdec over ours, CPU", bench_compare::quotients(cpu[1], cpu[0]));
+    std::printf("ratio: %.3f\n", ratio);
     return 0;
 }

@@ -1,13 +1,21 @@
-// Loading a whole package through the resource manager, with and without
-// background decompression, against a floor made of the plainest possible
-// reads: the same stored bytes as loose files, one read() each, compressed
-// ones inflated with a single uncompress() into a ready buffer, one thread.
+// Loading a whole package through the resource manager, in each of its two
+// modes, against a floor made of the plainest code on the same threads: the
+// package opened once, each entry's stored bytes read with one pread() at its
+// offset, compressed ones inflated with a single uncompress(), into buffers
+// made before the timing (ours allocates each entry's as it loads it).
+//   Inflating at finish: our file-read thread reads, the caller inflates.
+//     Floor: one thread reads in entry order, the caller inflates.
+//   Background inflating (the game's mode): the same, and one worker inflates
+//     the larger entries while they are read.  Floor: one thread reads, the
+//     caller and one more thread inflate whichever entry comes next.
+// The last ratio is the game's mode.
 
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +23,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <quarn/package.h>
@@ -22,6 +31,8 @@
 #include <quarn/thread.h>
 
 #include "sysdep/sys-files.h"
+
+#include "bench_compare.h"
 
 // The test suite's package writer makes the package.
 #include "pkgwriter.h"
@@ -37,7 +48,8 @@ struct Item {
     std::string name;
     uint32_t plain_size;
     bool compressed;
-    std::string loose_path;
+    int64_t offset = 0;  // of the stored bytes in the package
+    int stored_size = 0;
 };
 
 // Bytes like a compressed image: no redundancy left.
@@ -73,7 +85,7 @@ std::string markup(std::mt19937 &rng, size_t size)
     return out;
 }
 
-// Builds the package and the loose copies of its stored bytes.
+// Builds the package.
 std::vector<Item> generate(const fs::path &dir, const fs::path &package)
 {
     std::mt19937 rng(SEED);
@@ -108,15 +120,10 @@ std::vector<Item> generate(const fs::path &dir, const fs::path &package)
     }
 
     fs::remove_all(dir);
-    fs::create_directories(dir / "loose");
+    fs::create_directories(dir);
     testpkg::write_file(package.string(), testpkg::build(entries));
     std::vector<Item> items;
-    for (size_t i = 0; i < entries.size(); i++) {
-        const testpkg::Entry &e = entries[i];
-        const std::string loose = (dir / "loose" / std::to_string(i)).string();
-        testpkg::write_file(loose, e.stored);
-        items.push_back({e.name, e.filesize, e.compressed, loose});
-    }
+    for (const testpkg::Entry &e : entries) items.push_back({e.name, e.filesize, e.compressed});
     return items;
 }
 
@@ -152,32 +159,76 @@ double run_ours(const std::vector<Item> &items, bool background)
     return ok ? elapsed : -1;
 }
 
-double run_limit(const std::vector<Item> &items, std::vector<char> &read_buf,
-                 std::vector<char> &out_buf)
-{
-    const auto start = std::chrono::steady_clock::now();
-    bool ok = true;
-    for (const Item &item : items) {
-        const int fd = open(item.loose_path.c_str(), O_RDONLY);
-        const ssize_t n = read(fd, read_buf.data(), read_buf.size());
-        close(fd);
-        if (item.compressed) {
-            uLongf out_len = out_buf.size();
-            ok &= uncompress(reinterpret_cast<Bytef *>(out_buf.data()), &out_len,
-                             reinterpret_cast<const Bytef *>(read_buf.data()), n) == Z_OK
-                  && out_len == item.plain_size;
-        } else {
-            ok &= n == static_cast<ssize_t>(item.plain_size);
+// Where the floor puts every entry: the stored bytes of all of them in one
+// buffer, the inflated bytes of the compressed ones in another, both made
+// and touched once before any timing, so that the floor pays for neither
+// allocation nor page faults.
+struct FloorBuffers {
+    std::vector<char> stored, plain;
+    std::vector<size_t> stored_at, plain_at;
+
+    explicit FloorBuffers(const std::vector<Item> &items)
+    {
+        size_t s = 0, p = 0;
+        for (const Item &item : items) {
+            stored_at.push_back(s);
+            plain_at.push_back(p);
+            s += static_cast<size_t>(item.stored_size);
+            p += item.compressed ? item.plain_size : 0;
         }
+        stored.assign(s, 1);
+        plain.assign(p, 1);
     }
+};
+
+// The floor: one thread reads every entry in order from the one open file,
+// `inflaters` threads (the caller and inflaters - 1 more) inflate.  Answers
+// the seconds taken, or a negative number when an entry came back wrong.
+double run_floor(const std::vector<Item> &items, int fd, int inflaters, FloorBuffers &buf)
+{
+    const size_t n = items.size();
+    std::atomic<size_t> read_count{0}, next{0};
+    std::atomic<bool> ok{true};
+
+    const auto start = std::chrono::steady_clock::now();
+    std::thread reader([&] {
+        for (size_t i = 0; i < n; i++) {
+            const Item &item = items[i];
+            char *to = buf.stored.data() + buf.stored_at[i];
+            ssize_t done = 0;
+            while (done < item.stored_size) {
+                const ssize_t got = pread(fd, to + done, static_cast<size_t>(item.stored_size - done),
+                                          static_cast<off_t>(item.offset + done));
+                if (got <= 0) break;
+                done += got;
+            }
+            if (done != item.stored_size) ok = false;
+            read_count.store(i + 1, std::memory_order_release);
+            read_count.notify_all();
+        }
+    });
+    auto inflate = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < n;) {
+            for (size_t have; (have = read_count.load(std::memory_order_acquire)) <= i;) read_count.wait(have);
+            const Item &item = items[i];
+            if (!item.compressed) continue;
+            uLongf out_len = item.plain_size;
+            if (uncompress(reinterpret_cast<Bytef *>(buf.plain.data() + buf.plain_at[i]), &out_len,
+                           reinterpret_cast<const Bytef *>(buf.stored.data() + buf.stored_at[i]),
+                           static_cast<uLong>(item.stored_size))
+                    != Z_OK
+                || out_len != item.plain_size) {
+                ok = false;
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int k = 1; k < inflaters; k++) helpers.emplace_back(inflate);
+    inflate();
+    for (std::thread &t : helpers) t.join();
+    reader.join();
     const double elapsed = seconds_since(start);
     return ok ? elapsed : -1;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -186,20 +237,7 @@ int main()
 {
     const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bench-data" / "package";
     const fs::path package = dir / "bench.dat";
-    const std::vector<Item> items = generate(dir, package);
-
-    uint64_t delivered = 0;
-    size_t compressed = 0, large = 0, largest = 0;
-    for (const Item &item : items) {
-        delivered += item.plain_size;
-        largest = std::max<size_t>(largest, fs::file_size(item.loose_path));
-        if (item.compressed) {
-            compressed++;
-            large += fs::file_size(item.loose_path) > 8193;
-        }
-    }
-    std::printf("package: %zu entries, %.1f MB delivered, %zu compressed (%zu above 8,193 stored bytes)\n",
-                items.size(), delivered / 1e6, compressed, large);
+    std::vector<Item> items = generate(dir, package);
 
     if (!thread_init() || !sys_file_init()) {
         std::fprintf(stderr, "engine start-up failed\n");
@@ -211,37 +249,68 @@ int main()
         std::fprintf(stderr, "cannot open %s\n", package.c_str());
         return 1;
     }
+    // Where the engine finds each entry is where the floor reads it.
+    uint64_t delivered = 0;
+    size_t compressed = 0, large = 0;
+    for (Item &item : items) {
+        SysFile *fh = nullptr;
+        int comp = 0, size = 0;
+        if (!module->file_info(module, item.name.c_str(), &fh, &item.offset, &item.stored_size, &comp, &size)
+            || (comp != 0) != item.compressed || static_cast<uint32_t>(size) != item.plain_size) {
+            std::fprintf(stderr, "the package does not list %s as written\n", item.name.c_str());
+            return 1;
+        }
+        delivered += item.plain_size;
+        if (item.compressed) {
+            compressed++;
+            large += item.stored_size > 8193;
+        }
+    }
+    std::printf("package: %zu entries, %.1f MB delivered, %zu compressed (%zu above 8,193 stored bytes)\n",
+                items.size(), delivered / 1e6, compressed, large);
+    const int fd = open(package.c_str(), O_RDONLY);
+    if (fd < 0) {
+        std::perror("open");
+        return 1;
+    }
 
-    std::vector<char> read_buf(largest), out_buf(1 << 20);
     // One untimed pass of each warms the page cache.
     run_ours(items, false);
     run_ours(items, true);
-    run_limit(items, read_buf, out_buf);
+    FloorBuffers buffers(items);
+    run_floor(items, fd, 1, buffers);
+    run_floor(items, fd, 2, buffers);
 
-    std::vector<double> off, on, limit;
-    for (int run = 0; run < RUNS; run++) {
-        off.push_back(run_ours(items, false));
-        on.push_back(run_ours(items, true));
-        limit.push_back(run_limit(items, read_buf, out_buf));
-    }
-    for (const std::vector<double> *v : {&off, &on, &limit}) {
-        if (*std::min_element(v->begin(), v->end()) < 0) {
+    const std::vector<bench_compare::Side> sides = {
+        {"ours, inflating at finish", [&] { return run_ours(items, false); }},
+        {"floor, reader + caller inflating", [&] { return run_floor(items, fd, 1, buffers); }},
+        {"ours, background inflating", [&] { return run_ours(items, true); }},
+        {"floor, reader + 2 threads inflating", [&] { return run_floor(items, fd, 2, buffers); }},
+    };
+    const auto seconds = bench_compare::interleave(bench_compare::rounds(RUNS), sides);
+    close(fd);
+    for (const std::vector<double> &v : seconds) {
+        if (*std::min_element(v.begin(), v.end()) < 0) {
             std::fprintf(stderr, "a pass delivered wrong data\n");
             return 1;
         }
     }
 
     const double mb = delivered / 1e6;
-    const double off_rate = mb / median(off), on_rate = mb / median(on), limit_rate = mb / median(limit);
-    std::printf("resource manager, inflating at finish:   %8.1f MB/s\n", off_rate);
-    std::printf("resource manager, background inflating: %8.1f MB/s\n", on_rate);
-    std::printf("loose files, one read and one uncompress: %8.1f MB/s\n", limit_rate);
+    for (size_t k = 0; k < sides.size(); k++) {
+        std::vector<double> rates;
+        for (double t : seconds[k]) rates.push_back(mb / t);
+        bench_compare::print_side(sides[k].label, rates, 1.0, "MB/s");
+    }
+    bench_compare::print_ratio("inflating at finish over its floor", bench_compare::quotients(seconds[1], seconds[0]));
+    const double ratio = bench_compare::print_ratio("background inflating over its floor (the ratio below)",
+                                                    bench_compare::quotients(seconds[3], seconds[2]));
 
     resource_unregister_package(module);
     pkg_destroy_instance(module);
     resource_cleanup();
     sys_file_cleanup();
     thread_cleanup();
-    std::printf("ratio: %.3f\n", std::max(off_rate, on_rate) / limit_rate);
+    std::printf("ratio: %.3f\n", ratio);
     return 0;
 }

@@ -1,13 +1,14 @@
 // The pixel converters against straightforward one-pixel-at-a-time loops over
-// a 1024x1024 image.
+// a 1024x1024 image.  Each is repeated, the repetitions shuffled so that the
+// two take turns.
 #include <quarn/pixformat.h>
 
-#include <benchmark/benchmark.h>
+#include "bench_compare_gbench.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,21 +157,6 @@ void run(benchmark::State &state, PixelConvertFunc f, bool in_place)
     state.SetItemsProcessed(state.iterations() * PIXELS);
 }
 
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -183,24 +169,29 @@ int main(int argc, char **argv)
                                      [p](benchmark::State &s) { run(s, p.plain, p.in_place); })
             ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::Initialize(&argc, argv);
-    Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    benchmark::Shutdown();
+    bench_compare::RepetitionReporter reporter;
+    bench_compare::run_repeated(argc, argv, reporter, 5);
 
-    // Whole-set figure: time of all plain loops over time of all converters.
-    double engine = 0, plain = 0;
+    // Whole-set figure, repetition by repetition: time of all plain loops
+    // over time of all converters.
+    std::vector<double> engine, plain;
     for (const Pair &p : PAIRS) {
-        const auto e = recorder.times.find(std::string("engine/") + p.name);
-        const auto q = recorder.times.find(std::string("plain/") + p.name);
-        if (e != recorder.times.end() && q != recorder.times.end()) {
-            engine += e->second;
-            plain += q->second;
-            std::printf("%s ratio: %.2f\n", p.name, q->second / e->second);
+        const std::vector<double> &e = reporter.of(std::string("engine/") + p.name);
+        const std::vector<double> &q = reporter.of(std::string("plain/") + p.name);
+        if (e.empty() || q.empty()) continue;
+        bench_compare::print_ratio(std::string(p.name) + " ratio", bench_compare::quotients(q, e));
+        const size_t n = std::min(e.size(), q.size());
+        engine.resize(std::max(engine.size(), n));
+        plain.resize(std::max(plain.size(), n));
+        for (size_t r = 0; r < n; r++) {
+            engine[r] += e[r];
+            plain[r] += q[r];
         }
     }
-    if (engine > 0) {
-        std::printf("ratio: %.2f\n", plain / engine);
+    if (!engine.empty()) {
+        const double ratio =
+            bench_compare::print_ratio("all, plain over engine", bench_compare::quotients(plain, engine));
+        std::printf("ratio: %.2f\n", ratio);
     }
     return 0;
 }

@@ -1,9 +1,12 @@
 // The start-up preload of the real package, offscreen: ResourceControl's two
-// passes (every load started before the first wait) against a peer that
-// loads the same entries one at a time, waiting for each at once, and hands
-// them to the same consumers.  Both draw the loading bar on the same
-// schedule.  Wall and CPU seconds per run, and the peak memory after ours.
+// passes (every load started before the first wait) against our own loader
+// taking the same entries one at a time, waiting for each at once, and
+// handing them to the same consumers.  Both draw the loading bar on the same
+// schedule.  The peer is our code, not an outside one: the ratio is what
+// overlapping the loads gains, not how our loading compares with others'.
+// Wall and CPU seconds per run, and the peak memory after ours.
 
+#include "bench_compare.h"
 #include "bench_display.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/ResourceLoading.h"
@@ -99,38 +102,41 @@ Times measure(Run run)
     return t;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main()
 {
     if (!bench_open_display(1280, 720, true)) return 1;
 
-    std::vector<double> ours_wall, ours_cpu, peer_wall, peer_cpu;
-    long peak_kb = 0;
-    for (int round = 0; round < ROUNDS; round++) {
-        const Times ours = measure([](ResourceControl &rc) { rc.PreloadResources(true); });
-        if (round == 0) {
-            rusage usage;
-            getrusage(RUSAGE_SELF, &usage);
-            peak_kb = usage.ru_maxrss;
-        }
-        const Times peer = measure(peer_preload);
-        ours_wall.push_back(ours.wall);
-        ours_cpu.push_back(ours.cpu);
-        peer_wall.push_back(peer.wall);
-        peer_cpu.push_back(peer.cpu);
+    auto ours = [](ResourceControl &rc) { rc.PreloadResources(true); };
+    // One untimed run of each first, ours alone before the peak is read.
+    measure(ours);
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    const long peak_kb = usage.ru_maxrss;
+    measure(peer_preload);
+
+    std::vector<double> cpu[2];
+    auto side = [&cpu](int k, auto run) {
+        return [&cpu, k, run] {
+            const Times t = measure(run);
+            cpu[k].push_back(t.cpu);
+            return t.wall;
+        };
+    };
+    const std::vector<bench_compare::Side> sides = {
+        {"preload, two passes", side(0, ours)},
+        {"our loader, one entry at a time", side(1, peer_preload)},
+    };
+    const auto wall = bench_compare::interleave(bench_compare::rounds(ROUNDS), sides);
+    for (size_t k = 0; k < sides.size(); k++) {
+        bench_compare::print_side(sides[k].label + ", wall", wall[k], 1.0, "s");
+        bench_compare::print_side(sides[k].label + ", CPU", cpu[k], 1.0, "s");
     }
-    std::printf("preload (two passes)   wall %.3f s   CPU %.3f s   (median of %d)\n", median(ours_wall),
-                median(ours_cpu), ROUNDS);
-    std::printf("peer (one at a time)   wall %.3f s   CPU %.3f s\n", median(peer_wall), median(peer_cpu));
     std::printf("peak memory after the first preload: %.1f MiB\n", peak_kb / 1024.0);
-    std::printf("ratio: %.2f\n", median(peer_wall) / median(ours_wall));
+    const double ratio = bench_compare::print_ratio(
+        "two passes over one at a time, wall (both ours; the ratio below)", bench_compare::quotients(wall[1], wall[0]));
+    std::printf("ratio: %.2f\n", ratio);
     graphics_cleanup();
     resource_cleanup();
     sys_file_cleanup();

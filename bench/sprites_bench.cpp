@@ -2,7 +2,8 @@
 // engine's graphics front end (one vertex list per texture run) against
 // SDL's OpenGL 2D renderer (one SDL_RenderCopy per sprite, batched).  Both
 // draw the same sprites in the same order with the same blend, vsync off,
-// each frame ended with glFinish.  Run on SDL's offscreen driver.
+// each frame ended with glFinish, the two in turns round after round.  Run
+// on SDL's offscreen driver.
 
 #include <quarn/graphics.h>
 #include <quarn/matrix.h>
@@ -10,6 +11,8 @@
 #include <quarn/thread.h>
 
 #include "sysdep/sdl/bench/sprites-peer.h"
+
+#include "bench_compare.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,7 +29,9 @@ namespace {
 constexpr int WIDTH = 1280, HEIGHT = 720;
 constexpr int NUM_TEXTURES = 16, TEXTURE_SIZE = 32;
 constexpr int NUM_SPRITES = 10000, RUN_LENGTH = NUM_SPRITES / NUM_TEXTURES;
-constexpr int WARMUP_FRAMES = 30, TIMED_FRAMES = 300, ROUNDS = 3;
+constexpr int ROUNDS = 5;
+const int WARMUP_FRAMES = bench_compare::brief() ? 2 : 20;
+const int TIMED_FRAMES = bench_compare::brief() ? 5 : 180;
 
 struct Vertex {
     float x, y, u, v;
@@ -88,21 +93,6 @@ Times measure(DrawFrame draw_frame)
     t.thread = clock_seconds(CLOCK_THREAD_CPUTIME_ID) - t0;
     t.frames = TIMED_FRAMES;
     return t;
-}
-
-void add(Times *total, const Times &t)
-{
-    total->wall += t.wall;
-    total->process += t.process;
-    total->thread += t.thread;
-    total->frames += t.frames;
-}
-
-void report(const char *label, const Times &t)
-{
-    std::printf("%-12s %8.1f fps   process CPU %7.3f ms/frame   main thread CPU %7.3f ms/frame\n",
-                label, t.frames / t.wall, t.process / t.frames * 1e3,
-                t.thread / t.frames * 1e3);
 }
 
 class QuarnSide {
@@ -248,7 +238,7 @@ int main()
     std::printf("%d sprites (%d runs of %d, %dx%d) at %dx%d; %d warm-up + %d timed frames,"
                 " %d rounds\n",
                 NUM_SPRITES, NUM_TEXTURES, RUN_LENGTH, TEXTURE_SIZE, TEXTURE_SIZE, WIDTH, HEIGHT,
-                WARMUP_FRAMES, TIMED_FRAMES, ROUNDS);
+                WARMUP_FRAMES, TIMED_FRAMES, bench_compare::rounds(ROUNDS));
     std::printf("quarn: %s\n", graphics_renderer_info());
     std::printf("sdl:   %s\n", sprites_peer_renderer_info().c_str());
 
@@ -278,29 +268,34 @@ int main()
         }
     }
 
-    Times quarn_total, sdl_total;
-    for (int round = 1; round <= ROUNDS; round++) {
-        const Times q = measure([&] { quarn.draw_frame(sprites); });
-        add(&quarn_total, q);
-        sprites_peer_begin();
-        const Times s =
-            measure([&] { sprites_peer_draw_frame(sprites.data(), NUM_SPRITES); });
-        sprites_peer_end();
-        add(&sdl_total, s);
-        char label[32];
-        std::snprintf(label, sizeof(label), "quarn #%d", round);
-        report(label, q);
-        std::snprintf(label, sizeof(label), "sdl #%d", round);
-        report(label, s);
+    // Each side answers its wall seconds a frame and keeps its CPU figures.
+    std::vector<double> process[2], thread[2];
+    auto side = [&](int k, auto draw, bool sdl) {
+        return [&, k, draw, sdl] {
+            if (sdl) sprites_peer_begin();
+            const Times t = measure(draw);
+            if (sdl) sprites_peer_end();
+            process[k].push_back(t.process / t.frames);
+            thread[k].push_back(t.thread / t.frames);
+            return t.wall / t.frames;
+        };
+    };
+    const std::vector<bench_compare::Side> sides = {
+        {"quarn", side(0, [&] { quarn.draw_frame(sprites); }, false)},
+        {"sdl", side(1, [&] { sprites_peer_draw_frame(sprites.data(), NUM_SPRITES); }, true)},
+    };
+    const auto wall = bench_compare::interleave(bench_compare::rounds(ROUNDS), sides);
+    for (size_t k = 0; k < sides.size(); k++) {
+        bench_compare::print_side(sides[k].label, wall[k], 1e3, "ms/frame");
+        bench_compare::print_side("  process CPU", process[k], 1e3, "ms/frame");
+        bench_compare::print_side("  main thread CPU", thread[k], 1e3, "ms/frame");
     }
-    report("quarn", quarn_total);
-    report("sdl", sdl_total);
+    const double ratio =
+        bench_compare::print_ratio("sdl over quarn, frame time", bench_compare::quotients(wall[1], wall[0]));
 
     sprites_peer_close();
     quarn.close();
 
-    const double quarn_fps = quarn_total.frames / quarn_total.wall;
-    const double sdl_fps = sdl_total.frames / sdl_total.wall;
-    std::printf("ratio: %.3f\n", quarn_fps / sdl_fps);
+    std::printf("ratio: %.3f\n", ratio);
     return 0;
 }

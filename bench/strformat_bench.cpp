@@ -1,13 +1,13 @@
 // strformat against the C library's snprintf on formats the engine uses most:
-// paths, integers and short fixed-point floats.
+// paths, integers and short fixed-point floats.  Each is repeated, the
+// repetitions shuffled so that the two take turns.
 #include <quarn/strformat.h>
 
-#include <benchmark/benchmark.h>
+#include "bench_compare_gbench.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -82,40 +82,27 @@ BENCHMARK(BM_ints_snprintf);
 BENCHMARK(BM_floats_quarn);
 BENCHMARK(BM_floats_snprintf);
 
-// Keeps each run's time per iteration so main can compare the pairs.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (!r.error_occurred) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
+    bench_compare::RepetitionReporter reporter;
+    bench_compare::run_repeated(argc, argv, reporter, 5);
 
-    double log_sum = 0.0;
-    int pairs = 0;
+    std::vector<std::vector<double>> ratios;
     for (const char *name : {"path", "ints", "floats"}) {
-        const auto ours = collector.ns.find(std::string("BM_") + name + "_quarn");
-        const auto theirs = collector.ns.find(std::string("BM_") + name + "_snprintf");
-        if (ours == collector.ns.end() || theirs == collector.ns.end() || ours->second <= 0) continue;
-        const double ratio = theirs->second / ours->second;
-        std::printf("%-7s strformat %8.1f ns  snprintf %8.1f ns  ratio %.2f\n", name, ours->second, theirs->second, ratio);
-        log_sum += std::log(ratio);
-        pairs++;
+        const std::vector<double> &ours = reporter.of(std::string("BM_") + name + "_quarn");
+        const std::vector<double> &theirs = reporter.of(std::string("BM_") + name + "_snprintf");
+        if (ours.empty() || theirs.empty()) continue;
+        std::printf("%-7s strformat %8.1f ns  snprintf %8.1f ns  ", name, bench_compare::spread(ours).median,
+                    bench_compare::spread(theirs).median);
+        ratios.push_back(bench_compare::quotients(theirs, ours));
+        bench_compare::print_ratio("snprintf over strformat", ratios.back());
     }
-    if (pairs > 0) std::printf("ratio: %.2f\n", std::exp(log_sum / pairs));
+    if (!ratios.empty()) {
+        const double ratio =
+            bench_compare::print_ratio("snprintf over strformat, geometric mean", bench_compare::geometric_means(ratios));
+        std::printf("ratio: %.2f\n", ratio);
+    }
     return 0;
 }

@@ -1,9 +1,15 @@
 // A frame of 400 texts in the game's faces (20 to 60 characters each, mixed
-// font ids) printed through the text cache, against the floor: the same
-// engine text objects made once and drawn with text_render at the same
-// places.  Offscreen, vsync off, each frame ended with graphics_sync.  Also
-// the cost of a print that has to lay its text out and make its objects.
+// font ids) printed through the text cache, against the floor that a cache
+// has to beat: the engine laying every text out afresh each frame
+// (font_create_text, text_render, text_destroy), which is what printing costs
+// without one.  Offscreen, vsync off, each frame ended with graphics_sync.
+// Beside them, for reading the figures: the bare text_render of objects made
+// once (what a cached print cannot go below), our own print with its cache
+// emptied before every frame, and the engine's layout alone, made and dropped
+// without drawing (the most a cache can save).  The ratio is the main thread's CPU, where the
+// layout is done.
 
+#include "bench_compare.h"
 #include "bench_display.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/ResourceControl.h"
@@ -26,7 +32,9 @@
 
 namespace {
 
-constexpr int TEXTS = 400, WARMUP_FRAMES = 20, TIMED_FRAMES = 200, ROUNDS = 3;
+constexpr int TEXTS = 400, ROUNDS = 5;
+const int WARMUP_FRAMES = bench_compare::brief() ? 3 : 10;
+const int TIMED_FRAMES = bench_compare::brief() ? 5 : 60;
 
 double now()
 {
@@ -124,43 +132,66 @@ int main()
     auto cached = [&] {
         for (const Item &item : items) freetype::print(item.font, item.x, item.y, 0, FONT_ALIGN_LEFT, item.text);
     };
-    auto floor = [&] {
+    // No cache: every text laid out, drawn and dropped within the frame.
+    auto fresh = [&] {
+        for (const Item &item : items) {
+            const Vector3f origin = {item.x, item.y + item.font.baseline, 0};
+            const int id =
+                font_create_text(item.font.font, item.text.c_str(), item.font.fontsize, &origin, FONT_ALIGN_LEFT, 1);
+            text_render(id);
+            text_destroy(id);
+        }
+    };
+    auto bare = [&] {
         for (const Item &item : items) {
             for (int id : item.floorIds) text_render(id);
         }
     };
-
-    std::vector<double> ours, floors, oursCpu, floorsCpu, uncached;
-    for (int round = 0; round < ROUNDS; round++) {
-        const Timing a = frameSeconds(cached), b = frameSeconds(floor);
-        ours.push_back(a.wall);
-        floors.push_back(b.wall);
-        oursCpu.push_back(a.cpu);
-        floorsCpu.push_back(b.cpu);
-        // Every print lays its text out afresh.
-        double spent = 0;
-        for (int i = 0; i < 10; i++) {
-            freetype::clearCache();
-            startFrame();
-            const double t0 = now();
-            for (const Item &item : items) freetype::print(item.font, item.x, item.y, 0, FONT_ALIGN_LEFT, item.text);
-            spent += now() - t0;
-            endFrame();
+    // What the cache can save at most: the layout alone, nothing drawn.
+    auto layout = [&] {
+        for (const Item &item : items) {
+            const Vector3f origin = {item.x, item.y + item.font.baseline, 0};
+            text_destroy(
+                font_create_text(item.font.font, item.text.c_str(), item.font.fontsize, &origin, FONT_ALIGN_LEFT, 1));
         }
-        uncached.push_back(spent / (10.0 * TEXTS));
+    };
+    auto emptied = [&] {
+        freetype::clearCache();
+        cached();
+    };
+
+    // Each side answers its wall seconds a frame and keeps its main-thread CPU.
+    std::vector<double> cpu[5];
+    auto side = [&cpu](int k, auto draw) {
+        return [&cpu, k, draw] {
+            const Timing t = frameSeconds(draw);
+            cpu[k].push_back(t.cpu);
+            return t.wall;
+        };
+    };
+    const std::vector<bench_compare::Side> sides = {
+        {"cached prints", side(0, cached)},
+        {"fresh layout every frame (no cache)", side(1, fresh)},
+        {"bare text_render of objects made once", side(2, bare)},
+        {"our print, cache emptied every frame", side(3, emptied)},
+        {"layout alone (made and dropped, not drawn)", side(4, layout)},
+    };
+    const auto wall = bench_compare::interleave(bench_compare::rounds(ROUNDS), sides);
+    freetype::clearCache();
+
+    std::printf("%d texts a frame; wall ms a frame, then the main thread's CPU us issuing the texts\n", TEXTS);
+    for (size_t k = 0; k < sides.size(); k++) {
+        bench_compare::print_side(sides[k].label, wall[k], 1e3, "ms/frame");
+        bench_compare::print_side("  main thread", cpu[k], 1e6, "us/frame");
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(floors.begin(), floors.end());
-    std::sort(uncached.begin(), uncached.end());
-    std::sort(oursCpu.begin(), oursCpu.end());
-    std::sort(floorsCpu.begin(), floorsCpu.end());
-    const double o = ours[ROUNDS / 2], f = floors[ROUNDS / 2];
-    std::printf("cached prints  %8.3f ms/frame (%d texts), main thread %7.1f us issuing them\n", o * 1e3, TEXTS,
-                oursCpu[ROUNDS / 2] * 1e6);
-    std::printf("text_render    %8.3f ms/frame (the same objects), main thread %7.1f us issuing them\n", f * 1e3,
-                floorsCpu[ROUNDS / 2] * 1e6);
-    std::printf("uncached print %8.1f us/text (layout and text objects)\n", uncached[ROUNDS / 2] * 1e6);
-    std::printf("ratio: %.2f\n", f / o);
+    bench_compare::print_ratio("bare text_render over cached prints (1: the lookup costs nothing), wall",
+                               bench_compare::quotients(wall[2], wall[0]));
+    bench_compare::print_ratio("fresh layout over cached prints, wall", bench_compare::quotients(wall[1], wall[0]));
+    // The main thread's CPU is what a cache can save; the rasteriser's share
+    // of the wall time is the same on both sides.
+    const double ratio = bench_compare::print_ratio("fresh layout over cached prints, main thread CPU (the ratio below)",
+                                                    bench_compare::quotients(cpu[1], cpu[0]));
+    std::printf("ratio: %.2f\n", ratio);
 
     for (Item &item : items) {
         for (int id : item.floorIds) text_destroy(id);

@@ -1,12 +1,12 @@
 // The SSE2 row converters against the plain ones on a 1280x720 picture.
+// Each is repeated, the repetitions shuffled so that the two take turns.
 #include "utility/yuv2rgb-internal.h"
 
-#include <benchmark/benchmark.h>
+#include "bench_compare_gbench.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,36 +110,21 @@ BENCHMARK(BM_sse2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_sse2_smooth)->Unit(benchmark::kMicrosecond);
 #endif
 
-// Keeps each run's time per iteration for the ratio.
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    benchmark::Shutdown();
-    const auto &t = recorder.times;
-    if (t.count("BM_sse2_smooth") && t.count("BM_plain_smooth")) {
-        std::printf("smooth ratio: %.2f\n", t.at("BM_plain_smooth") / t.at("BM_sse2_smooth"));
+    bench_compare::RepetitionReporter reporter;
+    bench_compare::run_repeated(argc, argv, reporter, 5);
+    const std::vector<double> &sse2 = reporter.of("BM_sse2"), &sse2_smooth = reporter.of("BM_sse2_smooth");
+    if (!sse2_smooth.empty()) {
+        bench_compare::print_ratio("smooth ratio",
+                                   bench_compare::quotients(reporter.of("BM_plain_smooth"), sse2_smooth));
     }
-    if (t.count("BM_sse2") && t.count("BM_plain")) {
-        std::printf("ratio: %.2f\n", t.at("BM_plain") / t.at("BM_sse2"));
+    if (!sse2.empty()) {
+        const double ratio =
+            bench_compare::print_ratio("plain over SSE2", bench_compare::quotients(reporter.of("BM_plain"), sse2));
+        std::printf("ratio: %.2f\n", ratio);
     }
     return 0;
 }
