@@ -511,6 +511,17 @@ void CApp::DeleteSaveIfOver()
     if (gui->IsGameOver()) FileHelper::deleteAllSaveFiles();
 }
 
+bool CApp::SaveBeforeLeaving()
+{
+    if (TutorialManager::Tutorial.Running() || gui->IsGameOver() || world->SaveGame()) return true;
+    // An autosave's failure may have shown the box already: it is shown
+    // again, so that the choice that did nothing is explained.
+    zarvel_log("The run could not be saved: it goes on\n");
+    gui->ClearWriteError();
+    gui->ShowWriteError();
+    return false;
+}
+
 void CApp::ApplyCommand()
 {
     switch (gui->GetCommand()) {
@@ -536,9 +547,9 @@ void CApp::ApplyCommand()
         DeleteSaveIfOver();
         break;
     case MAIN_MENU:
+        if (!SaveBeforeLeaving()) break;
         world->bStartedGame = false;
         ScoreKeeper::Keeper.Save(gui->IsGameOver());
-        if (!TutorialManager::Tutorial.Running() && !gui->IsGameOver()) world->SaveGame();
         TutorialManager::Tutorial.Stop();
         gui->OnCleanup();
         menu.Open();
@@ -555,7 +566,7 @@ void CApp::ApplyCommand()
         DeleteSaveIfOver();
         break;
     case SAVE_QUIT:
-        if (!TutorialManager::Tutorial.Running() && !gui->IsGameOver()) world->SaveGame();
+        if (!SaveBeforeLeaving()) break;
         OnExit();
         DeleteSaveIfOver();
         break;
