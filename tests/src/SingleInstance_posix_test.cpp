@@ -40,10 +40,10 @@ TEST(SingleInstancePosix, WhatStandsAtTheLockNameIsCleared)
          }},
         {"a link to nowhere", [](const fs::path &p) { fs::create_symlink(p.string() + ".gone", p); }},
     };
+    fs::remove_all(lock.string() + "1");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(lock);
-        fs::remove_all(lock.string() + "1");
         fs::create_directories(lock.parent_path());
         c.make(lock);
         ASSERT_TRUE(fs::exists(fs::symlink_status(lock)));
