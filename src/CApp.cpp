@@ -513,12 +513,9 @@ void CApp::DeleteSaveIfOver()
 
 bool CApp::SaveBeforeLeaving()
 {
+    // The failed save has put its error in front of the player.
     if (TutorialManager::Tutorial.Running() || gui->IsGameOver() || world->SaveGame()) return true;
-    // An autosave's failure may have shown the box already: it is shown
-    // again, so that the choice that did nothing is explained.
     zarvel_log("The run could not be saved: it goes on\n");
-    gui->ClearWriteError();
-    gui->ShowWriteError();
     return false;
 }
 
