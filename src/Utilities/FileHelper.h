@@ -24,6 +24,8 @@ extern bool bLittleEndian;
 std::string getUserFolder();
 void initFileHelper();
 std::string getSaveFile();
+// The path of the package `name` ("zarvel.dat" when empty) in the program's
+// folder, in the system's own separators.
 std::string getResourceFile(const std::string &name);
 bool fileExists(const std::string &path);
 void deleteFile(const std::string &path);
