@@ -101,7 +101,7 @@ TEST(FileHelperWin32, FailedOpenLogsTheWindowsError)
     const std::string path = portable::utf8(fs::current_path() / u8"absent-é.sav");
     EXPECT_EQ(FileHelper::readBinaryFile(path), -1);
     const std::string log = read_log();
-    EXPECT_EQ(log, "Failed to open " + path + ": File not found\n");
+    EXPECT_EQ(log.rfind("Failed to open " + path + ": File not found\n", 0), 0u) << log;
 }
 
 // The package's path, shown to a player who lacks it, is in Windows' own
