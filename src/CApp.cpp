@@ -511,6 +511,14 @@ void CApp::DeleteSaveIfOver()
     if (gui->IsGameOver()) FileHelper::deleteAllSaveFiles();
 }
 
+bool CApp::SaveBeforeLeaving()
+{
+    // The failed save has put its error in front of the player.
+    if (TutorialManager::Tutorial.Running() || gui->IsGameOver() || world->SaveGame()) return true;
+    zarvel_log("The run could not be saved: it goes on\n");
+    return false;
+}
+
 void CApp::ApplyCommand()
 {
     switch (gui->GetCommand()) {
@@ -536,9 +544,9 @@ void CApp::ApplyCommand()
         DeleteSaveIfOver();
         break;
     case MAIN_MENU:
+        if (!SaveBeforeLeaving()) break;
         world->bStartedGame = false;
         ScoreKeeper::Keeper.Save(gui->IsGameOver());
-        if (!TutorialManager::Tutorial.Running() && !gui->IsGameOver()) world->SaveGame();
         TutorialManager::Tutorial.Stop();
         gui->OnCleanup();
         menu.Open();
@@ -555,7 +563,7 @@ void CApp::ApplyCommand()
         DeleteSaveIfOver();
         break;
     case SAVE_QUIT:
-        if (!TutorialManager::Tutorial.Running() && !gui->IsGameOver()) world->SaveGame();
+        if (!SaveBeforeLeaving()) break;
         OnExit();
         DeleteSaveIfOver();
         break;

@@ -132,6 +132,9 @@ private:
     void ApplyMenuChoice();
     void ApplyCommand();
     void DeleteSaveIfOver();
+    // Saves the run before it is left; false, with the save error in front of
+    // the player, when it could not be written and the run must go on.
+    bool SaveBeforeLeaving();
 };
 
 // The one application object; only the input callback reads it.

@@ -28,7 +28,11 @@ public:
     // or the mutex's name.
     static std::string LockPath();
 
+    // Why the last Acquire() answered UNAVAILABLE, for the player.
+    const std::string &Failure() const { return failure; }
+
 private:
     // The lock file's descriptor, or the mutex's handle; -1 while none is held.
     intptr_t lock = -1;
+    std::string failure;
 };

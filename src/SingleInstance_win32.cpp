@@ -15,8 +15,12 @@ std::string SingleInstance::LockPath()
 SingleInstance::Result SingleInstance::Acquire()
 {
     Release();
+    failure.clear();
     const HANDLE mutex = CreateMutexA(nullptr, TRUE, LockPath().c_str());
-    if (!mutex) return UNAVAILABLE;
+    if (!mutex) {
+        failure = "error " + std::to_string(GetLastError());
+        return UNAVAILABLE;
+    }
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(mutex);
         return HELD_ELSEWHERE;

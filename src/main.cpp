@@ -20,11 +20,22 @@
 int quarn_main(int argc, const char **argv)
 {
     SingleInstance instance;
-    if (instance.Acquire() == SingleInstance::HELD_ELSEWHERE) {
+    const SingleInstance::Result locked = instance.Acquire();
+    if (locked == SingleInstance::HELD_ELSEWHERE) {
         // No window exists yet: the title is the message's caption.
         graphics_set_window_title("Error launching Zravel");
         display_error("There is another Zarvel instance running!");
         return 1;
+    }
+    if (locked == SingleInstance::UNAVAILABLE) {
+        // The game still starts, but the player must know that nothing keeps a
+        // second copy from writing over this one's saves.
+        zarvel_log("Starting without the one-copy lock %s: %s\n", SingleInstance::LockPath().c_str(),
+                   instance.Failure().c_str());
+        graphics_set_window_title("Zarvel");
+        display_error("Zarvel could not create its lock file %s (%s). Run only one copy of the game at a time: "
+                      "two copies would write over each other's saves.",
+                      SingleInstance::LockPath().c_str(), instance.Failure().c_str());
     }
 
     // Large (it holds the title screen by value): kept off the stack.

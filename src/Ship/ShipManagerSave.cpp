@@ -82,9 +82,14 @@ int ReadCount(int fd, int limit, int recordBytes, const char *what)
 {
     const int count = readInteger(fd);
     if (FileHelper::fileDamaged()) return -1;
-    if (count < 0 || count > limit || (recordBytes > 0 && count > BytesLeft(fd) / recordBytes)) {
+    if (count < 0 || count > limit) {
         Damaged(std::string(what) + " count " + std::to_string(count) + " out of range (at most " +
                 std::to_string(limit) + ")");
+        return -1;
+    }
+    if (recordBytes > 0 && count > BytesLeft(fd) / recordBytes) {
+        Damaged(std::string("file cut short: ") + what + " count " + std::to_string(count) + " needs at least " +
+                std::to_string(static_cast<long long>(count) * recordBytes) + " bytes, " + std::to_string(BytesLeft(fd)) + " left");
         return -1;
     }
     return count;

@@ -28,38 +28,21 @@ CloseRecorder *closeRecorder = nullptr;
 
 namespace {
 
-std::FILE *currentFile = nullptr;
+// The one disk file lives in memory while open: a read takes the whole
+// file at its open, a write hands the whole file to the engine's user-data
+// layer at its close.  That layer never waits on a FIFO, takes only regular
+// files, clears what blocks its temporary name and refuses read-only files.
+bool currentOpen = false;
 bool currentWriting = false;
-bool currentWriteFailed = false;
 std::string currentPath;  // where a written file goes once it is complete
-std::string currentTemp;
-int64_t currentSize = 0;  // of a file being read
-int64_t currentPos = 0;
+std::vector<uint8_t> currentData;
+int64_t currentPos = 0;  // of a file being read
 
 bool damaged = false;
 
 void record_step(const std::string &step)
 {
     if (closeRecorder) closeRecorder->calls.push_back(step);
-}
-
-// Forces the written file's bytes to the disk, so that the rename below
-// never puts an incomplete file in place of a good one after a power loss.
-bool sync_file(std::FILE *f, const std::string &path)
-{
-    record_step("sync file " + path);
-    if (closeRecorder && closeRecorder->failFileSync) return false;
-    return platform::sync_file(f);
-}
-
-// Makes the rename itself durable.
-void sync_folder(const std::string &path)
-{
-    const std::u8string parent = platform::to_path(path).parent_path().u8string();
-    std::string folder(reinterpret_cast<const char *>(parent.data()), parent.size());
-    if (folder.empty()) folder = ".";
-    record_step("sync folder " + folder);
-    platform::sync_folder(folder);
 }
 
 std::vector<uint8_t> saveFileData;
@@ -100,7 +83,7 @@ bool readable(int file)
 {
     uint32_t *pos = nullptr;
     if (is_memory(file)) return memory_read(file, &pos) != nullptr;
-    return currentFile && !currentWriting;
+    return currentOpen && !currentWriting;
 }
 
 void invalid_handle(int file)
@@ -116,8 +99,8 @@ int64_t bytes_left(int file)
         const std::vector<uint8_t> *data = memory_read(file, &pos);
         return data ? static_cast<int64_t>(data->size()) - *pos : 0;
     }
-    if (!currentFile || currentWriting) return 0;
-    return std::max<int64_t>(0, currentSize - currentPos);
+    if (!currentOpen || currentWriting) return 0;
+    return std::max<int64_t>(0, static_cast<int64_t>(currentData.size()) - currentPos);
 }
 
 // Reads up to `size` bytes; the answer is how many arrived.
@@ -138,10 +121,12 @@ int64_t read_bytes(int file, void *dest, int64_t size)
         }
         return std::max<int64_t>(n, 0);
     }
-    if (!currentFile || currentWriting) return 0;
-    const size_t n = std::fread(dest, 1, static_cast<size_t>(size), currentFile);
-    currentPos += static_cast<int64_t>(n);
-    return static_cast<int64_t>(n);
+    if (!currentOpen || currentWriting) return 0;
+    const int64_t n = std::min<int64_t>(size, static_cast<int64_t>(currentData.size()) - currentPos);
+    if (n <= 0) return 0;
+    std::memcpy(dest, currentData.data() + currentPos, static_cast<size_t>(n));
+    currentPos += n;
+    return n;
 }
 
 bool write_bytes(int file, const void *data, int64_t size)
@@ -157,10 +142,10 @@ bool write_bytes(int file, const void *data, int64_t size)
         out->insert(out->end(), bytes, bytes + size);
         return true;
     }
-    if (!currentFile || !currentWriting) return false;
-    const bool ok = std::fwrite(data, 1, static_cast<size_t>(size), currentFile) == static_cast<size_t>(size);
-    if (!ok) currentWriteFailed = true;
-    return ok;
+    if (!currentOpen || !currentWriting) return false;
+    const uint8_t *bytes = static_cast<const uint8_t *>(data);
+    currentData.insert(currentData.end(), bytes, bytes + size);
+    return true;
 }
 
 bool write_word(int file, int value)
@@ -183,14 +168,33 @@ int read_word(int file)
 
 void close_disk_file()
 {
-    if (currentFile) std::fclose(currentFile);
-    currentFile = nullptr;
+    currentOpen = false;
     currentWriting = false;
-    currentWriteFailed = false;
     currentPath.clear();
-    currentTemp.clear();
-    currentSize = 0;
+    currentData.clear();
+    currentData.shrink_to_fit();
     currentPos = 0;
+}
+
+// Hands the written file to the engine, which replaces the file at its path
+// only once the new contents are on the disk.
+bool write_disk_file()
+{
+    const std::string &path = currentPath;
+    if (closeRecorder && closeRecorder->failWrite) {
+        record_step("write failed " + path);
+        return false;
+    }
+    std::error_code ec;
+    // A folder at the file's own name would fail this write and every later
+    // one: it is set aside whole.
+    if (fs::is_directory(fs::symlink_status(platform::to_path(path), ec)) && !userdata_clear_name(path.c_str()))
+        return false;
+    static const uint8_t empty = 0;
+    const bool ok = userdata_write_file(path.c_str(), currentData.empty() ? &empty : currentData.data(),
+                                        static_cast<uint32_t>(currentData.size())) != 0;
+    record_step((ok ? "write " : "write failed ") + path);
+    return ok;
 }
 
 bool load_memory_file(const char *name, std::vector<uint8_t> &data, uint32_t &pos, const char *start_error,
@@ -273,7 +277,7 @@ std::string getResourceFile(const std::string &name)
     // The engine answers "." without a separator when the folder's path is too long.
     std::string base = resource_get_base_path();
     if (!base.empty() && base.back() != '/') base += '/';
-    return base + "zarvel.dat";
+    return platform::native_path(base + (name.empty() ? "zarvel.dat" : name));
 }
 
 bool fileExists(const std::string &path)
@@ -302,52 +306,38 @@ void deleteAllSaveFiles()
 
 int createBinaryFile(const std::string &path)
 {
-    if (currentFile) {
+    if (currentOpen) {
         zarvel_log("Failed to create %s: a file is already open\n", path.c_str());
         return -1;
     }
-    // The new contents go to a file beside the old one, which is replaced
-    // only when they are complete.
-    const std::string temp = path + ".tmp";
-    std::FILE *f = platform::open_file(temp, "wb");
-    if (!f) {
-        const int err = platform::last_error();
-        zarvel_log("Failed to create %s: %d: %s", path.c_str(), err, platform::error_text(err).c_str());
-        return -1;
-    }
-    currentFile = f;
+    // The file at the path stays untouched until the close has the new
+    // contents complete.
+    currentOpen = true;
     currentWriting = true;
-    currentWriteFailed = false;
     currentPath = path;
-    currentTemp = temp;
-    currentSize = 0;
+    currentData.clear();
     currentPos = 0;
     return MAGIC_FD;
 }
 
 int readBinaryFile(const std::string &path)
 {
-    if (currentFile) {
+    if (currentOpen) {
         zarvel_log("Failed to open %s: a file is already open\n", path.c_str());
         return -1;
     }
-    std::error_code ec;
-    std::FILE *f = nullptr;
-    int err = platform::directory_error();
-    if (!fs::is_directory(platform::to_path(path), ec)) {
-        f = platform::open_file(path, "rb");
-        if (!f) err = platform::last_error();
-    }
-    if (!f) {
-        zarvel_log("Failed to open %s: %d: %s", path.c_str(), err, platform::error_text(err).c_str());
+    void *loaded = nullptr;
+    uint32_t size = 0;
+    if (!userdata_read_file(path.c_str(), &loaded, &size)) {
+        zarvel_log("Failed to open %s: %s\n", path.c_str(), userdata_error_text());
         return -1;
     }
-    int64_t size = 0;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::max<long>(0, std::ftell(f));
-    std::rewind(f);
-    currentFile = f;
+    const uint8_t *bytes = static_cast<const uint8_t *>(loaded);
+    currentData.assign(bytes, bytes + size);
+    mem_free(loaded);
+    currentOpen = true;
     currentWriting = false;
-    currentSize = size;
+    currentPath = path;
     currentPos = 0;
     damaged = false;
     return MAGIC_FD;
@@ -373,27 +363,19 @@ bool closeBinaryFile(int file)
         invalid_handle(file);
         return false;
     }
-    if (!currentFile) return false;
+    if (!currentOpen) return false;
     if (!currentWriting) {
         close_disk_file();
         return true;
     }
 
-    bool ok = !currentWriteFailed;
-    if (std::fflush(currentFile) != 0 || std::ferror(currentFile)) ok = false;
-    if (ok && !sync_file(currentFile, currentTemp)) ok = false;
-    if (std::fclose(currentFile) != 0) ok = false;
-    currentFile = nullptr;
     std::error_code ec;
-    if (ok) {
-        record_step("rename " + currentTemp + " " + currentPath);
-        fs::rename(platform::to_path(currentTemp), platform::to_path(currentPath), ec);
-        if (ec) ok = false;
-        else sync_folder(currentPath);
-    }
+    const bool earlier = fs::is_regular_file(platform::to_path(currentPath), ec);
+    const bool ok = write_disk_file();
     if (!ok) {
-        zarvel_log("Failed to write %s, the earlier file is kept\n", currentPath.c_str());
-        fs::remove(platform::to_path(currentTemp), ec);
+        const char *why = closeRecorder && closeRecorder->failWrite ? "write failed" : userdata_error_text();
+        zarvel_log("Failed to write %s (%s); %s\n", currentPath.c_str(), why,
+                   earlier ? "the earlier file is kept" : "there was no earlier file, so nothing is saved");
     }
     close_disk_file();
     return ok;
@@ -409,13 +391,8 @@ int fileLength(int file)
         if (const std::vector<uint8_t> *data = memory_write(file)) return static_cast<int>(data->size());
         return 0;
     }
-    if (!currentFile) return 0;
-    if (!currentWriting) return static_cast<int>(currentSize);
-    const long pos = std::ftell(currentFile);
-    std::fseek(currentFile, 0, SEEK_END);
-    const long end = std::ftell(currentFile);
-    std::fseek(currentFile, pos, SEEK_SET);
-    return static_cast<int>(end);
+    if (!currentOpen) return 0;
+    return static_cast<int>(currentData.size());
 }
 
 int getPosition(int file)
@@ -426,14 +403,15 @@ int getPosition(int file)
         if (const std::vector<uint8_t> *data = memory_write(file)) return static_cast<int>(data->size());
         return 0;
     }
-    if (!currentFile) return 0;
-    return static_cast<int>(std::ftell(currentFile));
+    if (!currentOpen) return 0;
+    return static_cast<int>(currentWriting ? static_cast<int64_t>(currentData.size()) : currentPos);
 }
 
 bool seekPosition(int file, int position)
 {
-    if (!currentFile) return false;
-    if (std::fseek(currentFile, position, SEEK_SET) != 0) return false;
+    // A written file only grows at its end.
+    if (!currentOpen || position < 0) return false;
+    if (currentWriting) return position == static_cast<int>(currentData.size());
     currentPos = position;
     return true;
 }

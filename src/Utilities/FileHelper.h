@@ -24,6 +24,8 @@ extern bool bLittleEndian;
 std::string getUserFolder();
 void initFileHelper();
 std::string getSaveFile();
+// The path of the package `name` ("zarvel.dat" when empty) in the program's
+// folder, in the system's own separators.
 std::string getResourceFile(const std::string &name);
 bool fileExists(const std::string &path);
 void deleteFile(const std::string &path);
@@ -33,15 +35,18 @@ bool renameFile(const std::string &source, const std::string &target);
 void deleteAllSaveFiles();
 
 // The disk file.  Closing a written file answers whether it reached its
-// path; a failed write leaves the earlier file in place.
+// path; a failed write leaves the earlier file in place.  A file that is not
+// a regular file (a FIFO, a folder) is never opened for reading, and a
+// read-only file is never replaced.
 int createBinaryFile(const std::string &path);
 
-// For tests, never set by the game: closing a written disk file records its
-// steps here in order ("sync file <temp>", "rename <temp> <path>",
-// "sync folder <folder>"), and `failFileSync` makes the file's sync fail.
+// For tests, never set by the game: closing a written disk file records
+// "write <path>" once the file stands at its path, "write failed <path>"
+// otherwise; `failWrite` makes the write fail as a full disk would, without
+// touching the disk.
 struct CloseRecorder {
     std::vector<std::string> calls;
-    bool failFileSync = false;
+    bool failWrite = false;
 };
 extern CloseRecorder *closeRecorder;
 int readBinaryFile(const std::string &path);

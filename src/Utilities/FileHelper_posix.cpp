@@ -7,9 +7,6 @@
 #include <fstream>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 
 namespace FileHelper::platform {
@@ -57,38 +54,9 @@ fs::path to_path(const std::string &path)
     return fs::path(path);
 }
 
-std::FILE *open_file(const std::string &path, const char *mode)
+std::string native_path(const std::string &path)
 {
-    return std::fopen(path.c_str(), mode);
-}
-
-bool sync_file(std::FILE *file)
-{
-    return ::fsync(fileno(file)) == 0;
-}
-
-void sync_folder(const std::string &folder)
-{
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir < 0) return;
-    ::fsync(dir);
-    ::close(dir);
-}
-
-int last_error()
-{
-    return errno;
-}
-
-std::string error_text(int error)
-{
-    const char *text = std::strerror(error);
-    return text ? text : "Unknown error";
-}
-
-int directory_error()
-{
-    return EISDIR;
+    return path;
 }
 
 std::string user_folder()

@@ -2,8 +2,6 @@
 // system in UTF-16, so names outside the ANSI code page work.
 #include "Utilities/FileHelper_platform.h"
 
-#include <io.h>
-
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -44,44 +42,12 @@ fs::path to_path(const std::string &path)
     return fs::path(to_wstring(path));
 }
 
-std::FILE *open_file(const std::string &path, const char *mode)
+std::string native_path(const std::string &path)
 {
-    return _wfopen(to_wstring(path).c_str(), to_wstring(mode).c_str());
-}
-
-bool sync_file(std::FILE *file)
-{
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
-}
-
-void sync_folder(const std::string &)
-{
-    // The file system records the rename itself; a folder has nothing to
-    // flush here.
-}
-
-int last_error()
-{
-    return static_cast<int>(GetLastError());
-}
-
-std::string error_text(int error)
-{
-    wchar_t text[1000];
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                        static_cast<DWORD>(error), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                        text, 1000, nullptr);
-    std::string out = length ? to_utf8(text, static_cast<int>(length)) : std::string();
-    // The log line carries no line break of the system's.
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    if (out.size() > 1000) out.resize(1000);
-    return out.empty() ? "Unknown error" : out;
-}
-
-int directory_error()
-{
-    return ERROR_ACCESS_DENIED;
+    std::string native = path;
+    for (char &c : native)
+        if (c == '/') c = '\\';
+    return native;
 }
 
 std::string user_folder()

@@ -11,12 +11,10 @@ ProfileWrites::~ProfileWrites() { FileHelper::closeRecorder = saved_; }
 
 int ProfileWrites::Count() const
 {
-    // A profile write closes the temporary file, renaming it into place.
-    const std::string target = std::string(" ") + FileHelper::getUserFolder() + ScoreKeeper::PROFILE_TEMP_FILE;
-    return int(std::count_if(recorder_.calls.begin(), recorder_.calls.end(), [&target](const std::string &call) {
-        return call.rfind("rename ", 0) == 0 && call.size() >= target.size() &&
-               call.compare(call.size() - target.size(), target.size(), target) == 0;
-    }));
+    // A profile write puts the whole file at the temporary name, from where
+    // it is renamed into place.
+    const std::string written = "write " + FileHelper::getUserFolder() + ScoreKeeper::PROFILE_TEMP_FILE;
+    return int(std::count(recorder_.calls.begin(), recorder_.calls.end(), written));
 }
 
 void ProfileWrites::Clear()

@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include <quarn/memory.h>
+#include <quarn/syserr.h>
 #include <quarn/texture.h>
 #include <quarn/thread.h>
 
+#include "sysdep/sys-misc.h"
 #include "sysdep/sys-userdata.h"
 #include "utility/id-array.h"
 
@@ -295,7 +297,81 @@ void undo_stats(UserDataParams *params)
     }
 }
 
+// A copy of a "/" path in the system's form, or null (the error recorded).
+char *native_copy(const char *path)
+{
+    if (!path) {
+        sys_userdata_set_error(SYSERR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    char *copy = mem_strdup(path, MEM_ALLOC_TEMP);
+    if (!copy) {
+        sys_userdata_set_error(SYSERR_OUT_OF_MEMORY);
+        return nullptr;
+    }
+    sys_userdata_native_path(copy);
+    return copy;
+}
+
 }  // namespace
+
+/*------------------------- Files by whole path --------------------------*/
+
+int userdata_write_file(const char *path, const void *data, uint32_t size)
+{
+    if (!data && size) {
+        sys_userdata_set_error(SYSERR_INVALID_PARAMETER);
+        return 0;
+    }
+    char *native = native_copy(path);
+    if (!native) {
+        return 0;
+    }
+    static const uint8_t nothing = 0;
+    const bool ok = sys_userdata_write_file(native, data ? data : &nothing, size);
+    mem_free(native);
+    return ok ? 1 : 0;
+}
+
+int userdata_read_file(const char *path, void **data_ret, uint32_t *size_ret)
+{
+    if (!data_ret || !size_ret) {
+        sys_userdata_set_error(SYSERR_INVALID_PARAMETER);
+        return 0;
+    }
+    char *native = native_copy(path);
+    if (!native) {
+        return 0;
+    }
+    bool missing = false;
+    const bool ok = sys_userdata_read_file(native, data_ret, size_ret, &missing);
+    mem_free(native);
+    return ok ? 1 : 0;
+}
+
+int userdata_clear_name(const char *path)
+{
+    char *native = native_copy(path);
+    if (!native) {
+        return 0;
+    }
+    const bool ok = sys_userdata_clear_name(native);
+    mem_free(native);
+    return ok ? 1 : 0;
+}
+
+const char *userdata_error_text(void)
+{
+    // Codes of the engine's own that carry no system text.
+    switch (sys_last_error()) {
+    case SYSERR_FILE_WRONG_TYPE:
+        return "Not a regular file";
+    case SYSERR_BUFFER_OVERFLOW:
+        return "Path too long";
+    default:
+        return sys_last_errstr();
+    }
+}
 
 /*------------------------------ Set-up ----------------------------------*/
 

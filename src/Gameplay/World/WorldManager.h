@@ -98,7 +98,8 @@ public:
     void ResolveEncounter(CompleteShip *enemy, EncounterFlags &flags);
 
     // The run save.
-    void SaveGame();
+    // False when the run could not be written (the save error is shown).
+    bool SaveGame();
     void PrepareAutoSave();
     // False when the file cannot be read or is damaged: the half-built run
     // is discarded, the file kept and no run is started.

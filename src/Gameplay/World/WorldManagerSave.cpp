@@ -259,10 +259,10 @@ bool IsSubstituteCode(int code)
 
 }  // namespace
 
-void WorldManager::SaveGame()
+bool WorldManager::SaveGame()
 {
     // A refused load leaves no run to write.
-    if (playerShip == nullptr || commandGui->IsGameOver()) return;
+    if (playerShip == nullptr || commandGui->IsGameOver()) return true;
     // The file never holds a jump half done or upgrades not yet paid for.
     CheckForNewLocation(true);
     commandGui->ConfirmUpgrades();
@@ -270,7 +270,7 @@ void WorldManager::SaveGame()
     const int fd = FileHelper::createBinaryFile(FileHelper::getSaveFile());
     if (fd == -1) {
         commandGui->ShowWriteError();
-        return;
+        return false;
     }
     commandGui->ClearWriteError();
 
@@ -306,8 +306,13 @@ void WorldManager::SaveGame()
 
     // The close answers for every write before it: a full disk or a size
     // limit shows the error and leaves the previous save in place.
-    if (!FileHelper::closeBinaryFile(fd)) commandGui->ShowWriteError();
+    // A run that could not be written leaves the profile as it was too.
+    if (!FileHelper::closeBinaryFile(fd)) {
+        commandGui->ShowWriteError();
+        return false;
+    }
     ScoreKeeper::Keeper.Save(false);
+    return true;
 }
 
 void WorldManager::PrepareAutoSave()

@@ -531,25 +531,23 @@ TEST_F(ProfileTest, HugeCountsAndLengthsAreBoundedByTheFile)
     }
 }
 
-// Closing the written file syncs it, renames it, then syncs the folder; a
-// failed sync fails the save and keeps the profile.
-TEST_F(ProfileTest, SaveSyncsBeforeTheRenameAndAFailedSyncKeepsTheProfile)
+// A profile save hands the whole file to the user-data layer under its
+// temporary name; a failed write keeps the profile.
+TEST_F(ProfileTest, SaveWritesTheTemporaryFileAndAFailedWriteKeepsTheProfile)
 {
     FileHelper::CloseRecorder recorder;
     FileHelper::closeRecorder = &recorder;
     Keeper().Save(false);
     const std::string temp = UserFile("vx_prof.new.sav");
-    const std::string folder = fs::path(temp).parent_path().string();
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"sync file " + temp + ".tmp",
-                                                        "rename " + temp + ".tmp " + temp, "sync folder " + folder}));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"write " + temp}));
     const std::vector<uint8_t> before = Profile();
 
     recorder = FileHelper::CloseRecorder();
-    recorder.failFileSync = true;
+    recorder.failWrite = true;
     Keeper().gamesPlayed = 40;
     Keeper().Save(false);
     FileHelper::closeRecorder = nullptr;
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"sync file " + temp + ".tmp"}));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"write failed " + temp}));
     EXPECT_TRUE(progress_world::Logged("Something went wrong in saving the profile!\n"));
     EXPECT_EQ(Profile(), before);
 }

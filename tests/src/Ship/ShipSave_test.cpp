@@ -640,9 +640,12 @@ TEST_F(ShipSave, TruncatedFilesFailAtEveryCut)
         std::FILE *out = std::fopen("cut.sav", "wb");
         std::fwrite(bytes.data(), 1, cut, out);
         std::fclose(out);
+        logged.clear();
         bool ok = true;
         Load(0, nullptr, &ok, "cut.sav");
         EXPECT_FALSE(ok);
+        // What is cut is told as cut, not as a count out of range.
+        for (const std::string &line : logged) EXPECT_EQ(line.find("out of range"), std::string::npos) << line;
     }
     Forget();
     bool ok = false;

@@ -142,6 +142,43 @@ TEST_F(RunMenus, PauseMenuOptionsConfirmationAndSaveAndQuit)
     EXPECT_TRUE(std::filesystem::exists(FileHelper::getSaveFile()));
 }
 
+// Save and quit, or leaving for the title, whose save cannot be written
+// keeps the player in the run with the save error in front of them, also
+// when an autosave's failure showed it before; nothing is lost.
+TEST_F(RunMenus, LeavingWhenTheSaveFailsStaysInTheRun)
+{
+    CommandGui &gui = game->Gui();
+    std::filesystem::remove(FileHelper::getSaveFile());
+    FileHelper::CloseRecorder refuse;
+    refuse.failWrite = true;
+    FileHelper::closeRecorder = &refuse;
+    game->World().SaveGame();
+    ASSERT_TRUE(gui.writeErrorDialog.bOpen);
+    gui.writeErrorDialog.Close();
+
+    for (int command : {SAVE_QUIT, MAIN_MENU}) {
+        SCOPED_TRACE(command);
+        game->Press(KEY_ESCAPE);
+        game->Frame();
+        ASSERT_TRUE(gui.menuBox.bOpen);
+        ClickRect(MenuButton(command).hitbox);
+        EXPECT_TRUE(game->App().Running);
+        EXPECT_FALSE(game->App().menu.bOpen) << "still in the run";
+        EXPECT_TRUE(game->World().bStartedGame);
+        EXPECT_TRUE(gui.writeErrorDialog.bOpen);
+        EXPECT_FALSE(std::filesystem::exists(FileHelper::getSaveFile()));
+        gui.writeErrorDialog.Close();
+    }
+
+    // Once the disk takes it, the same choice saves and quits.
+    FileHelper::closeRecorder = nullptr;
+    game->Press(KEY_ESCAPE);
+    game->Frame();
+    ClickRect(MenuButton(SAVE_QUIT).hitbox);
+    EXPECT_FALSE(game->App().Running);
+    EXPECT_TRUE(std::filesystem::exists(FileHelper::getSaveFile()));
+}
+
 TEST_F(RunMenus, LostAndWonRunsEndInTheGameOverWindow)
 {
     CommandGui &gui = game->Gui();

@@ -14,6 +14,9 @@
 
 #include <cmath>
 #include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,7 +159,7 @@ TEST(SaveReplacement, OldFileStaysUntilTheNewOneIsComplete)
 TEST(SaveReplacement, LeftoverTemporaryFileIsOverwritten)
 {
     write_bytes("run.sav", {1, 2, 3});
-    write_bytes("run.sav.tmp", Bytes(100, 0xEE));
+    write_bytes("run.sav~", Bytes(100, 0xEE));
     const int in = FileHelper::readBinaryFile("run.sav");
     ASSERT_EQ(in, FileHelper::MAGIC_FD);
     EXPECT_EQ(FileHelper::fileLength(in), 3);
@@ -167,52 +170,164 @@ TEST(SaveReplacement, LeftoverTemporaryFileIsOverwritten)
     FileHelper::writeInt(fd, 7);
     EXPECT_TRUE(FileHelper::closeBinaryFile(fd));
     EXPECT_EQ(read_bytes("run.sav"), (Bytes{7, 0, 0, 0}));
-    EXPECT_FALSE(fs::exists("run.sav.tmp"));
+    EXPECT_FALSE(fs::exists("run.sav~"));
 }
 
 TEST(SaveReplacement, FailedCreateKeepsTheOldFile)
 {
     write_bytes("run.sav", {1, 2, 3});
-    // The new contents go to run.sav.tmp, which cannot be opened.
-    write_bytes("run.sav.tmp", {});
-    int fd;
-    {
-        UnreadableFile blocked("run.sav.tmp");
-        fd = FileHelper::createBinaryFile("run.sav");
-    }
-    fs::remove("run.sav.tmp");
-    EXPECT_EQ(fd, -1);
-    EXPECT_EQ(read_bytes("run.sav"), (Bytes{1, 2, 3}));
-    EXPECT_NE(read_log().find("Failed to create run.sav: 13: "), std::string::npos) << read_log();
-    // Writes on the failed handle do nothing and say so.
-    EXPECT_FALSE(FileHelper::writeInt(fd, 5));
-    EXPECT_FALSE(FileHelper::closeBinaryFile(fd));
-    EXPECT_EQ(read_bytes("run.sav"), (Bytes{1, 2, 3}));
-}
-
-TEST(SaveReplacement, FailedWriteIsReportedAndKeepsTheOldFile)
-{
-    write_bytes("run.sav", {1, 2, 3});
-    std::signal(SIGXFSZ, SIG_IGN);
-    const int fd = FileHelper::createBinaryFile("run.sav");
-    ASSERT_EQ(fd, FileHelper::MAGIC_FD);
-    bool some_write_failed = false;
-    bool closed;
-    // The limit holds for the log too, which earlier cases of the run may have
-    // filled: room for this case's line, none for the save's 80,000 bytes.
+    // The new contents go to run.sav~, which cannot be opened.
+    write_bytes("run.sav~", {});
     const size_t logged = read_log().size();
-    const rlim_t limit = static_cast<rlim_t>(logged) + 1024;
-    ASSERT_LT(limit, 20000u * 4u);
+    bool closed;
     {
-        ResourceLimit small_files(RLIMIT_FSIZE, limit);
-        for (int i = 0; i < 20000; i++) some_write_failed |= !FileHelper::writeInt(fd, i);
+        UnreadableFile blocked("run.sav~");
+        const int fd = FileHelper::createBinaryFile("run.sav");
+        ASSERT_EQ(fd, FileHelper::MAGIC_FD);
+        FileHelper::writeInt(fd, 5);
         closed = FileHelper::closeBinaryFile(fd);
     }
-    EXPECT_TRUE(some_write_failed);
+    fs::remove("run.sav~");
     EXPECT_FALSE(closed);
     EXPECT_EQ(read_bytes("run.sav"), (Bytes{1, 2, 3}));
-    EXPECT_FALSE(fs::exists("run.sav.tmp"));
-    EXPECT_NE(read_log().find("Failed to write run.sav", logged), std::string::npos) << read_log();
+    EXPECT_EQ(read_log().substr(logged), "Failed to write run.sav (Access denied); the earlier file is kept\n");
+    // A second file while one is open is refused; writes on the failed
+    // handle do nothing and say so.
+    const int fd = FileHelper::createBinaryFile("run.sav");
+    EXPECT_EQ(FileHelper::createBinaryFile("other.sav"), -1);
+    FileHelper::closeBinaryFile(fd);
+    EXPECT_FALSE(FileHelper::writeInt(-1, 5));
+    EXPECT_FALSE(FileHelper::closeBinaryFile(-1));
+    EXPECT_EQ(read_bytes("run.sav"), Bytes{});
+}
+
+// Runs `body` in a child process that an alarm ends, so that an operation
+// that blocks fails the test rather than holding it for good.  The answer is
+// the body's (0: all went as expected), or 100 + the signal that ended it.
+int BoundedInChild(int (*body)())
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(20);
+        _exit(body());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFSIGNALED(status) ? 100 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// Two saves in a row, each read back: 0 when both stood at run.sav whole.
+int TwoSaves()
+{
+    for (int value : {42, 43}) {
+        const int fd = FileHelper::createBinaryFile("run.sav");
+        FileHelper::writeInt(fd, value);
+        if (!FileHelper::closeBinaryFile(fd)) return value == 42 ? 1 : 2;
+        if (read_bytes("run.sav") != Bytes{static_cast<uint8_t>(value), 0, 0, 0}) return 3;
+    }
+    return 0;
+}
+
+// Nothing a save leaves at its names may hang the save or fail every later
+// one: a FIFO no one reads, a folder (set aside whole, what it holds kept).
+TEST(SaveReplacement, WhatStandsInASavesWayIsClearedWithoutWaiting)
+{
+    const struct {
+        const char *what;
+        const char *path;   // of the obstacle
+        const char *aside;  // where what a folder held ends up, or null
+    } cases[] = {
+        {"a FIFO at the temporary name", "run.sav~", nullptr},
+        {"a folder at the temporary name", "run.sav~", "run.sav~1"},
+        {"a folder at the file's own name", "run.sav", "run.sav1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *name : {"run.sav", "run.sav~", "run.sav~1", "run.sav1"}) fs::remove_all(name);
+        if (c.aside) {
+            fs::create_directory(c.path);
+            write_bytes(fs::path(c.path) / "kept", {9});
+        } else {
+            ASSERT_EQ(mkfifo(c.path, 0666), 0);
+        }
+        EXPECT_EQ(BoundedInChild(TwoSaves), 0);
+        EXPECT_EQ(read_bytes("run.sav"), (Bytes{43, 0, 0, 0}));
+        EXPECT_FALSE(fs::exists(fs::symlink_status("run.sav~")));
+        if (c.aside) EXPECT_EQ(read_bytes(fs::path(c.aside) / "kept"), Bytes{9});
+    }
+}
+
+// A file that is no regular file is refused at once: a FIFO (no writer will
+// ever come), a folder.
+TEST(SaveReplacement, OnlyRegularFilesAreOpened)
+{
+    for (bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "folder");
+        fs::remove_all("run.sav");
+        if (fifo) {
+            ASSERT_EQ(mkfifo("run.sav", 0666), 0);
+        } else {
+            fs::create_directory("run.sav");
+        }
+        const size_t logged = read_log().size();
+        EXPECT_EQ(BoundedInChild([] { return FileHelper::readBinaryFile("run.sav") == -1 ? 0 : 1; }), 0);
+        EXPECT_EQ(read_log().substr(logged), "Failed to open run.sav: Not a regular file\n");
+    }
+    fs::remove_all("run.sav");
+}
+
+// A file the player made read-only stays as it is.
+TEST(SaveReplacement, ReadOnlyFileIsNotReplaced)
+{
+    write_bytes("run.sav", {1, 2, 3});
+    fs::permissions("run.sav", fs::perms::owner_read | fs::perms::group_read);
+    const size_t logged = read_log().size();
+    const int fd = FileHelper::createBinaryFile("run.sav");
+    FileHelper::writeInt(fd, 7);
+    EXPECT_FALSE(FileHelper::closeBinaryFile(fd));
+    fs::permissions("run.sav", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read_bytes("run.sav"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(read_log().substr(logged), "Failed to write run.sav (Access denied); the earlier file is kept\n");
+}
+
+// A disk that fills up under the save: the log says what became of the
+// earlier file, which a loaded run's save may not have (the load deletes it).
+TEST(SaveReplacement, FailedWriteIsReportedAndKeepsTheOldFile)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier);
+        fs::remove("run.sav");
+        if (earlier) write_bytes("run.sav", {1, 2, 3});
+        const int fd = FileHelper::createBinaryFile("run.sav");
+        ASSERT_EQ(fd, FileHelper::MAGIC_FD);
+        bool closed;
+        // The limit holds for the log too, which earlier cases of the run may
+        // have filled: room for this case's line, none for the save's 80,000
+        // bytes.
+        const size_t logged = read_log().size();
+        const rlim_t limit = static_cast<rlim_t>(logged) + 1024;
+        ASSERT_LT(limit, 20000u * 4u);
+        {
+            ResourceLimit small_files(RLIMIT_FSIZE, limit);
+            for (int i = 0; i < 20000; i++) FileHelper::writeInt(fd, i);
+            closed = FileHelper::closeBinaryFile(fd);
+        }
+        EXPECT_FALSE(closed);
+        if (earlier) {
+            EXPECT_EQ(read_bytes("run.sav"), (Bytes{1, 2, 3}));
+        } else {
+            EXPECT_FALSE(fs::exists("run.sav"));
+        }
+        EXPECT_FALSE(fs::exists("run.sav~"));
+        // The system's text of the error carries its number first.
+        const std::string line = read_log().substr(logged);
+        EXPECT_EQ(line.rfind("Failed to write run.sav (", 0), 0u) << line;
+        EXPECT_TRUE(line.ends_with(std::string("File too large); ") +
+                                   (earlier ? "the earlier file is kept\n"
+                                            : "there was no earlier file, so nothing is saved\n")))
+            << line;
+    }
 }
 
 TEST(SaveReplacement, FailedOpenIsLogged)
@@ -220,16 +335,20 @@ TEST(SaveReplacement, FailedOpenIsLogged)
     const size_t logged = read_log().size();
     EXPECT_EQ(FileHelper::readBinaryFile("missing.sav"), -1);
     // The case's own line is the first one it adds to the log.
-    EXPECT_EQ(read_log().compare(logged, 31, "Failed to open missing.sav: 2: "), 0) << read_log();
+    EXPECT_EQ(read_log().substr(logged), "Failed to open missing.sav: File not found\n");
     fs::create_directory("folder.sav");
     EXPECT_EQ(FileHelper::readBinaryFile("folder.sav"), -1);
 }
 
 TEST(SaveFile, ResourcePackageBesideTheProgram)
 {
-    const std::string path = FileHelper::getResourceFile("ignored");
-    ASSERT_GE(path.size(), 11u);
-    EXPECT_EQ(path.substr(path.size() - 11), "/zarvel.dat");
+    // The package's own name, or the game's when none is given.
+    for (const std::string name : {"", "other.dat"}) {
+        const std::string path = FileHelper::getResourceFile(name);
+        const std::string file = "/" + (name.empty() ? std::string("zarvel.dat") : name);
+        ASSERT_GE(path.size(), file.size());
+        EXPECT_EQ(path.substr(path.size() - file.size()), file);
+    }
 }
 
 TEST(SaveFile, NothingOpen)

@@ -77,7 +77,7 @@ TEST(FileHelperWin32, BinaryFilesInAFolderWithAnAccent)
     EXPECT_EQ(FileHelper::fileLength(out), 14);
     EXPECT_TRUE(FileHelper::closeBinaryFile(out));
     EXPECT_EQ(read_bytes(folder / u8"partie-ü.sav"), (Bytes{1, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0xD2, 0x04, 0, 0}));
-    EXPECT_FALSE(fs::exists(folder / u8"partie-ü.sav.tmp"));
+    EXPECT_FALSE(fs::exists(folder / u8"partie-ü.sav~"));
 
     const int in = FileHelper::readBinaryFile(path);
     ASSERT_EQ(in, FileHelper::MAGIC_FD) << read_log();
@@ -95,17 +95,22 @@ TEST(FileHelperWin32, BinaryFilesInAFolderWithAnAccent)
     EXPECT_FALSE(fs::exists(folder / u8"déplacée.sav"));
 }
 
-// The log names the Windows error and its text, without the text's line break.
+// The log names the error as one line, ended by its line break.
 TEST(FileHelperWin32, FailedOpenLogsTheWindowsError)
 {
     const std::string path = portable::utf8(fs::current_path() / u8"absent-é.sav");
     EXPECT_EQ(FileHelper::readBinaryFile(path), -1);
     const std::string log = read_log();
-    const std::string expected = "Failed to open " + path + ": 2: ";
-    ASSERT_EQ(log.rfind(expected, 0), 0u) << log;
-    const std::string text = log.substr(expected.size());
-    EXPECT_FALSE(text.empty());
-    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_EQ(log.rfind("Failed to open " + path + ": File not found\n", 0), 0u) << log;
+}
+
+// The package's path, shown to a player who lacks it, is in Windows' own
+// separators.
+TEST(FileHelperWin32, ResourcePackagePathHasNoForwardSlash)
+{
+    const std::string path = FileHelper::getResourceFile("zarvel.dat");
+    EXPECT_EQ(path.find('/'), std::string::npos) << path;
+    EXPECT_EQ(path.substr(path.size() - 11), "\\zarvel.dat");
 }
 
 }  // namespace

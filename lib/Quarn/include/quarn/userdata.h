@@ -82,6 +82,24 @@ int userdata_update_stats(void);
 // Resets every statistic to 0, in memory and in storage.
 int userdata_clear_stats(void);
 
+/*------------------------- Files by whole path --------------------------*/
+// For a caller that would only wait for an operation: the same writing and
+// reading as the data-file operations, done at once on the calling thread.
+// `path` is a whole file path with "/" separators.
+
+// Writes the file through "path~" as a save does (a read-only file is
+// refused, whatever blocks the temporary name is cleared); 1 on success.
+int userdata_write_file(const char *path, const void *data, uint32_t size);
+// Reads a whole regular file, never waiting on a FIFO, into a new mem_alloc()
+// block as a load does; 1 on success.
+int userdata_read_file(const char *path, void **data_ret, uint32_t *size_ret);
+// Clears path of what no write of a file leaves there: a folder (moved aside
+// whole to "path1" ... when it has contents), and on POSIX a FIFO, a socket,
+// a device node or a symbolic link; 1 when nothing is in the way.
+int userdata_clear_name(const char *path);
+// Why the last of these three failed, for a log line.
+const char *userdata_error_text(void);
+
 /*------------------------- Following operations -------------------------*/
 
 // 0 while the operation runs, 1 once it has finished (or for an identifier

@@ -116,6 +116,13 @@ void sys_userdata_set_error(int code);
 // the complete new one, creating missing folders; a read-only target fails.
 bool sys_userdata_write_file(const char *path, const void *data, uint32_t size);
 
+// Clears path of a folder, which no write of a file leaves there and which
+// fails the rename of every later one: an empty folder is removed, one with
+// contents is moved aside whole to "path1" ... "path99".  (On POSIX a FIFO,
+// a socket, a device node or a symbolic link at path is removed too.)  True
+// when nothing is in the way any more.
+bool sys_userdata_clear_name(const char *path);
+
 // Reads a whole regular file below 4 GiB into a new mem_alloc() block (1
 // byte for an empty file).  On failure *missing_ret tells whether the file,
 // or a folder on its way, does not exist.

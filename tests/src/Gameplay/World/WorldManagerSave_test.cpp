@@ -1387,7 +1387,7 @@ TEST_F(RunSaveTest, FailedWriteShowsTheErrorAndKeepsTheOldSave)
     EXPECT_TRUE(gui->writeErrorDialog.bOpen);
     gui->writeErrorDialog.Close();
     EXPECT_EQ(ReadFile(path), old);
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_FALSE(fs::exists(path + "~"));
 
     // A file that cannot be created at all: nothing written, no profile.
     const int profileSaves = profileWrites.Count();
@@ -1395,11 +1395,11 @@ TEST_F(RunSaveTest, FailedWriteShowsTheErrorAndKeepsTheOldSave)
     {
         // The new contents go to a file beside the save, which cannot be
         // opened.
-        WriteFile(path + ".tmp", {});
-        UnreadableFile blocked(path + ".tmp");
+        WriteFile(path + "~", {});
+        UnreadableFile blocked(path + "~");
         world->SaveGame();
     }
-    fs::remove(path + ".tmp");
+    fs::remove(path + "~");
     EXPECT_TRUE(gui->writeErrorDialog.bOpen);
     EXPECT_EQ(profileWrites.Count(), profileSaves);
     EXPECT_EQ(ReadFile(path), old);
@@ -1436,16 +1436,16 @@ TEST_F(RunSaveTest, SaveKilledMidWriteLeavesThePreviousSave)
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(ReadFile(path), old);
-    EXPECT_TRUE(fs::exists(path + ".tmp"));
+    EXPECT_TRUE(fs::exists(path + "~"));
 
     ASSERT_TRUE(Load(old));
     EXPECT_EQ(world->playerShip->shipManager->currentScrap, oldScrap);
 
     // With the leftover still there, a save and its load go through.
-    WriteFile(path + ".tmp", Bytes(old.size() * 2, 0xAB));
+    WriteFile(path + "~", Bytes(old.size() * 2, 0xAB));
     world->playerShip->shipManager->ModifyScrapCount(9, false);
     const Bytes next = Save();
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_FALSE(fs::exists(path + "~"));
     ASSERT_TRUE(Load(next));
     EXPECT_EQ(world->playerShip->shipManager->currentScrap, oldScrap + 9);
 }

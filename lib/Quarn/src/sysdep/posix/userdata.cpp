@@ -346,6 +346,15 @@ bool sys_userdata_write_file(const char *path, const void *data, uint32_t size)
     return write_file(path, data, size);
 }
 
+bool sys_userdata_clear_name(const char *path)
+{
+    if (!clear_temp_name(path)) {
+        posix_set_error(SYSERR_FILE_WRONG_TYPE, 0);
+        return false;
+    }
+    return true;
+}
+
 bool sys_userdata_read_file(const char *path, void **data_ret, uint32_t *size_ret,
                             bool *missing_ret)
 {

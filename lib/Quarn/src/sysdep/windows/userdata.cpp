@@ -265,6 +265,11 @@ bool sys_userdata_write_file(const char *path, const void *data, uint32_t size)
     return write_file(path, data, size);
 }
 
+bool sys_userdata_clear_name(const char *path)
+{
+    return clear_temp_folder(path);
+}
+
 bool sys_userdata_read_file(const char *path, void **data_ret, uint32_t *size_ret,
                             bool *missing_ret)
 {
