@@ -16,11 +16,17 @@
 #include "utility/png.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator calls these on every block; its header is not
-// installed with gcc.
+#define PNG_TEST_SEES_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PNG_TEST_SEES_ALLOCATIONS 1
+#endif
+#endif
+#ifdef PNG_TEST_SEES_ALLOCATIONS
+// The sanitizer's allocator calls these on every block; gcc does not install
+// the header that declares it.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
                                                          void (*free_hook)(const volatile void *));
-#define PNG_TEST_SEES_ALLOCATIONS 1
 #endif
 
 namespace png_test {
