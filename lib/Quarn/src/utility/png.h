@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-// The largest image png_parse() decodes: no side over what every renderer we
-// run on takes (16384), and no more pixels than 4096 x 4096 (64 MiB decoded).
+// The largest image png_parse() decodes: no side over 16384 (the largest
+// texture side a Direct3D 11 renderer must take), and no more pixels than
+// 4096 x 4096 (64 MiB decoded).
 // The game's largest image is a font atlas of 2048 x 1161 (2.4 M pixels), and
 // a picture of a 3840 x 2160 screen is 8.3 M: the cap leaves room for both,
 // while a file of a few KB claiming 16384 x 16384 no longer costs 1 GiB.
