@@ -467,6 +467,16 @@ function(zarvel_add_gtest_cases name sources labels)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()
 
+# An input may not make a reader ask for more in one block than any file the game
+# reads could need. The corpus replays and scripts/fuzz and scripts/fuzz-all (which
+# take it from build/fuzz/fuzz-env.sh) hold every input to this one limit, so that a
+# finding cannot pass the one and fail the other.
+set(ZARVEL_FUZZ_ASAN_OPTIONS "max_allocation_size_mb=1024")
+if(ZARVEL_FUZZ)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-env.sh
+    "# Made by cmake/ZarvelTesting.cmake for scripts/fuzz and scripts/fuzz-all.\nexport ASAN_OPTIONS=\"${ZARVEL_FUZZ_ASAN_OPTIONS}\${ASAN_OPTIONS:+:\$ASAN_OPTIONS}\"\n")
+endif()
+
 # Under gcc a fuzz target is a plain program that replays its seed corpus, so every
 # test run feeds the corpus through the reader under the sanitizers.
 function(zarvel_add_fuzz_target src)
@@ -494,9 +504,7 @@ function(zarvel_add_fuzz_target src)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
     add_dependencies(zarvel_test_programs ${name})
     add_test(NAME ${name}.corpus COMMAND ${ZARVEL_ISOLATE} ${ZARVEL_ISOLATE_ARGS} unit $<TARGET_FILE:${name}> ${corpus})
-    # An input may not make the reader ask for more in one block than any file the game
-    # reads could need.
     set_tests_properties(${name}.corpus PROPERTIES LABELS "unit;fuzz" TIMEOUT 300
-      ENVIRONMENT "ASAN_OPTIONS=max_allocation_size_mb=1024")
+      ENVIRONMENT "ASAN_OPTIONS=${ZARVEL_FUZZ_ASAN_OPTIONS}")
   endif()
 endfunction()

@@ -1,11 +1,15 @@
 // Opens arbitrary bytes as a package and, when the reader accepts them, looks
-// up and reads every listed entry, whole and streamed.
+// up and reads every listed entry, whole and streamed. What a loader relies
+// on holds: an entry lies inside the package, a compressed one claims no more
+// than its bytes can inflate to (the loader allocates that size first), and
+// both ways of inflating agree on whether the entry is whole and on its bytes.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,9 +19,6 @@
 #include "sysdep/sys-files.h"
 
 namespace {
-
-// Entries that claim more than this are read but not inflated.
-constexpr int SIZE_LIMIT = 1 << 24;
 
 const std::string &package_path()
 {
@@ -45,22 +46,34 @@ void read_entry(PackageModuleInfo *m, const char *name, size_t package_size)
     if (!m->file_info(m, name, &fh, &pos, &len, &comp, &size)) {
         return;
     }
-    if (len < 0 || size < 0 || static_cast<size_t>(len) > package_size) {
+    if (len < 0 || size < 0 || (comp != 0 && comp != 1) || pos < 0
+        || static_cast<uint64_t>(pos) + static_cast<uint64_t>(len) > package_size) {
+        std::abort();
+    }
+    if (comp && static_cast<int64_t>(size) > static_cast<int64_t>(len) * 1032) {
         std::abort();
     }
     std::vector<uint8_t> stored(std::max(len, 1));
-    if (sys_file_read_at(fh, stored.data(), len, pos) != len || !comp || size > SIZE_LIMIT) {
+    if (sys_file_read_at(fh, stored.data(), len, pos) != len) {
+        std::abort();
+    }
+    if (!comp) {
         return;
     }
-    std::vector<uint8_t> out(std::max(size, 1));
-    m->decompress(m, nullptr, stored.data(), len, out.data(), size);
+    std::vector<uint8_t> whole(std::max(size, 1));
+    const int whole_result = m->decompress(m, nullptr, stored.data(), len, whole.data(), size);
 
+    std::vector<uint8_t> streamed(std::max(size, 1));
     void *state = m->decompress_init(m);
     int result = -1;
     for (int i = 0; i < len && result == -1; i += 64) {
-        result = m->decompress(m, state, stored.data() + i, std::min(64, len - i), out.data(), size);
+        result = m->decompress(m, state, stored.data() + i, std::min(64, len - i), streamed.data(), size);
     }
     m->decompress_finish(m, state);
+    if ((whole_result == 1) != (result == 1)
+        || (result == 1 && std::memcmp(whole.data(), streamed.data(), static_cast<size_t>(size)) != 0)) {
+        std::abort();
+    }
 }
 
 }  // namespace

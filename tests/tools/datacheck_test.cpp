@@ -300,6 +300,7 @@ TEST(DatacheckRules, EachBreakageIsReportedWhereItIs)
          "data/text_more.xml", "text id 't_ship' is also defined in data/text_main.xml"},
         {"music_plain", [](auto &) {}, "audio/music/t.ogg", "stored compressed", {"audio/music/t.ogg"}},
         {"images", [](auto &p) { p["img/bg.png"] = png(1280, 720, true); }, "img/bg.png", "interlaced"},
+        {"images", [](auto &p) { p["img/bg.png"] = png(8192, 4096); }, "img/bg.png", "more pixels than the game decodes"},
         {"drone_images", [](auto &p) { p.erase("img/ship/drones/d_charged.png"); }, "data/blueprints.xml:3",
          "drone D0: ship/drones/d_charged.png is missing"},
         {"system_floors", [](auto &p) {

@@ -7,6 +7,7 @@
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
 #include "Utilities/XmlDocument.h"
+#include "utility/png.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -122,8 +123,10 @@ void rule_images(const PackageModel &model, Problems *p)
             p->push_back({e.name, "is not a PNG image"});
         } else if (info.interlaced) {
             p->push_back({e.name, "is interlaced: the game refuses interlaced PNGs"});
-        } else if (info.width > 16384 || info.height > 16384) {
+        } else if (info.width > PNG_MAX_SIDE || info.height > PNG_MAX_SIDE) {
             p->push_back({e.name, "is larger than 16384 x 16384"});
+        } else if (int64_t(info.width) * info.height > PNG_MAX_PIXELS) {
+            p->push_back({e.name, "has more pixels than the game decodes (" + std::to_string(PNG_MAX_PIXELS) + ")"});
         }
     }
 }

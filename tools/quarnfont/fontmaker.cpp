@@ -23,8 +23,9 @@ namespace quarnfont {
 
 namespace {
 
-// The engine decodes no PNG wider or taller than this.
-constexpr int MAX_ATLAS_SIDE = 16384;
+// The engine decodes no PNG wider or taller than this, nor of more pixels
+// than PNG_MAX_PIXELS.
+constexpr int MAX_ATLAS_SIDE = PNG_MAX_SIDE;
 // Blank pixels between glyphs, so that filtering never picks up a neighbour.
 constexpr int PADDING = 1;
 
@@ -419,6 +420,11 @@ bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges 
     if (!atlas_w || atlas_h > MAX_ATLAS_SIDE) {
         *error = "the glyphs do not fit an atlas of " + std::to_string(MAX_ATLAS_SIDE) + "x"
             + std::to_string(MAX_ATLAS_SIDE) + " pixels";
+        return false;
+    }
+    if (int64_t(atlas_w) * atlas_h > PNG_MAX_PIXELS) {
+        *error = "the glyphs need an atlas of " + std::to_string(atlas_w) + "x" + std::to_string(atlas_h)
+            + " pixels, more than the " + std::to_string(PNG_MAX_PIXELS) + " the engine decodes";
         return false;
     }
 

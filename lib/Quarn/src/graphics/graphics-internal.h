@@ -31,7 +31,8 @@ SysTexture *texture_lock_raw(int texture_id);
 
 // Bytes of level `level` of an image in `format` with row stride `stride`
 // and height `height` (the palette included on level 0); 0 for a format
-// outside the table.
+// outside the table, INT64_MAX for a level of over 2^58 pixels (its bytes
+// might not count in 64 bits).
 int64_t texture_level_size(TextureFormat format, int stride, int height, int level);
 // The stride multiple of a format (1 except for the PSP formats); 0 for a
 // format outside the table.

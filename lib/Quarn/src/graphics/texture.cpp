@@ -336,6 +336,10 @@ int64_t texture_level_size(TextureFormat format, int stride, int height, int lev
     if (h < info.min_height) {
         h = info.min_height;
     }
+    // w * h stays below 2^62; times the bit count it might not fit.
+    if (w * h > INT64_MAX / 32) {
+        return INT64_MAX;
+    }
     return w * h * info.bits / 8 + (level == 0 ? info.palette_bytes : 0);
 }
 
@@ -375,11 +379,14 @@ int texture_create_with_data(int width, int height, const void *data, TextureFor
     if (is_psp_format(format) && stride % info.stride_multiple != 0) {
         return 0;
     }
-    const int64_t bytes =
-        (int64_t(std::max<int>(stride, info.min_width)) * std::max<int>(height, info.min_height)
-             * info.bits
-         + 7) / 8
-        + info.palette_bytes;
+    const int64_t pixels =
+        int64_t(std::max<int>(stride, info.min_width)) * std::max<int>(height, info.min_height);
+    // Below 2^62 pixels; times the bit count that may wrap, and so many are
+    // far past the 2^31 bytes allowed anyway.
+    if (pixels > INT64_MAX / 32) {
+        return 0;
+    }
+    const int64_t bytes = (pixels * info.bits + 7) / 8 + info.palette_bytes;
     if (bytes > INT32_MAX) {
         return 0;
     }

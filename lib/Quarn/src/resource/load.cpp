@@ -22,6 +22,7 @@
 #include "resource/core-private.h"
 #include "sysdep/sys-files.h"
 #include "sysdep/sys-misc.h"
+#include "utility/compress.h"
 
 typedef int FontParser(void *data, int len, int mem_flags, int reuse);
 
@@ -528,6 +529,11 @@ int load_resource(ResourceManager *resmgr, const char *name, ResourceType type, 
     }
     const int stored_len = static_cast<int>(loc.stored_len);
     int size = static_cast<int>(loc.size);
+    // The inflated size is allocated before the stream is read: a size no
+    // stream of these bytes can reach is a damaged entry, not a memory need.
+    if (loc.compressed && !inflate_size_is_possible(stored_len, size)) {
+        return fail(nullptr, disk_file);
+    }
 
     // Texture loads go whole to the decoding queue when it is on.
     const bool decode = type == RES_TEXTURE && texdecode_on

@@ -2,6 +2,7 @@
 // kept in memory, so a lookup costs one hash and a binary search; entry data
 // are read by the caller from the shared handle with positioned reads.
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -40,7 +41,9 @@ const char *entry_name(const PackageFile *pf, const PKGIndexEntry &entry)
 
 // Checks what the lookups rely on: every name lies inside the name table and
 // ends there, no entry's data start past the package's end, every size fits
-// the int the lookup reports it in, and the table is in strict lookup order.
+// the int the lookup reports it in, no compressed entry claims more than the
+// bytes it has in the package can inflate to (loaders allocate the claimed
+// size before inflating), and the table is in strict lookup order.
 bool index_is_sound(const PKGIndexEntry *index, uint32_t count, const char *namebuf,
                     uint32_t name_size, uint32_t package_size)
 {
@@ -51,6 +54,11 @@ bool index_is_sound(const PKGIndexEntry *index, uint32_t count, const char *name
             return false;
         }
         if (entry.offset > package_size || entry.filesize > INT32_MAX) {
+            return false;
+        }
+        const uint32_t stored = std::min(entry.datalen, package_size - entry.offset);
+        if ((entry.nameofs_flags & PKG_FLAG_COMPRESSED)
+            && !inflate_size_is_possible(stored, entry.filesize)) {
             return false;
         }
         if (i > 0) {

@@ -5,7 +5,21 @@
 // missing output buffer with a non-zero size, a missing size output where one
 // is required.
 
+#include <cstdint>
+
 struct DecompressState;
+
+// The most a deflate stream can give for each of its bytes: a match of 258
+// bytes coded in two bits.  A zlib stream of n bytes never inflates to more
+// than n times this, so a larger claimed size is a damaged or hostile one.
+inline constexpr int64_t INFLATE_MAX_RATIO = 1032;
+
+// Whether a zlib stream of in_size bytes (a file's size, far below 2^53) can
+// inflate to out_size bytes.
+inline bool inflate_size_is_possible(int64_t in_size, int64_t out_size)
+{
+    return in_size >= 0 && out_size >= 0 && out_size <= in_size * INFLATE_MAX_RATIO;
+}
 
 namespace quarn {
 

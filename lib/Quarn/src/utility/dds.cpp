@@ -117,10 +117,12 @@ int dds_get_info(const void *data, uint32_t size, DDSInfo *dds_ret)
         if (h < uint64_t(min_edge)) {
             h = min_edge;
         }
-        const uint64_t level_size = w * h * bits / 8;
-        if (level_size > size - offset) {
+        // w * h is below 2^62, but times the bit count it could wrap: compare
+        // the pixels with the most that the bytes left can hold instead.
+        if (w * h > ((size - offset) * 8 + 7) / bits) {
             return 0;
         }
+        const uint64_t level_size = w * h * bits / 8;
         info.data[level] = p + offset;
         offset += level_size;
     }

@@ -11,6 +11,8 @@
 
 #include <png.h>
 
+#include "utility/compress.h"
+
 namespace {
 
 const char *const png_version = "1.6.29";
@@ -114,7 +116,7 @@ uint8_t *png_parse(const void *data, uint32_t size, int mem_flags, int *width_re
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         return nullptr;
     }
-    png_set_user_limits(png, 16384, 16384);
+    png_set_user_limits(png, PNG_MAX_SIDE, PNG_MAX_SIDE);
     png_set_read_fn(png, &in, png_read_hook);
     png_read_info(png, info);
 
@@ -123,6 +125,17 @@ uint8_t *png_parse(const void *data, uint32_t size, int mem_flags, int *width_re
     const int color_type = png_get_color_type(png, info);
     if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
         png_error(png, "Interlaced");
+    }
+    if (int64_t(width) * height > PNG_MAX_PIXELS) {
+        png_error(png, "Too large");
+    }
+    // Each row is a filter byte and its packed samples, all inflated from the
+    // rest of the file: a file too short to hold them is refused before the
+    // image is allocated, not after.
+    const int64_t row_bits = int64_t(width) * png_get_channels(png, info) * png_get_bit_depth(png, info);
+    const int64_t data_bytes = int64_t(height) * (1 + (row_bits + 7) / 8);
+    if (!inflate_size_is_possible(in.size - in.pos, data_bytes)) {
+        png_error(png, "Too little data");
     }
     if (color_type == PNG_COLOR_TYPE_PALETTE) {
         png_set_palette_to_rgb(png);

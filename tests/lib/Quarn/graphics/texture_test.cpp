@@ -78,6 +78,12 @@ TEST(TextureLevelTest, LevelSizes)
     // PSP rows round up to their stride multiple: 3 >> 0 = 3 -> 16 bytes of A8.
     EXPECT_EQ(texture_level_size(TEX_FORMAT_PSP_A8, 3, 2, 0), 32);
     EXPECT_EQ(texture_level_size(TextureFormat(119), 4, 4, 0), 0);
+    // Levels whose bytes could pass 2^63 answer the largest size, which no
+    // file holds, rather than a wrapped one.
+    EXPECT_EQ(texture_level_size(TEX_FORMAT_RGBA8888, 1 << 30, 1 << 29, 0), INT64_MAX);
+    EXPECT_EQ(texture_level_size(TEX_FORMAT_PSP_A8, INT32_MAX, INT32_MAX, 0), INT64_MAX);
+    // Two levels down it counts: 2^28 x 2^27 pixels of 4 bytes.
+    EXPECT_EQ(texture_level_size(TEX_FORMAT_RGBA8888, 1 << 30, 1 << 29, 2), int64_t(1) << 57);
 }
 
 TEST_F(TextureTest, CreateWithDataChecksFormatAndStride)
@@ -87,6 +93,9 @@ TEST_F(TextureTest, CreateWithDataChecksFormatAndStride)
     EXPECT_EQ(texture_create_with_data(16, 16, data.data(), TextureFormat(119), 16, 0, 0), 0);
     EXPECT_EQ(texture_create_with_data(16, 16, nullptr, TEX_FORMAT_RGBA8888, 16, 0, 0), 0);
     EXPECT_EQ(texture_create_with_data(0, 16, data.data(), TEX_FORMAT_RGBA8888, 16, 0, 0), 0);
+    // Past 2^31 bytes, also where the count in bits passes 2^63.
+    EXPECT_EQ(texture_create_with_data(16, 1 << 29, data.data(), TEX_FORMAT_RGBA8888, 1 << 30, 0, 0), 0);
+    EXPECT_EQ(texture_create_with_data(16, INT32_MAX, data.data(), TEX_FORMAT_RGBA8888, INT32_MAX, 0, 0), 0);
     const int id = texture_create_with_data(16, 16, data.data(), TEX_FORMAT_PSP_RGBA8888, 20, 0, 0);
     ASSERT_NE(id, 0);
     const RecordedTexture *t = graphics_recorder::last_texture();

@@ -72,6 +72,7 @@ protected:
         real_decompress_init = module->decompress_init;
         module->decompress_init = counting_decompress_init;
         decompress_inits = 0;
+        module_ = module;
     }
 
     // Takes every slot of the asynchronous read table, so that no read can
@@ -101,6 +102,7 @@ protected:
     }
 
     ResourceManager *mgr_ = nullptr;
+    PackageModuleInfo *module_ = nullptr;  // the last package()
 
 private:
     SysFile *filler_ = nullptr;
@@ -351,6 +353,71 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"TrailingDataAtFinish", false, 0, 500, true},
                       // The stream ends several pieces before the stored data do.
                       DamagedCase{"TrailingDataInBackground", true, 0, 30000, true}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+// The size a package module reports for its entries, in place of the
+// index's own (-1 keeps it): a module that trusts a damaged index.
+int claimed_size = -1;
+PackageFileInfoFunc real_file_info = nullptr;
+
+int claiming_file_info(PackageModuleInfo *module, const char *path, SysFile **file_ret,
+                       int64_t *pos_ret, int *len_ret, int *comp_ret, int *size_ret)
+{
+    const int found = real_file_info(module, path, file_ret, pos_ret, len_ret, comp_ret, size_ret);
+    if (found && claimed_size >= 0) {
+        *size_ret = claimed_size;
+    }
+    return found;
+}
+
+struct ClaimCase {
+    const char *what;
+    int stored_size;      // a level-0 stream's length
+    bool background;      // inflated while it is read
+    bool texture;         // read and inflated by a decoding worker
+};
+
+class ResourceClaimedSizeTest : public ResourceLoadTest,
+                                public ::testing::WithParamInterface<ClaimCase> {};
+
+// Every path allocates the inflated size before it inflates: a size beyond
+// what the stored bytes can inflate to (1032 bytes a byte) is refused at
+// once, where it would have cost up to 2 GiB for a few bytes.
+TEST_P(ResourceClaimedSizeTest, NoLoadAllocatesMoreThanItsStreamCanGive)
+{
+    const ClaimCase &c = GetParam();
+    package({deflated("e", text(c.stored_size - 11, 31), 0)});
+    real_file_info = module_->file_info;
+    module_->file_info = claiming_file_info;
+    if (c.background) {
+        resource_set_background_decompression(1, 8192, 8192, 1);
+    }
+    if (c.texture) {
+        resource_set_texture_decoding(1);
+    }
+    auto load = [&] {
+        return c.texture ? resource_load_texture(mgr_, "e", 0, 0) : resource_load_data(mgr_, "e", 0, 0);
+    };
+    for (int claim : {INT_MAX, c.stored_size * 1032 + 1}) {
+        claimed_size = claim;
+        EXPECT_EQ(load(), 0) << claim;
+    }
+    // The most the stream could give is worth trying: it comes out short.
+    claimed_size = c.stored_size * 1032;
+    const int id = load();
+    claimed_size = -1;
+    EXPECT_NE(id, 0);
+    resource_wait(mgr_, resource_mark(mgr_));
+    EXPECT_EQ(resource_get_data(mgr_, id, nullptr), nullptr);
+    resource_free(mgr_, id);
+    resource_set_texture_decoding(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ResourceClaimedSizeTest,
+    ::testing::Values(ClaimCase{"AtFinish", 1500, false, false},
+                      ClaimCase{"InTheBackground", 9000, true, false},
+                      ClaimCase{"ByADecodingWorker", 1500, false, true}),
     [](const auto &info) { return std::string(info.param.what); });
 
 /*------------------------------- Release ---------------------------------*/

@@ -414,6 +414,31 @@ TEST_F(PackageTest, DamagedIndexesAreRefused)
     EXPECT_NE(open(flagged, "flagged.dat"), nullptr);
 }
 
+// A loader allocates an entry's size before inflating it, so a compressed
+// entry may claim no more than its bytes in the package can inflate to
+// (1032 bytes a byte at most); bytes it claims past the end do not count.
+TEST_F(PackageTest, CompressedSizesBeyondWhatTheStreamCanGiveAreRefused)
+{
+    const Bytes good = build_package({{"z", Bytes(3000, 'z'), true}});
+    const uint32_t stored = get32(good, field_pos(0, DATALEN));
+    struct Claim {
+        const char *what;
+        uint32_t datalen, filesize;
+        bool opens;
+    } claims[] = {
+        {"the most its bytes can give", stored, stored * 1032, true},
+        {"one byte more", stored, stored * 1032 + 1, false},
+        {"2 GiB", stored, 0x7FFFFFFF, false},
+        {"bytes claimed past the end", 1000000, stored * 1032 + 1, false},
+    };
+    for (const Claim &c : claims) {
+        Bytes image = good;
+        put32(image, field_pos(0, DATALEN), c.datalen);
+        put32(image, field_pos(0, FILESIZE), c.filesize);
+        EXPECT_EQ(!refused(image), c.opens) << c.what;
+    }
+}
+
 TEST_F(PackageTest, CanBeOpenedAgainAfterCleanup)
 {
     PackageModuleInfo *m = open(build_package(sample_entries()));

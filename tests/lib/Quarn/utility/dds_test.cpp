@@ -144,6 +144,44 @@ TEST(DdsTest, MipmapCountIsCappedAndPitchIsTheStride)
     EXPECT_EQ(dds_get_info(d.data(), uint32_t(d.size()), &info), 0);
 }
 
+// Sizes whose level bytes pass 2^64 must not wrap into something small that
+// the file seems to hold: a 128-byte header claiming 2^30 x 2^29 pixels of 32
+// bits wrapped to 0 bytes and was taken.
+TEST(DdsTest, SizesTooLargeForTheFileAreRefusedWithoutWrapping)
+{
+    struct Case {
+        const char *what;
+        int width, height;
+        uint32_t flags, pitch, bits;
+        const char *fourcc;  // null: BGRA8888 (32 bits) or A8 (8 bits)
+    } cases[] = {
+        {"BGRA 2^30 x 2^29", 1 << 30, 1 << 29, 0, 0, 32, nullptr},
+        {"BGRA 2^31-1 square", 0x7FFFFFFF, 0x7FFFFFFF, 0, 0, 32, nullptr},
+        {"A8 pitch 2^31-1", 1, 1 << 30, 0x8, 0x7FFFFFFF, 8, nullptr},
+        {"DXT5 2^31-1 square", 0x7FFFFFFF, 0x7FFFFFFF, 0, 0, 8, "DXT5"},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> d =
+            c.fourcc ? header(c.width, c.height, c.flags, 0, 0x4, c.fourcc, c.bits)
+            : c.bits == 32
+                ? header(c.width, c.height, c.flags, 0, 0x41, nullptr, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+                : header(c.width, c.height, c.flags, 0, 0x2, nullptr, 8, 0, 0, 0, 0xFF);
+        put32(d, 20, c.pitch);
+        d.resize(128 + 4096);
+        DDSInfo info;
+        EXPECT_EQ(dds_get_info(d.data(), uint32_t(d.size()), &info), 0) << c.what;
+    }
+
+    // A DXT1 level of 5 x 5 counts 12 bytes (25 pixels of 4 bits, rounded
+    // down): held by 12, not by 11.
+    std::vector<uint8_t> d = header(5, 5, 0, 0, 0x4, "DXT1", 4);
+    d.resize(128 + 12);
+    DDSInfo info;
+    EXPECT_EQ(dds_get_info(d.data(), uint32_t(d.size()), &info), 1);
+    d.resize(128 + 11);
+    EXPECT_EQ(dds_get_info(d.data(), uint32_t(d.size()), &info), 0);
+}
+
 }  // namespace
 
 }  // namespace dds_test

@@ -6,6 +6,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,20 @@
 #include <quarn/memory.h>
 
 #include "utility/png.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PNG_TEST_SEES_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PNG_TEST_SEES_ALLOCATIONS 1
+#endif
+#endif
+#ifdef PNG_TEST_SEES_ALLOCATIONS
+// The sanitizer's allocator calls these on every block; gcc does not install
+// the header that declares it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
+                                                         void (*free_hook)(const volatile void *));
+#endif
 
 namespace png_test {
 
@@ -172,6 +187,90 @@ TEST(PngTest, AnOversizedSideChunkIsPassedOver)
     EXPECT_EQ(pixels[0], 10);
     EXPECT_EQ(pixels[4], 200);
     EXPECT_EQ(pixels[7], 255);
+}
+
+// Images are capped by pixels as well as by side: 16384 x 16384 decodes to
+// 1 GiB from a 32 KB file of one-bit palette indices.
+TEST(PngTest, ImagesOverThePixelCapAreRefused)
+{
+    static_assert(PNG_MAX_PIXELS == 16384 * 1024);
+    struct Case {
+        int width, height;
+        bool decodes;
+    } cases[] = {
+        {16384, 1024, true},  // the cap, with a side at its own limit
+        {16384, 1025, false},
+        {4097, 4096, false},
+    };
+    const std::vector<png_color> palette = {{10, 20, 30}, {40, 50, 60}};
+    for (const Case &c : cases) {
+        const std::vector<std::vector<uint8_t>> rows(size_t(c.height),
+                                                     std::vector<uint8_t>(size_t(c.width + 7) / 8, 0x40));
+        const auto file = make_png(c.width, c.height, 1, PNG_COLOR_TYPE_PALETTE, rows, palette);
+        int w = 0, h = 0;
+        uint8_t *pixels = png_parse(file.data(), uint32_t(file.size()), 0, &w, &h);
+        EXPECT_EQ(pixels != nullptr, c.decodes) << c.width << " x " << c.height;
+        if (pixels) {
+            EXPECT_EQ(w, c.width);
+            EXPECT_EQ(h, c.height);
+            // Pixel 1 of each row is index 1.
+            const size_t last_row = size_t(c.height - 1) * size_t(c.width) * 4;
+            EXPECT_EQ(std::vector<uint8_t>(pixels + last_row, pixels + last_row + 8),
+                      (std::vector<uint8_t>{10, 20, 30, 255, 40, 50, 60, 255}));
+        }
+        mem_free(pixels);
+    }
+}
+
+#ifdef PNG_TEST_SEES_ALLOCATIONS
+// The largest block asked for while watching is on (main thread only here).
+std::atomic<bool> watching{false};
+std::atomic<size_t> largest{0};
+
+void note_block(const volatile void *, size_t size)
+{
+    if (watching && size > largest) {
+        largest = size;
+    }
+}
+
+void note_free(const volatile void *) {}
+#endif
+
+// The pixels are allocated once the header is read, before any row: a file
+// whose rest cannot inflate to the rows its header promises (1032 bytes a
+// byte at most) is refused first. The most compressible image still decodes.
+TEST(PngTest, AFileTooShortForItsRowsIsRefusedBeforeItsPixels)
+{
+    // All-zero rows are the best case of deflate: 1024 x 1024 grey is 1 MB of
+    // rows in about 1 KB.
+    const std::vector<std::vector<uint8_t>> zero_rows(1024, std::vector<uint8_t>(1024, 0));
+    const auto dense = make_png(1024, 1024, 8, PNG_COLOR_TYPE_GRAY, zero_rows);
+    int w = 0, h = 0;
+    EXPECT_EQ(decode(dense, &w, &h).size(), size_t(1024) * 1024 * 4);
+
+    // 142 bytes whose header claims 4096 x 4096 RGBA: 64 MiB of pixels for
+    // rows that no 100 bytes can hold.
+    auto hostile = make_png(1, 1, 8, PNG_COLOR_TYPE_RGB_ALPHA, {{1, 2, 3, 4}});
+    const uint8_t side[4] = {0, 0, 0x10, 0};
+    std::memcpy(&hostile[16], side, 4);
+    std::memcpy(&hostile[20], side, 4);
+    const uLong crc = crc32(0, &hostile[12], 17);
+    for (int i = 0; i < 4; i++) {
+        hostile[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    }
+    hostile.resize(142, 0);
+#ifdef PNG_TEST_SEES_ALLOCATIONS
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(note_block, note_free) != 0;
+    ASSERT_TRUE(hooked);
+    largest = 0;
+    watching = true;
+#endif
+    EXPECT_TRUE(decode(hostile, &w, &h).empty());
+#ifdef PNG_TEST_SEES_ALLOCATIONS
+    watching = false;
+    EXPECT_LT(largest, size_t(1) << 20);
+#endif
 }
 
 TEST(PngTest, CreateRoundTrips)
