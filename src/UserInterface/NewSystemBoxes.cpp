@@ -894,9 +894,9 @@ void HackBox::MouseMove(int x, int y)
         if (currentButton->ContainsMouse(bx, by)) MouseControl::Mouse.SetTooltip(PulseTooltip());
     } else {
         hackButton.MouseMove(bx, by, false);
-        // Also over an inactive button (no drone parts, nothing to hack):
-        // the spot is small and otherwise says nothing of what it is for.
-        if (hackButton.ContainsMouse(bx, by)) ShowKeyTooltip("hack_button", "start_hacking");
+        // Only over a launch that a click would start: an inactive button
+        // (no drone parts, nothing to hack) offers no key to press.
+        if (hackButton.Hovering()) ShowKeyTooltip("hack_button", "start_hacking");
     }
 }
 

@@ -714,16 +714,22 @@ TEST_F(Boxes, ButtonTooltipsNameTheirKeys)
     ship->teleportSystem->iPreparedCrew = 1;
     SetPower(ship->cloakSystem, 1);
     SetPower(ship->hackingSystem, 1);
-    // Before the drone is out, with no drone parts the launch button is
-    // inactive; its spot still says what it is for.
+    // Before the drone is out the launch button names its key only while a
+    // click would launch: with no drone parts it is inactive and silent.
     ASSERT_EQ(ship->GetDroneCount(), 0);
+    ship->hackingSystem->bCanHack = true;
     HackBox launch(AT, ship->hackingSystem, ship);
-    launch.OnLoop();
-    launch.OnRender(false);
-    ASSERT_FALSE(launch.hackButton.GetActive());
-    MouseControl::Mouse.tooltip.clear();
-    Over(launch, launch.buttonOffset, launch.hackButton);
-    EXPECT_EQ(MouseControl::Mouse.tooltip, "Launch [" + Settings::GetHotkeyName("start_hacking") + "]");
+    for (const bool parts : {false, true}) {
+        if (parts) ship->ModifyDroneCount(1);
+        launch.OnLoop();
+        launch.OnRender(false);
+        ASSERT_EQ(launch.hackButton.GetActive(), parts);
+        MouseControl::Mouse.tooltip.clear();
+        Over(launch, launch.buttonOffset, launch.hackButton);
+        EXPECT_EQ(MouseControl::Mouse.tooltip,
+                  parts ? "Launch [" + Settings::GetHotkeyName("start_hacking") + "]" : std::string())
+            << (parts ? "active" : "inactive");
+    }
     AttachDrone();
 
     TeleportBox tele(AT, ship->teleportSystem);
