@@ -51,6 +51,15 @@ std::string read_log()
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Where this case's lines will start. The log is opened here first: a child
+// process that opened it itself would start it afresh (and the parent after
+// it), so every line would land at the wrong place.
+size_t log_end()
+{
+    zarvel_log("%s", "");
+    return read_log().size();
+}
+
 TEST(SaveEncoding, ByteForByte)
 {
     const int fd = FileHelper::createBinaryFile("enc.sav");
@@ -178,7 +187,7 @@ TEST(SaveReplacement, FailedCreateKeepsTheOldFile)
     write_bytes("run.sav", {1, 2, 3});
     // The new contents go to run.sav~, which cannot be opened.
     write_bytes("run.sav~", {});
-    const size_t logged = read_log().size();
+    const size_t logged = log_end();
     bool closed;
     {
         UnreadableFile blocked("run.sav~");
@@ -269,7 +278,7 @@ TEST(SaveReplacement, OnlyRegularFilesAreOpened)
         } else {
             fs::create_directory("run.sav");
         }
-        const size_t logged = read_log().size();
+        const size_t logged = log_end();
         EXPECT_EQ(BoundedInChild([] { return FileHelper::readBinaryFile("run.sav") == -1 ? 0 : 1; }), 0);
         EXPECT_EQ(read_log().substr(logged), "Failed to open run.sav: Not a regular file\n");
     }
@@ -281,7 +290,7 @@ TEST(SaveReplacement, ReadOnlyFileIsNotReplaced)
 {
     write_bytes("run.sav", {1, 2, 3});
     fs::permissions("run.sav", fs::perms::owner_read | fs::perms::group_read);
-    const size_t logged = read_log().size();
+    const size_t logged = log_end();
     const int fd = FileHelper::createBinaryFile("run.sav");
     FileHelper::writeInt(fd, 7);
     EXPECT_FALSE(FileHelper::closeBinaryFile(fd));
@@ -305,7 +314,7 @@ TEST(SaveReplacement, FailedWriteIsReportedAndKeepsTheOldFile)
         // The limit holds for the log too, which earlier cases of the run may
         // have filled: room for this case's line, none for the save's 80,000
         // bytes.
-        const size_t logged = read_log().size();
+        const size_t logged = log_end();
         const rlim_t limit = static_cast<rlim_t>(logged) + 1024;
         ASSERT_LT(limit, 20000u * 4u);
         {
@@ -332,7 +341,7 @@ TEST(SaveReplacement, FailedWriteIsReportedAndKeepsTheOldFile)
 
 TEST(SaveReplacement, FailedOpenIsLogged)
 {
-    const size_t logged = read_log().size();
+    const size_t logged = log_end();
     EXPECT_EQ(FileHelper::readBinaryFile("missing.sav"), -1);
     // The case's own line is the first one it adds to the log.
     EXPECT_EQ(read_log().substr(logged), "Failed to open missing.sav: File not found\n");
@@ -376,7 +385,7 @@ TEST(SaveFile, DamagedLengthsFailSafely)
     };
     for (const auto &c : cases) {
         write_bytes("bad.sav", c.bytes);
-        const size_t before = read_log().size();
+        const size_t before = log_end();
         const int fd = FileHelper::readBinaryFile("bad.sav");
         ASSERT_EQ(fd, FileHelper::MAGIC_FD);
         EXPECT_EQ(FileHelper::readString(fd), "") << c.what;
@@ -472,7 +481,7 @@ TEST_F(MemoryFileTest, StatsFileAndInvalidHandles)
     EXPECT_EQ(FileHelper::readInteger(in), 9);
     FileHelper::closeBinaryFile(in);
 
-    const size_t before = read_log().size();
+    const size_t before = log_end();
     EXPECT_FALSE(FileHelper::writeInt(0x7FFFFF07, 1));
     EXPECT_EQ(read_log().substr(before), "Invalid magic FD 0x7FFFFF07\n");
     fs::remove(folder / "prof.sav");
