@@ -2,6 +2,7 @@
 #include "Utilities/FileHelperFields.h"
 
 #include "Utilities/FileHelper_platform.h"
+#include "Utilities/GccStringWarning.h"
 
 #include "Utilities/Log.h"
 
@@ -53,6 +54,7 @@ bool sync_file(std::FILE *f, const std::string &path)
 }
 
 // Makes the rename itself durable.
+GCC_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
 void sync_folder(const std::string &path)
 {
     const std::u8string parent = platform::to_path(path).parent_path().u8string();
@@ -61,6 +63,7 @@ void sync_folder(const std::string &path)
     record_step("sync folder " + folder);
     platform::sync_folder(folder);
 }
+GCC_STRING_RESTRICT_FALSE_POSITIVE_END
 
 std::vector<uint8_t> saveFileData;
 std::vector<uint8_t> statsFileData;
