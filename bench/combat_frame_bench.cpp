@@ -9,6 +9,7 @@
 // clock (the GPU's own work left outside by finishing each frame after it).
 // Prints the mean and 99th-percentile microseconds; `ratio:` 4.0 ms, a
 // quarter of a 60 Hz frame, over the mean.
+#include "bench_brief.h"
 #include "bench_display.h"
 
 #include "Gameplay/AI/ShipAI.h"
@@ -42,8 +43,8 @@
 
 namespace {
 
-constexpr int kWarmup = 120;
-constexpr int kFrames = 2000;
+const int kWarmup = bench_brief::count(120, 2);
+const int kFrames = bench_brief::count(2000, 3);
 constexpr double kBudgetMicros = 4000.0;
 
 double ThreadMicros()

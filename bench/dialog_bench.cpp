@@ -12,6 +12,7 @@
 // vertex layout), the costly state changes on Mesa.  ratio: 1.0 ms over the
 // mean.
 
+#include "bench_brief.h"
 #include "bench_counting.h"
 #include "bench_game.h"
 #include "Gameplay/World/BlueprintManager.h"
@@ -36,7 +37,8 @@
 
 namespace {
 
-constexpr int WARMUP_FRAMES = 60, FRAMES = 600, COUNTED_FRAMES = 60;
+const int WARMUP_FRAMES = bench_brief::count(60, 2), FRAMES = bench_brief::count(600, 3),
+          COUNTED_FRAMES = bench_brief::count(60, 3);
 
 // A renderer table that counts what a frame asks of the renderer and hands
 // every operation to the display's own renderer.

@@ -28,6 +28,7 @@
 // drawing.  ratio: 1.0 ms over the slowest mean of the whole frame, the
 // three tabs and the store.
 
+#include "bench_brief.h"
 #include "bench_counting.h"
 #include "bench_game.h"
 #include "Gameplay/World/Blueprint.h"
@@ -71,7 +72,8 @@
 
 namespace {
 
-constexpr int WARMUP_FRAMES = 60, FRAMES = 600, COUNTED_FRAMES = 120;
+const int WARMUP_FRAMES = bench_brief::count(60, 2), FRAMES = bench_brief::count(600, 3),
+          COUNTED_FRAMES = bench_brief::count(120, 3);
 
 // Eight systems that draw reactor power, then the four that do not.
 const int kSystems[] = {SYSTEM_SHIELDS,  SYSTEM_ENGINES,   SYSTEM_OXYGEN,  SYSTEM_MEDBAY,
@@ -276,7 +278,7 @@ struct BarsPhase {
 };
 // Where the ship window stands while its tabs are timed.
 const Point kWindowAt(330, 110);
-constexpr int TAB_WARMUP_FRAMES = 30, TAB_FRAMES = 300;
+const int TAB_WARMUP_FRAMES = bench_brief::count(30, 2), TAB_FRAMES = bench_brief::count(300, 3);
 
 // One tab of the ship window open on its own: per frame its OnLoop,
 // MouseMove and drawing, timed, with the pointer sweeping over the window.

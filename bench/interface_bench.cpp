@@ -7,6 +7,7 @@
 // CPU time (the GPU's work is left outside by finishing each frame after the
 // timed part).  ratio: 4.0 ms over the mean.
 
+#include "bench_brief.h"
 #include "bench_game.h"
 #include "CApp.h"
 #include "Gameplay/SpaceManager.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr int WARMUP_FRAMES = 60, FRAMES = 600;
+const int WARMUP_FRAMES = bench_brief::count(60, 2), FRAMES = bench_brief::count(600, 3);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // timed part by finishing each frame after it).  ratio: 4.0 ms, a quarter of a
 // 60 Hz frame, over the window frame's CPU time.
 
+#include "bench_brief.h"
 #include "bench_game.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Gameplay/World/EventsParser.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-constexpr int SEEDS = 1000;
-constexpr int WARMUP_FRAMES = 20, FRAMES = 500;
+const int SEEDS = bench_brief::count(1000, 3);
+const int WARMUP_FRAMES = bench_brief::count(20, 2), FRAMES = bench_brief::count(500, 3);
 
 // A full map: every tile holds a beacon linked to its neighbours, each with a
 // label (quest, repair, store or distress), hazards revealed, a nebula row, the

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_brief.h"
 #include "bench_child.h"
 
 namespace fs = std::filesystem;
@@ -76,7 +77,7 @@ int main()
     run_once(exe, root);  // warm-up: file cache, shader cache
     std::vector<double> times;
     long peak = 0;
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < bench_brief::count(5, 1); i++) {
         const Run r = run_once(exe, root);
         if (r.seconds < 0) {
             std::fprintf(stderr, "startup: the game did not reach \"Running Game!\"\n");

@@ -1,5 +1,17 @@
 # Warnings and sanitizers shared by every target of the project.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# GCC 12 at -O2 and above misreads the copies of std::string it inlines (operator+ of a
+# literal and a string, a short literal appended): it reports copies that overlap or
+# leave the object (-Wrestrict, -Wstringop-overflow, -Wstringop-overread, -Warray-bounds)
+# which the library never makes, all within its own char_traits.h. The game and the
+# engine silence them at their few sites (src/Utilities/GccStringWarning.h); the tests
+# and tools, which build such strings everywhere and run under AddressSanitizer in the
+# debug build, take this list in their folders.
+set(ZARVEL_GCC_STRING_FALSE_POSITIVES "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ZARVEL_GCC_STRING_FALSE_POSITIVES -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread
+    -Wno-array-bounds)
+endif()
 
 # Hundreds of test programs link the whole game: LLVM's linker does it in a
 # fraction of the default linker's time. Without it the default one is used.

@@ -438,8 +438,12 @@ function(zarvel_add_gtest_cases name sources labels)
   # Parameter values stay out of test names: some print raw bytes that differ per run.
   # The cases are listed as each program is linked, in parallel with the build; listed
   # before the tests instead, hundreds of sanitized programs would start one by one.
+  # A case named SecondProcess... is the other half of a case that starts its own program
+  # again to run it (e.g. a load in a fresh process): alone it has nothing to do, so it is
+  # no test of its own.
   gtest_discover_tests(${name}
     NO_PRETTY_VALUES
+    TEST_FILTER "-*.SecondProcess*"
     DISCOVERY_MODE POST_BUILD
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)

@@ -4,6 +4,7 @@
 #include "Gameplay/TutorialManager.h"
 #include "Gameplay/World/BlueprintManager.h"
 #include "Utilities/FileHelper.h"
+#include "Utilities/GccStringWarning.h"
 #include "Utilities/Log.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
@@ -30,12 +31,14 @@ constexpr int SHIP_SCORE_ENTRIES = 4;
 bool Tutorial() { return TutorialManager::Tutorial.Running(); }
 
 // Layout suffix of a ship blueprint name: "" for A, "_2" for B, "_3" for C.
+GCC_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string LayoutName(int shipId, int layout)
 {
     std::string name = SHIP_BLUEPRINTS[shipId];
     if (layout > 0) name += "_" + std::to_string(layout + 1);
     return name;
 }
+GCC_STRING_RESTRICT_FALSE_POSITIVE_END
 
 // The smallest size of one stored score record: two empty strings and the
 // ints of the version's form.

@@ -19,6 +19,7 @@
 #include "UserInterface/TouchTooltip.h"
 #include "UserInterface/WeaponControl.h"
 #include "Utilities/CSurface.h"
+#include "Utilities/GccStringWarning.h"
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
@@ -595,7 +596,9 @@ int CloneBox::QueueHeight(int waiting)
     return SLOT_HEIGHT * std::min(waiting, 3) + 6;
 }
 
+GCC_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string CloneBox::OverflowText(int waiting) { return "+" + std::to_string(waiting - 2); }
+GCC_STRING_RESTRICT_FALSE_POSITIVE_END
 
 int CloneBox::WaitingCount()
 {

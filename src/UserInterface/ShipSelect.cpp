@@ -8,6 +8,7 @@
 #include "Gameplay/World/BlueprintManager.h"
 #include "UserInterface/MouseControl.h"
 #include "Utilities/CSurface.h"
+#include "Utilities/GccStringWarning.h"
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
@@ -48,12 +49,14 @@ std::string ReplaceMarker(std::string text, const std::string &marker, const std
     return text;
 }
 
+GCC_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string LayoutName(int ship, int layout)
 {
     std::string name = ScoreKeeper::Keeper.GetShipBlueprint(ship);
     if (layout > 0) name += "_" + std::to_string(layout + 1);
     return name;
 }
+GCC_STRING_RESTRICT_FALSE_POSITIVE_END
 
 bool ShipSelectUnlocked(int ship, int layout) { return ScoreKeeper::Keeper.GetShipUnlocked(ship, layout); }
 
@@ -120,6 +123,7 @@ bool UnlockArrow::MouseMove(int x, int y) const
 
 /*------------------------------- ShipButton -------------------------------*/
 
+GCC_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
 ShipButton::ShipButton(int ship, int layout)
 {
     std::string name = ScoreKeeper::Keeper.GetShipBlueprint(ship);
@@ -140,6 +144,7 @@ ShipButton::ShipButton(int ship, int layout)
     const ShipBlueprint *bp = BlueprintManager::Blueprints.GetShipBlueprint(name, -1);
     iShipImage = ShipSelectImage("customizeUI/miniship_" + bp->imgFile + ".png");
 }
+GCC_STRING_RESTRICT_FALSE_POSITIVE_END
 
 void ShipButton::OnInit(const std::string &imageBase, Point pos)
 {

@@ -2,6 +2,7 @@
 #include "Utilities/FileHelperFields.h"
 
 #include "Utilities/FileHelper_platform.h"
+#include "Utilities/GccStringWarning.h"
 
 #include "Utilities/Log.h"
 

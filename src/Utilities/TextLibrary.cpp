@@ -1,6 +1,7 @@
 #include "Utilities/TextLibrary.h"
 #include "Utilities/TextFit.h"
 
+#include "Utilities/GccStringWarning.h"
 #include "Utilities/Globals.h"
 #include "Utilities/Log.h"
 #include "Utilities/XmlDocument.h"
@@ -90,12 +91,14 @@ std::string TextLibrary::GetText(const std::string &id)
     return GetText(id, currentLanguage);
 }
 
+GCC_STRING_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string TextLibrary::FillPlaceholder(int index, const std::string &text, const std::string &value)
 {
     std::string result = text;
     replace_all(result, "\\" + std::to_string(index), value);
     return result;
 }
+GCC_STRING_RESTRICT_FALSE_POSITIVE_END
 
 std::string TextLibrary::ValueText(const TextString &value)
 {

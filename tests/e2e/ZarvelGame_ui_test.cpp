@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -28,9 +31,42 @@ namespace {
 constexpr auto kStartTimeout = std::chrono::seconds(300);
 constexpr auto kExitTimeout = std::chrono::seconds(120);
 
+// The top band of a dialog's frame (the welcome's and an event's, centred or
+// moved left for the map): data/art/windows.art paints it #3b5566.
+constexpr Mark kDialogBand = {560, 145, {0x3b, 0x55, 0x66}};
+
 fs::path Program()
 {
     return fs::read_symlink("/proc/self/exe").parent_path() / "ZarvelGame";
+}
+
+std::string Bytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Polls `ready` every 100 ms until it holds or `timeout` has passed.
+bool WaitUntil(const std::function<bool()> &ready, std::chrono::seconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// Answers the open dialog with its first choice, again while it stays: a
+// dialog takes no key in its first moments.
+::testing::AssertionResult AnswerFirstChoice(const GameWindow &window)
+{
+    ::testing::AssertionResult closed = ::testing::AssertionFailure();
+    for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+        window.Key("1");
+        closed = window.WaitFor(kDialogBand, false, std::chrono::seconds(10));
+    }
+    return closed;
 }
 
 TEST(ZarvelGameUi, FirstStartPlaysFromTheChooserAndTheSecondContinues)
@@ -49,23 +85,27 @@ TEST(ZarvelGameUi, FirstStartPlaysFromTheChooserAndTheSecondContinues)
         // English, the first row.
         ASSERT_TRUE(window.ClickUntil(641, 205, kChooserRow, false)) << "the chooser closes";
         // The first start's welcome, answered with its one choice.
-        window.Key("1");
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        ASSERT_TRUE(window.WaitFor(kDialogBand)) << "the welcome";
+        ASSERT_TRUE(AnswerFirstChoice(window)) << "the welcome closes";
         ASSERT_TRUE(window.WaitFor(kTitleCruiser)) << "the title";
-        EXPECT_TRUE(Near(window.Pixel(kContinueOff.x, kContinueOff.y), kContinueOff.colour)) << "nothing to continue yet";
+        EXPECT_TRUE(window.WaitFor(kContinueOff)) << "nothing to continue yet";
         // New game: no run is saved, so the hangar opens at once.
         ASSERT_TRUE(window.ClickUntil(1070, 358, kHangarClamp, true)) << "the hangar";
         // Start: the hangar closes into the run.
         ASSERT_TRUE(window.ClickUntil(1158, 52, kHangarClamp, false)) << "the run";
-        // The run opens on its first beacon's dialog: answered, so that the
-        // saved run holds none (a dialog opening after a load saves afresh).
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        window.Key("1");
-        std::this_thread::sleep_for(std::chrono::seconds(5));
+        // The run opens on its first beacon's dialog, and its opening saves.
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(save); }, game_window::kShowTimeout))
+            << "the dialog's opening saves";
+        ASSERT_TRUE(window.WaitFor(kDialogBand)) << "the first beacon's dialog";
+        const std::string opened = Bytes(save);
+        // Answered, so that the saved run holds none (a dialog opening after
+        // a load saves afresh); its closing saves again.
+        ASSERT_TRUE(AnswerFirstChoice(window)) << "the dialog closes";
+        ASSERT_TRUE(WaitUntil([&] { return Bytes(save) != opened; }, std::chrono::seconds(30)))
+            << "the dialog's closing saves";
+        const auto autosaved = fs::last_write_time(save);
         // A quit request (a signal, as a session's end sends it) saves the
         // run: a file written after the closing of the dialog saved it.
-        ASSERT_TRUE(fs::exists(save)) << "the dialog's closing saves";
-        const auto autosaved = fs::last_write_time(save);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(game.Stop(kExitTimeout), 0) << game.Err();
         ASSERT_TRUE(fs::exists(save)) << game.Log();

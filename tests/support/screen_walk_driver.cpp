@@ -89,7 +89,7 @@ int screenNumber = 0;
 
 std::string Numbered(const std::string &name)
 {
-    char prefix[8];
+    char prefix[16];  // room for any int
     std::snprintf(prefix, sizeof prefix, "%02d-", ++screenNumber);
     return prefix + name;
 }

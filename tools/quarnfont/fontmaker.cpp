@@ -30,10 +30,10 @@ constexpr int MAX_ATLAS_SIDE = PNG_MAX_SIDE;
 constexpr int PADDING = 1;
 
 struct Glyph {
-    int32_t ch;
-    int w, h;
-    int ascent;
-    int prekern, postkern;  // 8.8 fixed point
+    int32_t ch = 0;
+    int w = 0, h = 0;
+    int ascent = 0;
+    int prekern = 0, postkern = 0;  // 8.8 fixed point
     std::vector<uint8_t> coverage;  // w x h
     int x = 0, y = 0;
 };

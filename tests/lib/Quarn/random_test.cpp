@@ -25,7 +25,7 @@ uint64_t state_before(uint64_t target)
 
 // The first draws of a process: state 1 advances to MULT + 1 =
 // 0x5851F42D4C957F2E, then 0x5851F42D4C957F2E * MULT + 1 = 0xC0B18CCF4E252D17.
-void ExpectTheUnseededStart()
+[[maybe_unused]] void ExpectTheUnseededStart()
 {
     EXPECT_EQ(random32(), 0x2C28FA16);
     EXPECT_EQ(urandom32(), 0xC0B18CCFu);

@@ -327,11 +327,16 @@ TEST_F(DroneControlTest, TouchesTapAndDragLikeThePointer)
 // nor takes touches.
 TEST_F(DroneControlTest, AShipWithoutDronesIsLeftAlone)
 {
-    const ShipBlueprint *bp = BlueprintManager::Blueprints.GetShipBlueprint("PLAYER_SHIP_HARD");
-    ASSERT_NE(bp, nullptr);
+    // The fixture's ship with its drone system and drones taken out, so the
+    // case holds whatever the package's ships carry.
+    ShipBlueprint bp = *BlueprintManager::Blueprints.GetShipBlueprint("PLAYER_SHIP_HARD_2");
+    bp.systemInfo.erase(SYSTEM_DRONES);
+    std::erase(bp.systems, SYSTEM_DRONES);
+    bp.drones.clear();
+    bp.droneCount = 0;
     auto other = std::make_unique<CompleteShip>(nullptr, true, 0);
-    other->OnInit(bp, 0);
-    if (other->shipManager->HasSystem(SYSTEM_DRONES)) GTEST_SKIP() << "the package's ship gained drones";
+    other->OnInit(&bp, 0);
+    ASSERT_FALSE(other->shipManager->HasSystem(SYSTEM_DRONES));
     bar->LinkShip(other->shipManager);
     bar->OnLoop();
     for (ArmamentBox *box : bar->boxes) EXPECT_TRUE(box->Empty());

@@ -597,7 +597,11 @@ TEST_F(PanelInput, ARefusedPowerUpStartsTheWarningAndAddedSystemsGetABox)
 
     // Shields bought later go first in the row.
     ASSERT_EQ(panel.GetSystemBox(SYSTEM_SHIELDS), nullptr);
-    ship->myBlueprint.systemInfo[SYSTEM_SHIELDS] = {SYSTEM_SHIELDS, 1, {4}};
+    ShipBlueprint::SystemTemplate shields;
+    shields.systemId = SYSTEM_SHIELDS;
+    shields.powerLevel = 1;
+    shields.location = {4};
+    ship->myBlueprint.systemInfo[SYSTEM_SHIELDS] = shields;
     ship->AddSystem(SYSTEM_SHIELDS);
     panel.OnLoop();
     EXPECT_FALSE(ship->addedSystem);

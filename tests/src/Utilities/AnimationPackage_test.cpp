@@ -193,7 +193,7 @@ TEST_F(AnimationPackageTest, DamageDigitsInkOnlyTheirCells)
 TEST_F(AnimationPackageTest, GlowAndWordsStayInTheirBoxes)
 {
     const Pointf size = freetype::easy_measurePrintLines(FONT_HL1_2X_SHORT, 0, 0, 999, "HULL");
-    const int w = int(std::lround(size.x)), h = int(std::lround(size.y));
+    const int w = int(std::lround(size.x));
     ASSERT_GT(w, 0);
     StartDrawing();
     DrawTextWithGlow("HULL", Point(100, 60), false, WarningMessage::WarningRed(), 1.0f);

@@ -133,7 +133,7 @@ Bytes Written(const std::function<void(int)> &write)
 // version has, in their order.
 struct OldLayout {
     const Bytes &from;
-    Bytes out;
+    Bytes out{};
     size_t at = 0;
 
     int Peek(size_t ahead = 0) const { return IntAt(from, at + ahead); }

@@ -452,7 +452,8 @@ protected:
 };
 
 // The trace a load of ZARVEL_RUN_SAVE plays, written to ZARVEL_RUN_TRACE:
-// the second process of the saves below.
+// the second process of the saves below.  Its name keeps it out of the
+// registered tests (cmake/ZarvelTesting.cmake): started alone it has no save.
 TEST_F(WorldRunSave, SecondProcessPlaysTheSaveGiven)
 {
     const char *file = std::getenv("ZARVEL_RUN_SAVE");

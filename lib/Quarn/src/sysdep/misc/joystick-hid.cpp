@@ -35,12 +35,6 @@ enum {
     VALUE__NUM = 7,
 };
 
-struct ValueInfo {
-    uint8_t valid;
-    uint16_t usage_page, usage;
-    int logical_min, logical_max;
-};
-
 bool is_dpad_usage(int usage_page, int usage)
 {
     return usage_page == USAGE_PAGE_GENERIC && usage >= USAGE_DPAD_UP && usage <= USAGE_DPAD_LEFT;
@@ -49,6 +43,15 @@ bool is_dpad_usage(int usage_page, int usage)
 }  // namespace
 
 struct HIDJoystickHandle {
+    // A value the device reports (axis or hat) as its descriptor gives it.
+    // It lives in the handle, whose name the header gives to every source: a
+    // type of this file's unnamed namespace may not be a member of it.
+    struct ValueInfo {
+        uint8_t valid;
+        uint16_t usage_page, usage;
+        int logical_min, logical_max;
+    };
+
     InputEventCallback *event_callback;
     int device_index;
     uint16_t vendor_id, product_id;
@@ -72,6 +75,8 @@ struct HIDJoystickHandle {
 };
 
 namespace {
+
+using ValueInfo = HIDJoystickHandle::ValueInfo;
 
 void send_event(const HIDJoystickHandle *handle, InputEventDetail detail, double timestamp,
                 int index, float x, float y)

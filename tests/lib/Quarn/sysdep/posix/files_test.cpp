@@ -21,6 +21,7 @@
 #include "sysdep/misc/ioqueue.h"
 #include "sysdep/sys-misc.h"
 #include "queue_hold.h"
+#include "unreadable_file.h"
 
 namespace files_test {
 
@@ -258,11 +259,8 @@ TEST_F(FilesTest, OpenFailuresRecordTheirCause)
 
 TEST_F(FilesTest, UnreadableFileIsAccessDenied)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    }
     const std::string path = write_pattern_file(cwd_ / "locked.bin", 10);
-    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    UnreadableFile locked(path);
     arm_error();
     EXPECT_EQ(sys_file_open(path.c_str()), nullptr);
     EXPECT_EQ(sys_last_error(), SYSERR_FILE_ACCESS_DENIED);
