@@ -470,6 +470,12 @@ void AchievementTracker::LoadProfile(int fd, int version)
         const std::string id = FileHelper::readString(fd);
         const int difficulty = FileHelper::readInteger(fd);
         if (FileHelper::fileDamaged()) return;
+        // Difficulties are written as 0 to 2: another number is read through
+        // bytes out of place, and nothing from there on is taken.
+        if (difficulty < 0 || difficulty > 2) {
+            FileHelper::noteDamage("Damaged profile: achievement of difficulty " + std::to_string(difficulty) + "\n");
+            return;
+        }
         if (id.find("_VICTORY") == std::string::npos) {
             ForceUnlock(id, difficulty, 0);
             continue;
@@ -478,6 +484,13 @@ void AchievementTracker::LoadProfile(int fd, int version)
             int values[3];
             for (int &value : values) value = FileHelper::readInteger(fd);
             if (FileHelper::fileDamaged()) return;
+            // Each layout's victory difficulty, -1 when never won.
+            for (int value : values) {
+                if (value < -1 || value > 2) {
+                    FileHelper::noteDamage("Damaged profile: victory of difficulty " + std::to_string(value) + "\n");
+                    return;
+                }
+            }
             for (int j = 0; j < 3; ++j) {
                 if (values[j] != -1) ForceUnlock(id, values[j], j);
             }

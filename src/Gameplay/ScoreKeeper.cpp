@@ -51,6 +51,20 @@ int ScoreRecordBytes(int version)
 
 bool Damaged() { return FileHelper::fileDamaged(); }
 
+// Marks the profile damaged with a line saying what was found.
+bool ProfileDamage(const std::string &what)
+{
+    FileHelper::noteDamage("Damaged profile: " + what + "\n");
+    return false;
+}
+
+// The profile's flags are written as 0 or 1, its difficulties as 0 to 2;
+// anything else is read through bytes out of place.
+bool IsFlag(int value) { return value == 0 || value == 1; }
+bool IsDifficulty(int value) { return value >= 0 && value <= 2; }
+// Far beyond any sector a run reaches, endless map included.
+constexpr int SECTOR_LIMIT = 1000;
+
 // Whether a run's counters are ones play can reach: none below 0, and the
 // score made of them, at the hardest difficulty's factor, within an int.
 bool ScoreFits(int defeated, int explored, int scrap)
@@ -519,44 +533,79 @@ bool ScoreKeeper::ReadScore(int fd, int version, TopScore &score)
     score.blueprint = FileHelper::readString(fd);
     score.score = FileHelper::readInteger(fd);
     score.sector = FileHelper::readInteger(fd);
-    score.victory = FileHelper::readInteger(fd) != 0;
-    score.difficulty = version == 1 ? 1 : FileHelper::readInteger(fd);
+    const int victory = FileHelper::readInteger(fd);
+    const int difficulty = version == 1 ? 1 : FileHelper::readInteger(fd);
+    const int advanced = version > 6 ? FileHelper::readInteger(fd) : 0;
+    if (Damaged()) return false;
+    if (score.score < 0 || score.sector < 0 || score.sector > SECTOR_LIMIT || !IsFlag(victory) ||
+        !IsDifficulty(difficulty) || !IsFlag(advanced)) {
+        return ProfileDamage("score record of " + std::to_string(score.score) + " in sector " +
+                             std::to_string(score.sector) + " (victory " + std::to_string(victory) + ", difficulty " +
+                             std::to_string(difficulty) + ", content " + std::to_string(advanced) + ")");
+    }
+    score.victory = victory != 0;
     // Version 4 stored the difficulty the other way round.
-    if (version == 4) score.difficulty = score.difficulty == 0 ? 1 : 0;
-    if (version > 6) score.advancedContent = FileHelper::readInteger(fd) != 0;
-    return !Damaged();
+    score.difficulty = version == 4 ? (difficulty == 0 ? 1 : 0) : difficulty;
+    score.advancedContent = advanced != 0;
+    return true;
 }
 
-void ScoreKeeper::ReadStatistics(int fd)
+void ScoreKeeper::ReadTail(int fd, bool crewRecords, bool knownVersion)
 {
-    for (StatTracker &stat : stats) {
-        const int max = FileHelper::readInteger(fd);
-        const int total = FileHelper::readInteger(fd);
-        if (Damaged()) return;
-        stat.max = max;
-        stat.total = total;
+    // Free numbers and names: a read through bytes out of place cannot be
+    // told from a good one, so nothing is kept before the whole tail has
+    // read and the file's end met it.
+    StatTracker readStats[STAT_TOTAL];
+    for (StatTracker &stat : readStats) {
+        stat.max = FileHelper::readInteger(fd);
+        stat.total = FileHelper::readInteger(fd);
     }
     const int games = FileHelper::readInteger(fd);
-    if (Damaged()) return;
-    gamesPlayed = games;
     const int wins = FileHelper::readInteger(fd);
+    CrewStatTracker readCrew[CREW_STAT_TOTAL];
+    int male[CREW_STAT_TOTAL] = {};
+    if (crewRecords) {
+        for (int i = 0; i < CREW_STAT_TOTAL && !Damaged(); i++) {
+            readCrew[i].max = FileHelper::readInteger(fd);
+            readCrew[i].name = FileHelper::readString(fd);
+            readCrew[i].species = FileHelper::readString(fd);
+            male[i] = FileHelper::readInteger(fd);
+        }
+    }
     if (Damaged()) return;
+    // A best run never beats the lifetime sum it is part of, nor are there
+    // more victories than games.
+    for (const StatTracker &stat : readStats) {
+        if (stat.max < 0 || stat.total < stat.max) {
+            ProfileDamage("statistic of best " + std::to_string(stat.max) + " and total " + std::to_string(stat.total));
+            return;
+        }
+    }
+    if (wins < 0 || games < wins) {
+        ProfileDamage(std::to_string(wins) + " victories in " + std::to_string(games) + " games");
+        return;
+    }
+    for (int i = 0; crewRecords && i < CREW_STAT_TOTAL; i++) {
+        if (readCrew[i].max < 0 || !IsFlag(male[i])) {
+            ProfileDamage("crew record of " + std::to_string(readCrew[i].max) + " (sex " + std::to_string(male[i]) + ")");
+            return;
+        }
+    }
+    if (knownVersion && BytesLeft(fd) != 0) {
+        ProfileDamage(std::to_string(BytesLeft(fd)) + " bytes after its last record");
+        return;
+    }
+    for (int i = 0; i < STAT_TOTAL; i++) {
+        stats[i].max = readStats[i].max;
+        stats[i].total = readStats[i].total;
+    }
+    gamesPlayed = games;
     victories = wins;
-}
-
-void ScoreKeeper::ReadCrewRecords(int fd)
-{
-    for (CrewStatTracker &record : crewStats) {
-        CrewStatTracker read;
-        read.max = FileHelper::readInteger(fd);
-        read.name = FileHelper::readString(fd);
-        read.species = FileHelper::readString(fd);
-        read.male = FileHelper::readInteger(fd) != 0;
-        if (Damaged()) return;
-        record.max = read.max;
-        record.name = read.name;
-        record.species = read.species;
-        record.male = read.male;
+    for (int i = 0; crewRecords && i < CREW_STAT_TOTAL; i++) {
+        crewStats[i].max = readCrew[i].max;
+        crewStats[i].name = readCrew[i].name;
+        crewStats[i].species = readCrew[i].species;
+        crewStats[i].male = male[i] != 0;
     }
 }
 
@@ -565,6 +614,10 @@ void ScoreKeeper::LoadVersionTwo(int fd)
     for (int ship = 0; ship < SHIP_SLOTS; ship++) {
         const int value = FileHelper::readInteger(fd);
         if (Damaged()) return;
+        if (!IsFlag(value)) {
+            ProfileDamage("unlock flag " + std::to_string(value));
+            return;
+        }
         unlocked[ship][0] = value != 0;
     }
     for (int i = 0; i < 5; i++) {
@@ -572,7 +625,7 @@ void ScoreKeeper::LoadVersionTwo(int fd)
         if (!ReadScore(fd, 1, score)) return;
         AddTopScore(score, 0);
     }
-    ReadStatistics(fd);
+    ReadTail(fd, false, true);
 }
 
 void ScoreKeeper::LoadVersionThree(int fd)
@@ -580,6 +633,10 @@ void ScoreKeeper::LoadVersionThree(int fd)
     for (int ship = 0; ship < SHIP_SLOTS; ship++) {
         const int value = FileHelper::readInteger(fd);
         if (Damaged()) return;
+        if (!IsFlag(value)) {
+            ProfileDamage("unlock flag " + std::to_string(value));
+            return;
+        }
         if (value != 0) UnlockShip(ship, 0, false, true);
     }
     for (int i = 0; i < 5; i++) {
@@ -587,7 +644,7 @@ void ScoreKeeper::LoadVersionThree(int fd)
         if (!ReadScore(fd, 3, score)) return;
         AddTopScore(score, 0);
     }
-    ReadStatistics(fd);
+    ReadTail(fd, false, true);
 }
 
 void ScoreKeeper::LoadVersionFour(int fd, int version)
@@ -605,22 +662,27 @@ void ScoreKeeper::LoadVersionFour(int fd, int version)
 
     for (int ship = 0; ship < SHIP_SLOTS; ship++) {
         const int layoutA = FileHelper::readInteger(fd);
+        const int layoutC = version > 6 ? FileHelper::readInteger(fd) : 0;
         if (Damaged()) return;
+        if (!IsFlag(layoutA) || !IsFlag(layoutC)) {
+            ProfileDamage("unlock flags " + std::to_string(layoutA) + ", " + std::to_string(layoutC));
+            return;
+        }
         if (layoutA != 0) {
             UnlockShip(ship, 0, false, true);
             if (version == 4 && ship != 4 && ship <= 9) tracker.ForceUnlock(std::string(SHIP_BLUEPRINTS[ship]) + "_QUEST", 1, 0);
         }
-        if (version > 6) {
-            const int layoutC = FileHelper::readInteger(fd);
-            if (Damaged()) return;
-            if (layoutC != 0 && ship != 8 && ship != 9) UnlockShip(ship, 2, false, true);
-        }
+        if (layoutC != 0 && ship != 8 && ship != 9) UnlockShip(ship, 2, false, true);
     }
     if (version < 6 && unlocked[9][0]) tracker.UnlockShip(9, 0);
 
     for (int type = 1; type <= 2; type++) {
         const int stored = FileHelper::readInteger(fd);
         if (Damaged()) return;
+        if (stored < 0) {
+            ProfileDamage(std::to_string(stored) + " score records");
+            return;
+        }
         // The count is held to what the rest of the file can hold, so a
         // damaged one costs no more than the records present.
         const int fits = BytesLeft(fd) / ScoreRecordBytes(version);
@@ -636,10 +698,8 @@ void ScoreKeeper::LoadVersionFour(int fd, int version)
         }
     }
 
-    ReadStatistics(fd);
+    ReadTail(fd, true, version >= 4 && version <= PROFILE_VERSION);
     if (Damaged()) return;
     if (version < 6 && victories > 0) UnlockShip(4, 0, false, false);
-    ReadCrewRecords(fd);
-    if (Damaged()) return;
     if (tracker.CheckCrystalUnlock() && !unlocked[8][0]) UnlockShip(8, 0, false, false);
 }

@@ -215,11 +215,14 @@ public:
 
 private:
     void BuildScreen();
-    // Reads one score record of the given version's form.
+    // Reads one score record of the given version's form; false, with the
+    // file marked damaged, when it is cut or holds what no run records.
     bool ReadScore(int fd, int version, TopScore &score);
     void WriteScore(int fd, const TopScore &score);
-    void ReadStatistics(int fd);
-    void ReadCrewRecords(int fd);
+    // The statistics, games played and victories, and with `crewRecords`
+    // the crew records after them: kept only when read whole and, for a
+    // version this game writes, ending where the file ends.
+    void ReadTail(int fd, bool crewRecords, bool knownVersion);
     // Keeps a copy of a profile that could not be read whole, under the
     // first set-aside name not yet taken; false when no copy was made.
     bool KeepDamagedProfile(const std::string &path, const std::string &why);

@@ -63,6 +63,11 @@ constexpr int AUGMENT_LIMIT = 3;
 // it keeps the sums of bars far from overflowing.  A system's cap "none" is
 // this value.
 constexpr int LIMIT_BARS = 1000;
+// A fire cell's timers: the start timer is drawn from 10 to 49 and counts
+// down to 0; the death timer is -1 (not running) or drawn from 5 to 14 and
+// counts down to 0.
+constexpr int FIRE_START_LIMIT = 49;
+constexpr int FIRE_DEATH_LIMIT = 14;
 // The largest hull the enemy generator gives a ship, whatever its sector.
 constexpr int GENERATED_HULL_LIMIT = 20;
 
@@ -196,6 +201,12 @@ bool LoadSystemRecord(int fd, ShipSystem *system, int capacity, const std::vecto
     const int top = std::max(system->GetMaxLevel(), SystemBlueprintTop(system->iSystemType));
     while (system->powerState.second < r.capacity && system->powerState.second < top) {
         system->UpgradeSystem(1);
+    }
+    // Battery bars never outnumber the bars the system stands at; the
+    // frame's battery check goes over them one by one.
+    if (r.battery > system->powerState.second) {
+        return Damaged("system " + std::to_string(system->iSystemType) + " with " + std::to_string(r.battery) +
+                       " battery bars at level " + std::to_string(system->powerState.second));
     }
     const int room = system->GetRoomId();
     const int bonus = room >= 0 && room < static_cast<int>(bonusPower.size()) ? bonusPower[static_cast<size_t>(room)]
@@ -669,19 +680,36 @@ bool ShipManager::ImportShip(int fd)
     }
     if (FileHelper::fileDamaged()) return false;
 
-    // 10. Rooms: oxygen, fires, manning stations.
+    // 10. Rooms: oxygen, fires, manning stations.  Oxygen and a fire's
+    // damage may stand a little outside 0-100 between two frames (a leak or
+    // a repair past the end, put right by the next frame): they are held to
+    // it.  A fire's timers and the station hold only what play gives them.
     for (int room = 0; room < rooms; ++room) {
         const int oxygen = readInteger(fd);
-        if (oxygenSystem) oxygenSystem->SetRoomOxygen(room, static_cast<float>(oxygen));
+        if (oxygenSystem) oxygenSystem->SetRoomOxygen(room, static_cast<float>(std::clamp(oxygen, 0, 100)));
         for (Spreadable *cell : fireSpreader.GetSpreadables(room)) {
             Fire *fire = static_cast<Fire *>(cell);
-            fire->SetDamage(static_cast<float>(readInteger(fd)));
-            fire->fStartTimer = static_cast<float>(readInteger(fd));
-            fire->fDeathTimer = static_cast<float>(readInteger(fd));
+            const int damage = readInteger(fd);
+            const int start = readInteger(fd);
+            const int death = readInteger(fd);
+            if (FileHelper::fileDamaged()) return false;
+            if (start < 0 || start > FIRE_START_LIMIT || death < -1 || death > FIRE_DEATH_LIMIT) {
+                return Damaged("fire in room " + std::to_string(room) + " with timers " + std::to_string(start) +
+                               ", " + std::to_string(death));
+            }
+            fire->SetDamage(static_cast<float>(std::clamp(damage, 0, 100)));
+            fire->fStartTimer = static_cast<float>(start);
+            fire->fDeathTimer = static_cast<float>(death);
         }
         if (v > 2) {
             const int slot = readInteger(fd);
             const int direction = readInteger(fd);
+            if (FileHelper::fileDamaged()) return false;
+            const int slots = ship.vRoomList[static_cast<size_t>(room)]->GetNumSlots();
+            if (slot < -1 || slot >= slots || direction < -1 || direction > 4) {
+                return Damaged("station of room " + std::to_string(room) + " at slot " + std::to_string(slot) +
+                               ", direction " + std::to_string(direction));
+            }
             ship.SetPrimarySlot(slot, room);
             ship.SetPrimaryDirection(direction, room);
         }

@@ -48,6 +48,24 @@ int read_int(const std::string &text)
     return static_cast<int>(value);
 }
 
+// A number read for a setting is taken only within what the game itself
+// writes there; anything else leaves the setting as it was.
+bool read_bounded(const std::string &key, const std::string &text, int low, int high, int &target)
+{
+    const int value = read_int(text);
+    if (value < low || value > high) {
+        zarvel_log("Setting %s of %d in settings.ini is outside %d to %d, ignoring\n", key.c_str(), value, low, high);
+        return false;
+    }
+    target = value;
+    return true;
+}
+
+// The game's language codes are a few characters ("zh-Hans" the longest).
+constexpr size_t LANGUAGE_CODE_LIMIT = 16;
+// No display is wider or taller than a window's 16-bit size allows.
+constexpr int SCREEN_SIZE_LIMIT = 32767;
+
 bool read_bool(const std::string &text)
 {
     return read_int(text) == 1;
@@ -92,23 +110,25 @@ void read_setting_line(const std::string &line)
         s.fullscreen = mode;
         s.currentFullscreen = mode;
     } else if (key_value(line, "last_fullscreen", v)) {
-        s.lastFullscreen = read_int(v);
+        read_bounded("last_fullscreen", v, 0, 3, s.lastFullscreen);
     } else if (key_value(line, "music", v)) {
-        s.music = read_int(v);
-        SoundControl::Sounds.SetMusicVolume(static_cast<float>(s.music) / 100.0f);
+        if (read_bounded("music", v, 0, 100, s.music)) {
+            SoundControl::Sounds.SetMusicVolume(static_cast<float>(s.music) / 100.0f);
+        }
     } else if (key_value(line, "sound", v)) {
-        s.sound = read_int(v);
-        SoundControl::Sounds.SetSoundVolume(static_cast<float>(s.sound) / 100.0f);
+        if (read_bounded("sound", v, 0, 100, s.sound)) {
+            SoundControl::Sounds.SetSoundVolume(static_cast<float>(s.sound) / 100.0f);
+        }
     } else if (key_value(line, "dialog_keys", v)) {
-        s.dialogKeys = read_int(v);
+        read_bounded("dialog_keys", v, 0, 2, s.dialogKeys);
     } else if (key_value(line, "lowend", v)) {
         s.lowend = read_bool(v);
     } else if (key_value(line, "fbError", v)) {
         s.fbError = read_bool(v);
     } else if (key_value(line, "screen_x", v)) {
-        s.screenResolution.x = read_int(v);
+        read_bounded("screen_x", v, 0, SCREEN_SIZE_LIMIT, s.screenResolution.x);
     } else if (key_value(line, "screen_y", v)) {
-        s.screenResolution.y = read_int(v);
+        read_bounded("screen_y", v, 0, SCREEN_SIZE_LIMIT, s.screenResolution.y);
     } else if (key_value(line, "altpause", v)) {
         s.altPause = read_bool(v);
     } else if (key_value(line, "touchautopause", v)) {
@@ -136,13 +156,13 @@ void read_setting_line(const std::string &line)
     } else if (key_value(line, "dlcEnabled", v)) {
         s.bDlcEnabled = read_bool(v);
     } else if (key_value(line, "difficulty", v)) {
-        s.difficulty = read_int(v);
+        read_bounded("difficulty", v, DIFFICULTY_EASY, DIFFICULTY_HARD, s.difficulty);
     } else if (key_value(line, "showSyncAchievements", v)) {
         s.bShowSyncAchievements = read_bool(v);
     } else if (key_value(line, "language", v)) {
         s.language = v.substr(0, v.find('\r'));
         s.languageSet = true;
-        if (!valid_language(s.language)) {
+        if (!valid_language(s.language) || s.language.size() > LANGUAGE_CODE_LIMIT) {
             zarvel_log("Invalid language string in settings.ini, ignoring\n");
             s.language.clear();
         }

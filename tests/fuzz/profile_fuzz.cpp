@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as the profile vx_prof.sav, as start-up does: the
-// lists keep their sizes, a file that is not read whole is kept aside, and
-// the profile written back reads back to the same bytes.
+// lists keep their sizes, the counters stay ones a game could count, a file
+// that is not read whole is kept aside, and the profile written back reads
+// back to the same bytes.
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/AchievementTracker.h"
 #include "Utilities/Log.h"
@@ -85,6 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const auto &ship : keeper.shipScores)
         for (const auto &list : ship) require(list.size() <= 4);
     require(keeper.unlocked.size() == 12);
+    // Counters hold only what a game could have counted.
+    require(keeper.victories >= 0 && keeper.gamesPlayed >= keeper.victories);
+    for (const StatTracker &stat : keeper.stats) require(stat.max >= 0 && stat.total >= stat.max);
+    for (const CrewStatTracker &record : keeper.crewStats) require(record.max >= 0);
 
     const std::vector<uint8_t> written = progress_world::ReadFile(progress_world::UserFile("vx_prof.sav"));
     require(!written.empty());

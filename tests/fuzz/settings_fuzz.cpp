@@ -44,7 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const size_t sizes[4] = {21, 17, 22, 16};
     for (int page = 0; page < 4; page++) require(Settings::settings.hotkeys[page].size() == sizes[page]);
-    require(Settings::settings.fullscreen >= 0 && Settings::settings.fullscreen <= 9);
+    const SettingValues &s = Settings::settings;
+    require(s.fullscreen >= 0 && s.fullscreen <= 9);
+    // Numbers stay within what the game itself writes.
+    require(s.difficulty >= 0 && s.difficulty <= 2);
+    require(s.music >= 0 && s.music <= 100 && s.sound >= 0 && s.sound <= 100);
+    require(s.screenResolution.x >= 0 && s.screenResolution.x <= 32767);
+    require(s.screenResolution.y >= 0 && s.screenResolution.y <= 32767);
+    require(s.dialogKeys >= 0 && s.dialogKeys <= 2 && s.lastFullscreen >= 0 && s.lastFullscreen <= 3);
+    require(s.language.size() <= 16);
     for (char c : Settings::settings.language) {
         require((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                 c == '_');

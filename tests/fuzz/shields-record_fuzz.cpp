@@ -1,5 +1,6 @@
 // Loads arbitrary bytes as the shields' saved record, then runs a few frames
-// and a hit on it.  Nothing is read past the file, a frame leaves no more
+// and a hit on it.  Nothing is read past the file, the super shield stays
+// within the flagship's points and takes one more, a frame leaves no more
 // layers up than power allows and no negative super shield, and the record
 // written back is whole.
 #include "Ship/ShipSystems/PowerManager.h"
@@ -46,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(FileHelper::getPosition(fd) <= static_cast<int>(size) || FileHelper::fileDamaged());
     FileHelper::closeBinaryFile(fd);
 
+    // No ship holds more super-shield points than the flagship's 12.
+    require(shields.shields.power.super.first >= 0 && shields.shields.power.super.first <= 12);
+    require(shields.shields.power.super.second >= 0 && shields.shields.power.super.second <= 12);
+    shields.AddSuperShield(Point(2147483647, 0));
     for (int i = 0; i < 3; ++i) {
         shields.OnLoop();
         require(shields.shields.power.first <= shields.shields.power.second);

@@ -39,6 +39,11 @@ int BoundedCount(int fd, int minRecord)
     return std::clamp(count, 0, BytesLeft(fd) / minRecord);
 }
 
+// The stranded-ship seed of a file whose ship sent the distress signal but
+// has not waited since its last jump; a drawn seed is never negative, and -1
+// stands for none.
+constexpr int SIGNAL_WITHOUT_WAIT = -2;
+
 bool ReadFlag(int fd)
 {
     return FileHelper::readInteger(fd) != 0;
@@ -78,11 +83,14 @@ void StarMap::SaveGame(int fd)
     FileHelper::writeInt(fd, fleetY);
     FileHelper::writeInt(fd, pursuitDelay);
     FileHelper::writeInt(fd, current);
-    // The wait's field holds the distress signal in its second bit: an
+    // The distress signal has no field of its own.  After a wait the wait's
+    // flag carries it as 3 (still "set" to any reader of the flag): an
     // escape's dialog reads alike with the signal on or off, and only the
-    // answer after it tells them apart.  Older files hold 0 or 1: no signal.
-    FileHelper::writeInt(fd, (waitedLast ? 1 : 0) | (distressButton.state ? 2 : 0));
-    FileHelper::writeInt(fd, fuelEventSeed);
+    // answer after it tells them apart.  Without a wait the flag stays 0 and
+    // the seed, which nothing uses until the next wait draws a new one,
+    // carries it as a value no draw gives.
+    FileHelper::writeInt(fd, waitedLast ? (distressButton.state ? 3 : 1) : 0);
+    FileHelper::writeInt(fd, !waitedLast && distressButton.state ? SIGNAL_WITHOUT_WAIT : fuelEventSeed);
     FileHelper::writeString(fd, lastEscapeEvent);
     FileHelper::writeInt(fd, bMapRevealed);
     FileHelper::writeInt(fd, bossLevel);
@@ -154,10 +162,15 @@ Location *StarMap::LoadGame(int fd)
     bool distress = false;
     if (version > 2) {
         current = FileHelper::readInteger(fd);
+        // Files of an earlier writer hold 2 for a signal without a wait.
         const int waitField = FileHelper::readInteger(fd);
         waited = (waitField & ~2) != 0;
         distress = (waitField & 2) != 0;
         fuelEventSeed = FileHelper::readInteger(fd);
+        if (!waited && fuelEventSeed == SIGNAL_WITHOUT_WAIT) {
+            distress = true;
+            fuelEventSeed = -1;
+        }
         escape = FileHelper::readString(fd);
     }
     // Kept even without a wait, so a stale name from an earlier wait survives

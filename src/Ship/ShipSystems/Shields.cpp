@@ -24,6 +24,8 @@ namespace {
 
 constexpr int EVENT_SHIELDS_ABSORBED = 8;
 constexpr int SUPER_SHIELD_MAX = 5;
+// The flagship's super shield: the most points any ship holds.
+constexpr int SUPER_SHIELD_BOSS = 12;
 constexpr float RIPPLE_THICKNESS_RATE = 6.0f;
 constexpr float ENEMY_DROP = 110.0f;
 const GL_Color SUPER_NUMBER_COLOR{40.0f / 255.0f, 240.0f / 255.0f, 40.0f / 255.0f, 1.0f};
@@ -247,7 +249,7 @@ void Shields::DrainSuperShield()
 
 void Shields::PowerSuperShields()
 {
-    shields.power.super = {12, 12};
+    shields.power.super = {SUPER_SHIELD_BOSS, SUPER_SHIELD_BOSS};
 }
 
 void Shields::InstantCharge()
@@ -495,8 +497,19 @@ void Shields::Load(int file)
     // Layers up count down to 0 and no further: a negative count from the file
     // would underflow where a frame takes one off.
     p.first = std::max(FileHelper::readInteger(file), 0);
-    p.super.first = FileHelper::readInteger(file);
-    p.super.second = FileHelper::readInteger(file);
+    const int superPoints = FileHelper::readInteger(file);
+    const int superMax = FileHelper::readInteger(file);
+    // No ship holds more super-shield points than the flagship's; more
+    // would also overflow where a point is added.
+    if (superPoints < 0 || superPoints > SUPER_SHIELD_BOSS || superMax < 0 || superMax > SUPER_SHIELD_BOSS) {
+        if (!FileHelper::fileDamaged()) {
+            FileHelper::noteDamage("Damaged ship save: super shield of " + std::to_string(superPoints) + " of " +
+                                   std::to_string(superMax) + " points\n");
+        }
+        return;
+    }
+    p.super.first = superPoints;
+    p.super.second = superMax;
     shields.charger = FileHelper::readFloat(file);
     for (AnimationTracker *t : {&shieldsDown, &shieldsUp, &superShieldUp}) {
         if (FileHelper::readInteger(file) != 0) t->Start(0.0f);

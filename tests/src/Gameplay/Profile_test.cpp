@@ -498,6 +498,103 @@ TEST_F(ProfileTest, CutFilesKeepTheirWholeRecordsAndAreKeptAside)
     }
 }
 
+// A profile damaged inside, so that the reads after the damage fall on
+// bytes out of place: only what was read whole before the damage is kept
+// (the statistics and crew records, free numbers and names, only when their
+// reading meets the file's end), and the file is kept aside as it was.
+TEST_F(ProfileTest, DamagedProfileKeepsOnlyWhatWasReadWholeBeforeTheDamage)
+{
+    auto score = [](const std::string &name, const char *bp, int value) {
+        return Bytes().Str(name).Str(bp).Int(value).Int(4).Int(0).Int(1).Int(0);
+    };
+    // The ship bests end with a long ship name, where a tail read one record
+    // early takes its numbers from.
+    const std::string longName = "The Long Named Cruiser Velorith";
+    struct Parts {
+        int achievementLength = -1;  // the stored length of the second id, -1 for its own
+        int shipBestCount = 2;
+    };
+    auto build = [&](const Parts &p) {
+        Bytes b;
+        b.Int(9).Int(3).Int(2).Str("ACH_PACIFIST").Int(1);
+        const std::string id = "ACH_SECTOR_5";
+        if (p.achievementLength < 0) {
+            b.Str(id);
+        } else {
+            b.Int(p.achievementLength);
+            b.data.insert(b.data.end(), id.begin(), id.end());
+        }
+        b.Int(2);
+        for (int ship = 0; ship < 12; ship++) b.Int(ship == 0 || ship == 2 ? 1 : 0).Int(0);
+        b.Int(1).Add(score("Blade", "PLAYER_SHIP_MANTIS", 700));
+        b.Int(p.shipBestCount).Add(score("Blade", "PLAYER_SHIP_MANTIS", 700)).Add(score(longName, "PLAYER_SHIP_HARD", 500));
+        for (int i = 0; i < STAT_TOTAL; i++) b.Int(10 + i).Int(100 + i);
+        b.Int(7).Int(1);
+        for (int i = 0; i < CREW_STAT_TOTAL; i++) b.Int(i == CREW_STAT_JUMPS ? 30 : 0).Str(i == CREW_STAT_JUMPS ? "Ada" : "").Str(i == CREW_STAT_JUMPS ? "mantis" : "").Int(1);
+        return b;
+    };
+
+    // The whole file first: everything comes back, nothing is set aside.
+    {
+        const Bytes whole = build(Parts());
+        std::string error;
+        ASSERT_TRUE(progress_world::Reset(&error)) << error;
+        WriteFile(UserFile("vx_prof.sav"), whole.data);
+        Keeper().LoadProfile();
+        EXPECT_FALSE(fs::exists(UserFile("vx_prof.bad.sav")));
+        EXPECT_EQ(Keeper().gamesPlayed, 7);
+        EXPECT_EQ(Keeper().stats[STAT_CREW].total, 103);
+        EXPECT_EQ(Keeper().crewStats[CREW_STAT_JUMPS].name, "Ada");
+        EXPECT_EQ(Keeper().shipScores[0][0].size(), 1u);
+    }
+
+    const struct {
+        const char *name;
+        Parts parts;
+        bool secondAchievement;  // read whole before the damage
+        bool unlocksAndScores;   // likewise
+        size_t hardBests;        // ship bests of ship 0 (PLAYER_SHIP_HARD) kept
+    } cases[] = {
+        // The tail is read from the last ship best: games played and the crew
+        // maximum from the letters of its ship name.
+        {"ship-best count one short", {-1, 1}, true, true, 0},
+        // The second id loses its last four letters to its difficulty, and
+        // the unlock flags after it are read one place early.
+        {"achievement id cut short", {8, 2}, false, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = build(c.parts);
+        std::string error;
+        ASSERT_TRUE(progress_world::Reset(&error)) << error;
+        WriteFile(UserFile("vx_prof.sav"), file.data);
+        Seed(std::string("inside-damage-") + (c.secondAchievement ? "bests" : "achievement"), file.data);
+        Keeper().LoadProfile();
+        EXPECT_EQ(ReadFile(UserFile("vx_prof.bad.sav")), file.data);
+
+        EXPECT_TRUE(Tracker().GetAchievement("ACH_PACIFIST")->unlocked);
+        EXPECT_EQ(Tracker().GetAchievement("ACH_SECTOR_5")->unlocked, c.secondAchievement);
+        EXPECT_EQ(Keeper().GetShipUnlocked(2, 0), c.unlocksAndScores);
+        for (int ship = 3; ship < 10; ship++) EXPECT_FALSE(Keeper().GetShipUnlocked(ship, 0)) << ship;
+        EXPECT_EQ(Keeper().topScores.size(), c.unlocksAndScores ? 1u : 0u);
+        EXPECT_EQ(Keeper().shipScores[0][0].size(), c.hardBests);
+        EXPECT_EQ(Keeper().gamesPlayed, 0);
+        EXPECT_EQ(Keeper().victories, 0);
+        for (int i = 0; i < STAT_TOTAL; i++) {
+            EXPECT_EQ(Keeper().stats[i].max, 0) << i;
+            EXPECT_EQ(Keeper().stats[i].total, 0) << i;
+        }
+        for (int i = 0; i < CREW_STAT_TOTAL; i++) {
+            EXPECT_EQ(Keeper().crewStats[i].max, 0) << i;
+            EXPECT_EQ(Keeper().crewStats[i].name, "") << i;
+        }
+        // The rewrite holds only what was kept.
+        Keeper().LoadProfile();
+        EXPECT_EQ(Keeper().gamesPlayed, 0);
+        EXPECT_EQ(Keeper().GetShipUnlocked(2, 0), c.unlocksAndScores);
+    }
+}
+
 // Counts and lengths far beyond the file: read as far as the bytes go, no
 // large allocation, the file kept aside.
 TEST_F(ProfileTest, HugeCountsAndLengthsAreBoundedByTheFile)

@@ -412,6 +412,14 @@ public:
     bool battle = false;
     int weaponStates = 1;
     int superDrones = 0;
+    int weaponsCapacity = 2;
+    int weaponsBattery = 0;
+    int oxygen = 100;
+    int fireDamage = 0;
+    int fireStart = 0;
+    int fireDeath = -1;
+    int stationSlot = -1;
+    int stationDirection = 4;
 
     void Write(const std::string &path)
     {
@@ -462,7 +470,7 @@ public:
         const int lastId = v < 3 ? SYSTEM_ARTILLERY : SYSTEM_HACKING;
         for (int id = 0; id <= lastId; ++id) {
             const int capacity = id == SYSTEM_OXYGEN    ? oxygenCapacity
-                                 : id == SYSTEM_WEAPONS ? 2
+                                 : id == SYSTEM_WEAPONS ? weaponsCapacity
                                  : id == SYSTEM_PILOT   ? 1
                                                         : 0;
             I(capacity);
@@ -471,20 +479,20 @@ public:
             I(id == SYSTEM_OXYGEN ? oxygenDamage : 0);
             for (int value : {0, 0, 0, 0}) I(value);
             if (v > 2) {
-                for (int value : {0, 0, 0}) I(value);
+                for (int value : {id == SYSTEM_WEAPONS ? weaponsBattery : 0, 0, 0}) I(value);
             }
             if (v > 5) {
                 for (int value : {1000, 0, 1}) I(value);
             }
         }
         for (size_t room = 0; room < ref.ship.vRoomList.size(); ++room) {
-            I(100);
+            I(oxygen);
             for (size_t cell = 0; cell < ref.fireSpreader.GetSpreadables(static_cast<int>(room)).size(); ++cell) {
-                for (int value : {0, 0, -1}) I(value);
+                for (int value : {fireDamage, fireStart, fireDeath}) I(value);
             }
             if (v > 2) {
-                I(-1);
-                I(4);
+                I(stationSlot);
+                I(stationDirection);
             }
         }
         I(breachCount);
@@ -598,6 +606,23 @@ TEST_F(ShipSave, DamagedFilesFailWithALogLine)
         {"charge of a weapon the ship lacks", [](OldFile &f) { f.weaponStates = 2; }},
         {"eight super drones", [](OldFile &f) { f.superDrones = 8; }},
         {"super drones past the bytes", [](OldFile &f) { f.superDrones = 3; }},
+        // The climb stops at the system's top level; battery bars beyond it
+        // would be gone over one by one every frame.
+        {"battery bars past the level climbed",
+         [](OldFile &f) {
+             f.weaponsCapacity = 2000000000;
+             f.weaponsBattery = 1999999999;
+         }},
+        // A fire's start timer is drawn from 10 to 49, its death timer from 5
+        // to 14 or -1 while it is not running.
+        {"fire start timer past its draw", [](OldFile &f) { f.fireStart = 50; }},
+        {"negative fire start timer", [](OldFile &f) { f.fireStart = -2147483647 - 1; }},
+        {"fire death timer past its draw", [](OldFile &f) { f.fireDeath = 15; }},
+        {"fire death timer below not running", [](OldFile &f) { f.fireDeath = -2; }},
+        {"station in no slot of its room", [](OldFile &f) { f.stationSlot = 4; }},
+        {"station slot below none", [](OldFile &f) { f.stationSlot = -2; }},
+        {"station facing no direction", [](OldFile &f) { f.stationDirection = 5; }},
+        {"station direction below none", [](OldFile &f) { f.stationDirection = -2; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -651,6 +676,50 @@ TEST_F(ShipSave, TruncatedFilesFailAtEveryCut)
     bool ok = false;
     Load(0, nullptr, &ok, "whole.sav");
     EXPECT_TRUE(ok);
+}
+
+// Air and a fire's damage stand a little outside 0-100 between two frames
+// (a leak, a repair past its end), which the next frame puts right: any
+// value loads held to that range, and the values play gives load as they are.
+TEST_F(ShipSave, RoomAirAndFireDamageLoadWithinTheirRange)
+{
+    const struct {
+        int oxygen, fireDamage;
+        float air, burn;
+    } cases[] = {
+        {2147483647, 2147483647, 100.0f, 100.0f},
+        {-2147483647 - 1, -2147483647 - 1, 0.0f, 0.0f},
+        {-3, -1, 0.0f, 0.0f},
+        {101, 100, 100.0f, 100.0f},
+        {37, 50, 37.0f, 50.0f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.oxygen);
+        Forget();
+        {
+            ShipManager &reference = Build(0, "SAVE_OLD");
+            OldFile file(NEWEST, reference);
+            file.oxygen = c.oxygen;
+            file.fireDamage = c.fireDamage;
+            file.fireStart = 12;
+            file.fireDeath = 7;
+            file.stationSlot = 0;
+            file.stationDirection = 3;
+            file.Write("rooms.sav");
+        }
+        Forget();
+        ShipManager &q = Load(0, nullptr, nullptr, "rooms.sav", false);
+        ASSERT_NE(q.oxygenSystem, nullptr);
+        for (int room = 0; room < static_cast<int>(q.ship.vRoomList.size()); ++room) {
+            // Within what the load's own frame takes or gives.
+            EXPECT_NEAR(q.oxygenSystem->GetOxygenLevel(room), c.air, 1.0f) << room;
+            EXPECT_EQ(q.ship.GetPrimarySlot(room), 0) << room;
+            EXPECT_EQ(q.ship.GetPrimaryDirection(room), 3) << room;
+            for (Spreadable *cell : q.fireSpreader.GetSpreadables(room)) {
+                EXPECT_NEAR(cell->GetDamage(), c.burn, 1.0f);
+            }
+        }
+    }
 }
 
 TEST_F(ShipSave, CapacityClimbStopsAtTheTopLevel)
@@ -1003,6 +1072,19 @@ TEST_F(ShipSave, WritesFuzzSeeds)
         ShipManager &reference = Build(0, "SAVE_OLD");
         OldFile(version, reference).Write("old.sav");
         seed("old-v" + std::to_string(version), version, 0, "old.sav", SIZE_MAX);
+    }
+    // Weapons stored at a level no ship climbs to, with nearly as many
+    // battery bars: the frame's battery check went over them one by one.
+    {
+        Forget();
+        Settings::settings.loadingSaveVersion = NEWEST;
+        ShipManager &reference = Build(0, "SAVE_OLD");
+        OldFile file(NEWEST, reference);
+        file.battle = true;
+        file.weaponsCapacity = 2000000000;
+        file.weaponsBattery = 1999999999;
+        file.Write("battery.sav");
+        seed("battery-bars-past-level", NEWEST, 0, "battery.sav", SIZE_MAX);
     }
 }
 

@@ -191,8 +191,6 @@ TEST_F(SettingsTest, ValueReading)
         {"vsync=0\r\nvsync\r\n", [] { return !Settings::GetVSync(); }},
         {"altpause=0", [] { return !Settings::GetAltPause(); }},
         {"touchautopause=0\r\n", [] { return !Settings::GetTouchAutoPause(); }},
-        {"difficulty=-1\r\n", [] { return Settings::GetDifficulty() == -1; }},
-        {"screen_x=99999999999\r\n", [] { return Settings::GetResolution().x == 2147483647; }},
         {"fullscreen=x\r\n", [] { return Settings::GetFullScreen() == 0; }},
         {"fullscreen 3\r\n", [] { return Settings::GetFullScreen() == 3; }},  // the separator is not examined
         {"language=ja\r\n", [] { return Settings::GetLanguage() == "ja"; }},
@@ -223,8 +221,62 @@ TEST_F(SettingsTest, LongLineDoesNotCutOffTheFile)
              "\r\nweapon1=101\r\n");
     EXPECT_FALSE(Settings::GetVSync());
     EXPECT_TRUE(Settings::GetColorblind());
-    EXPECT_EQ(Settings::GetLanguage(), std::string(120, 'a'));
+    // No language code is that long.
+    EXPECT_EQ(Settings::GetLanguage(), "");
     EXPECT_EQ(Settings::GetHotkey("weapon1"), 101);
+}
+
+// A number the game never writes for its setting, or a language code longer
+// than any, leaves the setting as it was (here the default), says so in the
+// log, and is not written back; the ends of each range are taken.
+TEST_F(SettingsTest, ValuesOutsideWhatTheGameWritesAreIgnored)
+{
+    const struct {
+        const char *line;
+        bool (*check)();
+        bool refused;
+    } cases[] = {
+        {"difficulty=99999999999999999999\r\n", [] { return Settings::GetDifficulty() == 1; }, true},
+        {"difficulty=-1\r\n", [] { return Settings::GetDifficulty() == 1; }, true},
+        {"difficulty=3\r\n", [] { return Settings::GetDifficulty() == 1; }, true},
+        {"difficulty=2\r\n", [] { return Settings::GetDifficulty() == 2; }, false},
+        {"difficulty=0\r\n", [] { return Settings::GetDifficulty() == 0; }, false},
+        {"music=-5\r\n",
+         [] { return Settings::GetMusic() == 100 && SoundControl::Sounds.GetMusicVolume() == 1.0f; }, true},
+        {"music=101\r\n", [] { return Settings::GetMusic() == 100; }, true},
+        {"sound=-2147483648\r\n",
+         [] { return Settings::GetSound() == 100 && SoundControl::Sounds.GetSoundVolume() == 1.0f; }, true},
+        {"sound=0\r\n", [] { return Settings::GetSound() == 0; }, false},
+        {"screen_x=-2147483648\r\n", [] { return Settings::GetResolution().x == 0; }, true},
+        {"screen_x=99999999999\r\n", [] { return Settings::GetResolution().x == 0; }, true},
+        {"screen_y=-1\r\n", [] { return Settings::GetResolution().y == 0; }, true},
+        {"screen_x=32767\r\nscreen_y=1080\r\n",
+         [] { return Settings::GetResolution() == Point(32767, 1080); }, false},
+        {"dialog_keys=3\r\n", [] { return Settings::settings.dialogKeys == 1; }, true},
+        {"last_fullscreen=-7\r\n", [] { return Settings::GetLastFullScreen() == 0; }, true},
+        {"last_fullscreen=3\r\n", [] { return Settings::GetLastFullScreen() == 3; }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        Settings::settings = SettingValues();
+        SoundControl::Sounds.SetMusicVolume(1.0f);
+        SoundControl::Sounds.SetSoundVolume(1.0f);
+        const size_t before = Log().size();
+        const std::string rewritten = LoadFrom(c.line);
+        EXPECT_TRUE(c.check());
+        EXPECT_EQ(Log().find("settings.ini is outside", before) != std::string::npos, c.refused) << Log();
+        if (c.refused) EXPECT_EQ(rewritten.find(c.line), std::string::npos);
+    }
+
+    // A language code of 100,000 characters, and one just past the longest
+    // a code may be; the longest is taken.
+    for (const size_t length : {size_t(100000), size_t(17), size_t(16)}) {
+        SCOPED_TRACE(length);
+        Settings::settings = SettingValues();
+        LoadFrom("language=" + std::string(length, 'a') + "\r\n");
+        EXPECT_EQ(Settings::GetLanguage(), length <= 16 ? std::string(length, 'a') : "");
+        EXPECT_TRUE(Settings::IsLanguageSet());
+    }
 }
 
 TEST_F(SettingsTest, VolumesSurviveSaveAndLoad)

@@ -463,6 +463,62 @@ TEST_F(StarMapBlockTest, DistressSignalOfAWaitSurvivesTheLoad)
     }
 }
 
+// The wait's flag reads as any reader of a flag reads it, whatever the
+// signal: set exactly after a wait, with the seed of that wait beside it.
+// Signal and wait both come back, from a file the earlier writer made as
+// well (2: the signal without a wait, 3: with one).
+TEST_F(StarMapBlockTest, DistressSignalLeavesTheWaitFlagReadingRight)
+{
+    const struct {
+        bool waited, signal;
+        int oldFlag;  // the earlier writer's flag, 0 for the file as written now
+    } cases[] = {
+        {false, false, 0}, {false, true, 0}, {true, false, 0}, {true, true, 0}, {false, true, 2}, {true, true, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.waited ? "waited" : "no wait") + (c.signal ? ", signal on" : ", signal off") +
+                     (c.oldFlag ? ", earlier writer" : ""));
+        Globals::RNG.SetSeed(9);
+        map->NewGame(false);
+        if (map->distressButton.state != c.signal) map->distressButton.Toggle();
+        if (c.waited) map->SetupNoFuel(-1, "");
+        const int seed = map->fuelEventSeed;
+        const std::string events = CurrentEvents(*map);
+        int fd = FileHelper::createBinaryFile("distress.sav");
+        map->SaveGame(fd);
+        ASSERT_TRUE(FileHelper::closeBinaryFile(fd));
+
+        std::fstream file("distress.sav", std::ios::in | std::ios::out | std::ios::binary);
+        int32_t fields[8] = {};
+        file.read(reinterpret_cast<char *>(fields), sizeof fields);
+        EXPECT_EQ(fields[6] != 0, c.waited) << fields[6];
+        if (c.waited) EXPECT_EQ(fields[7], seed);
+        if (c.oldFlag != 0) {
+            // As the earlier writer put it: the flag with the signal's bit
+            // and the seed as it stood.
+            fields[6] = c.oldFlag;
+            fields[7] = seed;
+            file.seekp(0);
+            file.write(reinterpret_cast<const char *>(fields), sizeof fields);
+        }
+        file.close();
+
+        map->DeleteMap();
+        map = NewMap();
+        if (!c.signal) map->distressButton.Toggle();
+        Settings::settings.loadingSaveVersion = 11;
+        fd = FileHelper::readBinaryFile("distress.sav");
+        map->LoadGame(fd);
+        EXPECT_FALSE(FileHelper::fileDamaged());
+        FileHelper::closeBinaryFile(fd);
+        EXPECT_EQ(map->waitedLast, c.waited);
+        EXPECT_EQ(map->distressButton.state, c.signal);
+        EXPECT_EQ(map->distressAnim.Running(), c.signal);
+        if (c.waited) EXPECT_EQ(map->fuelEventSeed, seed);
+        EXPECT_EQ(CurrentEvents(*map), events);
+    }
+}
+
 // Every cut of a real block, and counts no file could hold, end the load
 // without a crash; a cut block reports the damage.
 TEST_F(StarMapBlockTest, DamagedBlocksEndCleanly)

@@ -768,6 +768,39 @@ TEST_F(ShieldsTest, RecordWithNegativeLayersLoadsNone)
     }
 }
 
+// Super-shield points and their maximum come back only within what any ship
+// holds (the flagship's 12); a record beyond that marks the file damaged and
+// leaves the points as they were, so a point added after it cannot overflow.
+TEST_F(ShieldsTest, RecordSuperShieldWithinTheFlagshipsPoints)
+{
+    const struct {
+        int points, max;
+        bool whole;
+    } cases[] = {
+        {2147483647, 5, false}, {-1, 0, false}, {13, 12, false},  {0, 13, false},
+        {3, -2147483647 - 1, false}, {12, 12, true}, {0, 0, true}, {5, 5, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.points) + " of " + std::to_string(c.max));
+        const std::string path = "shields.sav";
+        int f = FileHelper::createBinaryFile(path);
+        const int fields[12] = {0, c.points, c.max, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        for (int v : fields) FileHelper::writeInt(f, v);
+        ASSERT_TRUE(FileHelper::closeBinaryFile(f));
+
+        auto s = Make(4);
+        f = FileHelper::readBinaryFile(path);
+        s->Load(f);
+        EXPECT_EQ(FileHelper::fileDamaged(), !c.whole);
+        FileHelper::closeBinaryFile(f);
+        const std::pair<int, int> expected = c.whole ? std::pair<int, int>{c.points, c.max} : std::pair<int, int>{0, 0};
+        EXPECT_EQ(s->shields.power.super, expected);
+        s->AddSuperShield(Point(INT_MAX, 0));
+        EXPECT_LE(s->shields.power.super.first, 12);
+        EXPECT_GE(s->shields.power.super.first, 1);
+    }
+}
+
 }  // namespace
 
 }  // namespace Shields_test
