@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -840,6 +841,88 @@ const Block *Named(const std::vector<Block> *blocks, const std::string &name)
     return nullptr;
 }
 
+size_t UnsavedDoorTimer(const std::string &block, const std::vector<Field> &fields, size_t i);
+
+// The field of the player's ship block that holds its jumping flag: after
+// the three names, the custom crew (a count and two strings each) and the
+// hostile flag.
+size_t PlayerJumpFlag(const std::vector<Field> &fields)
+{
+    if (fields.size() < 4 || !IsKind(fields, 3, FileHelper::FieldKind::Int)) return SIZE_MAX;
+    return 6 + 2 * size_t(std::max(0, fields[3].value));
+}
+
+// Whether the load ended the player's arrival jump in the states compared.
+bool PlayerArrivalDropped()
+{
+    const Block *a = Named(comparedSaved, "player ship"), *b = Named(comparedLoaded, "player ship");
+    if (a == nullptr || b == nullptr || a->fields.size() != b->fields.size()) return false;
+    const size_t at = PlayerJumpFlag(a->fields);
+    return at < a->fields.size() && IsInt(a->fields[at], 1) && IsInt(b->fields[at], 0);
+}
+
+// Whether system `id` of the ship of block `ship` is manned in the saved
+// world and not in the load.
+bool ManningLost(const std::string &ship, int id)
+{
+    const std::string name = ship.substr(0, ship.find(' ')) + " unsaved";
+    const Block *a = Named(comparedSaved, name), *b = Named(comparedLoaded, name);
+    if (a == nullptr || b == nullptr || a->fields.size() != b->fields.size()) return false;
+    for (size_t at = 0; at + SYSTEM_ENTRY <= a->fields.size(); at += SYSTEM_ENTRY) {
+        if (UnsavedSystemField(name, a->fields, at) != 0) break;
+        if (a->fields[at].value == id) return IsInt(a->fields[at + 4], 1) && IsInt(b->fields[at + 4], 0);
+    }
+    return false;
+}
+
+// How many doors of the ship of block `ship` the unsaved entries show held
+// open under a second on the saved side and closed in the load.
+int DoorsClosedByLoad(const std::string &ship)
+{
+    const std::string name = ship.substr(0, ship.find(' ')) + " unsaved";
+    const Block *a = Named(comparedSaved, name), *b = Named(comparedLoaded, name);
+    if (a == nullptr || b == nullptr || a->fields.size() != b->fields.size()) return 0;
+    int closed = 0;
+    for (size_t i = 1; i < a->fields.size(); ++i) {
+        if (UnsavedDoorTimer(name, a->fields, i) != 0 && IsInt(a->fields[i - 1], 1) && IsInt(b->fields[i - 1], 0) &&
+            a->fields[i].value < 1000 && b->fields[i].value >= 1000000) {
+            ++closed;
+        }
+    }
+    return closed;
+}
+
+// The hazards the space block of the saved world holds that its reader sets
+// up again, each counting its run flag: the sun and the pulsar.
+int SpaceHazardsRead()
+{
+    const Block *space = Named(comparedSaved, "space");
+    if (space == nullptr || space->fields.size() < 2) return 0;
+    return (IsInt(space->fields[0], 1) ? 1 : 0) + (IsInt(space->fields[1], 1) ? 1 : 0);
+}
+
+bool IsSubsystem(int id)
+{
+    return id == SYSTEM_PILOT || id == SYSTEM_SENSORS || id == SYSTEM_DOORS || id == SYSTEM_BATTERY;
+}
+
+// The power of system `id` in the unsaved block of the ship of block
+// `ship`, saved and loaded; false when the ship lacks it.
+bool SystemPower(const std::string &ship, int id, int &saved, int &loaded)
+{
+    const std::string name = ship.substr(0, ship.find(' ')) + " unsaved";
+    const Block *a = Named(comparedSaved, name), *b = Named(comparedLoaded, name);
+    if (a == nullptr || b == nullptr || a->fields.size() != b->fields.size()) return false;
+    for (size_t at = 0; at + SYSTEM_ENTRY <= a->fields.size(); at += SYSTEM_ENTRY) {
+        if (UnsavedSystemField(name, a->fields, at) != 0) break;
+        if (a->fields[at].value != id) continue;
+        saved = a->fields[at + 2].value;
+        loaded = b->fields[at + 2].value;
+        return true;
+    }
+    return false;
+}
+
 // The lock count of system `id` in the unsaved block of the ship of block
 // `ship` ("player ship", "enemy ship"), in the saved world and in the load;
 // false when the ship lacks it.
@@ -897,10 +980,12 @@ const std::vector<PlayRule> &PlayRules()
           "a door is held open for a passing hand while its timer runs; the timer is not saved, and a built door "
           "starts it at 1000 s: on a door held open on neither side it holds nothing, and both count on alike",
           100000},
-         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int) {
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
              // A door entry of the unsaved block: held open, then the timer.
              const size_t door = UnsavedDoorTimer(block, fields, i);
-             return door != 0 && after[i].value >= 1000000 && IsInt(fields[i - 1], 0) && IsInt(after[i - 1], 0);
+             if (door == 0 || after[i].value < 1000000 || !IsInt(after[i - 1], 0)) return false;
+             // Held open on neither side, or closed by the load (below).
+             return IsInt(fields[i - 1], 0) || (IsInt(fields[i - 1], 1) && fields[i].value < 1000 && frame == 0);
          }},
         {{"a weapon sprite's frame, from its progress cut by the encoding",
           "a running sprite's frame follows its progress, which is stored in whole thousandths cut toward zero: a "
@@ -927,6 +1012,80 @@ const std::vector<PlayRule> &PlayRules()
                     fields[i].value == -1 && after[i].value == 4 && LockCounts(block, SYSTEM_CLOAKING, saved, loaded) &&
                     saved == -1 && loaded == 4;
          }},
+        // Applied to the whole crew list of an enemy ship block before its
+        // fields are compared (CrewNamesRebuilt); listed for its bound.
+        {{"the enemy's crew names rebuilt by AddShip",
+          "the load's AddShip rebuilds an enemy's custom crew from its blueprint's crew aboard, whereas the ship "
+          "made in play kept the names it had when it was made, the dead among them",
+          100},
+         [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, int) { return false; }},
+        {{"the player's arrival jump",
+          "the ship block's jumping flag makes only an enemy leave when loaded; the player's ship is rebuilt at "
+          "the beacon, its arrival over",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             return frame == 0 && block == "player ship" && i == PlayerJumpFlag(fields) && IsInt(fields[i], 1) &&
+                    IsInt(after[i], 0);
+         }},
+        {{"a sprite the arrival held, run on by the load's frame",
+          "the systems of a jumping ship stand still, the weapons' sprites with them; the load ends the player's "
+          "arrival (above), and its own update runs the sprite of a weapon whose charge the jump emptied back to "
+          "its first frame",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             const size_t at = WeaponSpriteFrame(block, fields, i);
+             if (frame != 0 || block != "player battle" || at == 0 || !PlayerArrivalDropped()) return false;
+             return (i == at || i == at + 1) && IsKind(after, at - 13, FileHelper::FieldKind::Real) &&
+                    after[at - 13].value == 0 && after[at].value == 0 && after[at + 1].value == 0;
+         }},
+        {{"a gunner's bonus, its hand's task not saved",
+          "a manned weapons system shortens each weapon's charge time; at the load's own frame its gunner has no "
+          "task yet (below), so the charge times stand without the bonus until the hand is back at its station",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             if (frame != 0 || block.find("battle") == std::string::npos || i == 0) return false;
+             if (!IsKind(fields, i, FileHelper::FieldKind::Real) || !IsKind(fields, i - 1, FileHelper::FieldKind::Real)) {
+                 return false;
+             }
+             if (!ManningLost(block, SYSTEM_WEAPONS) || after[i].value <= fields[i].value) return false;
+             for (const float bonus : {0.9f, 0.85f, 0.8f}) {
+                 if (std::abs(float(after[i].value) * bonus - float(fields[i].value)) <= 2.0f) return true;
+             }
+             return false;
+         }},
+        {{"a door held open for a passing hand, closed by the load",
+          "a door is held open while a hand passes, for a second from its opening; the flag is saved but not the "
+          "timer, which a built door starts at 1000 s, so the load's own update closes it (the hand opens it "
+          "again as it passes)",
+          200},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             if (frame != 0 || !IsInt(fields[i], 1) || !IsInt(after[i], 0)) return false;
+             if (block.find("unsaved") != std::string::npos) {
+                 // The flag, before its timer: under a second on the saved
+                 // side, a built door's on the load's.
+                 return UnsavedDoorTimer(block, fields, i + 1) != 0 && fields[i + 1].value < 1000 &&
+                        after[i + 1].value >= 1000000;
+             }
+             // The door record of the ship block: base health, health, last
+             // base, open, held open, blast level, hacked; as many closed as
+             // the unsaved entries show.
+             if (block.find("ship") == std::string::npos || i < 4 || i + 2 >= fields.size()) return false;
+             const bool record = fields[i - 4].value == fields[i - 2].value && fields[i - 4].value > 0 &&
+                                 (fields[i - 1].value == 0 || fields[i - 1].value == 1) && fields[i + 1].value >= 0 &&
+                                 fields[i + 1].value <= 2;
+             return record && DoorsClosedByLoad(block) > 0;
+         }},
+        {{"a hazard's run flag counted again",
+          "run flags count each time they are set: the load sets the beacon's hazard up again, and the space "
+          "block's sun and pulsar once more as it reads them",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int) {
+             if (block != "run flags" || i < 1 || !IsString(fields[i - 1]) || fields[i - 1].text != "env_danger") {
+                 return false;
+             }
+             const int more = after[i].value - fields[i].value, read = SpaceHazardsRead();
+             return more >= 1 && (more == read || more == read + 1);
+         }},
         {{"a station's manning, its hand's task not saved",
           "a system is manned by a hand at its station on a manning task; the task is not saved, so at the load's "
           "own frame the station stands unmanned until the crew's orders send the hand back to it",
@@ -947,6 +1106,80 @@ const std::vector<PlayRule> &PlayRules()
              const size_t name = i - at;
              const bool idle = IsInt(after[name + 1], TASK_NOTHING) && IsInt(after[name + 3], -1);
              return idle && (at <= 3 || ((at == 6 || at == 7) && IsInt(after[i], 0)));
+         }},
+        {{"a hand's repair, not saved",
+          "the crew record holds no repair under way: a hand loads not repairing, and takes the repair up again "
+          "in its next frame of play",
+          100000},
+         [](const std::string &block, const std::vector<Field> &, const std::vector<Field> &after, size_t i, int frame) {
+             return frame == 0 && UnsavedCrewField(block, after, i) == 6 && IsInt(after[i], 0);
+         }},
+        {{"a subsystem's manned bar, its hand's task not saved",
+          "a manned helm, sensors, doors or battery gives one bar more; at the load's own frame the station stands "
+          "unmanned (its hand has no task yet), and so one bar short",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             if (frame != 0 || fields[i].kind != int(FileHelper::FieldKind::Int) || fields[i].value - after[i].value != 1) {
+                 return false;
+             }
+             if (block.find("unsaved") != std::string::npos) {
+                 const size_t at = UnsavedSystemField(block, after, i);
+                 return at == 2 && IsSubsystem(after[i - 2].value) && ManningLost(block, after[i - 2].value);
+             }
+             if (block.find("ship") == std::string::npos) return false;
+             for (const int id : {SYSTEM_PILOT, SYSTEM_SENSORS, SYSTEM_DOORS, SYSTEM_BATTERY}) {
+                 int saved = 0, loaded = 0;
+                 if (ManningLost(block, id) && SystemPower(block, id, saved, loaded) && saved == fields[i].value &&
+                     loaded == after[i].value) {
+                     return true;
+                 }
+             }
+             return false;
+         }},
+        {{"a shot fired in the load's frame, its draws",
+          "a weapon charged at the save fires in the next update, which for the load is its own: the shot takes "
+          "its sound variants and entry angle from the random source as the load left it, and its id (kept as "
+          "the weapon's last shot) from the process's count of shots, neither of which the file holds",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             if (frame != 0 || block.find("battle") == std::string::npos) return false;
+             // The sounds of a shot record: hit, shield hit, miss, then the
+             // entry angle; a variant differs only in its last digit.
+             const auto variant = [](const Field &a, const Field &b) {
+                 return a.kind == int(FileHelper::FieldKind::String) && b.kind == a.kind && !a.text.empty() &&
+                        a.text.size() == b.text.size() && a.text.substr(0, a.text.size() - 1) == b.text.substr(0, b.text.size() - 1) &&
+                        std::isdigit(static_cast<unsigned char>(a.text.back())) &&
+                        std::isdigit(static_cast<unsigned char>(b.text.back()));
+             };
+             if (i + 2 < fields.size() && IsString(fields[i + 1]) && IsString(fields[i + 2]) && variant(fields[i], after[i])) {
+                 return true;
+             }
+             if (i + 1 < fields.size() && IsString(fields[i + 1]) && i >= 1 && IsString(fields[i - 1]) &&
+                 variant(fields[i], after[i])) {
+                 return true;
+             }
+             const bool angle = i >= 3 && IsString(fields[i - 1]) && IsString(fields[i - 2]) && IsString(fields[i - 3]) &&
+                                IsKind(fields, i, FileHelper::FieldKind::Int) && after[i].value >= 0 &&
+                                after[i].value < 360;
+             if (angle) return true;
+             // The weapon's last shot id follows its sprite's boost record:
+             // a count of queued shots after it, each its own shot.
+             return IsKind(fields, i, FileHelper::FieldKind::Int) && i + 1 < fields.size() &&
+                    IsKind(fields, i + 1, FileHelper::FieldKind::Int) && fields[i + 1].value == after[i + 1].value &&
+                    fields[i + 1].value > 0 && after[i].value > fields[i].value && i >= 1 &&
+                    IsKind(fields, i - 1, FileHelper::FieldKind::Real);
+         }},
+        {{"a fire's start timer, drawn in the load's frame",
+          "a cell beside a fire that has no start timer draws one (10 to 49 s); the load's own update draws it "
+          "from the random source as the load left it, the saved world's from its own",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             // A fire cell: damage, start timer, death timer.
+             if (frame != 0 || block.find("ship") == std::string::npos || i < 1 || i + 1 >= fields.size()) return false;
+             const bool cold = IsInt(fields[i - 1], 0) && IsInt(after[i - 1], 0) && IsInt(fields[i + 1], -1) &&
+                               IsInt(after[i + 1], -1);
+             const auto drawn = [](int v) { return v >= 10 && v <= 49; };
+             return cold && drawn(fields[i].value) && drawn(after[i].value) && BurningBeside(fields, after, i - 1);
          }},
         {{"the power last chosen, as the load rebuilds it",
           "the file holds each system's power, not the power the player last chose: the load's climb to the saved "
@@ -1115,14 +1348,13 @@ std::vector<Block> State(WorldManager &world)
     return blocks;
 }
 
-// One frame of the application with the same input on either side: a
-// dialog waiting for an answer takes its first choice.
+// One frame of the application, with no input on either side (a dialog
+// open stays open: the load ends an arrival the saved world is still in,
+// and the dialog takes an answer only once it is over).
 void PlayFrame(WorldManager &world)
 {
     Session::Tick();
     CommandGui &gui = *world.commandGui;
-    ShipManager &ship = *world.playerShip->shipManager;
-    if (gui.choiceBox.bOpen && gui.choiceBox.selectedChoice == -1 && !ship.GetIsJumping()) gui.KeyDown('1', false);
     if (gui.IsPaused()) {
         world.PauseLoop();
     } else {
@@ -1229,16 +1461,20 @@ Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int 
             const std::vector<std::vector<Block>> again = PlayStretch(*world, options.stretch);
             // Frame by frame to the first difference no rule explains: what
             // follows it follows from it.
+            // A record a rule explains counts once a check, however many
+            // frames it stays so.
+            std::map<std::string, int> explained;
             for (size_t f = 0; f < savedSide.size() && f < again.size(); ++f) {
                 Comparison comparison = ComparePlayed(savedSide[f], again[f], int(f));
                 ++checked.framesCompared;
-                for (const auto &[name, count] : comparison.explained) checked.comparison.explained[name] += count;
+                for (const auto &[name, count] : comparison.explained) {
+                    explained[name] = std::max(explained[name], count);
+                }
                 for (const std::string &line : comparison.unexplained) {
                     checked.comparison.unexplained.push_back(where + ", frame " + std::to_string(f) + " after the load: " +
                                                              line);
                 }
                 if (comparison.unexplained.empty()) continue;
-                if (std::getenv("ZARVEL_PLAY_ALL")) continue;
                 if (const char *dir = std::getenv("ZARVEL_SAVE_DUMP")) {
                     Dump(std::string(dir) + "/d" + std::to_string(difficulty) + "s" + std::to_string(seed) + "f" +
                              std::to_string(played) + "+" + std::to_string(f) + ".txt",
@@ -1246,6 +1482,7 @@ Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int 
                 }
                 break;
             }
+            for (const auto &[name, count] : explained) checked.comparison.explained[name] += count;
             if (savedSide.size() != again.size()) {
                 checked.comparison.unexplained.push_back(where + ": the game ended after " +
                                                          std::to_string(savedSide.size() - 1) + " frames, its load's after " +

@@ -81,7 +81,7 @@ Comparison ComparePlayed(const std::vector<Block> &saved, const std::vector<Bloc
 struct Options {
     // Frames the loaded world and the world that was saved play side by
     // side after each load, from one random seed and with the same input
-    // (a dialog answered by its first choice, nothing else); 0 compares
+    // (none: a dialog open stays open); 0 compares
     // only the save of the load with the save, by the table above.
     int stretch = 0;
     // Test seams, for faults the check must catch: a change to the world
