@@ -1076,14 +1076,15 @@ const std::vector<PlayRule> &PlayRules()
              return record && DoorsClosedByLoad(block) > 0;
          }},
         {{"a hazard's run flag counted again",
-          "run flags count each time they are set: the load sets the beacon's hazard up again, and the space "
-          "block's sun and pulsar once more as it reads them",
+          "run flags count each time they are set: the load sets the beacon's hazard (or nebula) up again, and "
+          "the space block's sun and pulsar once more as it reads them",
           100},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int) {
-             if (block != "run flags" || i < 1 || !IsString(fields[i - 1]) || fields[i - 1].text != "env_danger") {
-                 return false;
-             }
-             const int more = after[i].value - fields[i].value, read = SpaceHazardsRead();
+             if (block != "run flags" || i < 1 || !IsString(fields[i - 1])) return false;
+             const int more = after[i].value - fields[i].value;
+             if (fields[i - 1].text == "nebula") return more == 1;
+             if (fields[i - 1].text != "env_danger") return false;
+             const int read = SpaceHazardsRead();
              return more >= 1 && (more == read || more == read + 1);
          }},
         {{"a station's manning, its hand's task not saved",

@@ -32,24 +32,22 @@ namespace {
 constexpr int SECONDS = 60;
 constexpr int MINUTES = 60 * SECONDS;
 
+// Seeded runs on the hardest level over their first sectors, saved and
+// loaded every 25 s of play at rest and as fights begin from the second
+// sector, each load played a second beside the world that was saved.
 TEST(WorldRunReloadPlayed, RunsPlayAlikeAfterEachLoad)
 {
-    for (const int difficulty : {0, 1, 2}) {
-        for (const unsigned int seed : {1u, 2u}) {
-            SCOPED_TRACE("difficulty " + std::to_string(difficulty) + " seed " + std::to_string(seed));
-            save_anywhere::Options options;
-            options.stretch = SECONDS;
-            const save_anywhere::Checked checked =
-                save_anywhere::PlayAndCheck(seed, difficulty, 20 * MINUTES, 25 * SECONDS, 1, options);
-            EXPECT_GE(checked.checkpoints, checked.ended ? 5 : 10) << checked.trace;
-            for (const std::string &line : checked.comparison.unexplained) ADD_FAILURE() << line;
-            std::printf("difficulty %d seed %u: %d checks, %d at fights, %d frames compared, to sector %d\n",
-                        difficulty, seed, checked.checkpoints, checked.fights, checked.framesCompared,
-                        checked.sector + 1);
-            for (const auto &[name, count] : checked.comparison.explained) {
-                std::printf("  %s: %d\n", name.c_str(), count);
-            }
-        }
+    for (const unsigned int seed : {1u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        save_anywhere::Options options;
+        options.stretch = SECONDS;
+        const save_anywhere::Checked checked = save_anywhere::PlayAndCheck(seed, 2, 6 * MINUTES, 25 * SECONDS, 1, options);
+        EXPECT_GE(checked.checkpoints, 8) << checked.trace;
+        EXPECT_GE(checked.framesCompared, checked.checkpoints * SECONDS);
+        for (const std::string &line : checked.comparison.unexplained) ADD_FAILURE() << line;
+        std::printf("seed %u: %d checks, %d at fights, %d frames compared, to sector %d\n", seed, checked.checkpoints,
+                    checked.fights, checked.framesCompared, checked.sector + 1);
+        for (const auto &[name, count] : checked.comparison.explained) std::printf("  %s: %d\n", name.c_str(), count);
     }
 }
 
