@@ -5,7 +5,10 @@
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/World/WorldManager.h"
+#include "Ship/CrewMember.h"
+#include "Ship/Door.h"
 #include "Ship/ShipManager.h"
+#include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/CommandGui.h"
 #include "Utilities/CFPS.h"
 #include "Utilities/FileHelper.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -99,7 +103,16 @@ std::vector<Block> SaveBlocks(WorldManager &world)
 {
     world.SaveGame();
     const std::string file = ReadAll(FileHelper::getSaveFile());
+    const std::vector<Block> blocks = WrittenBlocks(world);
+    std::string joined;
+    for (const Block &block : blocks) joined += block.bytes;
+    EXPECT_EQ(joined.size(), file.size()) << "the blocks do not make the file the world saves";
+    EXPECT_TRUE(joined == file) << "the blocks do not make the file the world saves";
+    return blocks;
+}
 
+std::vector<Block> WrittenBlocks(WorldManager &world)
+{
     std::vector<Block> blocks;
     auto add = [&blocks](const std::string &name, const std::function<void(int)> &writer) {
         Block block;
@@ -152,11 +165,6 @@ std::vector<Block> SaveBlocks(WorldManager &world)
     if (enemy) add("enemy boarders", [enemy](int fd) { enemy->SaveState(fd); });
     add("auto-fire", [&world](int fd) { world.commandGui->combatControl.SaveState(fd); });
     add("boss", [&world](int fd) { world.bossShip->SaveBoss(fd); });
-
-    std::string joined;
-    for (const Block &block : blocks) joined += block.bytes;
-    EXPECT_EQ(joined.size(), file.size()) << "the blocks do not make the file the world saves";
-    EXPECT_TRUE(joined == file) << "the blocks do not make the file the world saves";
     return blocks;
 }
 
@@ -713,7 +721,686 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
     return result;
 }
 
-Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int fightsFrom)
+std::vector<Block> UnsavedBlocks(WorldManager &world)
+{
+    std::vector<Block> blocks;
+    auto add = [&blocks, &world](const std::string &name, CompleteShip *ship) {
+        Block block;
+        block.name = name;
+        if (ship == nullptr || ship->shipManager == nullptr) {
+            blocks.push_back(std::move(block));
+            return;
+        }
+        ShipManager &manager = *ship->shipManager;
+        auto put = [&block](FileHelper::FieldKind kind, int value, const std::string &text = std::string()) {
+            block.fields.push_back({int(kind), value, text});
+            block.bytes += std::to_string(int(kind)) + ":" + std::to_string(value) + ":" + text + ";";
+        };
+        auto integer = [&put](int value) { put(FileHelper::FieldKind::Int, value); };
+        auto real = [&put](float value) {
+            put(FileHelper::FieldKind::Real, int(std::clamp(value, -2.0e6f, 2.0e6f) * 1000.0f));
+        };
+        auto text = [&put](const std::string &value) { put(FileHelper::FieldKind::String, int(value.size()), value); };
+        // A system: its id, the power the player last chose, its power and
+        // crew bonus power, manned, the manning level it gives, and its lock
+        // count (which ties a system record of the ship block to its id).
+        for (ShipSystem *system : manager.vSystemList) {
+            if (system == nullptr) continue;
+            integer(system->iSystemType);
+            integer(system->GetLastUserPower());
+            integer(system->powerState.first);
+            integer(system->GetBonusPower());
+            integer(system->bManned ? 1 : 0);
+            integer(system->iActiveManned);
+            integer(system->GetLockCount());
+        }
+        // A door, inner ones then airlocks: held open, and for how long.
+        for (const std::vector<Door *> *doors : {&manager.ship.vDoorList, &manager.ship.vOuterAirlocks}) {
+            for (const Door *door : *doors) {
+                if (door == nullptr) continue;
+                integer(door->bFakeOpen ? 1 : 0);
+                real(door->fakeOpenTimer);
+            }
+        }
+        // A crew member aboard, of either side, by name: name, task (kind,
+        // room, system), slot, repairing, fighting.  (Which ship's list
+        // holds a boarder is the load's to rebuild.)
+        std::vector<CrewMember *> aboard;
+        for (CompleteShip *side : {world.playerShip, SavedEnemy(world)}) {
+            if (side == nullptr || side->shipManager == nullptr) continue;
+            for (CrewMember *crew : side->shipManager->vCrewList) {
+                // The dead are not saved (a clone waits as a crew record).
+                if (crew && !crew->IsDead() && crew->GetCurrentShip() == manager.iShipId) aboard.push_back(crew);
+            }
+        }
+        std::stable_sort(aboard.begin(), aboard.end(),
+                         [](CrewMember *x, CrewMember *y) { return x->GetLongName() < y->GetLongName(); });
+        for (CrewMember *crew : aboard) {
+            text(crew->GetLongName());
+            const CrewTask task = crew->GetTask();
+            integer(task.taskId);
+            integer(task.room);
+            integer(task.system);
+            const Slot slot = crew->GetCurrentSlot();
+            integer(slot.roomId);
+            integer(slot.slotId);
+            integer(crew->Repairing() ? 1 : 0);
+            integer(crew->IsFighting() ? 1 : 0);
+        }
+        blocks.push_back(std::move(block));
+    };
+    add("player unsaved", world.playerShip);
+    add("enemy unsaved", SavedEnemy(world));
+    return blocks;
+}
+
+namespace {
+
+// The entries of an unsaved block, as UnsavedBlocks writes them.
+constexpr size_t CREW_ENTRY = 8;
+
+// The place of field `i` in the crew entry it belongs to (its name is 0),
+// or 0 when it lies in no crew entry of an unsaved block.
+size_t UnsavedCrewField(const std::string &block, const std::vector<Field> &fields, size_t i)
+{
+    if (block.find("unsaved") == std::string::npos) return 0;
+    for (size_t back = 1; back < CREW_ENTRY && back <= i; ++back) {
+        if (IsString(fields[i - back])) return back;
+    }
+    return 0;
+}
+
+constexpr size_t SYSTEM_ENTRY = 7;
+
+// The place of field `i` in the system entry it belongs to (its id is 0),
+// or SIZE_MAX when it lies in none: the systems come first.
+size_t UnsavedSystemField(const std::string &block, const std::vector<Field> &fields, size_t i)
+{
+    if (block.find("unsaved") == std::string::npos) return SIZE_MAX;
+    // The entries end where the doors' first real follows.
+    size_t end = 0;
+    while (end + SYSTEM_ENTRY <= fields.size() && !IsKind(fields, end + 1, FileHelper::FieldKind::Real) &&
+           !IsString(fields[end])) {
+        end += SYSTEM_ENTRY;
+        if (end > SYSTEM_ENTRY * 16) break;
+    }
+    return i < end ? i % SYSTEM_ENTRY : SIZE_MAX;
+}
+
+// The whole states being compared, for a rule that ties a record of one
+// block to an entry of another.
+const std::vector<Block> *comparedSaved = nullptr;
+const std::vector<Block> *comparedLoaded = nullptr;
+
+const Block *Named(const std::vector<Block> *blocks, const std::string &name)
+{
+    if (blocks == nullptr) return nullptr;
+    for (const Block &block : *blocks) {
+        if (block.name == name) return &block;
+    }
+    return nullptr;
+}
+
+size_t UnsavedDoorTimer(const std::string &block, const std::vector<Field> &fields, size_t i);
+
+// The field of the player's ship block that holds its jumping flag: after
+// the three names, the custom crew (a count and two strings each) and the
+// hostile flag.
+size_t PlayerJumpFlag(const std::vector<Field> &fields)
+{
+    if (fields.size() < 4 || !IsKind(fields, 3, FileHelper::FieldKind::Int)) return SIZE_MAX;
+    return 6 + 2 * size_t(std::max(0, fields[3].value));
+}
+
+// Whether the load ended the player's arrival jump in the states compared.
+bool PlayerArrivalDropped()
+{
+    const Block *a = Named(comparedSaved, "player ship"), *b = Named(comparedLoaded, "player ship");
+    if (a == nullptr || b == nullptr || a->fields.size() != b->fields.size()) return false;
+    const size_t at = PlayerJumpFlag(a->fields);
+    return at < a->fields.size() && IsInt(a->fields[at], 1) && IsInt(b->fields[at], 0);
+}
+
+// Whether system `id` of the ship of block `ship` is manned in the saved
+// world and not in the load.
+bool ManningLost(const std::string &ship, int id)
+{
+    const std::string name = ship.substr(0, ship.find(' ')) + " unsaved";
+    const Block *a = Named(comparedSaved, name), *b = Named(comparedLoaded, name);
+    if (a == nullptr || b == nullptr || a->fields.size() != b->fields.size()) return false;
+    for (size_t at = 0; at + SYSTEM_ENTRY <= a->fields.size(); at += SYSTEM_ENTRY) {
+        if (UnsavedSystemField(name, a->fields, at) != 0) break;
+        if (a->fields[at].value == id) return IsInt(a->fields[at + 4], 1) && IsInt(b->fields[at + 4], 0);
+    }
+    return false;
+}
+
+// How many doors of the ship of block `ship` the unsaved entries show held
+// open under a second on the saved side and closed in the load.
+int DoorsClosedByLoad(const std::string &ship)
+{
+    const std::string name = ship.substr(0, ship.find(' ')) + " unsaved";
+    const Block *a = Named(comparedSaved, name), *b = Named(comparedLoaded, name);
+    if (a == nullptr || b == nullptr || a->fields.size() != b->fields.size()) return 0;
+    int closed = 0;
+    for (size_t i = 1; i < a->fields.size(); ++i) {
+        if (UnsavedDoorTimer(name, a->fields, i) != 0 && IsInt(a->fields[i - 1], 1) && IsInt(b->fields[i - 1], 0) &&
+            a->fields[i].value < 1000 && b->fields[i].value >= 1000000) {
+            ++closed;
+        }
+    }
+    return closed;
+}
+
+// The hazards the space block of the saved world holds that its reader sets
+// up again, each counting its run flag: the sun and the pulsar.
+int SpaceHazardsRead()
+{
+    const Block *space = Named(comparedSaved, "space");
+    if (space == nullptr || space->fields.size() < 2) return 0;
+    return (IsInt(space->fields[0], 1) ? 1 : 0) + (IsInt(space->fields[1], 1) ? 1 : 0);
+}
+
+bool IsSubsystem(int id)
+{
+    return id == SYSTEM_PILOT || id == SYSTEM_SENSORS || id == SYSTEM_DOORS || id == SYSTEM_BATTERY;
+}
+
+// The power of system `id` in the unsaved block of the ship of block
+// `ship`, saved and loaded; false when the ship lacks it.
+bool SystemPower(const std::string &ship, int id, int &saved, int &loaded)
+{
+    const std::string name = ship.substr(0, ship.find(' ')) + " unsaved";
+    const Block *a = Named(comparedSaved, name), *b = Named(comparedLoaded, name);
+    if (a == nullptr || b == nullptr || a->fields.size() != b->fields.size()) return false;
+    for (size_t at = 0; at + SYSTEM_ENTRY <= a->fields.size(); at += SYSTEM_ENTRY) {
+        if (UnsavedSystemField(name, a->fields, at) != 0) break;
+        if (a->fields[at].value != id) continue;
+        saved = a->fields[at + 2].value;
+        loaded = b->fields[at + 2].value;
+        return true;
+    }
+    return false;
+}
+
+// The lock count of system `id` in the unsaved block of the ship of block
+// `ship` ("player ship", "enemy ship"), in the saved world and in the load;
+// false when the ship lacks it.
+bool LockCounts(const std::string &ship, int id, int &saved, int &loaded)
+{
+    const std::string name = ship.substr(0, ship.find(' ')) + " unsaved";
+    const Block *a = Named(comparedSaved, name), *b = Named(comparedLoaded, name);
+    if (a == nullptr || b == nullptr) return false;
+    bool found = false;
+    for (const auto &[block, count] : {std::pair{a, &saved}, std::pair{b, &loaded}}) {
+        bool here = false;
+        for (size_t at = 0; at + SYSTEM_ENTRY <= block->fields.size(); at += SYSTEM_ENTRY) {
+            if (UnsavedSystemField(name, block->fields, at) != 0) break;
+            if (block->fields[at].value != id) continue;
+            *count = block->fields[at + 6].value;
+            here = true;
+        }
+        found = here;
+        if (!here) return false;
+    }
+    return found;
+}
+
+// Field `i` as a door's timer in an unsaved block: the doors follow the
+// systems and precede the crew.  Its index, else 0.
+size_t UnsavedDoorTimer(const std::string &block, const std::vector<Field> &fields, size_t i)
+{
+    if (block.find("unsaved") == std::string::npos || !IsKind(fields, i, FileHelper::FieldKind::Real)) return 0;
+    return i;
+}
+
+// A rule of the play check: whether field `i` of block `block`, `a` in the
+// world that was saved and `b` in its load, `frame` frames after the load,
+// is that change.
+struct PlayRule {
+    PlayAllowance allowance;
+    std::function<bool(const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after,
+                       size_t i, int frame)>
+        applies;
+};
+
+const std::vector<PlayRule> &PlayRules()
+{
+    static const std::vector<PlayRule> rules = {
+        {{"a real cut by the encoding",
+          "a real is stored as the whole thousandths of its value, cut toward zero: read back, the loaded value "
+          "lies up to a thousandth nearer zero, and stays so while both sides add the same time to it",
+          100000},
+         [](const std::string &, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int) {
+             const Field &a = fields[i], &b = after[i];
+             if (a.kind != int(FileHelper::FieldKind::Real) || b.kind != a.kind) return false;
+             return (a.value > 0 && a.value - b.value == 1) || (a.value < 0 && b.value - a.value == 1);
+         }},
+        {{"a door's held-open timer, not saved",
+          "a door is held open for a passing hand while its timer runs; the timer is not saved, and a built door "
+          "starts it at 1000 s: on a door held open on neither side it holds nothing, and both count on alike",
+          100000},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             // A door entry of the unsaved block: held open, then the timer.
+             const size_t door = UnsavedDoorTimer(block, fields, i);
+             if (door == 0 || after[i].value < 1000000 || !IsInt(after[i - 1], 0)) return false;
+             // Held open on neither side, or closed by the load (below).
+             return IsInt(fields[i - 1], 0) || (IsInt(fields[i - 1], 1) && fields[i].value < 1000 && frame == 0);
+         }},
+        {{"a weapon sprite's frame, from its progress cut by the encoding",
+          "a running sprite's frame follows its progress, which is stored in whole thousandths cut toward zero: a "
+          "progress within a thousandth above the start of a frame reads back below it, and the load's own update "
+          "shows the frame before",
+          1000},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int) {
+             if (WeaponSpriteFrame(block, fields, i) != i || after.size() != fields.size()) return false;
+             const int was = fields[i].value, progress = after[i + 1].value;
+             if (after[i].value != was - 1 || std::abs(progress - fields[i + 1].value) > 1) return false;
+             for (int frames = was; frames <= 64; ++frames) {
+                 const double start = 1000.0 * was / frames;
+                 if (start > progress && start <= progress + 1) return true;
+             }
+             return false;
+         }},
+        {{"a cloak locked until released, back as a timed lock",
+          "a load gives a cloaking system saved with a lock count of -1 (locked until released) a timed lock of 4 "
+          "periods in its place",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int) {
+             int saved = 0, loaded = 0;
+             return block.find("ship") != std::string::npos && fields[i].kind == int(FileHelper::FieldKind::Int) &&
+                    fields[i].value == -1 && after[i].value == 4 && LockCounts(block, SYSTEM_CLOAKING, saved, loaded) &&
+                    saved == -1 && loaded == 4;
+         }},
+        // Applied to the whole crew list of an enemy ship block before its
+        // fields are compared (CrewNamesRebuilt); listed for its bound.
+        {{"the enemy's crew names rebuilt by AddShip",
+          "the load's AddShip rebuilds an enemy's custom crew from its blueprint's crew aboard, whereas the ship "
+          "made in play kept the names it had when it was made, the dead among them",
+          100},
+         [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, int) { return false; }},
+        {{"the player's arrival jump",
+          "the ship block's jumping flag makes only an enemy leave when loaded; the player's ship is rebuilt at "
+          "the beacon, its arrival over",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             return frame == 0 && block == "player ship" && i == PlayerJumpFlag(fields) && IsInt(fields[i], 1) &&
+                    IsInt(after[i], 0);
+         }},
+        {{"a sprite the arrival held, run on by the load's frame",
+          "the systems of a jumping ship stand still, the weapons' sprites with them; the load ends the player's "
+          "arrival (above), and its own update runs the sprite of a weapon whose charge the jump emptied back to "
+          "its first frame",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             const size_t at = WeaponSpriteFrame(block, fields, i);
+             if (frame != 0 || block != "player battle" || at == 0 || !PlayerArrivalDropped()) return false;
+             return (i == at || i == at + 1) && IsKind(after, at - 13, FileHelper::FieldKind::Real) &&
+                    after[at - 13].value == 0 && after[at].value == 0 && after[at + 1].value == 0;
+         }},
+        {{"a gunner's bonus, its hand's task not saved",
+          "a manned weapons system shortens each weapon's charge time; at the load's own frame its gunner has no "
+          "task yet (below), so the charge times stand without the bonus until the hand is back at its station",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             if (frame != 0 || block.find("battle") == std::string::npos || i == 0) return false;
+             if (!IsKind(fields, i, FileHelper::FieldKind::Real) || !IsKind(fields, i - 1, FileHelper::FieldKind::Real)) {
+                 return false;
+             }
+             if (!ManningLost(block, SYSTEM_WEAPONS) || after[i].value <= fields[i].value) return false;
+             for (const float bonus : {0.9f, 0.85f, 0.8f}) {
+                 if (std::abs(float(after[i].value) * bonus - float(fields[i].value)) <= 2.0f) return true;
+             }
+             return false;
+         }},
+        {{"a door held open for a passing hand, closed by the load",
+          "a door is held open while a hand passes, for a second from its opening; the flag is saved but not the "
+          "timer, which a built door starts at 1000 s, so the load's own update closes it (the hand opens it "
+          "again as it passes)",
+          200},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             if (frame != 0 || !IsInt(fields[i], 1) || !IsInt(after[i], 0)) return false;
+             if (block.find("unsaved") != std::string::npos) {
+                 // The flag, before its timer: under a second on the saved
+                 // side, a built door's on the load's.
+                 return UnsavedDoorTimer(block, fields, i + 1) != 0 && fields[i + 1].value < 1000 &&
+                        after[i + 1].value >= 1000000;
+             }
+             // The door record of the ship block: base health, health, last
+             // base, open, held open, blast level, hacked; as many closed as
+             // the unsaved entries show.
+             if (block.find("ship") == std::string::npos || i < 4 || i + 2 >= fields.size()) return false;
+             const bool record = fields[i - 4].value == fields[i - 2].value && fields[i - 4].value > 0 &&
+                                 (fields[i - 1].value == 0 || fields[i - 1].value == 1) && fields[i + 1].value >= 0 &&
+                                 fields[i + 1].value <= 2;
+             return record && DoorsClosedByLoad(block) > 0;
+         }},
+        {{"a hazard's run flag counted again",
+          "run flags count each time they are set: the load sets the beacon's hazard (or nebula) up again, and "
+          "the space block's sun and pulsar once more as it reads them",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int) {
+             if (block != "run flags" || i < 1 || !IsString(fields[i - 1])) return false;
+             const int more = after[i].value - fields[i].value;
+             if (fields[i - 1].text == "nebula") return more == 1;
+             if (fields[i - 1].text != "env_danger") return false;
+             const int read = SpaceHazardsRead();
+             return more >= 1 && (more == read || more == read + 1);
+         }},
+        {{"a station's manning, its hand's task not saved",
+          "a system is manned by a hand at its station on a manning task; the task is not saved, so at the load's "
+          "own frame the station stands unmanned until the crew's orders send the hand back to it",
+          100000},
+         [](const std::string &block, const std::vector<Field> &, const std::vector<Field> &after, size_t i, int frame) {
+             const size_t at = UnsavedSystemField(block, after, i);
+             return frame == 0 && (at == 4 || at == 5) && IsInt(after[i - at + 4], 0) && IsInt(after[i - at + 5], 0);
+         }},
+        {{"a hand's task, not saved",
+          "the crew record holds no task: a hand loads with none (in its room, no system), neither repairing nor "
+          "fighting, and the crew's orders give it its work in the next frame of play",
+          100000},
+         [](const std::string &block, const std::vector<Field> &, const std::vector<Field> &after, size_t i, int frame) {
+             // Crew entry: name, task kind, room, system, slot room, slot,
+             // repairing, fighting.
+             const size_t at = UnsavedCrewField(block, after, i);
+             if (frame != 0 || at == 0) return false;
+             const size_t name = i - at;
+             const bool idle = IsInt(after[name + 1], TASK_NOTHING) && IsInt(after[name + 3], -1);
+             return idle && (at <= 3 || ((at == 6 || at == 7) && IsInt(after[i], 0)));
+         }},
+        {{"a hand's repair, not saved",
+          "the crew record holds no repair under way: a hand loads not repairing, and takes the repair up again "
+          "in its next frame of play",
+          100000},
+         [](const std::string &block, const std::vector<Field> &, const std::vector<Field> &after, size_t i, int frame) {
+             return frame == 0 && UnsavedCrewField(block, after, i) == 6 && IsInt(after[i], 0);
+         }},
+        {{"a subsystem's manned bar, its hand's task not saved",
+          "a manned helm, sensors, doors or battery gives one bar more; at the load's own frame the station stands "
+          "unmanned (its hand has no task yet), and so one bar short",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             if (frame != 0 || fields[i].kind != int(FileHelper::FieldKind::Int) || fields[i].value - after[i].value != 1) {
+                 return false;
+             }
+             if (block.find("unsaved") != std::string::npos) {
+                 const size_t at = UnsavedSystemField(block, after, i);
+                 return at == 2 && IsSubsystem(after[i - 2].value) && ManningLost(block, after[i - 2].value);
+             }
+             if (block.find("ship") == std::string::npos) return false;
+             for (const int id : {SYSTEM_PILOT, SYSTEM_SENSORS, SYSTEM_DOORS, SYSTEM_BATTERY}) {
+                 int saved = 0, loaded = 0;
+                 if (ManningLost(block, id) && SystemPower(block, id, saved, loaded) && saved == fields[i].value &&
+                     loaded == after[i].value) {
+                     return true;
+                 }
+             }
+             return false;
+         }},
+        {{"a shot fired in the load's frame, its draws",
+          "a weapon charged at the save fires in the next update, which for the load is its own: the shot takes "
+          "its sound variants and entry angle from the random source as the load left it, and its id (kept as "
+          "the weapon's last shot) from the process's count of shots, neither of which the file holds",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             if (frame != 0 || block.find("battle") == std::string::npos) return false;
+             // The sounds of a shot record: hit, shield hit, miss, then the
+             // entry angle; a variant differs only in its last digit.
+             const auto variant = [](const Field &a, const Field &b) {
+                 return a.kind == int(FileHelper::FieldKind::String) && b.kind == a.kind && !a.text.empty() &&
+                        a.text.size() == b.text.size() && a.text.substr(0, a.text.size() - 1) == b.text.substr(0, b.text.size() - 1) &&
+                        std::isdigit(static_cast<unsigned char>(a.text.back())) &&
+                        std::isdigit(static_cast<unsigned char>(b.text.back()));
+             };
+             if (i + 2 < fields.size() && IsString(fields[i + 1]) && IsString(fields[i + 2]) && variant(fields[i], after[i])) {
+                 return true;
+             }
+             if (i + 1 < fields.size() && IsString(fields[i + 1]) && i >= 1 && IsString(fields[i - 1]) &&
+                 variant(fields[i], after[i])) {
+                 return true;
+             }
+             const bool angle = i >= 3 && IsString(fields[i - 1]) && IsString(fields[i - 2]) && IsString(fields[i - 3]) &&
+                                IsKind(fields, i, FileHelper::FieldKind::Int) && after[i].value >= 0 &&
+                                after[i].value < 360;
+             if (angle) return true;
+             // The weapon's last shot id follows its sprite's boost record:
+             // a count of queued shots after it, each its own shot.
+             return IsKind(fields, i, FileHelper::FieldKind::Int) && i + 1 < fields.size() &&
+                    IsKind(fields, i + 1, FileHelper::FieldKind::Int) && fields[i + 1].value == after[i + 1].value &&
+                    fields[i + 1].value > 0 && after[i].value > fields[i].value && i >= 1 &&
+                    IsKind(fields, i - 1, FileHelper::FieldKind::Real);
+         }},
+        {{"a fire's start timer, drawn in the load's frame",
+          "a cell beside a fire that has no start timer draws one (10 to 49 s); the load's own update draws it "
+          "from the random source as the load left it, the saved world's from its own",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             // A fire cell: damage, start timer, death timer.
+             if (frame != 0 || block.find("ship") == std::string::npos || i < 1 || i + 1 >= fields.size()) return false;
+             const bool cold = IsInt(fields[i - 1], 0) && IsInt(after[i - 1], 0) && IsInt(fields[i + 1], -1) &&
+                               IsInt(after[i + 1], -1);
+             const auto drawn = [](int v) { return v >= 10 && v <= 49; };
+             return cold && drawn(fields[i].value) && drawn(after[i].value) && BurningBeside(fields, after, i - 1);
+         }},
+        {{"the power last chosen, as the load rebuilds it",
+          "the file holds each system's power, not the power the player last chose: the load's climb to the saved "
+          "power makes that the choice (with the crew's bonus); a system saved without bars keeps the choice its "
+          "set-up gave it",
+          100000},
+         [](const std::string &block, const std::vector<Field> &, const std::vector<Field> &after, size_t i, int) {
+             // System entry: id, choice, power, bonus, manned, manning.
+             const size_t at = UnsavedSystemField(block, after, i);
+             if (at != 1) return false;
+             const int id = after[i - 1].value, choice = after[i].value, power = after[i + 1].value;
+             const int bonus = after[i + 2].value;
+             if (id == SYSTEM_WEAPONS || id == SYSTEM_DRONES) return false;
+             return power > 0 ? choice == power + bonus : choice >= 0 && choice <= 8;
+         }},
+        {{"the guns' and drones' own choice, never read",
+          "weapons and drones take their power part by part, and their re-powering never reads the system's own "
+          "last choice: the load leaves it as the parts' powering leaves it",
+          100000},
+         [](const std::string &block, const std::vector<Field> &, const std::vector<Field> &after, size_t i, int) {
+             if (UnsavedSystemField(block, after, i) != 1) return false;
+             return after[i - 1].value == SYSTEM_WEAPONS || after[i - 1].value == SYSTEM_DRONES;
+         }},
+        {{"a fleet beacon's ship seed",
+          "the map keeps only the names of a fleet beacon's ship; loading turns the beacon into a fleet beacon "
+          "again, which draws its ship a new seed",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, int) {
+             // The beacon record: ship flag 1, the ship's name and auto
+             // blueprint, its seed, then the fleet value 1.
+             return block == "star map" && fields[i].kind == int(FileHelper::FieldKind::Int) && i >= 3 &&
+                    i + 1 < fields.size() && IsString(fields[i - 1]) && IsString(fields[i - 2]) &&
+                    IsInt(fields[i - 3], 1) && IsInt(fields[i + 1], 1);
+         }},
+    };
+    return rules;
+}
+
+}  // namespace
+
+const std::vector<PlayAllowance> &PlayAllowances()
+{
+    static const std::vector<PlayAllowance> table = [] {
+        std::vector<PlayAllowance> list;
+        for (const PlayRule &rule : PlayRules()) list.push_back(rule.allowance);
+        return list;
+    }();
+    return table;
+}
+
+// The blocks that drift once play runs: the file holds crew health and
+// places in whole units, and the crew's orders come back some frames after
+// a load, so hands walk, heal, man and repair a little apart, and the
+// shots and charges that follow them.  They are compared whole at the
+// load's own frame; after it, what drift cannot reach (score, run flags,
+// cargo, map, encounter, event chain, boss) stays equal frame by frame.
+bool Drifts(const std::string &block)
+{
+    return block.find("ship") != std::string::npos || block.find("battle") != std::string::npos ||
+           block.find("boarders") != std::string::npos || block == "space" || block == "enemy AI" ||
+           block.find("unsaved") != std::string::npos;
+}
+
+Comparison ComparePlayed(const std::vector<Block> &saved, const std::vector<Block> &loaded, int frame)
+{
+    Comparison result;
+    comparedSaved = &saved;
+    comparedLoaded = &loaded;
+    std::map<std::string, const Block *> other;
+    for (const Block &block : loaded) {
+        if (frame == 0 || !Drifts(block.name)) other[block.name] = &block;
+    }
+    for (const Block &block : saved) {
+        if (frame > 0 && Drifts(block.name)) continue;
+        const auto found = other.find(block.name);
+        if (found == other.end()) {
+            result.unexplained.push_back(block.name + ": missing from the load");
+            continue;
+        }
+        const Block &again = *found->second;
+        other.erase(found);
+        if (block.bytes == again.bytes && block.fields.size() == again.fields.size()) continue;
+        std::vector<Field> a = block.fields;
+        std::vector<Field> b = again.fields;
+        if (block.name == "enemy ship" && CrewNamesRebuilt(a, b)) {
+            ++result.explained["the enemy's crew names rebuilt by AddShip"];
+        }
+        if (a.size() != b.size()) {
+            size_t at = 0;
+            while (at < a.size() && at < b.size() && a[at].kind == b[at].kind && a[at].value == b[at].value &&
+                   a[at].text == b[at].text) {
+                ++at;
+            }
+            std::ostringstream line;
+            line << block.name << ": " << a.size() << " fields, the load's " << b.size() << "; first difference at field "
+                 << at;
+            if (at < a.size() && at < b.size()) line << " (" << Show(a[at]) << " -> " << Show(b[at]) << ")";
+            for (size_t j = std::min(at, a.size()); j-- > 0;) {
+                if (!IsString(a[j])) continue;
+                line << " after \"" << a[j].text << "\" at field " << j;
+                break;
+            }
+            result.unexplained.push_back(line.str());
+            continue;
+        }
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i].kind == b[i].kind && a[i].value == b[i].value && a[i].text == b[i].text) continue;
+            const PlayRule *rule = nullptr;
+            for (const PlayRule &candidate : PlayRules()) {
+                if (candidate.applies(block.name, a, b, i, frame)) {
+                    rule = &candidate;
+                    break;
+                }
+            }
+            if (rule) {
+                ++result.explained[rule->allowance.name];
+                continue;
+            }
+            std::string around;
+            for (size_t j = i >= 4 ? i - 4 : 0; j < a.size() && j <= i + 4; ++j) around += " " + Show(a[j]);
+            for (size_t j = i; j-- > 0;) {
+                if (!IsString(a[j])) continue;
+                around += " after \"" + a[j].text + "\" at field " + std::to_string(j);
+                break;
+            }
+            result.unexplained.push_back(block.name + ": field " + std::to_string(i) + " of " +
+                                         std::to_string(a.size()) + " (" + KindName(a[i].kind) + ") " + Show(a[i]) +
+                                         " -> " + Show(b[i]) + " among" + around);
+        }
+    }
+    for (const auto &[name, block] : other) result.unexplained.push_back(name + ": only in the load");
+    comparedSaved = nullptr;
+    comparedLoaded = nullptr;
+    return result;
+}
+
+namespace {
+
+// The differing blocks of a check field by field, beside the autopilot's
+// trace, for tracing a difference.
+void Dump(const std::string &path, const Comparison &comparison, const std::vector<Block> &first,
+          const std::vector<Block> &second, const std::string &trace)
+{
+    std::ofstream out(path);
+    for (const std::string &line : comparison.unexplained) out << "# " << line << "\n";
+    for (const Block &a : first) {
+        for (const Block &b : second) {
+            if (a.name != b.name || a.bytes == b.bytes) continue;
+            out << "== " << a.name << "\n";
+            for (size_t i = 0; i < std::max(a.fields.size(), b.fields.size()); ++i) {
+                const std::string x = i < a.fields.size() ? Show(a.fields[i]) : "-";
+                const std::string y = i < b.fields.size() ? Show(b.fields[i]) : "-";
+                out << i << " " << x << " " << y << (x != y ? "   <<<" : "") << "\n";
+            }
+        }
+    }
+    out << "== trace\n" << trace;
+}
+
+// The state the play check compares: the save's writers and what the save
+// does not hold.
+std::vector<Block> State(WorldManager &world)
+{
+    std::vector<Block> blocks = WrittenBlocks(world);
+    for (Block &block : UnsavedBlocks(world)) blocks.push_back(std::move(block));
+    return blocks;
+}
+
+// One frame of the application, with no input on either side (a dialog
+// open stays open: the load ends an arrival the saved world is still in,
+// and the dialog takes an answer only once it is over).
+void PlayFrame(WorldManager &world)
+{
+    Session::Tick();
+    CommandGui &gui = *world.commandGui;
+    if (gui.IsPaused()) {
+        world.PauseLoop();
+    } else {
+        world.OnLoop();
+        CFPS::FPSControl.OnLoopUnpaused();
+    }
+    gui.OnLoop();
+    if (world.playerShip && world.playerShip->shipManager) world.playerShip->shipManager->UpdateJumpAnimation();
+    for (CompleteShip *other : world.ships) {
+        if (other && other->shipManager) other->shipManager->UpdateJumpAnimation();
+    }
+}
+
+// The random seed both sides play a stretch from.
+constexpr unsigned int STRETCH_SEED = 7919;
+
+// The stretch of `frames` frames played from the state the world is in,
+// the state before the first and after each.
+std::vector<std::vector<Block>> PlayStretch(WorldManager &world, int frames)
+{
+    ship_fixtures::SeedRandom(Globals::RNG.GetUseSysRand(), STRETCH_SEED);
+    std::vector<std::vector<Block>> states;
+    states.push_back(State(world));
+    for (int f = 0; f < frames && !world.commandGui->IsGameOver(); ++f) {
+        PlayFrame(world);
+        states.push_back(State(world));
+    }
+    return states;
+}
+
+// What a load ends with, given to the world that was saved: one update of
+// each ship with the clock standing, then the interface's.
+void LoadsOwnUpdate(WorldManager &world)
+{
+    const float speed = CFPS::FPSControl.SpeedFactor;
+    ship_fixtures::SetSpeedFactor(0.0f);
+    world.playerShip->shipManager->OnLoop();
+    if (CompleteShip *enemy = SavedEnemy(world)) enemy->shipManager->OnLoop();
+    world.commandGui->OnLoop();
+    ship_fixtures::SetSpeedFactor(speed);
+}
+
+}  // namespace
+
+Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int fightsFrom, const Options &options)
 {
     Checked checked;
     Session session;
@@ -731,7 +1418,8 @@ Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int 
     int played = 0;
     int lastCheck = 0;
     bool enemyBefore = false;
-    while (played < cap && pilot->Over() == Ending::None) {
+    while (played < cap && pilot->Over() == Ending::None &&
+           (options.checks == 0 || checked.checkpoints < options.checks)) {
         pilot->Frame();
         ++played;
         const bool enemy = SavedEnemy(*world) != nullptr;
@@ -748,9 +1436,17 @@ Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int 
         const std::string where = "frame " + std::to_string(played) + " sector " +
                                   std::to_string(world->starMap.worldLevel) + (fightStarts ? " fight" : " rest");
         checked.trace += pilot->trace;
+        if (options.beforeSave) options.beforeSave(*world);
         const std::vector<Block> first = SaveBlocks(*world);
         const std::string copy = "anywhere.sav";
         std::filesystem::copy_file(FileHelper::getSaveFile(), copy, std::filesystem::copy_options::overwrite_existing);
+        // The world that was saved plays its stretch before it goes, from
+        // the update a load ends with.
+        std::vector<std::vector<Block>> savedSide;
+        if (options.stretch > 0) {
+            LoadsOwnUpdate(*world);
+            savedSide = PlayStretch(*world, options.stretch);
+        }
         Session::EndWorld(world);
 
         world = session.NewWorld();
@@ -760,31 +1456,65 @@ Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int 
         const bool loaded = world->LoadGame(copy);
         EXPECT_TRUE(loaded) << where;
         if (!loaded) break;
+        if (options.afterLoad) options.afterLoad(*world);
+        if (options.stretch > 0) {
+            ship_fixtures::SetSpeedFactor(speed);
+            const std::vector<std::vector<Block>> again = PlayStretch(*world, options.stretch);
+            // Frame by frame to the first difference no rule explains: what
+            // follows it follows from it.
+            // A record a rule explains counts once a check, however many
+            // frames it stays so.
+            std::map<std::string, int> explained;
+            for (size_t f = 0; f < savedSide.size() && f < again.size(); ++f) {
+                Comparison comparison = ComparePlayed(savedSide[f], again[f], int(f));
+                ++checked.framesCompared;
+                for (const auto &[name, count] : comparison.explained) {
+                    explained[name] = std::max(explained[name], count);
+                }
+                for (const std::string &line : comparison.unexplained) {
+                    checked.comparison.unexplained.push_back(where + ", frame " + std::to_string(f) + " after the load: " +
+                                                             line);
+                }
+                if (comparison.unexplained.empty()) continue;
+                if (const char *dir = std::getenv("ZARVEL_SAVE_DUMP")) {
+                    Dump(std::string(dir) + "/d" + std::to_string(difficulty) + "s" + std::to_string(seed) + "f" +
+                             std::to_string(played) + "+" + std::to_string(f) + ".txt",
+                         comparison, savedSide[f], again[f], pilot->trace);
+                }
+                break;
+            }
+            for (const auto &[name, count] : explained) checked.comparison.explained[name] += count;
+            if (savedSide.size() != again.size()) {
+                checked.comparison.unexplained.push_back(where + ": the game ended after " +
+                                                         std::to_string(savedSide.size() - 1) + " frames, its load's after " +
+                                                         std::to_string(again.size() - 1));
+            }
+            pilot = std::make_unique<Autopilot>(*world, seed + unsigned(checked.checkpoints));
+            continue;
+        }
         const std::vector<Block> second = SaveBlocks(*world);
         ship_fixtures::SetSpeedFactor(speed);
         Comparison comparison = Compare(first, second);
         if (const char *dir = std::getenv("ZARVEL_SAVE_DUMP"); dir && !comparison.unexplained.empty()) {
-            std::ofstream out(std::string(dir) + "/d" + std::to_string(difficulty) + "s" + std::to_string(seed) + "f" +
-                              std::to_string(played) + ".txt");
-            for (const std::string &line : comparison.unexplained) out << "# " << line << "\n";
-            for (const Block &a : first) {
-                for (const Block &b : second) {
-                    if (a.name != b.name || a.bytes == b.bytes) continue;
-                    out << "== " << a.name << "\n";
-                    for (size_t i = 0; i < std::max(a.fields.size(), b.fields.size()); ++i) {
-                        const std::string x = i < a.fields.size() ? Show(a.fields[i]) : "-";
-                        const std::string y = i < b.fields.size() ? Show(b.fields[i]) : "-";
-                        out << i << " " << x << " " << y << (x != y ? "   <<<" : "") << "\n";
-                    }
-                }
-            }
-            out << "== trace\n" << pilot->trace;
+            Dump(std::string(dir) + "/d" + std::to_string(difficulty) + "s" + std::to_string(seed) + "f" +
+                     std::to_string(played) + ".txt",
+                 comparison, first, second, pilot->trace);
         }
         for (std::string &line : comparison.unexplained) {
             checked.comparison.unexplained.push_back(where + ": " + line);
         }
         for (const auto &[name, count] : comparison.explained) checked.comparison.explained[name] += count;
         pilot = std::make_unique<Autopilot>(*world, seed + unsigned(checked.checkpoints));
+    }
+    if (options.stretch > 0) {
+        for (const PlayAllowance &allowance : PlayAllowances()) {
+            const auto count = checked.comparison.explained.find(allowance.name);
+            if (count != checked.comparison.explained.end() && count->second > allowance.perRun) {
+                checked.comparison.unexplained.push_back(std::string(allowance.name) + ": " +
+                                                         std::to_string(count->second) + " times, at most " +
+                                                         std::to_string(allowance.perRun) + " in a run");
+            }
+        }
     }
     checked.trace += pilot->trace;
     checked.frames = played;

@@ -7,6 +7,7 @@
 // block.  What a load itself changes is a named table of allowances, each
 // with its reason; any other difference is reported.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +35,16 @@ struct Block {
 // mismatch between the blocks and the file is reported as a test failure.
 std::vector<Block> SaveBlocks(WorldManager &world);
 
+// The same blocks as the writers give them, without writing the file (and
+// so without what a save does first: a jump's end taken, upgrades paid).
+std::vector<Block> WrittenBlocks(WorldManager &world);
+
+// What the world holds that its run save does not, as one block a ship
+// ("player unsaved", "enemy unsaved"): each system's power the player last
+// chose and its manning, each door's held-open flag and timer, each crew
+// member's task, slot, repair and fight.
+std::vector<Block> UnsavedBlocks(WorldManager &world);
+
 // One change a load makes that the game means to make, and why.
 struct Allowance {
     const char *name;
@@ -52,6 +63,36 @@ struct Comparison {
 // is the world that wrote the first save, still whole.
 Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &second);
 
+// A change a load makes by a rule of the game, allowed only on the record
+// it belongs to and at most `perRun` times in one run's checks.
+struct PlayAllowance {
+    const char *name;
+    const char *reason;
+    int perRun;
+};
+const std::vector<PlayAllowance> &PlayAllowances();
+
+// The state of the world that was saved and of its load, `frame` frames of
+// play after the load (0: the load itself, after the saved world took the
+// same update a load ends with), block by block: differences no play
+// allowance explains are reported.
+Comparison ComparePlayed(const std::vector<Block> &saved, const std::vector<Block> &loaded, int frame);
+
+struct Options {
+    // Frames the loaded world and the world that was saved play side by
+    // side after each load, from one random seed and with the same input
+    // (none: a dialog open stays open); 0 compares
+    // only the save of the load with the save, by the table above.
+    int stretch = 0;
+    // Test seams, for faults the check must catch: a change to the world
+    // before it is saved (both sides then hold it), and a fault put into
+    // the loaded world only.
+    std::function<void(WorldManager &)> beforeSave;
+    std::function<void(WorldManager &)> afterLoad;
+    // The run stops after this many checks (0: at `cap` frames only).
+    int checks = 0;
+};
+
 struct Checked {
     int checkpoints = 0;
     int fights = 0;
@@ -61,6 +102,8 @@ struct Checked {
     bool ended = false;
     std::string trace;
     Comparison comparison;
+    // Frames compared side by side, over all checks.
+    int framesCompared = 0;
 };
 
 // Plays `seed` on `difficulty` with the test autopilot for `cap` frames (or
@@ -71,6 +114,10 @@ struct Checked {
 // folder, each check with a difference no allowance explains writes there
 // the differing blocks field by field beside the autopilot's trace, for
 // tracing it.
-Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int fightsFrom);
+// With `options.stretch`, each check plays the two worlds side by side
+// instead and compares them frame by frame; an allowance fired more often
+// than its bound is reported.
+Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int fightsFrom,
+                     const Options &options = {});
 
 }  // namespace save_anywhere

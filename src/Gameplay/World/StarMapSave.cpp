@@ -240,6 +240,8 @@ Location *StarMap::LoadGame(int fd)
         bossLoc = onPath ? savedBossLoc : 0;
     }
 
+    // The visited beacons whose record holds no hostile ship.
+    std::vector<bool> noHostileShip(locations.size(), false);
     for (int i = 0; i < beaconCount && !FileHelper::fileDamaged(); ++i) {
         Location *loc = i < int(locations.size()) ? locations[i] : nullptr;
         const int visited = FileHelper::readInteger(fd);
@@ -290,6 +292,7 @@ Location *StarMap::LoadGame(int fd)
                 } else if (visited != 0) {
                     event->ship.present = false;
                     event->ship.hostile = false;
+                    noHostileShip[size_t(i)] = true;
                 }
             }
             if (fleet == 1) TurnIntoFleetLocation(loc);
@@ -360,6 +363,14 @@ Location *StarMap::LoadGame(int fd)
     }
     if (waited && !FileHelper::fileDamaged()) {
         SetupNoFuel(fuelEventSeed == -1 ? 0 : fuelEventSeed, escape.empty() ? "NONE" : escape);
+        // The stranded-ship event comes back with the ship it drew; one the
+        // record holds no longer here (it jumped away, or was beaten) stays
+        // gone, as the beacon's record says.
+        const auto it = std::find(locations.begin(), locations.end(), currentLoc);
+        if (it != locations.end() && noHostileShip[size_t(it - locations.begin())] && currentLoc->event) {
+            currentLoc->event->ship.present = false;
+            currentLoc->event->ship.hostile = false;
+        }
     }
     return currentLoc;
 }

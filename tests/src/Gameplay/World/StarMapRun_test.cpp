@@ -519,6 +519,48 @@ TEST_F(StarMapBlockTest, DistressSignalLeavesTheWaitFlagReadingRight)
     }
 }
 
+// A distress call answered by a hostile ship that has since jumped away
+// (or been beaten): the beacon's record holds no ship, and the stranded
+// ship's event, which the load sets up again from the stored seed, keeps
+// it gone rather than bringing it back ready to fight.
+TEST_F(StarMapBlockTest, AShipGoneFromAStrandedBeaconStaysGone)
+{
+    int answered = 0;
+    for (unsigned int seed = 1; seed < 200 && answered < 2; ++seed) {
+        Globals::RNG.SetSeed(seed);
+        map->NewGame(false);
+        if (!map->distressButton.state) map->distressButton.Toggle();
+        map->SetupNoFuel(-1, "NONE");
+        LocationEvent *event = map->currentLoc->event;
+        const bool hostile = event && event->ship.present && event->ship.hostile;
+        if (hostile) {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            ++answered;
+            map->currentLoc->visited = 1;
+            event->ship.present = false;
+            event->ship.hostile = false;
+            const int fd = FileHelper::createBinaryFile("gone.sav");
+            map->SaveGame(fd);
+            ASSERT_TRUE(FileHelper::closeBinaryFile(fd));
+        }
+        map->DeleteMap();
+        map = NewMap();
+        if (!hostile) continue;
+        Settings::settings.loadingSaveVersion = 11;
+        const int in = FileHelper::readBinaryFile("gone.sav");
+        map->LoadGame(in);
+        EXPECT_FALSE(FileHelper::fileDamaged());
+        FileHelper::closeBinaryFile(in);
+        ASSERT_TRUE(map->waitedLast);
+        ASSERT_NE(map->currentLoc->event, nullptr);
+        EXPECT_FALSE(map->currentLoc->event->ship.present);
+        EXPECT_FALSE(map->currentLoc->event->ship.hostile);
+        map->DeleteMap();
+        map = NewMap();
+    }
+    EXPECT_EQ(answered, 2);
+}
+
 // Every cut of a real block, and counts no file could hold, end the load
 // without a crash; a cut block reports the damage.
 TEST_F(StarMapBlockTest, DamagedBlocksEndCleanly)
