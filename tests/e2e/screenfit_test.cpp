@@ -1,16 +1,27 @@
 // labels: e2e long
 // The fit check: the screen walk (tests/support/screen_walk_driver.cpp) plays
 // the real program with the built package through every screen in one
-// language, with the text layer recording every text drawn and the box it
-// belongs in.  A text that leaves its box or the screen is a fault, named by
-// screen, text id, font id, width and box; so is a step the walk could not
-// reach, and a log that holds a missing text or a "too long" layout line.
+// language, with the drawing layer recording every text drawn, the box it
+// belongs in and every image.  A fault is named by screen, kind, text id,
+// font id, box and ink: a text that leaves its box or the screen, a text
+// drawn on no box, two texts whose ink overlaps, a text an image drawn after
+// it in its box covers.  So is a step the walk could not reach (a hover whose
+// target is missing among them), a screen drawn in another language than the
+// one asked for or with no text recorded, a fit record that could not be
+// written, and a log that holds a missing text or a "too long" layout line.
 // A text's extent is its ink (text_fit in src/Utilities/TextFit.*): the band
-// from the top of its tallest glyph to the foot of its deepest, so that the
-// face's empty leading may overlap a plate's edge and the ink may not.
+// from the top of its tallest glyph on its first line to the foot of its
+// deepest on its last, so that the face's empty leading may overlap a plate's
+// edge and the ink may not.
+//
+// Faults seen and not yet mended are listed in kKnown, each by screen, kind
+// and text: one not listed fails, so that a new fault is caught while the
+// listed ones are mended.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +54,41 @@ std::vector<std::string> Lines(const std::string &text)
     return lines;
 }
 
+// A fault seen and not yet mended: the screen's name (without its number),
+// the kind of fault, the text id ("-" for a text that is no text id: a
+// number, a name) and the languages it shows in ("*" for all).
+struct Known {
+    const char *screen, *kind, *id, *languages, *what;
+};
+
+constexpr Known kKnown[] = {
+#include "screenfit_known.inc"
+};
+
+bool Listed(const std::string &languages, const std::string &language)
+{
+    if (languages == "*") return true;
+    std::istringstream words(languages);
+    std::string word;
+    while (words >> word) {
+        if (word == language) return true;
+    }
+    return false;
+}
+
+const Known *KnownFault(const std::string &language, const std::string &screen, const std::string &kind,
+                        const std::string &id)
+{
+    const size_t dash = screen.find('-');
+    const std::string name = dash == std::string::npos ? screen : screen.substr(dash + 1);
+    for (const Known &known : kKnown) {
+        if (name == known.screen && kind == known.kind && id == known.id && Listed(known.languages, language)) {
+            return &known;
+        }
+    }
+    return nullptr;
+}
+
 class ScreenFit : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(ScreenFit, EveryTextStaysInItsBoxOnEveryScreen)
@@ -59,21 +105,43 @@ TEST_P(ScreenFit, EveryTextStaysInItsBoxOnEveryScreen)
     const std::vector<std::string> steps = Lines(ReadFile(folder / "walk.txt"));
     int screens = 0;
     for (const std::string &step : steps) {
-        if (step.rfind("screen ", 0) == 0) ++screens;
         EXPECT_NE(step.rfind("failed ", 0), 0u) << "the walk did not reach a step: " << step;
+        if (step.rfind("screen ", 0) != 0) continue;
+        ++screens;
+        // screen NN-name texts N language CODE
+        std::istringstream fields(step.substr(7));
+        std::string name, textsWord, languageWord, drawnIn;
+        int texts = -1;
+        fields >> name >> textsWord >> texts >> languageWord >> drawnIn;
+        EXPECT_EQ(textsWord + languageWord, "textslanguage") << "an unreadable step: " << step;
+        EXPECT_GT(texts, 0) << "no text recorded on screen " << name;
+        EXPECT_EQ(drawnIn, language) << "screen " << name << " is drawn in another language";
     }
     EXPECT_GE(screens, 30) << ReadFile(folder / "walk.txt");
 
-    // SCREEN, TEXT ID, FONT, WIDTH, BOX, DRAWN AT, TEXT
+    ASSERT_TRUE(fs::is_regular_file(folder / "fit.txt")) << "the walk wrote no fit record";
+    std::set<const Known *> seen;
+    // SCREEN, KIND, TEXT ID, FONT, BOX, INK, TEXT, OTHER
     for (const std::string &line : Lines(ReadFile(folder / "fit.txt"))) {
         std::vector<std::string> f;
         std::istringstream fields(line);
         std::string field;
         while (std::getline(fields, field, '\t')) f.push_back(field);
-        f.resize(7);
-        ADD_FAILURE() << "screen " << f[0] << ": text " << f[1] << " in font " << f[2] << ", " << f[3]
-                      << " px wide at " << f[5] << ", leaves " << (f[4] == "screen" ? "the screen" : "its box " + f[4])
-                      << ": \"" << f[6] << "\"";
+        f.resize(8);
+        const Known *known = KnownFault(language, f[0], f[1], f[2]);
+        if (known) {
+            seen.insert(known);
+            continue;
+        }
+        ADD_FAILURE() << "screen " << f[0] << ": " << f[1] << ": text " << f[2] << " in font " << f[3]
+                      << ", ink " << f[5] << ", box " << f[4] << ": \"" << f[6] << "\"" << (f[7].empty() ? "" : ", ")
+                      << f[7];
+    }
+    for (const Known &known : kKnown) {
+        if (Listed(known.languages, language) && !seen.count(&known)) {
+            std::cout << "mended (its line in kKnown may go): " << known.screen << " " << known.kind << " "
+                      << known.id << " (" << known.what << ")\n";
+        }
     }
 
     const std::string log = walk.Log();
