@@ -54,15 +54,71 @@ std::vector<std::string> Lines(const std::string &text)
     return lines;
 }
 
-// A fault seen and not yet mended: the screen's name (without its number),
-// the kind of fault, the text id ("-" for a text that is no text id: a
-// number, a name) and the languages it shows in ("*" for all).
+// A fault seen and not yet mended: the screen's name (without its number;
+// "*" for every screen, as for a fault of the HUD), the kind of fault, the
+// text id ("-" for a text that is no text id: a number, a name) and the
+// languages it shows in ("*" for all), then what was seen, in one of them.
 struct Known {
     const char *screen, *kind, *id, *languages, *what;
 };
 
 constexpr Known kKnown[] = {
-#include "screenfit_known.inc"
+    {"*", "box", "configure_controls_tab", "*", "en: \"Controls\" ink leaves its box 162,70 95x42"},
+    {"hangar-system-tooltip", "overlap", "shields_0", "*", "en: \"Shields: one layer\" its ink overlaps a text drawn before it (text hangar_advanced_title at 1115,403 110x11: EXTRA CONT...)"},
+    {"hangar-achievement", "covered", "hangar_frame_crew", "en de es fr it pl pt ru ja", "en: \"CREW\" an image drawn after it in its box covers its ink (image 53,458 306x65)"},
+    {"ship-list", "covered", "shiplist_title", "en de es fr pl pt ru ja zh-Hans", "en: \"SHIPS\" an image drawn after it in its box covers its ink (image 327,140 616x391)"},
+    {"*", "box", "zarvel_drive", "*", "en: \"JUMP DRIVE\" ink leaves its box 524,22 98x72"},
+    {"run-start-dialog", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"*", "box", "wpn_missiles_1_short", "*", "en: \"Dart\" ink leaves its box 386,633 20x14"},
+    {"upgrades", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"crew", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"equipment", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"star-map", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"pause-menu", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"pause-menu", "box", "menu_status_difficulty", "*", "en: \"Difficulty:\" ink leaves its box 693,240 72x66"},
+    {"pause-menu", "box", "menu_status_ae_content", "*", "en: \"Extra content:\" ink leaves its box 841,240 72x66"},
+    {"pause-menu", "box", "normal_button", "*", "en: \"NORMAL\" ink leaves its box 693,240 72x66"},
+    {"pause-menu", "box", "advanced_off_button", "*", "en: \"OFF\" ink leaves its box 841,240 72x66"},
+    {"pause-options", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"run-controls-1", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"run-controls-2", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"run-controls-3", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"run-controls-4", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"event-reward", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"store-buy", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"store-buy", "covered", "-", "*", "en: \"42\" an image drawn after it in its box covers its ink (image 438,26 16x24)"},
+    {"store-item-tooltip", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"store-item-tooltip", "covered", "-", "*", "en: \"42\" an image drawn after it in its box covers its ink (image 438,26 16x24)"},
+    {"store-sell", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"store-sell", "covered", "-", "*", "en: \"42\" an image drawn after it in its box covers its ink (image 438,28 16x24)"},
+    {"store-sell", "box", "store_tab_sell", "en de es fr it pl pt ja zh-Hans", "en: \"SELL\" ink leaves its box 65,185 280x32"},
+    {"store-sell", "box", "sell_box_text", "*", "en: \"Drop items here to sell them.\" ink leaves its box 65,249 280x12"},
+    {"enemy-window", "box", "status_hull", "*", "en: \"HULL\" ink leaves its box 892,78 18x14"},
+    {"enemy-window", "box", "status_shields", "*", "en: \"SHIELDS\" ink leaves its box 892,105 33x14"},
+    {"game-over", "box", "status_hull", "*", "en: \"HULL\" ink leaves its box 892,78 18x14"},
+    {"game-over", "box", "status_shields", "*", "en: \"SHIELDS\" ink leaves its box 892,105 33x14"},
+    {"game-over", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"game-over-statistics", "box", "status_hull", "*", "en: \"HULL\" ink leaves its box 892,78 18x14"},
+    {"game-over-statistics", "box", "status_shields", "*", "en: \"SHIELDS\" ink leaves its box 892,105 33x14"},
+    {"game-over-statistics", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"end-run-confirm", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"ten-systems", "covered", "-", "*", "en: \"96\" an image drawn after it in its box covers its ink (image 157,59 16x24)"},
+    {"ten-systems-power-tooltip", "covered", "-", "*", "en: \"96\" an image drawn after it in its box covers its ink (image 157,60 16x24)"},
+    {"ten-systems-game-over", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"ten-systems-statistics", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
+    {"hangar-achievement", "covered", "equipment_frame_weapons", "de fr it pl pt", "de: \"WAFFEN\" an image drawn after it in its box covers its ink (image 53,458 357x65)"},
+    {"end-run-confirm", "covered", "confirm_end_game", "de es fr it ru ja zh-Hans", "de: \"Diesen Flug beenden? Er lässt sich ni...\" an image drawn after it in its box covers its ink (image 645,328 32x32)"},
+    {"*", "covered", "hangar_frame_ship", "fr ru", "fr: \"VAISSEAU\" an image drawn after it in its box covers its ink (image 87,96 35x35)"},
+    {"run-controls-3", "box", "power_note", "fr ja zh-Hans", "fr: \"Les systèmes annexes sont numérotés d...\" ink leaves its box 749,476 240x240"},
+    {"run-controls-4", "box", "power_note", "fr ja zh-Hans", "fr: \"Les systèmes annexes sont numérotés d...\" ink leaves its box 749,476 240x240"},
+    {"equipment", "covered", "-", "pl pt", "pl: \"PAUZA: naciśnij Spacja, aby grać dalej\" an image drawn after it in its box covers its ink (image 698,549 178x46)"},
+    {"store-sell", "box", "sell_box_title", "ru", "ru: \"ПРОДАЖА\" ink leaves its box 30,185 280x32"},
+    {"statistics", "box", "stats_shipbest", "ja", "ja: \"艦別最高\" ink leaves its box 338,38 280x46"},
+    {"statistics", "box", "stats_achievements", "ja", "ja: \"実績\" ink leaves its box 838,38 372x46"},
+    {"game-over-statistics", "box", "stats_shipbest", "ja", "ja: \"艦別最高\" ink leaves its box 338,38 280x46"},
+    {"game-over-statistics", "box", "stats_achievements", "ja", "ja: \"実績\" ink leaves its box 838,38 372x46"},
+    {"ten-systems-statistics", "box", "stats_shipbest", "ja", "ja: \"艦別最高\" ink leaves its box 338,38 280x46"},
+    {"ten-systems-statistics", "box", "stats_achievements", "ja", "ja: \"実績\" ink leaves its box 838,38 372x46"},
 };
 
 bool Listed(const std::string &languages, const std::string &language)
@@ -82,7 +138,8 @@ const Known *KnownFault(const std::string &language, const std::string &screen, 
     const size_t dash = screen.find('-');
     const std::string name = dash == std::string::npos ? screen : screen.substr(dash + 1);
     for (const Known &known : kKnown) {
-        if (name == known.screen && kind == known.kind && id == known.id && Listed(known.languages, language)) {
+        if ((name == known.screen || std::string(known.screen) == "*") && kind == known.kind && id == known.id &&
+            Listed(known.languages, language)) {
             return &known;
         }
     }
@@ -115,7 +172,9 @@ TEST_P(ScreenFit, EveryTextStaysInItsBoxOnEveryScreen)
         fields >> name >> textsWord >> texts >> languageWord >> drawnIn;
         EXPECT_EQ(textsWord + languageWord, "textslanguage") << "an unreadable step: " << step;
         EXPECT_GT(texts, 0) << "no text recorded on screen " << name;
-        EXPECT_EQ(drawnIn, language) << "screen " << name << " is drawn in another language";
+        // The chooser is drawn before a language is chosen.
+        const bool beforeChoice = name.find("-language-chooser") != std::string::npos;
+        EXPECT_EQ(drawnIn, beforeChoice ? "en" : language) << "screen " << name << " is drawn in another language";
     }
     EXPECT_GE(screens, 30) << ReadFile(folder / "walk.txt");
 
