@@ -45,7 +45,7 @@ void DrawTexturedQuad(GL_Texture *tex, const GL_TexVertex quad[4], GL_Color colo
         text_fit::ImageDrawn(std::min(std::min(quad[0].x, quad[1].x), std::min(quad[2].x, quad[3].x)),
                              std::min(std::min(quad[0].y, quad[1].y), std::min(quad[2].y, quad[3].y)),
                              std::max(std::max(quad[0].x, quad[1].x), std::max(quad[2].x, quad[3].x)),
-                             std::max(std::max(quad[0].y, quad[1].y), std::max(quad[2].y, quad[3].y)));
+                             std::max(std::max(quad[0].y, quad[1].y), std::max(quad[2].y, quad[3].y)), color.a);
     }
     const Vector4f fixed = {color.r, color.g, color.b, color.a};
     graphics_set_fixed_color(&fixed);

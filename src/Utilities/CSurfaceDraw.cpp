@@ -222,12 +222,13 @@ void NoteImage(const GL_Primitive *p, GL_Color drawn)
     }
     if (!p->quads.empty()) {
         const Extent e = ExtentOf(p->quads);
-        text_fit::ImageDrawn(e.left, e.top, e.right, e.bottom);
+        text_fit::ImageDrawn(e.left, e.top, e.right, e.bottom, drawn.a);
         return;
     }
     const auto found = MultiExtents().find(p);
     if (found != MultiExtents().end()) {
-        text_fit::ImageDrawn(found->second.left, found->second.top, found->second.right, found->second.bottom);
+        text_fit::ImageDrawn(found->second.left, found->second.top, found->second.right, found->second.bottom,
+                             drawn.a);
     }
 }
 
@@ -343,7 +344,7 @@ bool CSurface::GL_DrawRect(float x, float y, float w, float h, GL_Color color)
     const GL_Color c = Tinted(color);
     // A filled rectangle is a plate texts may sit on.
     if (c.a > 0 && text_fit::Active()) {
-        text_fit::ImageDrawn(std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h));
+        text_fit::ImageDrawn(std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h), c.a);
     }
     const GL_Vert v[4] = {Vert(x, y, c), Vert(x + w, y, c), Vert(x + w, y + h, c),
                           Vert(x, y + h, c)};

@@ -19,6 +19,9 @@ constexpr float kSlack = 2.0f;
 // The same text drawn again this close by is one text drawn twice (a shadow
 // or an outline), not two texts in each other's way.
 constexpr float kRedrawn = 3.0f;
+// An image drawn at least this opaque hides what lies under it; a
+// translucent panel over a text leaves it showing through.
+constexpr float kOpaque = 0.9f;
 
 struct Area {
     float x = 0, y = 0, w = 0, h = 0;
@@ -37,6 +40,7 @@ struct Image {
     Area area;
     int order = 0;
     int box = 0;  // the declared box open while it was drawn
+    bool opaque = false;
 };
 
 struct Frame {
@@ -188,9 +192,9 @@ int MarkScreen(const std::string &name)
             fault("covered", t, Describe(box), "image " + Describe(image.area));
             break;
         }
-        // A text drawn over one drawn before it, unless an image drawn
-        // between them hides the first where they meet (a tooltip's plate
-        // over the screen's texts).
+        // A text drawn over one drawn before it, unless an opaque image
+        // drawn between them hides the first where they meet (a tooltip's
+        // plate over the screen's texts).
         for (size_t m = 0; m < n; ++m) {
             const Text &under = frame.texts[m];
             if (Blank(under.text) || !Overlap(under.ink, t.ink)) continue;
@@ -202,7 +206,8 @@ int MarkScreen(const std::string &name)
             const Area shared{x, y, std::min(under.ink.x + under.ink.w, t.ink.x + t.ink.w) - x,
                               std::min(under.ink.y + under.ink.h, t.ink.y + t.ink.h) - y};
             const bool hidden = std::any_of(frame.images.begin(), frame.images.end(), [&](const Image &image) {
-                return image.order > under.order && image.order < t.order && Inside(shared, image.area);
+                return image.opaque && image.order > under.order && image.order < t.order &&
+                       Inside(shared, image.area);
             });
             if (hidden) continue;
             fault("overlap", t, owner ? Describe(box) : "-",
@@ -244,13 +249,13 @@ void Drawn(const std::string &text, float left, float top, float width, float he
     font = -1;
 }
 
-void ImageDrawn(float left, float top, float right, float bottom)
+void ImageDrawn(float left, float top, float right, float bottom, float alpha)
 {
     if (!active || right <= left || bottom <= top) return;
     float dx = 0, dy = 0;
     CurrentTranslation(&dx, &dy);
-    current.images.push_back(
-        Image{Area{left + dx, top + dy, right - left, bottom - top}, current.draws++, boxes.empty() ? 0 : boxes.back().id});
+    current.images.push_back(Image{Area{left + dx, top + dy, right - left, bottom - top}, current.draws++,
+                                   boxes.empty() ? 0 : boxes.back().id, alpha >= kOpaque});
 }
 
 void LookedUp(const std::string &id, const std::string &text)

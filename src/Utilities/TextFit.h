@@ -34,8 +34,8 @@ void Drawn(const std::string &text, float left, float top, float width, float he
 // The text library's hook: a looked-up text, to name the id of what is drawn.
 void LookedUp(const std::string &id, const std::string &text);
 // The drawing layer's hook: an image's quad, relative to the current
-// translation, drawn visibly.
-void ImageDrawn(float left, float top, float right, float bottom);
+// translation, drawn visibly at `alpha`.
+void ImageDrawn(float left, float top, float right, float bottom, float alpha);
 
 // While one lives, texts drawn belong in this box (game-screen coordinates
 // relative to the current translation, as drawing takes them).
