@@ -9,6 +9,7 @@
 #include <quarn/matrix.h>
 #include <quarn/texture.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Utilities/CSurfaceState.h"
@@ -40,6 +41,12 @@ const uint32_t colorTexVertexFormat[] = {
 void DrawTexturedQuad(GL_Texture *tex, const GL_TexVertex quad[4], GL_Color color,
                       bool antialias)
 {
+    if (tex && color.a > 0 && text_fit::Active()) {
+        text_fit::ImageDrawn(std::min(std::min(quad[0].x, quad[1].x), std::min(quad[2].x, quad[3].x)),
+                             std::min(std::min(quad[0].y, quad[1].y), std::min(quad[2].y, quad[3].y)),
+                             std::max(std::max(quad[0].x, quad[1].x), std::max(quad[2].x, quad[3].x)),
+                             std::max(std::max(quad[0].y, quad[1].y), std::max(quad[2].y, quad[3].y)), color.a);
+    }
     const Vector4f fixed = {color.r, color.g, color.b, color.a};
     graphics_set_fixed_color(&fixed);
     GL_TexVertex v[4];

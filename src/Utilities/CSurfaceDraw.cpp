@@ -9,10 +9,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 
 #include "Utilities/CSurface.h"
 #include "Utilities/CSurfaceState.h"
 #include "Utilities/Log.h"
+#include "Utilities/TextFit.h"
 
 using csurface::Multiply;
 
@@ -182,6 +184,55 @@ int TruncToInt(float value)
 
 /*--------------------------- Primitive records -------------------------------*/
 
+// Where the images of multi-quad primitives lie, kept while the fit record is
+// on: it notes each image drawn (the plates and panels texts sit on).
+struct Extent {
+    float left, top, right, bottom;
+};
+
+std::unordered_map<const GL_Primitive *, Extent> &MultiExtents()
+{
+    static auto *extents = new std::unordered_map<const GL_Primitive *, Extent>;
+    return *extents;
+}
+
+template <class Vertex>
+Extent ExtentOf(const std::vector<Vertex> &vertices)
+{
+    Extent e{vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
+    for (const Vertex &v : vertices) {
+        e = {std::min(e.left, v.x), std::min(e.top, v.y), std::max(e.right, v.x), std::max(e.bottom, v.y)};
+    }
+    return e;
+}
+
+template <class Vertex>
+void KeepExtent(const GL_Primitive *p, const std::vector<Vertex> &vertices)
+{
+    if (p && text_fit::Active() && !vertices.empty()) {
+        MultiExtents()[p] = ExtentOf(vertices);
+    }
+}
+
+void NoteImage(const GL_Primitive *p, GL_Color drawn)
+{
+    // Untextured quads are filled rectangles: plates as well.
+    if (!text_fit::Active() || !(drawn.a > 0) || (!p->hasTexture && p->type != GRAPHICS_PRIMITIVE_QUADS)) {
+        return;
+    }
+    if (!p->quads.empty()) {
+        const Extent e = ExtentOf(p->quads);
+        text_fit::ImageDrawn(e.left, e.top, e.right, e.bottom, drawn.a);
+        return;
+    }
+    const auto found = MultiExtents().find(p);
+    if (found != MultiExtents().end()) {
+        text_fit::ImageDrawn(found->second.left, found->second.top, found->second.right, found->second.bottom,
+                             drawn.a);
+    }
+}
+
+
 GL_Primitive *NewRecord(GraphicsPrimitiveType type, GL_Texture *tex, GL_Color color)
 {
     GL_Primitive *p = new GL_Primitive;
@@ -291,6 +342,10 @@ bool CSurface::GL_DrawTriangle(Point p1, Point p2, Point p3, GL_Color color)
 bool CSurface::GL_DrawRect(float x, float y, float w, float h, GL_Color color)
 {
     const GL_Color c = Tinted(color);
+    // A filled rectangle is a plate texts may sit on.
+    if (c.a > 0 && text_fit::Active()) {
+        text_fit::ImageDrawn(std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h), c.a);
+    }
     const GL_Vert v[4] = {Vert(x, y, c), Vert(x + w, y, c), Vert(x + w, y + h, c),
                           Vert(x, y + h, c)};
     RenderVertices(GRAPHICS_PRIMITIVE_QUADS, v, 4);
@@ -776,6 +831,7 @@ GL_Primitive *CSurface::GL_CreateMultiImagePrimitive(GL_Texture *tex,
                                     csurface::texVertexFormat, sizeof(GL_TexVertex),
                                     int(v.size()));
     p->textureAntialias = false;
+    KeepExtent(p, vertices);
     return p;
 }
 
@@ -797,6 +853,7 @@ GL_Primitive *CSurface::GL_CreateMultiImageColorPrimitive(
                                     csurface::colorTexVertexFormat, sizeof(GL_ColorTexVertex),
                                     int(v.size()));
     p->textureAntialias = false;
+    KeepExtent(p, vertices);
     return p;
 }
 
@@ -838,6 +895,7 @@ bool Filtered(const GL_Primitive *primitive)
 
 void DrawPrimitiveIn(GL_Primitive *primitive, GL_Color color)
 {
+    NoteImage(primitive, color);
     const Vector4f fixed = {color.r, color.g, color.b, color.a};
     graphics_set_fixed_color(&fixed);
     if (primitive->hasTexture) {
@@ -949,6 +1007,11 @@ void DrawQuadRun(const std::vector<GL_PrimitiveDraw> &draws, size_t first, size_
         DrawPrimitiveIn(head, headColor);
         return;
     }
+    for (size_t i = first; i < last; i++) {
+        if (draws[i].primitive) {
+            NoteImage(draws[i].primitive, DrawnColor(draws[i].primitive, draws[i].color));
+        }
+    }
     if (!head->hasTexture) {
         RenderVertices(GRAPHICS_PRIMITIVE_QUADS, plain.data(), int(plain.size()));
         return;
@@ -1002,6 +1065,9 @@ void CSurface::GL_DestroyPrimitive(GL_Primitive *primitive)
 {
     if (!primitive) {
         return;
+    }
+    if (text_fit::Active()) {
+        MultiExtents().erase(primitive);
     }
     graphics_destroy_primitive(primitive->id);
     delete primitive;

@@ -47,6 +47,10 @@ struct MeasureKeyHash {
 struct Measured {
     Pointf size;
     int age = 0;
+    // The inked band about the first line's baseline, once the fit record
+    // asked for it; top below bottom when nothing inks.
+    bool inkKnown = false;
+    float inkTop = 0.0f, inkBottom = -1.0f;
 };
 
 std::unordered_map<MeasureKey, Measured, MeasureKeyHash> measureCache;
@@ -195,15 +199,27 @@ Pointf print(const font_data &font, float x, float y, int maxWidth, FontAlignmen
         const Pointf size = measurePrintLines(font, std::max(maxWidth, 0), text);
         const float left = align == FONT_ALIGN_CENTER ? x - size.x / 2 : align == FONT_ALIGN_RIGHT ? x - size.x : x;
         // A text covers the band its glyphs ink: from the top of the tallest
-        // one on the first line to the foot of the deepest one on the last.
-        // The face's leading above and below is empty, so a plate may cut
-        // into it.
-        const float lines = font.lineHeight > 0.0f ? std::round(size.y / font.lineHeight) : 1.0f;
-        float above = 0.0f, below = 0.0f;
-        font_text_ink(font.font, text.c_str(), font.fontsize, &above, &below);
-        const float top = y + font.baseline - above;
-        const float bottom = y + std::max(lines - 1.0f, 0.0f) * font.lineHeight + font.baseline + below;
-        text_fit::Drawn(text, left, top, size.x, size.y > 0.0f ? std::max(bottom - top, 0.0f) : 0.0f);
+        // one on its first inked line to the foot of the deepest one on its
+        // last.  The face's leading above and below is empty, so a plate may
+        // cut into it.
+        Measured &measured = measureCache[MeasureKey{font.font, font.fontsize, font.lineHeight, std::max(maxWidth, 0), text}];
+        if (!measured.inkKnown) {
+            const std::vector<std::string> lines = formatLines(font, text, static_cast<float>(std::max(maxWidth, 0)));
+            bool inked = false;
+            for (size_t n = 0; n < lines.size(); ++n) {
+                float above = 0.0f, below = 0.0f;
+                font_text_ink(font.font, lines[n].c_str(), font.fontsize, &above, &below);
+                if (above + below <= 0.0f) continue;
+                const float baseline = static_cast<float>(n) * font.lineHeight;
+                if (!inked) measured.inkTop = baseline - above;
+                measured.inkBottom = baseline + below;
+                inked = true;
+            }
+            measured.inkKnown = true;
+        }
+        const float top = y + font.baseline + measured.inkTop, bottom = y + font.baseline + measured.inkBottom;
+        const bool inked = measured.inkBottom > measured.inkTop;
+        if (inked) text_fit::Drawn(text, left, top, size.x, bottom - top);
     }
     auto found = textCache.find(TextKeyView{font.font, font.fontsize, text, align, std::max(maxWidth, 0)});
     if (found != textCache.end()) {

@@ -15,12 +15,17 @@
 // the chooser lists ("es", "ja", "zh-Hans", ...).  ZARVEL_WALK_OUT names the
 // folder the screens go to, as NN-name.png, with contact.png beside them
 // (default: the working folder).
-// walk.txt there notes each step ("screen NN-name", "failed STEP"); a step
-// that does not come about within its frames is noted and skipped, and the
+// walk.txt there notes each step: "screen NN-name texts N language CODE"
+// (the texts that screen drew and the language the game drew them in) or
+// "failed STEP"; a step that does not come about within its frames, or a
+// hover whose target is not on the screen, is noted and skipped, and the
 // walk goes on.  With ZARVEL_TEXT_FIT set, the text layer records each text
-// drawn with its box, and the walk writes to fit.txt there, for every
-// screen, the texts that left their box or the screen:
-//   SCREEN<TAB>TEXT ID<TAB>FONT<TAB>WIDTH<TAB>BOX<TAB>DRAWN AT<TAB>TEXT
+// drawn with its box and each image, and the walk writes to fit.txt there,
+// for every screen, each text fault (text_fit in src/Utilities/TextFit.h):
+//   SCREEN<TAB>KIND<TAB>TEXT ID<TAB>FONT<TAB>BOX<TAB>INK<TAB>TEXT<TAB>OTHER
+// KIND is "screen", "box", "unboxed", "covered" (OTHER the image) or
+// "overlap" (OTHER the text drawn under it).  A fit.txt that cannot be made
+// or written is a failed step.
 #include "CApp.h"
 #include "CompleteShip.h"
 #include "Gameplay/TutorialManager.h"
@@ -40,16 +45,20 @@
 #include "UserInterface/Storebox.h"
 #include "UserInterface/SystemBox.h"
 #include "Utilities/Random.h"
+#include "Utilities/Globals.h"
 #include "Utilities/TextFit.h"
+#include "Utilities/TextLibrary.h"
 
 #include <quarn/input.h>
 #include <quarn/random.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,8 +113,15 @@ void Save(const std::string &name)
     std::string error;
     const std::string out = Env("ZARVEL_WALK_OUT", ".") + "/" + shot.name + ".png";
     if (!artgen::write_png(out, W, H, shot.rgba, &error)) Note("failed", "write " + out + ": " + error);
-    Note("screen", shot.name);
-    text_fit::MarkScreen(shot.name);
+    const std::string language = Globals::Library.GetLanguage();
+    if (text_fit::Active()) {
+        const int texts = text_fit::MarkScreen(shot.name);
+        if (texts < 0) Note("failed", "write fit.txt at " + shot.name);
+        Note("screen", shot.name + " texts " + std::to_string(std::max(texts, 0)) + " language " +
+                           (language.empty() ? "en" : language));
+    } else {
+        Note("screen", shot.name + " language " + (language.empty() ? "en" : language));
+    }
     // The sheet keeps a quarter of each side.
     std::vector<uint8_t> small(size_t(W / 4) * (H / 4) * 4);
     for (int y = 0; y < H / 4; ++y) {
@@ -176,6 +192,7 @@ private:
         hand.Reset();
         if (next == steps.size()) {
             WriteSheet();
+            if (text_fit::Active()) Note("fit-check-seconds", std::to_string(text_fit::CheckSeconds()));
             text_fit::Finish();
             RequestQuit();
         }
@@ -214,14 +231,19 @@ private:
             return true;
         });
     }
-    void Hover(const std::string &name, std::function<Point()> at)
+    // The pointer is moved to the target, and the screen shot; a target not
+    // on the screen fails the step (the shot would show nothing hovered).
+    void Hover(const std::string &name, std::function<std::optional<Point>()> at)
     {
         Add("hover-" + name, 3, [at] {
-            Move(at());
-            return true;
+            const std::optional<Point> target = at();
+            if (target) Move(*target);
+            return target.has_value();
         });
         Shoot(name);
     }
+    // The pointer moved off everything to a quiet spot.
+    void Rest(const std::string &name) { Hover(name, [] { return Point(640, 700); }); }
 
     bool AnswerDialog()
     {
@@ -264,9 +286,9 @@ private:
     // The hangar's achievement plates, the first hovered for its tooltip.
     void HangarAchievements()
     {
-        Hover("hangar-achievement", [this] {
+        Hover("hangar-achievement", [this]() -> std::optional<Point> {
             const auto &plates = App()->menu.shipBuilder.shipAchievements;
-            if (plates.empty()) return Point(640, 700);
+            if (plates.empty()) return std::nullopt;
             return plates[0].position + Point(plates[0].dimension / 2, plates[0].dimension / 2);
         });
     }
@@ -299,11 +321,11 @@ private:
             Press(Centre(Gui().storeButton.GetHitBox()));
             return false;
         });
-        Hover("store-buy", [] { return Point(640, 700); });
-        Hover("store-item-tooltip", [this] {
+        Rest("store-buy");
+        Hover("store-item-tooltip", [this]() -> std::optional<Point> {
             TabbedWindow &window = Gui().storeScreens;
             const Store *store = window.windows.empty() ? nullptr : dynamic_cast<const Store *>(window.windows[0]);
-            if (!store || store->vStoreBoxes.empty()) return Point(640, 700);
+            if (!store || store->vStoreBoxes.empty()) return std::nullopt;
             return Centre(store->vStoreBoxes[0]->button.GetHitBox());
         });
         Add("store-sell", 60, [this] {
@@ -312,13 +334,13 @@ private:
             if (window.buttons.size() > 1) Press(Centre(window.buttons[1]->GetHitBox()));
             return false;
         });
-        Hover("store-sell", [] { return Point(640, 700); });
+        Rest("store-sell");
         Add("store-closed", 120, [this] { return EscapeUntil([this] { return !Gui().storeScreens.bOpen; }); });
 
         Add("enemy-event", 1, [this] { return Arrive("ZV_RAIDER_ATTACK"); });
         Add("enemy-dialog-answered", 600, [this] { return AnswerDialog(); });
         Add("enemy-settle", 120, [this] { return ++waited >= 60; });
-        Hover("enemy-window", [] { return Point(640, 700); });
+        Rest("enemy-window");
     }
 
     // Tutorial steps that each look different: the welcome, the power bar
@@ -393,10 +415,11 @@ private:
             Press(Centre(App()->menu.startButton.GetHitBox()));
             return false;
         });
-        Hover("hangar", [] { return Point(640, 700); });
-        Hover("hangar-system-tooltip", [this] {
+        Rest("hangar");
+        Hover("hangar-system-tooltip", [this]() -> std::optional<Point> {
             const auto &boxes = App()->menu.shipBuilder.sysBoxes;
-            return boxes.empty() ? Point(640, 700) : Point(boxes[0]->location.x + 18, boxes[0]->location.y - 20);
+            if (boxes.empty()) return std::nullopt;
+            return Point(boxes[0]->location.x + 18, boxes[0]->location.y - 20);
         });
         HangarAchievements();
         Add("ship-list", 60, [this] {
@@ -426,8 +449,8 @@ private:
             // rests on the first box's icon until its tooltip shows.
             const SystemControl &control = Gui().sysControl;
             const auto &boxes = control.sysBoxes;
-            Move(boxes.empty() ? Point(40, 640)
-                               : control.position + Point(boxes[0]->location.x + 28, boxes[0]->location.y + 17));
+            if (boxes.empty()) return false;
+            Move(control.position + Point(boxes[0]->location.x + 28, boxes[0]->location.y + 17));
             return true;
         });
         Add("power-tooltip-rest", 90, [this] { return ++waited >= 60; });
@@ -562,18 +585,18 @@ private:
         });
         // Every ship of the first layout, then the first unlock arrow.
         for (int slot = 0; slot < 10; ++slot) {
-            Hover("ship-list-tooltip-" + std::to_string(slot + 1), [this, slot] {
+            Hover("ship-list-tooltip-" + std::to_string(slot + 1), [this, slot]() -> std::optional<Point> {
                 const auto &buttons = App()->menu.shipBuilder.shipSelect.shipButtons;
-                if (size_t(slot) >= buttons.size()) return Point(640, 700);
+                if (size_t(slot) >= buttons.size()) return std::nullopt;
                 const Globals::Rect box = buttons[size_t(slot)]->GetHitBox();
                 return Point(box.x + box.w / 2, box.y + 20);
             });
         }
-        Hover("ship-list-arrow-tooltip", [this] {
+        Hover("ship-list-arrow-tooltip", [this]() -> std::optional<Point> {
             for (const UnlockArrow &arrow : App()->menu.shipBuilder.shipSelect.arrows) {
                 if (arrow.status != UnlockArrow::STATUS_HIDDEN) return Centre(arrow.shape);
             }
-            return Point(640, 700);
+            return std::nullopt;
         });
         Add("ship-list-again-closed", 120,
             [this] { return EscapeUntil([this] { return !App()->menu.shipBuilder.shipSelect.bOpen; }); });
@@ -601,11 +624,11 @@ private:
             return true;
         });
         Hover("ten-systems", [] { return Point(640, 360); });
-        Hover("ten-systems-power-tooltip", [this] {
+        Hover("ten-systems-power-tooltip", [this]() -> std::optional<Point> {
             const auto &boxes = Gui().sysControl.sysBoxes;
+            if (boxes.empty()) return std::nullopt;
             const size_t last = boxes.size() > 4 ? boxes.size() - 5 : 0;
-            return boxes.empty() ? Point(40, 640)
-                                 : Point(boxes[last]->location.x + 18, boxes[last]->location.y - 20);
+            return Point(boxes[last]->location.x + 18, boxes[last]->location.y - 20);
         });
 
         Add("ten-systems-game-over", 600, [this] {
@@ -641,7 +664,9 @@ struct Installed {
     Installed()
     {
         static Walker theWalker;
-        if (std::getenv("ZARVEL_TEXT_FIT")) text_fit::Start(Env("ZARVEL_WALK_OUT", ".") + "/fit.txt");
+        if (std::getenv("ZARVEL_TEXT_FIT") && !text_fit::Start(Env("ZARVEL_WALK_OUT", ".") + "/fit.txt")) {
+            Note("failed", "make " + Env("ZARVEL_WALK_OUT", ".") + "/fit.txt");
+        }
         program_driver::Install([] { theWalker.Update(); });
     }
 } install;
