@@ -397,6 +397,16 @@ TEST(QuarnfontProgram, MakesFontsAndRefusesBadRequests)
     EXPECT_EQ(header.height, 20);
     // DejaVu's ascender, 1901 of 2048 units, at 12 pixels: 11.14, rounded up.
     EXPECT_EQ(header.baseline, 12);
+    // A baseline asked for moves the line's ink, not the glyphs' own tops.
+    r = run("--chars 0x41 --height 20 --baseline 16 " + font + "12 low.font");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<FontFileCharInfo> lowTable;
+    read_font(read_file("low.font"), &header, &lowTable);
+    EXPECT_EQ(header.baseline, 16);
+    ASSERT_EQ(lowTable.size(), table.size());
+    EXPECT_EQ(lowTable[0].ascent, table[0].ascent);
+    EXPECT_NE(run("--baseline -1 " + font + "12 x.font").exit_code, 0);
+    EXPECT_NE(run("--baseline 2.5 " + font + "12 x.font").exit_code, 0);
     EXPECT_NE(run("--height 14 " + font + "0 x.font").exit_code, 0);
     EXPECT_NE(run("--height 0 " + font + "x.font").exit_code, 0);
     EXPECT_NE(run("--height 1.5 " + font + "x.font").exit_code, 0);

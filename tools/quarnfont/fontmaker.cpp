@@ -353,6 +353,9 @@ bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges 
             height = options.height;
         }
         baseline = int(std::ceil(face->ascender * size / em));
+        if (options.baseline >= 0) {
+            baseline = options.baseline;
+        }
         if (height > 255 || baseline > 255) {
             *error = "at size " + number(size) + " the line height is "
                 + std::to_string(height) + " and the ascender " + std::to_string(baseline)

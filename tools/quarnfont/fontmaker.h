@@ -36,6 +36,9 @@ struct Options {
     int height = 0;
     // Above 0: each glyph is drawn as a ring of this width around its outline.
     double outline = 0.0;
+    // 0 or more: the baseline lies this many pixels below the top of the line,
+    // in place of the face's own ascender (it places the ink in the line).
+    int baseline = -1;
 };
 
 // Renders every character of `ranges` that the font has at `size` pixels
