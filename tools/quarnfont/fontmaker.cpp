@@ -381,6 +381,11 @@ bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges 
         if (!render_glyphs(face, size, ranges, stroker, &glyphs, error)) {
             break;
         }
+        if (options.threshold > 0) {
+            for (Glyph &g : glyphs) {
+                for (uint8_t &c : g.coverage) c = c >= options.threshold ? 255 : 0;
+            }
+        }
         if (glyphs.empty()) {
             *error = "the font has none of the characters asked for";
             break;
