@@ -64,12 +64,12 @@ struct Case {
 TEST_F(ShippedTextBreaks, NoWordLosesItsLastCharactersToALineOfTheirOwn)
 {
     // Ship list notes: font 10 in the information box's 305 pixels.  The
-    // power tooltip: font 12 in 275 pixels.
+    // power tooltip of a system: font 12 in 300 pixels.
     const Case cases[] = {
         {"ja", SecondWayIn, 10, 305, {"この艦の実績を2つ得るか、または:", "ヘイロー空母で勝利 (未解放)。"}},
         {"zh-Hans", SecondWayIn, 10, 305, {"获得此舰的两项成就，或：", "驾驶光环航母获胜（未解锁）。"}},
-        {"ru", RemovePowerLine, 12, 275, {"Снять энергию: правый щелчок или", "Shift+A"}},
-        {"", RemovePowerLine, 12, 275, {"Remove power: right click or Shift+A"}},
+        {"ru", RemovePowerLine, 12, 300, {"Снять энергию: правый щелчок или Shift+A"}},
+        {"", RemovePowerLine, 12, 300, {"Remove power: right click or Shift+A"}},
     };
     for (const Case &c : cases) {
         Globals::Library.SetLanguage(c.language);
