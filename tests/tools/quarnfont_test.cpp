@@ -255,6 +255,43 @@ TEST(QuarnfontMaker, AFixedHeightPicksTheLargestSizeThatFits)
     EXPECT_FALSE(quarnfont::make_font(ttf, 0, {{'A', 'C'}}, tall, &file, &error));
 }
 
+// Every alpha of a face's atlas.
+std::vector<uint8_t> atlas_alphas(const Bytes &file)
+{
+    FontFileHeader header;
+    std::vector<FontFileCharInfo> table;
+    read_font(file, &header, &table);
+    int width = 0, height = 0;
+    uint8_t *pixels = png_parse(const_cast<uint8_t *>(file.data()) + header.texture_offset, header.texture_size, 0,
+                                &width, &height);
+    std::vector<uint8_t> alphas;
+    for (size_t i = 0; pixels && i < size_t(width) * height; i++) alphas.push_back(pixels[i * 4 + 3]);
+    mem_free(pixels);
+    return alphas;
+}
+
+// A threshold turns the grey edges a face draws into full or empty pixels:
+// those covered at least that much become full, and only those.
+TEST(QuarnfontMaker, AThresholdLeavesOnlyFullAndEmptyPixels)
+{
+    const Bytes ttf = read_file(dejavu_path);
+    quarnfont::Options plain, sharp;
+    sharp.threshold = 100;
+    Bytes plainFile, sharpFile;
+    std::string error;
+    ASSERT_TRUE(quarnfont::make_font(ttf, 12, {{'O', 'O'}, {'a', 'e'}}, plain, &plainFile, &error)) << error;
+    ASSERT_TRUE(quarnfont::make_font(ttf, 12, {{'O', 'O'}, {'a', 'e'}}, sharp, &sharpFile, &error)) << error;
+    const std::vector<uint8_t> grey = atlas_alphas(plainFile), solid = atlas_alphas(sharpFile);
+    ASSERT_EQ(grey.size(), solid.size());
+    ASSERT_FALSE(grey.empty());
+    int edges = 0;
+    for (size_t i = 0; i < grey.size(); i++) {
+        edges += grey[i] > 0 && grey[i] < 255;
+        EXPECT_EQ(solid[i], grey[i] >= 100 ? 255 : 0) << "pixel " << i << " of coverage " << int(grey[i]);
+    }
+    EXPECT_GT(edges, 0) << "the plain face has grey edges to turn";
+}
+
 TEST(QuarnfontMaker, AnOutlineDrawsARingAroundEachGlyph)
 {
     // At 64 pixels the stem of I is about 9 pixels wide: solid in the plain
@@ -397,6 +434,19 @@ TEST(QuarnfontProgram, MakesFontsAndRefusesBadRequests)
     EXPECT_EQ(header.height, 20);
     // DejaVu's ascender, 1901 of 2048 units, at 12 pixels: 11.14, rounded up.
     EXPECT_EQ(header.baseline, 12);
+    // A baseline asked for moves the line's ink, not the glyphs' own tops.
+    r = run("--chars 0x41 --height 20 --baseline 16 " + font + "12 low.font");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<FontFileCharInfo> lowTable;
+    read_font(read_file("low.font"), &header, &lowTable);
+    EXPECT_EQ(header.baseline, 16);
+    ASSERT_EQ(lowTable.size(), table.size());
+    EXPECT_EQ(lowTable[0].ascent, table[0].ascent);
+    EXPECT_NE(run("--baseline -1 " + font + "12 x.font").exit_code, 0);
+    EXPECT_NE(run("--baseline 2.5 " + font + "12 x.font").exit_code, 0);
+    EXPECT_EQ(run("--chars 0x41 --threshold 60 " + font + "12 sharp.font").exit_code, 0);
+    EXPECT_NE(run("--threshold 0 " + font + "12 x.font").exit_code, 0);
+    EXPECT_NE(run("--threshold 256 " + font + "12 x.font").exit_code, 0);
     EXPECT_NE(run("--height 14 " + font + "0 x.font").exit_code, 0);
     EXPECT_NE(run("--height 0 " + font + "x.font").exit_code, 0);
     EXPECT_NE(run("--height 1.5 " + font + "x.font").exit_code, 0);

@@ -354,6 +354,9 @@ bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges 
             height = options.height;
         }
         baseline = int(std::ceil(face->ascender * size / em));
+        if (options.baseline >= 0) {
+            baseline = options.baseline;
+        }
         if (height > 255 || baseline > 255) {
             *error = "at size " + number(size) + " the line height is "
                 + std::to_string(height) + " and the ascender " + std::to_string(baseline)
@@ -378,6 +381,11 @@ bool make_font(const std::vector<uint8_t> &font_file, double size, const Ranges 
         }
         if (!render_glyphs(face, size, ranges, stroker, &glyphs, error)) {
             break;
+        }
+        if (options.threshold > 0) {
+            for (Glyph &g : glyphs) {
+                for (uint8_t &c : g.coverage) c = c >= options.threshold ? 255 : 0;
+            }
         }
         if (glyphs.empty()) {
             *error = "the font has none of the characters asked for";

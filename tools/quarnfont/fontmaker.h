@@ -36,6 +36,13 @@ struct Options {
     int height = 0;
     // Above 0: each glyph is drawn as a ring of this width around its outline.
     double outline = 0.0;
+    // 0 or more: the baseline lies this many pixels below the top of the line,
+    // in place of the face's own ascender (it places the ink in the line).
+    int baseline = -1;
+    // Above 0: every pixel whose coverage reaches this value is drawn full, every
+    // other one not at all (a face drawn enlarged keeps solid strokes, not grey
+    // edges doubled).
+    int threshold = 0;
 };
 
 // Renders every character of `ranges` that the font has at `size` pixels

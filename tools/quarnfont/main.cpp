@@ -27,6 +27,9 @@ const char usage_text[] =
     "  --height N      a line height of exactly N pixels: the glyphs at SIZE,\n"
     "                  or without SIZE at the largest size whose line height fits\n"
     "  --outline PX    draw each glyph as a ring PX pixels wide around its outline\n"
+    "  --baseline N    the baseline N pixels below the top of the line (default:\n"
+    "                  the face's ascender at SIZE)\n"
+    "  --threshold N   pixels covered N of 255 or more drawn full, the others empty\n"
     "  --help          show this text\n";
 
 int usage_error()
@@ -79,6 +82,17 @@ int main(int argc, char **argv)
                 return usage_error();
             }
             language = argv[++i];
+        } else if (std::strcmp(argv[i], "--baseline") == 0 || std::strcmp(argv[i], "--threshold") == 0) {
+            const bool baseline = argv[i][2] == 'b';
+            double value;
+            if (i + 1 >= argc) {
+                return usage_error();
+            }
+            if (!number_arg(argv[++i], &value) || value < (baseline ? 0 : 1) || value > 255
+                || value != std::floor(value)) {
+                return report(std::string("bad ") + (baseline ? "baseline" : "threshold") + " \"" + argv[i] + "\"");
+            }
+            (baseline ? options.baseline : options.threshold) = int(value);
         } else if (std::strcmp(argv[i], "--height") == 0 || std::strcmp(argv[i], "--outline") == 0) {
             const bool height = argv[i][2] == 'h';
             double value;
