@@ -471,22 +471,34 @@ TEST_F(AnimationPackageTest, ImagesWithWordsCarryEachLanguagesOwnWords)
         carryOwnWords(*images, {"de", "es", "fr", "it", "pl", "pt", "ru", "ja", "zh-Hans"});
 }
 
-TEST_F(AnimationPackageTest, ShipPagesLeaveTheirTabRowClear)
+TEST_F(AnimationPackageTest, ShipPagesDrawTheirOwnTabAndLeaveTheOthersClear)
 {
     // The ship window draws the other pages' tab buttons first, over the
     // top rows of the page's frame (each frame drawn 7 above the window's
-    // corner, the buttons from there down to row 45): a frame that fills
-    // those rows veils them.
-    for (const char *page : {"img/upgradeUI/Equipment/upgrades_main.png", "img/upgradeUI/Equipment/crew_main.png",
-                             "img/upgradeUI/Equipment/equipment_main.png"}) {
-        SCOPED_TRACE(page);
+    // corner, the buttons from there down to row 45), and no button for the
+    // page that is open: its frame draws that tab itself, and must not veil
+    // the plates of the other two (columns 2-94, 97-194, 197-302).
+    struct Plate {
+        int first, last;
+    };
+    const Plate plates[] = {{2, 94}, {97, 194}, {197, 302}};
+    const char *pages[] = {"img/upgradeUI/Equipment/upgrades_main.png", "img/upgradeUI/Equipment/crew_main.png",
+                           "img/upgradeUI/Equipment/equipment_main.png"};
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(pages[page]);
         Png frame;
-        ASSERT_TRUE(frame.Load(page));
-        int inked = 0;
-        for (int y = 0; y < 39; ++y) {
-            for (int x = 0; x < 305; ++x) inked += frame.Alpha(x, y) > 0;
+        ASSERT_TRUE(frame.Load(pages[page]));
+        for (int tab = 0; tab < 3; ++tab) {
+            int inked = 0;
+            for (int y = 0; y < 39; ++y) {
+                for (int x = plates[tab].first; x <= plates[tab].last; ++x) inked += frame.Alpha(x, y) > 0;
+            }
+            if (tab == page) {
+                EXPECT_GT(inked, 0) << "the open page's own tab is not drawn";
+            } else {
+                EXPECT_EQ(inked, 0) << "tab " << tab << " is veiled";
+            }
         }
-        EXPECT_EQ(inked, 0);
     }
 }
 
