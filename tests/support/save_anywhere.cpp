@@ -595,6 +595,22 @@ std::string Show(const Field &field)
     return field.kind == int(FileHelper::FieldKind::String) ? "\"" + field.text + "\"" : std::to_string(field.value);
 }
 
+// One unexplained field: its values both ways, its neighbours and the nearest
+// name before it, which is what tells a reader which record it is.
+std::string DescribeDifference(const std::string &block, const std::vector<Field> &a, const std::vector<Field> &b,
+                               size_t i)
+{
+    std::string around;
+    for (size_t j = i >= 4 ? i - 4 : 0; j < a.size() && j <= i + 4; ++j) around += " " + Show(a[j]);
+    for (size_t j = i; j-- > 0;) {
+        if (!IsString(a[j])) continue;
+        around += " after \"" + a[j].text + "\" at field " + std::to_string(j);
+        break;
+    }
+    return block + ": field " + std::to_string(i) + " of " + std::to_string(a.size()) + " (" + KindName(a[i].kind) +
+           ") " + Show(a[i]) + " -> " + Show(b[i]) + " among" + around;
+}
+
 }  // namespace
 
 const std::vector<Allowance> &Allowances()
@@ -705,16 +721,7 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
                 ++result.explained[rule->allowance.name];
                 continue;
             }
-            std::string around;
-            for (size_t j = i >= 4 ? i - 4 : 0; j < a.size() && j <= i + 4; ++j) around += " " + Show(a[j]);
-            for (size_t j = i; j-- > 0;) {
-                if (!IsString(a[j])) continue;
-                around += " after \"" + a[j].text + "\" at field " + std::to_string(j);
-                break;
-            }
-            result.unexplained.push_back(block.name + ": field " + std::to_string(i) + " of " +
-                                         std::to_string(a.size()) + " (" + KindName(a[i].kind) + ") " + Show(a[i]) +
-                                         " -> " + Show(b[i]) + " among" + around);
+            result.unexplained.push_back(DescribeDifference(block.name, a, b, i));
         }
     }
     for (const auto &[name, block] : loaded) result.unexplained.push_back(name + ": only in the save of the load");
@@ -1299,16 +1306,7 @@ Comparison ComparePlayed(const std::vector<Block> &saved, const std::vector<Bloc
                 ++result.explained[rule->allowance.name];
                 continue;
             }
-            std::string around;
-            for (size_t j = i >= 4 ? i - 4 : 0; j < a.size() && j <= i + 4; ++j) around += " " + Show(a[j]);
-            for (size_t j = i; j-- > 0;) {
-                if (!IsString(a[j])) continue;
-                around += " after \"" + a[j].text + "\" at field " + std::to_string(j);
-                break;
-            }
-            result.unexplained.push_back(block.name + ": field " + std::to_string(i) + " of " +
-                                         std::to_string(a.size()) + " (" + KindName(a[i].kind) + ") " + Show(a[i]) +
-                                         " -> " + Show(b[i]) + " among" + around);
+            result.unexplained.push_back(DescribeDifference(block.name, a, b, i));
         }
     }
     for (const auto &[name, block] : other) result.unexplained.push_back(name + ": only in the load");
