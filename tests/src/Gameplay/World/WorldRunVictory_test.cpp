@@ -94,7 +94,7 @@ void CheckTheFlagshipFell(WorldManager &world, const Level &win)
 }
 
 // What the profile and the screens hold once the run of `win` is won.
-void CheckWhatAWinLeaves(WorldManager &world, const Level &win)
+void CheckWhatAWinLeaves(WorldManager &world, const Level &win, bool cradleMet)
 {
     CheckTheFlagshipFell(world, win);
     const GameOver &screen = world.commandGui->gameOverScreen;
@@ -135,12 +135,14 @@ void CheckWhatAWinLeaves(WorldManager &world, const Level &win)
     EXPECT_EQ(victory->shipDifficulties[1], -1);
     EXPECT_EQ(victory->shipDifficulties[2], -1);
 
-    // This ship's victory unlocks no other hull, and the crystal ship wants
-    // victories of the other ships: only what the run itself opened (the
-    // ship met in the fifth sector) is open besides the first ship.
+    // This ship's victory unlocks no other hull: only what the run itself
+    // opened (the ship met in the fifth sector, and the crystal ship when
+    // the run found its cradle in the hidden sector) is open besides the
+    // first ship.
     EXPECT_TRUE(keeper.GetShipUnlocked(0, 0));
     EXPECT_TRUE(keeper.GetShipUnlocked(3, 0));
-    for (int ship : {1, 2, 4, 5, 6, 7, 8, 9}) EXPECT_FALSE(keeper.GetShipUnlocked(ship, 0)) << "ship " << ship;
+    EXPECT_EQ(keeper.GetShipUnlocked(8, 0), cradleMet);
+    for (int ship : {1, 2, 4, 5, 6, 7, 9}) EXPECT_FALSE(keeper.GetShipUnlocked(ship, 0)) << "ship " << ship;
 
     // The run is over: nothing to continue, and the profile is on disk.
     EXPECT_FALSE(FileHelper::saveFileExists());
@@ -159,10 +161,15 @@ TEST_P(WorldRunVictory, SeedsAreWonAndAWinLeavesItsRecords)
     for (unsigned int seed = level.first; seed < level.first + SEEDS; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         bool checked = false;
+        bool cradleMet = false;
         RunHooks hooks;
         hooks.atStart = LoadAchievements;
+        hooks.everyFrame = [&](WorldManager &world) {
+            const Location *here = world.starMap.currentLoc;
+            cradleMet = cradleMet || (here && here->event && here->event->eventName == "ZV_GLASS_CRADLE");
+        };
         hooks.atEnd = [&](WorldManager &world) {
-            if (world.commandGui->gameOverScreen.bVictory) CheckWhatAWinLeaves(world, level);
+            if (world.commandGui->gameOverScreen.bVictory) CheckWhatAWinLeaves(world, level, cradleMet);
             checked = true;
         };
         Played run = PlayRun(seed, CAP, level.difficulty, hooks);
@@ -199,8 +206,8 @@ TEST_P(WorldRunVictory, SeedsAreWonAndAWinLeavesItsRecords)
 
 INSTANTIATE_TEST_SUITE_P(Difficulties, WorldRunVictory,
                          // Easy wins 7 of its 16 seeds; normal, which wins about
-                         // one run in ten, 3 of the 16 from seed 114.
-                         testing::Values(Level{"easy", 0, 1, 4}, Level{"normal", 1, 114, 2}),
+                         // one run in ten, 3 of the 16 from seed 129.
+                         testing::Values(Level{"easy", 0, 1, 4}, Level{"normal", 1, 129, 2}),
                          [](const testing::TestParamInfo<Level> &info) { return std::string(info.param.name); });
 
 }  // namespace
