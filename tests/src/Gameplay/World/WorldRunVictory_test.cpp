@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "autopilot.h"
@@ -94,7 +95,7 @@ void CheckTheFlagshipFell(WorldManager &world, const Level &win)
 }
 
 // What the profile and the screens hold once the run of `win` is won.
-void CheckWhatAWinLeaves(WorldManager &world, const Level &win, bool cradleMet)
+void CheckWhatAWinLeaves(WorldManager &world, const Level &win, const std::set<int> &opened)
 {
     CheckTheFlagshipFell(world, win);
     const GameOver &screen = world.commandGui->gameOverScreen;
@@ -136,13 +137,13 @@ void CheckWhatAWinLeaves(WorldManager &world, const Level &win, bool cradleMet)
     EXPECT_EQ(victory->shipDifficulties[2], -1);
 
     // This ship's victory unlocks no other hull: only what the run itself
-    // opened (the ship met in the fifth sector, and the crystal ship when
-    // the run found its cradle in the hidden sector) is open besides the
-    // first ship.
+    // opened (the ship met in the fifth sector, and those of the beacons it
+    // arrived at that hand over a ship: an old captain's yard, the crystal
+    // cradle) is open besides the first ship.
     EXPECT_TRUE(keeper.GetShipUnlocked(0, 0));
     EXPECT_TRUE(keeper.GetShipUnlocked(3, 0));
-    EXPECT_EQ(keeper.GetShipUnlocked(8, 0), cradleMet);
-    for (int ship : {1, 2, 4, 5, 6, 7, 9}) EXPECT_FALSE(keeper.GetShipUnlocked(ship, 0)) << "ship " << ship;
+    for (int ship : {1, 2, 4, 5, 6, 7, 8, 9})
+        EXPECT_EQ(keeper.GetShipUnlocked(ship, 0), opened.count(ship) > 0) << "ship " << ship;
 
     // The run is over: nothing to continue, and the profile is on disk.
     EXPECT_FALSE(FileHelper::saveFileExists());
@@ -161,15 +162,16 @@ TEST_P(WorldRunVictory, SeedsAreWonAndAWinLeavesItsRecords)
     for (unsigned int seed = level.first; seed < level.first + SEEDS; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         bool checked = false;
-        bool cradleMet = false;
+        // The ships handed over at the beacons the run arrived at.
+        std::set<int> opened;
         RunHooks hooks;
         hooks.atStart = LoadAchievements;
         hooks.everyFrame = [&](WorldManager &world) {
             const Location *here = world.starMap.currentLoc;
-            cradleMet = cradleMet || (here && here->event && here->event->eventName == "ZV_GLASS_CRADLE");
+            if (here && here->event && here->event->unlockShip >= 0) opened.insert(here->event->unlockShip);
         };
         hooks.atEnd = [&](WorldManager &world) {
-            if (world.commandGui->gameOverScreen.bVictory) CheckWhatAWinLeaves(world, level, cradleMet);
+            if (world.commandGui->gameOverScreen.bVictory) CheckWhatAWinLeaves(world, level, opened);
             checked = true;
         };
         Played run = PlayRun(seed, CAP, level.difficulty, hooks);
