@@ -108,6 +108,10 @@ constexpr float FIRE_HEALTH = 25.0f;
 // its health a hand needs to work there.
 constexpr float AIRLESS = 5.0f;
 constexpr float AIRLESS_HEALTH = 0.3f;
+// Air (in percent) of a room both burning and holed below which the crew
+// leave it: the fire dies with the air, and hands fighting both in it die
+// first.  They come back for the breach once the fire is out.
+constexpr float FORSAKE_AIR = 50.0f;
 double clockMs = 1000.0;
 double Clock() { return clockMs; }
 
@@ -1005,6 +1009,12 @@ void Autopilot::TendShip()
     }
     const int rooms = static_cast<int>(ship.ship.vRoomList.size());
     const std::vector<int> &fires = ship.fireSpreader.roomCount;
+    const auto forsaken = [&](int room) {
+        const OxygenSystem *air = ship.oxygenSystem;
+        return room >= 0 && room < int(fires.size()) && fires[size_t(room)] > 0 &&
+               ship.ship.ContainsHullBreach(room).second > 0 && air && room < int(air->oxygenLevels.size()) &&
+               air->GetOxygenLevel(room) < FORSAKE_AIR;
+    };
     std::vector<int> needy;
     for (int pass = 0; pass < 4; ++pass) {
         for (int room = 0; room < rooms; ++room) {
@@ -1016,8 +1026,20 @@ void Autopilot::TendShip()
                 ShipSystem *system = ship.GetSystemInRoom(room);
                 needs = system && system->healthState.first < system->healthState.second;
             }
-            if (needs && std::find(needy.begin(), needy.end(), room) == needy.end()) needy.push_back(room);
+            if (needs && !forsaken(room) && std::find(needy.begin(), needy.end(), room) == needy.end())
+                needy.push_back(room);
         }
+    }
+    // A room left to burn out is shut off, so that the rest of the ship
+    // keeps its air (unless the whole ship is being vented).
+    for (int room = 0; room < rooms; ++room) {
+        const bool left = forsaken(room);
+        if (left && !venting && !forsakenRooms.count(room)) {
+            ship.ship.ManipulateDoors(room, false);
+            Line("leave room " + std::to_string(room) + " to burn out: fire and breach");
+        }
+        if (left) forsakenRooms.insert(room);
+        else forsakenRooms.erase(room);
     }
     std::vector<CrewMember *> own;
     for (CrewMember *crew : ship.vCrewList) {
@@ -1037,6 +1059,7 @@ void Autopilot::TendShip()
         return air && room >= 0 && room < int(air->oxygenLevels.size()) && air->GetOxygenLevel(room) <= AIRLESS;
     };
     const auto fitFor = [&](CrewMember *crew, int room) {
+        if (forsaken(room)) return false;
         const std::pair<float, float> health = crew->GetHealth();
         const float airNeed = airless(room) && crew->CanSuffocate() ? health.second * AIRLESS_HEALTH : 0.0f;
         return health.first >= fireNeed(crew, room) + airNeed;
@@ -1227,6 +1250,10 @@ void Autopilot::TendShip()
         // A fire where the crew's air, healing, shields or way out are
         // kept spreads into what matters most: the fit put it out first.
         if (!task.boarders && burning(room) && Vital(type)) task.rank = std::min(task.rank, VITAL_FIRE_RANK);
+        // Guns broken to nothing win no fight that cannot be left: their
+        // repair comes before the helm, which only makes the enemy miss.
+        if (!task.boarders && type == SYSTEM_WEAPONS && system->healthState.first == 0 && !leaving)
+            task.rank = std::min(task.rank, StationRank(SYSTEM_PILOT, false) - 1);
         // Hands that need healing need a bay that heals.
         if (!task.boarders && type == SYSTEM_MEDBAY && badlyHurt) task.rank = HEALING_RANK;
         task.wanted = task.boarders ? intruders + 1 : urgent ? 2 : 1;

@@ -106,6 +106,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -396,6 +397,8 @@ private:
     int shoppedAt = -1;
     // Crew sent to a room that needs them, and the room.
     std::map<CrewMember *, int> sentTo;
+    // Rooms burning and holed that the crew have left to burn out.
+    std::set<int> forsakenRooms;
     // The health of the crew in the medical bay at the last look, and when
     // it last rose.
     float bayHealth = 0.0f;

@@ -360,6 +360,32 @@ TEST_F(EventPackageTest, ARunCanMeetEveryOutcome)
     }
 }
 
+// The fleet goes the way an event's words say: a negative change to the
+// pursuit holds it back, a positive one speeds it on.  Every event that moves
+// the fleet is listed here with what its text tells, so a new one is judged
+// too.
+TEST_F(EventPackageTest, TheFleetMovesAsTheWordsSay)
+{
+    enum Way { HELD_BACK, HASTENED };
+    const std::map<std::string, Way> told = {
+        {"ZV_INFORMANT_FOOLED", HELD_BACK},  // it heads the wrong way
+        {"ZV_INFORMANT_IGNORED", HASTENED},  // its signals grow stronger
+        {"ZV_PATROL_PAID", HELD_BACK},       // it is sent a false heading
+        {"ZV_SMUGGLER_GOTAWAY", HASTENED},   // your heading is sold to it
+        {"ZV_TRADER_ROB", HASTENED},         // the trader flees to tell it
+    };
+    for (const auto &[name, event] : generator.events) {
+        if (event->modifyPursuit == 0) continue;
+        const auto entry = told.find(name);
+        if (entry == told.end()) {
+            ADD_FAILURE() << name << " moves the fleet by " << event->modifyPursuit << ", and is not judged here";
+            continue;
+        }
+        EXPECT_EQ(event->modifyPursuit > 0 ? HASTENED : HELD_BACK, entry->second) << name;
+    }
+    for (const auto &[name, way] : told) EXPECT_TRUE(generator.events.count(name)) << "no event " << name;
+}
+
 }  // namespace
 
 }  // namespace EventPackage_test
