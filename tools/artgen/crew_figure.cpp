@@ -132,7 +132,10 @@ public:
 
     void paint(const Pose &p)
     {
-        const double cx = 17.5, foot = 31.0;
+        // The feet stand at row 27, not the frame's bottom: a store offer
+        // shows the figure at twice its size centred just above the
+        // offer's name, and the legs must end above that name.
+        const double cx = 17.5, foot = 27.0;
         cairo_save(cr_);
         cairo_translate(cr_, cx + p.shiftX, foot + p.bob);
         cairo_rotate(cr_, p.tilt);
