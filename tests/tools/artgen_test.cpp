@@ -163,10 +163,13 @@ TEST(ArtCrew, SheetsFromOneDescription)
     EXPECT_GT(wider, 0);
     // The portrait row (22nd from the bottom, so second from the top) has one
     // frame: head over torso, the torso in the shirt layer, the head not.
+    // Feet on row 27, legs 7 and body 8: the torso spans rows 12-20, the
+    // head (9 high, its middle 1.5 below the torso's top edge less half its
+    // height) rows 4.5-13.5.
     const int row = 35;
-    EXPECT_EQ(at(base, 17, row + 10).a, 255);
-    EXPECT_EQ(at(shirt, 17, row + 10).a, 0);
-    EXPECT_EQ(at(shirt, 17, row + 18).a, 255);
+    EXPECT_EQ(at(base, 17, row + 7).a, 255);
+    EXPECT_EQ(at(shirt, 17, row + 7).a, 0);
+    EXPECT_EQ(at(shirt, 17, row + 16).a, 255);
     for (int y = row; y < row + 35; ++y) {
         for (int x = 35; x < 70; ++x) ASSERT_EQ(at(base, x, y).a, 0) << x << "," << y;
     }
@@ -187,7 +190,8 @@ TEST(ArtCrew, GrowingBodyRisesFromTheFeet)
     }
     int lastTop = 35;
     for (int k = 0; k < 4; ++k) {
-        const int cut = static_cast<int>(35.0 * (1.0 - (k + 1) / 4.0));
+        // Grown from the soles, under the feet's row 27.
+        const int cut = static_cast<int>(28.0 * (1.0 - (k + 1) / 4.0));
         int top = 35, strongest = 0;
         for (int y = 0; y < 35; ++y) {
             for (int x = 0; x < 35; ++x) {
