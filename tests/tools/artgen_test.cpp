@@ -417,6 +417,39 @@ TEST(ArtGame, TheCombatDroneIsNoSidesColour)
     }
 }
 
+// A store offer draws the crew figure's first walking frame at twice its size
+// from 4 pixels under the offer's top (-1 for the rock, crystal and mantis
+// folk) and prints the offer's name whose ink starts 61 pixels down: frame
+// row r covers offer rows 4 + 2r and 5 + 2r, so every walking frame must
+// keep rows 29 and under free of ink and row 28 to the feet's soft edge
+// (offer rows 60 and 61, just above the name), and its
+// head must stay inside the frame: the walk's bob may lift the head's soft
+// edge into row 0, but no solid pixel of it.  (The boarding drone, only ever
+// an intruder, hovers over a base below its feet and is never offered.)
+TEST(ArtGame, CrewFiguresEndAboveAStoreOffersName)
+{
+    for (const char *race : {"human", "female", "ghost", "engi", "energy", "rock", "mantis", "slug", "anaerobic",
+                             "crystal", "repair", "battle"}) {
+        SCOPED_TRACE(race);
+        const artgen::Picture p = draw_named("crew.art", std::string("people/") + race + "_base.png");
+        if (p.width == 0) continue;
+        // Walking down is the bottom row of the sheet.  The three races drawn
+        // 5 pixels higher may reach 2 rows lower.
+        const int top = p.height - 35;
+        const std::string r = race;
+        const int low = r == "rock" || r == "crystal" || r == "mantis" ? 2 : 0;
+        for (int frame = 0; frame < 4; ++frame) {
+            for (int x = 0; x < 35; ++x) {
+                EXPECT_LT(at(p, 35 * frame + x, top).a, 128) << "frame " << frame << " x " << x << ": head cut";
+                EXPECT_LT(at(p, 35 * frame + x, top + 28 + low).a, 128) << "frame " << frame << " x " << x << ": feet";
+                for (int y = 29 + low; y < 35; ++y) {
+                    ASSERT_EQ(at(p, 35 * frame + x, top + y).a, 0) << "frame " << frame << " " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 // The mind-control mark is white (the game tints it with the crew member's
 // side, red for the enemy's) and only 14 px square: each frame keeps a dark,
 // nearly opaque rim at its edge so the tinted swirl shows on any floor, and
