@@ -163,9 +163,9 @@ TEST(ArtCrew, SheetsFromOneDescription)
     EXPECT_GT(wider, 0);
     // The portrait row (22nd from the bottom, so second from the top) has one
     // frame: head over torso, the torso in the shirt layer, the head not.
-    // Feet on row 27, legs 7 and body 8: the torso spans rows 12-20, the
-    // head (9 high, its middle 1.5 below the torso's top edge less half its
-    // height) rows 4.5-13.5.
+    // Feet on row 27.5, legs 8 and body 10: the torso spans rows 9.5-19.5,
+    // the head (9 high, its middle 1.5 below the torso's top edge less half
+    // its height) rows 2-11.
     const int row = 35;
     EXPECT_EQ(at(base, 17, row + 7).a, 255);
     EXPECT_EQ(at(shirt, 17, row + 7).a, 0);
@@ -422,9 +422,9 @@ TEST(ArtGame, TheCombatDroneIsNoSidesColour)
 // folk) and prints the offer's name whose ink starts 61 pixels down: frame
 // row r covers offer rows 4 + 2r and 5 + 2r, so every walking frame must
 // keep rows 29 and under free of ink and row 28 to the feet's soft edge
-// (offer rows 60 and 61, just above the name), and its
-// head must stay inside the frame: the walk's bob may lift the head's soft
-// edge into row 0, but no solid pixel of it.  (The boarding drone, only ever
+// (offer rows 60 and 61, just above the name).  The crew list shows the same
+// frame in a slot whose top edge crosses frame row 4, so the head, lifted a
+// row by the walk, keeps rows 0 to 4 free of solid ink.  (The boarding drone, only ever
 // an intruder, hovers over a base below its feet and is never offered.)
 TEST(ArtGame, CrewFiguresEndAboveAStoreOffersName)
 {
@@ -440,7 +440,9 @@ TEST(ArtGame, CrewFiguresEndAboveAStoreOffersName)
         const int low = r == "rock" || r == "crystal" || r == "mantis" ? 2 : 0;
         for (int frame = 0; frame < 4; ++frame) {
             for (int x = 0; x < 35; ++x) {
-                EXPECT_LT(at(p, 35 * frame + x, top).a, 128) << "frame " << frame << " x " << x << ": head cut";
+                for (int y = 0; y <= 4; ++y) {
+                    EXPECT_LT(at(p, 35 * frame + x, top + y).a, 128) << "frame " << frame << " " << x << "," << y << ": head";
+                }
                 EXPECT_LT(at(p, 35 * frame + x, top + 28 + low).a, 128) << "frame " << frame << " x " << x << ": feet";
                 for (int y = 29 + low; y < 35; ++y) {
                     ASSERT_EQ(at(p, 35 * frame + x, top + y).a, 0) << "frame " << frame << " " << x << "," << y;
