@@ -16,6 +16,7 @@
 #include "UserInterface/CommandGui.h"
 #include "UserInterface/MenuScreen.h"
 #include "Utilities/DrawTypes.h"
+#include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,18 @@ bool OnPauseMenu(const MenuScreen &menu, size_t i)
     const int height = menu.mainImage ? menu.mainImage->height_ : 0;
     const int bottom = std::max(menu.position.y, menu.statusPosition.y) + height;
     return x >= menu.position.x && x < menu.statusPosition.x + menu.achWidth && y >= menu.position.y && y < bottom;
+}
+
+// Whether grid point i lies on the pause banner, centred at (640, 558): it
+// pulses while paused, so a point there may only seem to stand still.
+bool OnPauseBanner(size_t i)
+{
+    const int x = GRID_X0 + GRID_DX * int(i % GRID_COLUMNS), y = GRID_Y0 + GRID_DY * int(i / GRID_COLUMNS);
+    for (const char *name : {"Text_pause1.png", "Text_pause2.png"}) {
+        const GL_Texture *tex = ResourceControl::GlobalResources.GetImageId(name);
+        if (tex && std::abs(x - 640) <= tex->width_ / 2 && std::abs(y - 558) <= tex->height_ / 2) return true;
+    }
+    return false;
 }
 
 // Answers every dialog left open with its first choice.
@@ -149,10 +162,11 @@ TEST(ScriptedFightUi, AClickAnswersTheDialogSpacePausesAShotFliesAndTheMenuDims)
     const std::vector<Rgba> opening = Grid(game);
     game.Frame(true);
     const std::vector<Rgba> dimmed = Grid(game);
+    ASSERT_NE(ResourceControl::GlobalResources.GetImageId("Text_pause1.png"), nullptr) << "the banner left out below";
     int compared = 0, bright = 0;
     for (size_t i = 0; i < paused.size(); ++i) {
         const Rgba &p = paused[i];
-        if (!Near(still[i], p) || OnPauseMenu(gui.menuBox, i)) continue;
+        if (!Near(still[i], p) || OnPauseMenu(gui.menuBox, i) || OnPauseBanner(i)) continue;
         ++compared;
         if (std::max({p.r, p.g, p.b}) >= 100) ++bright;
         const Rgba want{int(std::lround(p.r * 0.15)), int(std::lround(p.g * 0.15)), int(std::lround(p.b * 0.15))};
