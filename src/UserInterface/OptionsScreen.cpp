@@ -221,8 +221,8 @@ void OptionsScreen::Open(bool showWipe)
 
     TextLibrary &text = Globals::Library;
     const SettingValues &s = Settings::settings;
-    const auto onOff = [&text](bool on) { return text.GetText(on ? "on" : "off"); };
-    const auto enabled = [&text](bool on) { return text.GetText(on ? "enabled" : "disabled"); };
+    const auto onOff = [&](bool on) { return text.GetText(on ? "on" : "off"); };
+    const auto enabled = [&](bool on) { return text.GetText(on ? "enabled" : "disabled"); };
     // Indices run on from the left column into the right one.
     int next = 0;
     std::vector<ChoiceText> left, right;

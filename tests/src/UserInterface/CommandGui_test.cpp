@@ -529,7 +529,7 @@ TEST_F(CommandGuiTest, TheCommandComesFromTheMenuOrTheGameOverScreen)
 TEST_F(CommandGuiTest, AFreedInterfaceTakesItsLinksOutOfTheTutorial)
 {
     TutorialManager &tutorial = TutorialManager::Tutorial;
-    const auto links = [&tutorial]() {
+    const auto links = [&]() {
         return std::vector<const void *>{tutorial.playerShip,    tutorial.gui,           tutorial.crewControl,
                                          tutorial.upgradeScreen, tutorial.combatControl, tutorial.shipInfo,
                                          tutorial.starMap};

@@ -326,14 +326,14 @@ TEST_F(OptionsTest, EachRowClickStepsItsSettingAndRelabelsTheRow)
         std::function<std::string()> value;
         std::string before, after;
     } cases[] = {
-        {"vertical sync", 1, [&s] { return std::to_string(s.vsync); }, "1", "0"},
-        {"frame limit", 2, [&s] { return std::to_string(s.frameLimit); }, "1", "0"},
-        {"dynamic background", 3, [&s] { return std::to_string(s.lowend); }, "0", "1"},
-        {"colour-blind", 4, [&s] { return std::to_string(s.colorblind); }, "0", "1"},
-        {"dialog keys", 6, [&s] { return std::to_string(s.dialogKeys); }, "1", "2"},
-        {"paths", 7, [&s] { return std::to_string(s.showPaths); }, "1", "0"},
-        {"pop-ups", 8, [&s] { return std::to_string(s.achPopups); }, "1", "0"},
-        {"pause on focus loss", 9, [&s] { return std::to_string(s.altPause); }, "1", "0"},
+        {"vertical sync", 1, [&] { return std::to_string(s.vsync); }, "1", "0"},
+        {"frame limit", 2, [&] { return std::to_string(s.frameLimit); }, "1", "0"},
+        {"dynamic background", 3, [&] { return std::to_string(s.lowend); }, "0", "1"},
+        {"colour-blind", 4, [&] { return std::to_string(s.colorblind); }, "0", "1"},
+        {"dialog keys", 6, [&] { return std::to_string(s.dialogKeys); }, "1", "2"},
+        {"paths", 7, [&] { return std::to_string(s.showPaths); }, "1", "0"},
+        {"pop-ups", 8, [&] { return std::to_string(s.achPopups); }, "1", "0"},
+        {"pause on focus loss", 9, [&] { return std::to_string(s.altPause); }, "1", "0"},
     };
     for (const auto &c : cases) {
         s = SettingValues();

@@ -200,13 +200,13 @@ const std::vector<Offer> &Offers()
     BlueprintManager &bm = BlueprintManager::Blueprints;
     static const std::vector<Offer> offers = {
         {"weapon", 30,
-         [&bm](ShipManager &s, Equipment *e) { return new WeaponStoreBox(&s, e, bm.GetWeaponBlueprint("TEST_GUN")); },
+         [&](ShipManager &s, Equipment *e) { return new WeaponStoreBox(&s, e, bm.GetWeaponBlueprint("TEST_GUN")); },
          [](ShipManager &s, Equipment &e) { return Holds(e.GetCargoHold(), "TEST_GUN"); }},
         {"drone", 40,
-         [&bm](ShipManager &s, Equipment *e) { return new DroneStoreBox(&s, e, bm.GetDroneBlueprint("TEST_DRONE")); },
+         [&](ShipManager &s, Equipment *e) { return new DroneStoreBox(&s, e, bm.GetDroneBlueprint("TEST_DRONE")); },
          [](ShipManager &s, Equipment &e) { return Holds(e.GetCargoHold(), "TEST_DRONE"); }},
         {"augment", 25,
-         [&bm](ShipManager &s, Equipment *) { return new AugmentStoreBox(&s, bm.GetAugmentBlueprint("TEST_AUG")); },
+         [&](ShipManager &s, Equipment *) { return new AugmentStoreBox(&s, bm.GetAugmentBlueprint("TEST_AUG")); },
          [](ShipManager &s, Equipment &) { return s.HasAugmentation("TEST_AUG") == 1; }},
         {"fuel", 3, [](ShipManager &s, Equipment *) { return new ItemStoreBox(&s, "fuel"); },
          [](ShipManager &s, Equipment &) { return s.GetItemCount(Globals::ITEM_FUEL) == 1; }},

@@ -198,7 +198,7 @@ TEST_F(StarMapRender, OutOfFuelTheMapAreaIsDarkened)
     map->outOfFuel = true;
     map->OnRender();
     const int grey = int(255 * 0.75f * 0.6f + 0.5f);  // 115
-    ExpectFrame([grey](int x, int y) {
+    ExpectFrame([=](int x, int y) {
         if (x >= 48) return BLACK;
         if (Inside(x, y, 26, 14, 8, 4)) return Rgba{120, 108, 24};
         return Rgba{grey, grey, grey};
