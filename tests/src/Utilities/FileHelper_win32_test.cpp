@@ -32,9 +32,10 @@ Bytes read_bytes(const fs::path &path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Read as text: the log is written as text, its line breaks as CR LF.
 std::string read_log()
 {
-    std::ifstream in("Zarvel.log", std::ios::binary);
+    std::ifstream in("Zarvel.log");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
