@@ -595,6 +595,17 @@ std::string Show(const Field &field)
     return field.kind == int(FileHelper::FieldKind::String) ? "\"" + field.text + "\"" : std::to_string(field.value);
 }
 
+// The first field at which two blocks part, or the shorter one's length.
+size_t FirstDifference(const std::vector<Field> &a, const std::vector<Field> &b)
+{
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at].kind == b[at].kind && a[at].value == b[at].value &&
+           a[at].text == b[at].text) {
+        ++at;
+    }
+    return at;
+}
+
 // One unexplained field: its values both ways, its neighbours and the nearest
 // name before it, which is what tells a reader which record it is.
 std::string DescribeDifference(const std::string &block, const std::vector<Field> &a, const std::vector<Field> &b,
@@ -696,11 +707,7 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
             ++result.explained["the enemy's crew names rebuilt by AddShip"];
         }
         if (a.size() != b.size()) {
-            size_t at = 0;
-            while (at < a.size() && at < b.size() && a[at].kind == b[at].kind && a[at].value == b[at].value &&
-                   a[at].text == b[at].text) {
-                ++at;
-            }
+            const size_t at = FirstDifference(a, b);
             std::ostringstream line;
             line << block.name << ": " << a.size() << " fields, then " << b.size() << "; first difference at field "
                  << at;
@@ -1276,11 +1283,7 @@ Comparison ComparePlayed(const std::vector<Block> &saved, const std::vector<Bloc
             ++result.explained["the enemy's crew names rebuilt by AddShip"];
         }
         if (a.size() != b.size()) {
-            size_t at = 0;
-            while (at < a.size() && at < b.size() && a[at].kind == b[at].kind && a[at].value == b[at].value &&
-                   a[at].text == b[at].text) {
-                ++at;
-            }
+            const size_t at = FirstDifference(a, b);
             std::ostringstream line;
             line << block.name << ": " << a.size() << " fields, the load's " << b.size() << "; first difference at field "
                  << at;
