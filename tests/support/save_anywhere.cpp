@@ -777,7 +777,7 @@ std::vector<Block> UnsavedBlocks(WorldManager &world)
             }
         }
         // A crew member aboard, of either side, by name: name, task (kind,
-        // room, system), slot, repairing, fighting.  (Which ship's list
+        // room, system), slot, repairing, fighting, at its room's station.  (Which ship's list
         // holds a boarder is the load's to rebuild.)
         std::vector<CrewMember *> aboard;
         for (CompleteShip *side : {world.playerShip, SavedEnemy(world)}) {
@@ -800,6 +800,8 @@ std::vector<Block> UnsavedBlocks(WorldManager &world)
             integer(slot.slotId);
             integer(crew->Repairing() ? 1 : 0);
             integer(crew->IsFighting() ? 1 : 0);
+            // At its room's station slot, which an idle hand walks to.
+            integer(slot.roomId >= 0 && manager.ship.GetPrimarySlot(slot.roomId) == slot.slotId ? 1 : 0);
         }
         blocks.push_back(std::move(block));
     };
@@ -811,7 +813,7 @@ std::vector<Block> UnsavedBlocks(WorldManager &world)
 namespace {
 
 // The entries of an unsaved block, as UnsavedBlocks writes them.
-constexpr size_t CREW_ENTRY = 8;
+constexpr size_t CREW_ENTRY = 9;
 
 // The place of field `i` in the crew entry it belongs to (its name is 0),
 // or 0 when it lies in no crew entry of an unsaved block.
@@ -822,6 +824,28 @@ size_t UnsavedCrewField(const std::string &block, const std::vector<Field> &fiel
         if (IsString(fields[i - back])) return back;
     }
     return 0;
+}
+
+// Whether the crew entry whose name is field `name` of an unsaved block
+// shows a hand busy away from its room's station in the world that was
+// saved (a task, not at the station) and, in the load, idle at that
+// room's station: the hand the load's own update walked to the free
+// station of its room, as an idle hand does, its task not being saved.
+bool SentToStation(const std::vector<Field> &saved, const std::vector<Field> &loaded, size_t name)
+{
+    if (name + CREW_ENTRY > saved.size() || saved.size() != loaded.size() || !IsString(saved[name]) ||
+        saved[name].text != loaded[name].text) {
+        return false;
+    }
+    for (size_t j = name + 1; j < name + CREW_ENTRY; ++j) {
+        if (!IsKind(saved, j, FileHelper::FieldKind::Int) || !IsKind(loaded, j, FileHelper::FieldKind::Int)) return false;
+    }
+    const bool busy = saved[name + 1].value != TASK_NOTHING && saved[name + 1].value != TASK_MANNING &&
+                      IsInt(saved[name + 8], 0);
+    const bool idle = IsInt(loaded[name + 1], TASK_NOTHING) && IsInt(loaded[name + 3], -1) &&
+                      IsInt(loaded[name + 6], 0) && IsInt(loaded[name + 8], 1);
+    return busy && idle && saved[name + 4].value == loaded[name + 4].value &&
+           saved[name + 5].value != loaded[name + 5].value;
 }
 
 constexpr size_t SYSTEM_ENTRY = 7;
@@ -1128,6 +1152,40 @@ const std::vector<PlayRule> &PlayRules()
           100000},
          [](const std::string &block, const std::vector<Field> &, const std::vector<Field> &after, size_t i, int frame) {
              return frame == 0 && UnsavedCrewField(block, after, i) == 6 && IsInt(after[i], 0);
+         }},
+        {{"a busy hand walked to its room's free station by the load's update",
+          "the crew record holds no task: a hand repairing or fighting away from its room's station loads idle, "
+          "and an idle hand whose room's station slot is free walks to it in its own frame, which for the load "
+          "is the load's update; the hand's slot in its ship's crew record and in its entry follows",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             if (frame != 0) return false;
+             if (block.find("unsaved") != std::string::npos) {
+                 const size_t at = UnsavedCrewField(block, after, i);
+                 return (at == 5 || at == 8) && SentToStation(fields, after, i - at);
+             }
+             // The slot of a crew record of a ship block: long name,
+             // species, drone flag, health, x, y, room, slot; the hand's
+             // entry of the ship's unsaved block, by its name, shows it
+             // sent from that slot to the station of the same room.
+             if (block.find("ship") == std::string::npos || i < 7 || i >= after.size() || !IsString(fields[i - 7]) ||
+                 !IsString(fields[i - 6]) || fields[i - 1].value != after[i - 1].value) {
+                 return false;
+             }
+             for (size_t j = i - 5; j <= i; ++j) {
+                 if (!IsKind(fields, j, FileHelper::FieldKind::Int) || !IsKind(after, j, FileHelper::FieldKind::Int)) {
+                     return false;
+                 }
+             }
+             const std::string name = block.substr(0, block.find(' ')) + " unsaved";
+             const Block *a = Named(comparedSaved, name), *b = Named(comparedLoaded, name);
+             if (a == nullptr || b == nullptr || a->fields.size() != b->fields.size()) return false;
+             for (size_t at = 0; at < a->fields.size(); ++at) {
+                 if (!IsString(a->fields[at]) || a->fields[at].text != fields[i - 7].text) continue;
+                 return SentToStation(a->fields, b->fields, at) && a->fields[at + 5].value == fields[i].value &&
+                        b->fields[at + 5].value == after[i].value && a->fields[at + 4].value == fields[i - 1].value;
+             }
+             return false;
          }},
         {{"a subsystem's manned bar, its hand's task not saved",
           "a manned helm, sensors, doors or battery gives one bar more; at the load's own frame the station stands "

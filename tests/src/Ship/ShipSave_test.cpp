@@ -781,6 +781,43 @@ TEST_F(ShipSave, LockedShieldsComeBackWithTheirOddBar)
 // but not while locked: an ion hit leaves them short until the lock runs
 // out, and a level bought above the ship's own leaves them its bars.  A
 // load gives each back the bars it held, locked or not.
+// The power a system was last given by choice is not in the file: the load's
+// climb to the saved power stands as the choice.  A choice below the start
+// (an enemy starts every system at its full level) must come back as made,
+// or the system climbs back to its start as soon as it re-powers.
+TEST_F(ShipSave, APowerChoiceBelowTheStartComesBack)
+{
+    for (int id : {0, 1}) {
+        SCOPED_TRACE(id);
+        Forget();
+        if (id == 1) Build(0, "SAVE_ALL");
+        {
+            ShipManager &p = Build(id, "SAVE_ALL");
+            ShipSystem *engines = p.GetSystem(SYSTEM_ENGINES);
+            engines->UpgradeSystem(1);
+            while (engines->IncreasePower(1, true)) {
+            }
+            ASSERT_EQ(engines->powerState.first, 3);
+            ASSERT_TRUE(engines->DecreasePower(true));
+            ASSERT_TRUE(engines->DecreasePower(true));
+            p.OnLoop();
+            ASSERT_EQ(engines->powerState.first, 1);
+            ASSERT_EQ(engines->GetLastUserPower(), 1);
+            Save(p);
+        }
+        Forget();
+        if (id == 1) Build(0, "SAVE_ALL");
+        ShipManager &q = Load(id);
+        ShipSystem *engines = q.GetSystem(SYSTEM_ENGINES);
+        EXPECT_EQ(engines->powerState.first, 1);
+        EXPECT_EQ(engines->GetLastUserPower(), 1);
+        // Bars are free: a re-powering climbs only to the choice.
+        engines->CheckForRepower();
+        q.OnLoop();
+        EXPECT_EQ(engines->powerState.first, 1);
+    }
+}
+
 TEST_F(ShipSave, LockedSubsystemsComeBackWithTheBarsTheyHeld)
 {
     struct Case {
