@@ -34,12 +34,13 @@ constexpr int MINUTES = 60 * SECONDS;
 
 // Seeded runs on the hardest level over their first sectors, saved and
 // loaded every 25 s of play at rest and as fights begin from the second
-// sector, each load played a second beside the world that was saved. One
-// seed for now: seeds 1, 2 and 4-8 still meet a hand's state that a load
-// does not bring back (a crew record's flag 1 -> 0), not yet mended.
+// sector, each load played a second beside the world that was saved. Two
+// seeds for now: seeds 2 and 4-8 still meet, as a fight begins, enemy doors
+// whose health a load leaves above what the saved world holds (and seed 2
+// an enemy helm a bar short), not yet mended.
 TEST(WorldRunReloadPlayed, RunsPlayAlikeAfterEachLoad)
 {
-    for (const unsigned int seed : {3u}) {
+    for (const unsigned int seed : {1u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         save_anywhere::Options options;
         options.stretch = SECONDS;
