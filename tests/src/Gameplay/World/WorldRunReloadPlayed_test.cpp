@@ -35,9 +35,10 @@ constexpr int MINUTES = 60 * SECONDS;
 // Seeded runs on the hardest level over their first sectors, saved and
 // loaded every 25 s of play at rest and as fights begin from the second
 // sector, each load played a second beside the world that was saved. Two
-// seeds for now: seeds 2 and 4-8 still meet, as a fight begins, enemy doors
-// whose health a load leaves above what the saved world holds (and seed 2
-// an enemy helm a bar short), not yet mended.
+// seeds for now: with an enemy ship at hand, seeds 4-8 still meet its doors
+// loaded with more health than the saved world holds, seed 2 its helm a bar
+// short, and seed 4 also a door of the player's opened by the load's update,
+// not yet traced.
 TEST(WorldRunReloadPlayed, RunsPlayAlikeAfterEachLoad)
 {
     for (const unsigned int seed : {1u, 3u}) {
