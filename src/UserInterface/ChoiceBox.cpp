@@ -188,6 +188,10 @@ void ChoiceBox::OnRender()
                                  Globals::Library.GetText(id));
         }
     } else {
+        // The frame is the dialog's own box, laid over the page under it.
+        const Globals::Rect frame = box->GetRect();
+        const text_fit::Box window(float(origin.x + frame.x), float(origin.y + frame.y), float(frame.w),
+                                   float(frame.h));
         box->Draw(origin.x, origin.y);
     }
     // Everything else stays in the window: the options image's two upper

@@ -5,6 +5,7 @@
 #include "Utilities/Globals.h"
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/freetype.h"
 
 #include <cmath>
@@ -219,7 +220,13 @@ void ControlsScreen::OnRender()
                                       WHITE, false);
     }
     CSurface::GL_SetColor(ScaledColor(COLOR_BUTTON_TEXT));
-    freetype::easy_print(TITLE_FONT, 154, 81, title);
+    {
+        // The dark title is read only on the tab image's pale strip: from
+        // its column 28, rows 10 to 40, through the stretched column, to 14
+        // columns into the right piece.
+        const text_fit::Box strip(123 + 28, 70 + 10, static_cast<float>(T + 9), 30);
+        freetype::easy_print(TITLE_FONT, 154, 81, title);
+    }
     CSurface::GL_SetColor(WHITE);
 
     for (ControlButton &button : buttons[currentPage]) button.OnRender();
@@ -232,7 +239,17 @@ void ControlsScreen::OnRender()
         CSurface::GL_SetColor(WHITE);
     }
     // The system pages number the extra systems, which needs a word.
-    if (currentPage > 1) freetype::easy_print(CAPTION_FONT, 467, 625, Globals::Library.GetText("power_note"));
+    if (currentPage > 1) {
+        // The note stands in the row of the page's buttons, under the frame
+        // and right of the defaults button.
+        const Globals::Rect frame = customBox ? customBox->GetRect() : Globals::Rect{130, 112, 1089, 500};
+        const int left = defaultButton.position.x + defaultButton.GetSize().x;
+        const int top = frame.y + frame.h;
+        const text_fit::Box row(static_cast<float>(left), static_cast<float>(top),
+                                static_cast<float>(frame.x + frame.w - left),
+                                static_cast<float>(defaultButton.position.y + defaultButton.GetSize().y - top));
+        freetype::easy_print(CAPTION_FONT, 467, 625, Globals::Library.GetText("power_note"));
+    }
 
     if (dimmed) {
         CSurface::GL_RemoveColorTint();

@@ -397,6 +397,9 @@ void InfoBox::RenderDetails(int x0, int y0)
     const int n = (systemWidth - left - WidthOf(detailsBoxRight)) / centre;
     const int barWidth = left - 65 + n * centre;
     const int panelY = y0 + yShift;
+    // The panel lies over whatever the screen shows there: its rows and
+    // frame are its own box.
+    const text_fit::Box panel(float(x0), float(panelY + 200), float(systemWidth), float(HeightOf(detailsBoxLeft)));
 
     // A row's cost and level texts.
     auto rowTexts = [&](int i) {

@@ -151,10 +151,12 @@ void MouseControl::RenderTooltip(Point p, bool)
     }
     if (position.x + w > 1260) p.x -= position.x + w - 1240;
 
+    // The tooltip's plate is its own box, laid over the screen's: what it
+    // hides under it is no text of the screen's covered by an image.
+    const text_fit::Box frame(float(p.x), float(p.y), float(w), float(h));
     CSurface::GL_DrawRect(float(p.x), float(p.y), float(w), float(h), GL_Color(0, 0, 0, 0.95f));
     CSurface::GL_DrawRectOutline(p.x, p.y, w, h, GL_Color(1, 1, 1, 1), 2.0f);
     CSurface::GL_SetColor(GL_Color(COLOR_WHITE.r / 255, COLOR_WHITE.g / 255, COLOR_WHITE.b / 255, COLOR_WHITE.a));
-    const text_fit::Box frame(float(p.x), float(p.y), float(w), float(h));
     if (hasTitle) {
         const Pointf title = freetype::easy_measurePrintLines(kTitleFont, 0.0f, 0.0f, width, tooltipTitle);
         freetype::easy_printAutoNewlines(kTitleFont, float(p.x + 15), float(p.y + 13), width, tooltipTitle);
@@ -210,6 +212,8 @@ void MouseControl::OnRender()
     }
 
     const GL_Color white(1, 1, 1, 1);
+    // The pointer is no part of the screen's layout: it passes over texts.
+    const text_fit::Box pointer(float(position.x), float(position.y), 32.0f, 32.0f);
     // A missing image would blit as a white square.
     if (icon) {
         CSurface::GL_BlitPixelImage(icon, float(position.x), float(position.y), 32.0f, 32.0f, 0.0f, white, false);

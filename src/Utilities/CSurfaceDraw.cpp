@@ -659,6 +659,15 @@ void CSurface::GL_BlitMultiColorImage(GL_Texture *tex,
         vertex.b *= tint.b;
         vertex.a *= tint.a;
     }
+    // Untextured quads are filled plates, each one a plate texts may sit on
+    // and one that hides what it is drawn over.
+    if (!tex && text_fit::Active()) {
+        for (size_t q = 0; q + 4 <= v.size(); q += 4) {
+            const std::vector<GL_ColorTexVertex> quad(v.begin() + q, v.begin() + q + 4);
+            const Extent e = ExtentOf(quad);
+            text_fit::ImageDrawn(e.left, e.top, e.right, e.bottom, v[q].a);
+        }
+    }
     const Vector4f white = {1, 1, 1, 1};
     graphics_set_fixed_color(&white);
     if (tex) {

@@ -63,10 +63,6 @@ struct Known {
 };
 
 constexpr Known kKnown[] = {
-    {"*", "box", "configure_controls_tab", "*", "en: \"Controls\" ink leaves its box 162,70 95x42"},
-    {"hangar-system-tooltip", "overlap", "shields_0", "*", "en: \"Shields: one layer\" its ink overlaps a text drawn before it (text hangar_advanced_title at 1115,403 110x11: EXTRA CONT...)"},
-    {"hangar-achievement", "covered", "hangar_frame_crew", "en de es fr it pl pt ru ja", "en: \"CREW\" an image drawn after it in its box covers its ink (image 53,458 306x65)"},
-    {"ship-list", "covered", "shiplist_title", "en de es fr pl pt ru ja zh-Hans", "en: \"SHIPS\" an image drawn after it in its box covers its ink (image 327,140 616x391)"},
     {"*", "box", "zarvel_drive", "*", "en: \"JUMP DRIVE\" ink leaves its box 524,22 98x72"},
     {"run-start-dialog", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
     {"*", "box", "wpn_missiles_1_short", "*", "en: \"Dart\" ink leaves its box 386,633 20x14"},
@@ -106,19 +102,8 @@ constexpr Known kKnown[] = {
     {"ten-systems-power-tooltip", "covered", "-", "*", "en: \"96\" an image drawn after it in its box covers its ink (image 157,60 16x24)"},
     {"ten-systems-game-over", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
     {"ten-systems-statistics", "box", "-", "en es fr it pl pt ru zh-Hans", "en: \"PAUSED: press Space to go on\" ink leaves its box 490,526 300x64"},
-    {"hangar-achievement", "covered", "equipment_frame_weapons", "de fr it pl pt", "de: \"WAFFEN\" an image drawn after it in its box covers its ink (image 53,458 357x65)"},
-    {"end-run-confirm", "covered", "confirm_end_game", "de es fr it ru ja zh-Hans", "de: \"Diesen Flug beenden? Er lässt sich ni...\" an image drawn after it in its box covers its ink (image 645,328 32x32)"},
-    {"*", "covered", "hangar_frame_ship", "fr ru", "fr: \"VAISSEAU\" an image drawn after it in its box covers its ink (image 87,96 35x35)"},
-    {"run-controls-3", "box", "power_note", "fr ja zh-Hans", "fr: \"Les systèmes annexes sont numérotés d...\" ink leaves its box 749,476 240x240"},
-    {"run-controls-4", "box", "power_note", "fr ja zh-Hans", "fr: \"Les systèmes annexes sont numérotés d...\" ink leaves its box 749,476 240x240"},
     {"equipment", "covered", "-", "pl pt", "pl: \"PAUZA: naciśnij Spacja, aby grać dalej\" an image drawn after it in its box covers its ink (image 698,549 178x46)"},
     {"store-sell", "box", "sell_box_title", "ru", "ru: \"ПРОДАЖА\" ink leaves its box 30,185 280x32"},
-    {"statistics", "box", "stats_shipbest", "ja", "ja: \"艦別最高\" ink leaves its box 338,38 280x46"},
-    {"statistics", "box", "stats_achievements", "ja", "ja: \"実績\" ink leaves its box 838,38 372x46"},
-    {"game-over-statistics", "box", "stats_shipbest", "ja", "ja: \"艦別最高\" ink leaves its box 338,38 280x46"},
-    {"game-over-statistics", "box", "stats_achievements", "ja", "ja: \"実績\" ink leaves its box 838,38 372x46"},
-    {"ten-systems-statistics", "box", "stats_shipbest", "ja", "ja: \"艦別最高\" ink leaves its box 338,38 280x46"},
-    {"ten-systems-statistics", "box", "stats_achievements", "ja", "ja: \"実績\" ink leaves its box 838,38 372x46"},
 };
 
 bool Listed(const std::string &languages, const std::string &language)
