@@ -8,6 +8,7 @@
 #include "Utilities/CFPS.h"
 #include "Utilities/CSurface.h"
 #include "Utilities/ResourceControl.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/freetype.h"
 
 #include <algorithm>
@@ -215,8 +216,13 @@ void ArmamentBox::RenderLabels()
 {
     if (Empty()) return;
     CSurface::GL_SetColor(Opaque(StatusColor()));
-    freetype::easy_printAutoNewlines(7, float(location.x + nameOffset.x), float(location.y + nameOffset.y), nameWidth,
-                                     Name());
+    {
+        // The name belongs on the box's face, not on the missile mark under it.
+        const text_fit::Box face(float(location.x + xOffset), float(location.y), float(BOX_WIDTH - xOffset),
+                                 float(BOX_HEIGHT));
+        freetype::easy_printAutoNewlines(7, float(location.x + nameOffset.x), float(location.y + nameOffset.y),
+                                         nameWidth, Name());
+    }
     if (hotKey != -1) {
         const freetype::font_data font = ResourceControl::GlobalResources.GetFontData(5, true);
         freetype::print(font, float(location.x + 83 + HotkeyDigitShift(hotKey)), float(location.y + 25), 0,

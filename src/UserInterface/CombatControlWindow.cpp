@@ -70,6 +70,8 @@ void RenderPlate(int y, int w)
     GL_Texture *middle = Image("combatUI/box_hostiles_smallbar_middle.png");
     GL_Texture *right = Image("combatUI/box_hostiles_smallbar_right.png");
     const int leftWidth = ImageSize(left).x;
+    // Caps and middle are one plate to the label on it.
+    const text_fit::Plate plate;
     ResourceControl::GlobalResources.RenderImage(left, -5, y, 0, COMBAT_WINDOW_WHITE, 1.0f, false);
     if (middle) {
         CSurface::GL_BlitPixelImage(middle, float(leftWidth - 5), float(y), float(w + 2 - leftWidth),

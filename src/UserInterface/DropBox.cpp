@@ -2,6 +2,7 @@
 
 #include "Utilities/CSurface.h"
 #include "Utilities/ResourceControl.h"
+#include "Utilities/TextFit.h"
 #include "Utilities/freetype.h"
 
 #include <cmath>
@@ -81,11 +82,15 @@ void DropBox::OnRender()
         CSurface::GL_BlitImagePartial(tex, x, top, fw, height, 0.0f, 1.0f, fromRow / H, toRow / H, 1.0f, white,
                                       false);
     };
-    band(y, 32.0f, 0.0f, 32.0f);
-    band(y + 32.0f, title + 1.0f, 32.0f, 33.0f);
-    band(y + title + 33.0f, 31.0f, 33.0f, 64.0f);
-    band(y + title + 64.0f, insert + 1.0f, 64.0f, 65.0f);
-    band(y + title + insert + 65.0f, H - 65.0f, 65.0f, H);
+    {
+        // The five bands are one panel to the texts on it.
+        const text_fit::Plate panel;
+        band(y, 32.0f, 0.0f, 32.0f);
+        band(y + 32.0f, title + 1.0f, 32.0f, 33.0f);
+        band(y + title + 33.0f, 31.0f, 33.0f, 64.0f);
+        band(y + title + 64.0f, insert + 1.0f, 64.0f, 65.0f);
+        band(y + title + insert + 65.0f, H - 65.0f, 65.0f, H);
+    }
 
     const float centre = x + static_cast<float>(w / 2);
     CSurface::GL_SetColor(ScaledColor(TITLE_COLOR));

@@ -593,6 +593,8 @@ void CSurface::GL_BlitPixelImageWide(GL_Texture *tex, float x, float y, int widt
     const float u_mid = float(mid_x) / fw;
     const float u_next = float(mid_x + 1) / fw;
     const GL_Color c = Tinted(GL_Color(color.r, color.g, color.b, alpha));
+    // One widened image to the texts on it, not three pieces.
+    const text_fit::Plate plate;
     GL_TexVertex quad[4];
     SetQuad(quad, x, y, float(mid_x), h, 0, u_mid, 0, 1);
     csurface::DrawTexturedQuad(tex, quad, c, false);

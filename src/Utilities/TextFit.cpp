@@ -75,6 +75,14 @@ int nextBox = 1;
 std::map<std::string, std::string> idOf;
 std::clock_t checking = 0;
 int font = -1;
+// The plate being drawn in pieces (Plate), in screen coordinates.
+struct PlateRecord {
+    Area area;
+    float alpha = 0;
+    int pieces = 0;
+};
+int plates = 0;
+PlateRecord plate;
 
 std::string Describe(const Area &a)
 {
@@ -254,6 +262,20 @@ void ImageDrawn(float left, float top, float right, float bottom, float alpha)
     if (!active || right <= left || bottom <= top) return;
     float dx = 0, dy = 0;
     CurrentTranslation(&dx, &dy);
+    if (plates > 0) {
+        const Area piece{left + dx, top + dy, right - left, bottom - top};
+        if (!plate.pieces) {
+            plate.area = piece;
+            plate.alpha = alpha;
+        } else {
+            const float x = std::min(plate.area.x, piece.x), y = std::min(plate.area.y, piece.y);
+            plate.area = Area{x, y, std::max(plate.area.x + plate.area.w, piece.x + piece.w) - x,
+                              std::max(plate.area.y + plate.area.h, piece.y + piece.h) - y};
+            plate.alpha = std::min(plate.alpha, alpha);
+        }
+        ++plate.pieces;
+        return;
+    }
     current.images.push_back(Image{Area{left + dx, top + dy, right - left, bottom - top}, current.draws++,
                                    boxes.empty() ? 0 : boxes.back().id, alpha >= kOpaque});
 }
@@ -275,6 +297,21 @@ Box::Box(float x, float y, float w, float h)
 Box::~Box()
 {
     if (pushed && !boxes.empty()) boxes.pop_back();
+}
+
+Plate::Plate()
+{
+    if (!active) return;
+    if (plates++ == 0) plate = PlateRecord{};
+    pushed = true;
+}
+
+Plate::~Plate()
+{
+    if (!pushed || --plates > 0 || !plate.pieces || !active) return;
+    const Area a = plate.area;
+    current.images.push_back(
+        Image{a, current.draws++, boxes.empty() ? 0 : boxes.back().id, plate.alpha >= kOpaque});
 }
 
 }  // namespace text_fit

@@ -50,6 +50,20 @@ private:
     bool pushed = false;
 };
 
+// While one lives, the images drawn make one plate: they are recorded as one
+// image over all of them when it ends (a plate drawn as caps and a stretched
+// middle is one box to the text on it, not three).
+class Plate {
+public:
+    Plate();
+    ~Plate();
+    Plate(const Plate &) = delete;
+    Plate &operator=(const Plate &) = delete;
+
+private:
+    bool pushed = false;
+};
+
 // The current drawing translation (kept by the surface layer).
 void CurrentTranslation(float *x, float *y);
 

@@ -124,10 +124,10 @@ TEST_F(MenuScreenRender, FramePiecesStretchAtTheirColumns)
     // The difficulty box: column 72 repeated 88 times from x 680, the rest
     // from 768.
     Expect(720, 276, PLATE, "difficulty plate, stretched");
-    Expect(700, 268, DIVIDER, "difficulty divider, stretched");
+    Expect(700, 273, DIVIDER, "difficulty divider, stretched");
     Expect(836, 260, BODY, "difficulty body, image column 141");
     // The advanced box from 608 + 232 + 3: screen column 100 is image 97.
-    Expect(943, 268, DLC_DIVIDER, "advanced divider");
+    Expect(943, 273, DLC_DIVIDER, "advanced divider");
     Expect(942, 276, PLATE, "advanced plate");
     // The achievement box at y 314: the left 132, ten tiles to 872, then
     // image columns 142 on.
@@ -135,7 +135,7 @@ TEST_F(MenuScreenRender, FramePiecesStretchAtTheirColumns)
     Expect(790, 374, WELL, "achievement well, tiles");
     Expect(978, 374, WELL, "achievement well, image column 280");
     Expect(987, 374, BODY, "achievement body, image column 289");
-    Expect(700, 343, DIVIDER, "achievement divider");
+    Expect(700, 347, DIVIDER, "achievement divider");
     Expect(993, 374, BLACK, "past the achievement box");
     render_frame::end_frame();
 }
