@@ -632,6 +632,16 @@ const std::vector<Rule> &Rules()
           1000000},
          [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, const Field &,
             const Field &) { return false; }},
+        {{"a cloak locked until released, back as a timed lock",
+          "a load gives a cloaking system saved with a lock count of -1 (locked until released) a timed lock of 4 "
+          "periods in its place",
+          1000000},
+         [](const std::string &block, const std::vector<Field> &, const std::vector<Field> &, size_t i, const Field &a,
+            const Field &b) {
+             // The lock count of the cloaking system's record.
+             return block.find("ship") != std::string::npos && i >= 3 &&
+                    KeyAt(block, SYSTEM_RECORD, i - 3) == SYSTEM_CLOAKING && IsInt(a, -1) && IsInt(b, 4);
+         }},
         {{"the player's arrival jump",
           "the ship block's jumping flag makes only an enemy leave when loaded; the player's ship is rebuilt at "
           "the beacon, its arrival over",

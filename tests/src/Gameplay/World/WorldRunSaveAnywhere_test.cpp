@@ -355,11 +355,8 @@ TEST(WorldRunSaveAnywhere, ReportsLoadFaultsLikeAllowedChanges)
              crew->SetSkillProgress(2, 0);
          }},
         // A charge time moves by a gunner's bonus only with the manning.
-        {"a weapon's charge and charge time scaled as a gunner's would be",
-         [](World &w) {
-             ProjectileFactory *weapon = Player(w).GetWeaponList().front();
-             weapon->cooldown.first = weapon->cooldown.second / 2.0f;
-         },
+        {"a weapon's charge time scaled as a gunner's would be",
+         [](World &w) { Player(w).GetWeaponList().front()->cooldown.first = 0.0f; },
          [](World &w) {
              ProjectileFactory *weapon = Player(w).GetWeaponList().front();
              weapon->cooldown.first *= 0.9f;
