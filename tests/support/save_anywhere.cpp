@@ -129,6 +129,11 @@ Block IndexBlock(const std::string &name, ShipManager &ship, const std::vector<F
     for (ShipSystem *system : ship.vSystemList) {
         if (system) put(SYSTEM_MANNED, system->iSystemType, system->bManned ? 1 : 0);
     }
+    // The level the door system gives the doors (none: the lowest).
+    ShipSystem *doorSystem = ship.GetSystem(SYSTEM_DOORS);
+    const int level = doorSystem ? doorSystem->GetEffectivePower() : 0;
+    if (level <= 1) put(DOOR_LEVEL, 0, Door::PLAIN_HEALTH);
+    if (level >= 2 && level <= 4) put(DOOR_LEVEL, level - 1, size_t(Door::GetBaseHealth(level - 2)));
     std::vector<Door *> doors = ship.ship.vDoorList;
     doors.insert(doors.end(), ship.ship.vOuterAirlocks.begin(), ship.ship.vOuterAirlocks.end());
     for (size_t k = 0; k < doors.size(); ++k) {
@@ -717,9 +722,11 @@ const std::vector<Rule> &Rules()
              }
              return false;
          }},
-        {{"a manned door system's blast doors, a frame late",
-          "the load ends with one update of each ship; manning is counted from the crew at their stations as it "
-          "runs, so the doors take the level a manned door system gives them again on the next frame",
+        {{"a door's level, caught up with its door system by the load's update",
+          "the doors take their level (blast level and base health) from the door system's power, with its "
+          "manning, in their ship's update: a manning counted a frame late, or a ship whose update stood, leaves "
+          "a saved door at an earlier level, and the load ends with one update of each ship, which sets each door "
+          "to the level its door system gives",
           1000000},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &, const Field &) {
@@ -729,11 +736,16 @@ const std::vector<Rule> &Rules()
              // is manned.
              const size_t s = RecordAround(block, DOOR_RECORD, i, 7);
              if (s == SIZE_MAX || (i != s && i != s + 2 && i != s + 5) || s + 6 >= fields.size()) return false;
-             if (!Manned(block, SYSTEM_DOORS, false) && !Manned(block, SYSTEM_DOORS, true)) return false;
-             const bool base = fields[s].value == fields[s + 2].value && after[s].value == after[s + 2].value;
-             const bool blast = fields[s + 5].value >= 0 && fields[s + 5].value <= 2 && after[s + 5].value >= 0 &&
-                                after[s + 5].value <= 2;
-             return base && blast && fields[s].value != after[s].value;
+             if (!IsInt(fields[s + 6], 0) || !IsInt(after[s + 6], 0)) return false;
+             // The load's door at the level its door system gives (blast
+             // level, base health), the saved one at another.
+             for (const auto &[blast, base] : Placed(block, DOOR_LEVEL, true)) {
+                 const bool given = after[s].value == base && after[s + 2].value == base && after[s + 5].value == blast;
+                 const bool other = fields[s].value == fields[s + 2].value &&
+                                    (fields[s].value != base || fields[s + 5].value != blast);
+                 if (given && other) return true;
+             }
+             return false;
          }},
         {{"a door held open for a passing crew member",
           "a door's fake-open flag is saved but not its timer, which a built door starts at 1000 s: the load's "
