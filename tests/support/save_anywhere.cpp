@@ -3,6 +3,7 @@
 #include "BossShip.h"
 #include "CompleteShip.h"
 #include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/World/ShipEvent.h"
 #include "Gameplay/World/StarMap.h"
@@ -126,9 +127,8 @@ Block IndexBlock(const std::string &name, ShipManager &ship, const std::vector<F
     auto put = [&index](int kind, int key, size_t value) {
         for (const int v : {kind, key, int(value)}) index.fields.push_back({int(FileHelper::FieldKind::Int), v, {}});
     };
-    for (ShipSystem *system : ship.vSystemList) {
-        if (system) put(SYSTEM_MANNED, system->iSystemType, system->bManned ? 1 : 0);
-    }
+    const std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
+    if (!weapons.empty()) put(WEAPON_FACTOR, 0, size_t(std::lround(weapons.front()->cooldownModifier * 1000.0f)));
     // The level the door system gives the doors (none: the lowest).
     ShipSystem *doorSystem = ship.GetSystem(SYSTEM_DOORS);
     const int level = doorSystem ? doorSystem->GetEffectivePower() : 0;
@@ -287,15 +287,6 @@ int KeyAt(const std::string &block, int kind, size_t i)
         if (size_t(value) == i) return key;
     }
     return -1;
-}
-
-// Whether system `id` of the side of `block` is manned, saved or loaded.
-bool Manned(const std::string &block, int id, bool loaded)
-{
-    for (const auto &[key, value] : Placed(block, SYSTEM_MANNED, loaded)) {
-        if (key == id) return value == 1;
-    }
-    return false;
 }
 
 // The fire cells beside the cell at field `s` (on the ship's grid, a square
@@ -488,35 +479,35 @@ bool FireRunOut(const std::vector<Field> &fields, const std::vector<Field> &afte
            after[s].value == 0 && after[s + 2].value == -1 && (start == 0 || (start >= 10 && start <= 49));
 }
 
-// Whether `b` is `a` without (`lost`) or with a gunner's bonus.
-bool ByGunnersBonus(const Field &a, const Field &b, bool lost)
+// The weapons' charge time factor of the side of `block`, saved or loaded
+// (1000: no gunner's bonus).
+int WeaponFactor(const std::string &block, bool loaded)
 {
-    const float longer = float(lost ? b.value : a.value), shorter = float(lost ? a.value : b.value);
-    if (longer <= shorter) return false;
-    for (const float bonus : {0.9f, 0.85f, 0.8f}) {
-        if (std::abs(longer * bonus - shorter) <= 2.0f) return true;
-    }
-    return false;
+    for (const auto &[key, value] : Placed(block, WEAPON_FACTOR, loaded)) return value;
+    return 1000;
 }
 
 // A weapon record's charge time (field `i`, `a` then `b`) without its
-// gunner's bonus after the load: the weapons were manned in the saved
-// world, and the load's update counts the manning after the weapons took
-// their charge time.
+// gunner's bonus after the load: the weapons took it in the saved world,
+// and the load's update, where the weapons take their charge time before
+// the crew's pass counts the manning, left it off.
 bool GunnerBonusLate(const std::string &block, const std::vector<Field> &fields, size_t i, const Field &a,
                      const Field &b)
 {
-    return IsChargeTime(block, fields, i) && Manned(block, SYSTEM_WEAPONS, false) && ByGunnersBonus(a, b, true);
+    const int saved = WeaponFactor(block, false);
+    return IsChargeTime(block, fields, i) && saved < 1000 && WeaponFactor(block, true) == 1000 &&
+           std::abs(float(b.value) * float(saved) / 1000.0f - float(a.value)) <= 2.0f;
 }
 
 // A weapon record's charge time with its gunner's bonus at once after the
-// load: unmanned in the saved world (the gunner repairing at the station),
-// manned in the load (the repair is not saved).
+// load: none in the saved world (the gunner repairing at the station), the
+// load's weapons took it (the repair is not saved).
 bool GunnerBonusAtOnce(const std::string &block, const std::vector<Field> &fields, size_t i, const Field &a,
                        const Field &b)
 {
-    return IsChargeTime(block, fields, i) && !Manned(block, SYSTEM_WEAPONS, false) &&
-           Manned(block, SYSTEM_WEAPONS, true) && ByGunnersBonus(a, b, false);
+    const int loaded = WeaponFactor(block, true);
+    return IsChargeTime(block, fields, i) && WeaponFactor(block, false) == 1000 && loaded < 1000 &&
+           std::abs(float(a.value) * float(loaded) / 1000.0f - float(b.value)) <= 2.0f;
 }
 
 // Field `i` of a battle block as a weapon's charge, its charge time after

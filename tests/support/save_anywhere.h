@@ -54,11 +54,12 @@ enum Place : int {
     DOOR_RECORD,
     // key: door; value: 1 when a hand walking through holds it open.
     DOOR_HELD,
-    // key: system id; value: 1 when the system is manned.
-    SYSTEM_MANNED,
     // key: the blast level the door system gives the doors; value: the
     // base health it gives them.
     DOOR_LEVEL,
+    // key 0; value: the weapons' charge time factor (a gunner's bonus) in
+    // thousandths, as the weapons took it in their last update.
+    WEAPON_FACTOR,
     // In the star map's index ("star index"): key 1 when the beacon the
     // player is at is a quest's, else 0; value: the index of its beacon
     // record's ship flag (1, then the ship's name, auto blueprint, seed).

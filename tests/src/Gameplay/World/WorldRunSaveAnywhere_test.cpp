@@ -164,9 +164,9 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
     const std::vector<Field> laidOut = index({{Place::SYSTEM_RECORD, 0, 1},
                                              {Place::SYSTEM_RECORD, 6, 14},
                                              {Place::SHIELD_RECORD, 0, 14 + 13 + 14}});
-    // Weapons manned, or not.
-    const std::vector<Field> unmanned = index({{Place::SYSTEM_MANNED, 3, 0}});
-    const std::vector<Field> manned = index({{Place::SYSTEM_MANNED, 3, 1}});
+    // The weapons' charge time factor, without a gunner's bonus or with.
+    const std::vector<Field> unmanned = index({{Place::WEAPON_FACTOR, 0, 1000}});
+    const std::vector<Field> manned = index({{Place::WEAPON_FACTOR, 0, 900}});
     // member(): room 3, its station the field after the record.
     const std::vector<Field> station = index({{Place::STATION_SLOT, 3, 11}});
     // Fire cells from field `first` on, in one room, at the squares given
@@ -220,8 +220,10 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         {"a gunner's bonus taken after a repair", "player battle", timed(10000), timed(9000), true, unmanned, manned},
         {"a charge time shortened by no bonus", "player battle", timed(10000), timed(9500), false, unmanned, manned},
         {"a gunner's bonus taken with no gunner come", "player battle", timed(10000), timed(9000), false, unmanned},
-        {"a gunner's bonus lost a frame late", "player battle", timed(9000), timed(10000), true, manned},
-        {"a gunner's bonus lost with no gunner at the save", "player battle", timed(9000), timed(10000), false, unmanned},
+        {"a gunner's bonus lost a frame late", "player battle", timed(9000), timed(10000), true, manned, unmanned},
+        {"a gunner's bonus lost with none at the save", "player battle", timed(9000), timed(10000), false, unmanned},
+        {"a gunner's bonus lost with the load's weapons keeping it", "player battle", timed(9000), timed(10000), false,
+         manned},
         {"a repairing hand sent to the station", "player ship", cells({member(0, 122, 3, 1), ints({0})}),
          cells({member(0, 122, 3, 0), ints({0})}), true, station},
         {"a repairing hand sent to a slot not the station", "player ship", cells({member(0, 122, 3, 1), ints({2})}),
