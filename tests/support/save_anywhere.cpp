@@ -589,21 +589,21 @@ const std::vector<Rule> &Rules()
         {{"a real cut by the encoding",
           "a real is stored as the whole thousandths of its value; read back, the nearest float below can lose "
           "one more thousandth when it is stored again",
-          1000000},
+          40},
          [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, const Field &a, const Field &b) {
              return a.kind == int(FileHelper::FieldKind::Real) && b.kind == a.kind && a.value - b.value == 1;
          }},
         {{"a negative real cut toward zero by the encoding",
           "the whole thousandths of a real are cut toward zero: read back, a negative value's float can lie a "
           "hair above it, and stored again it loses one thousandth toward zero",
-          1000000},
+          10},
          [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, const Field &a, const Field &b) {
              return a.kind == int(FileHelper::FieldKind::Real) && b.kind == a.kind && a.value < 0 && b.value - a.value == 1;
          }},
         {{"a fleet beacon's ship seed",
           "the map keeps only the names of a fleet beacon's ship; loading turns the beacon into a fleet beacon "
           "again, which draws its ship a new seed",
-          1000000},
+          120},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &) {
              // The beacon record: ship flag 1, the ship's name and auto
              // blueprint, its seed, then the fleet value 1.
@@ -615,7 +615,7 @@ const std::vector<Rule> &Rules()
           "a quest's beacon that is the one the player is at is given its quest's event anew as the map loads, and "
           "with it a ship of a new seed in place of the one the beacon's record holds; the ship met there comes back "
           "from the enemy's own blocks, and leaving the beacon puts that ship's record back in it",
-          1000000},
+          10},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i,
             const Field &a, const Field &) { return QuestShipSeed(block, fields, i, a); }},
         // Applied to the star map block before its fields are compared
@@ -625,13 +625,13 @@ const std::vector<Rule> &Rules()
           "hostile, with no name; its record cannot name a ship, so the load leaves the beacon's event as generated, "
           "without it, and the save of the load has no record; the ship itself comes back from the enemy's own "
           "blocks, and leaving the beacon puts its record back in it",
-          1000000},
+          10},
          [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, const Field &,
             const Field &) { return false; }},
         {{"a cloak locked until released, back as a timed lock",
           "a load gives a cloaking system saved with a lock count of -1 (locked until released) a timed lock of 4 "
           "periods in its place",
-          1000000},
+          10},
          [](const std::string &block, const std::vector<Field> &, const std::vector<Field> &, size_t i, const Field &a,
             const Field &b) {
              // The lock count of the cloaking system's record.
@@ -641,7 +641,7 @@ const std::vector<Rule> &Rules()
         {{"the player's arrival jump",
           "the ship block's jumping flag makes only an enemy leave when loaded; the player's ship is rebuilt at "
           "the beacon, its arrival over",
-          1000000},
+          30},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &b) {
              // After the names, the custom crew (a count and two strings
              // each), the hostile flag and the jump charge.
@@ -651,14 +651,14 @@ const std::vector<Rule> &Rules()
         {{"a manned weapon's charge time, a frame late",
           "the load ends with one update of each ship; manning is counted from the crew at their stations as it "
           "runs, so a weapon's charge time takes its gunner's bonus again on the next frame",
-          1000000},
+          60},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &b) {
              return GunnerBonusLate(block, fields, i, a, b);
          }},
         {{"a gunner's charge time, its repair not saved",
           "a crew member repairing at a station does not man it, and the crew record holds no repair: the load "
           "finds the gunner idle, and the load's update gives the weapon's charge time its bonus at once",
-          1000000},
+          30},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &b) {
              return GunnerBonusAtOnce(block, fields, i, a, b);
          }},
@@ -666,14 +666,14 @@ const std::vector<Rule> &Rules()
           "a weapon keeps the share of its charge when its charge time changes; the charge time that takes or "
           "loses its gunner's bonus a frame late (the rules above) moves the charge with it, and the frame that "
           "puts the charge time back puts the charge back at the same share, before it charges further",
-          1000000},
+          60},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &, const Field &) { return ChargeScaledWithItsTime(block, fields, after, i); }},
         {{"a repairing crew member sent to its room's station",
           "the crew record holds no repair or fire fight: a crew member at it away from the room's station is "
           "idle after the load, and the load's update sends it to the empty station, in the same room, before "
           "it has moved",
-          1000000},
+          20},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &a, const Field &b) {
              // A crew record: long name, species, drone flag, health, x, y,
@@ -696,7 +696,7 @@ const std::vector<Rule> &Rules()
         {{"a fire's start timer under a second, drawn anew",
           "a fire cell's timers are stored as their whole parts: a start timer under a second is written as 0, "
           "which the fire's next update, the load's own, takes as not started and draws afresh (10 to 49 s)",
-          1000000},
+          20},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &a, const Field &b) {
              // A fire cell: damage, start timer, death timer.
@@ -718,7 +718,7 @@ const std::vector<Rule> &Rules()
           "manning, in their ship's update: a manning counted a frame late, or a ship whose update stood, leaves "
           "a saved door at an earlier level, and the load ends with one update of each ship, which sets each door "
           "to the level its door system gives",
-          1000000},
+          800},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &, const Field &) {
              // A door record: base health, health, last base, open, fake
@@ -741,7 +741,7 @@ const std::vector<Rule> &Rules()
         {{"a door held open for a passing crew member",
           "a door's fake-open flag is saved but not its timer, which a built door starts at 1000 s: the load's "
           "update closes it at once, and a hand standing in the doorway opens it again",
-          1000000},
+          30},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i,
             const Field &a, const Field &b) {
              // A door record's held-open flag (base health, health, last
@@ -758,7 +758,7 @@ const std::vector<Rule> &Rules()
           "the systems of a jumping ship stand still; a limit of an odd number of bars that comes with the "
           "arrival leaves the shields their odd bar until their next frame drops it (a layer takes two); a save "
           "at the arrival holds it, and the load ends with one update of each ship, which is that frame",
-          1000000},
+          10},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &a, const Field &b) {
              if (block.find("ship") == std::string::npos || a.kind != int(FileHelper::FieldKind::Int)) return false;
@@ -773,7 +773,7 @@ const std::vector<Rule> &Rules()
           "the systems of a jumping ship stand still while the jump empties each weapon's charge; a save at the "
           "arrival holds the sprite at the frame of the old charge until the weapon's next frame, and the load "
           "ends with one update of each ship, which is that frame and shows the empty charge",
-          1000000},
+          50},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &, const Field &) {
              const size_t frame = WeaponSpriteFrame(block, fields, i);
@@ -788,7 +788,7 @@ const std::vector<Rule> &Rules()
           "a weapon switched off sets its sprite to the first frame in that frame's update, and the next update "
           "draws it again at the frame its charge gives; a save in between holds the first frame, and the load "
           "ends with one update of each ship, which is the next",
-          1000000},
+          20},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &, const Field &) {
              if (after.size() != fields.size()) return false;
@@ -806,7 +806,7 @@ const std::vector<Rule> &Rules()
           "after it, or a jump's end after the ship's shrunk reactor took their bars while the systems of the "
           "jumping ship stood still, shows on the next frame, and the load ends with one update of each ship, "
           "which is that frame",
-          1000000},
+          15},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &, const Field &) {
              if (block.find("ship") == std::string::npos || i == 0) return false;
@@ -820,7 +820,7 @@ const std::vector<Rule> &Rules()
           "during the jump leave the layers up as they were until the shields' next frame, as they leave the "
           "helm's and doors' bars; a save at the arrival holds them, and the load's update of each ship is that "
           "frame, which sets the layers to what the bars hold",
-          1000000},
+          10},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &a, const Field &b) {
              if (block.find("ship") == std::string::npos || a.kind != int(FileHelper::FieldKind::Int)) return false;
@@ -840,7 +840,7 @@ const std::vector<Rule> &Rules()
           "which the fire's next update, the load's own, takes as run out in a room short of air; the fire goes "
           "out, a cell beside other fire draws its start timer afresh, and a cell it alone fed drops its start "
           "timer to 0",
-          1000000},
+          30},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &a, const Field &b) {
              if (block.find("ship") == std::string::npos) return false;
@@ -865,7 +865,7 @@ const std::vector<Rule> &Rules()
           "pass reaches it: a neighbour put out later in that frame leaves the timer running until the next "
           "pass drops it to 0, and the load ends with one update of each ship, which is that pass (seen beside "
           "a fire still burning in the cells around it)",
-          1000000},
+          10},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &a, const Field &b) {
              if (block.find("ship") == std::string::npos || i < 1 || i + 1 >= fields.size() ||
@@ -882,7 +882,7 @@ const std::vector<Rule> &Rules()
          }},
         {{"a hazard's run flag counted again",
           "run flags count each time they are set; loading a beacon with a hazard sets its hazard's flag again",
-          1000000},
+          300},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &b) {
              // Once for the beacon's hazard (or nebula) set up again, and
              // once for each of the space block's sun and pulsar read.
@@ -904,7 +904,7 @@ const std::vector<Rule> &Rules()
         {{"the enemy's crew names rebuilt by AddShip",
           "the load's AddShip rebuilds an enemy's custom crew from its blueprint's crew aboard, whereas the ship "
           "made in play kept the names it had when it was made, the dead among them",
-          1000000},
+          15},
          [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, const Field &,
             const Field &) { return false; }},
     };
