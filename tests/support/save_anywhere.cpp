@@ -250,7 +250,12 @@ Block StarIndex(WorldManager &world, const std::vector<Block> &blocks)
             }
         }
         if (matches != 1) continue;
-        for (const int v : {int(CURRENT_SHIP_RECORD), here->questLoc ? 1 : 0, int(found)}) {
+        // A quest of the map names the beacon the player is at.
+        const StarMap &map = world.starMap;
+        const auto at = std::find(map.locations.begin(), map.locations.end(), here);
+        bool quest = false;
+        for (const auto &[name, beacon] : map.addedQuests) quest = quest || beacon == int(at - map.locations.begin());
+        for (const int v : {int(CURRENT_SHIP_RECORD), quest ? 1 : 0, int(found)}) {
             index.fields.push_back({int(FileHelper::FieldKind::Int), v, {}});
         }
     }
@@ -1008,8 +1013,7 @@ bool CrewNamesRebuilt(std::vector<Field> &a, std::vector<Field> &b)
 
 // The star map block's record of the ship at the beacon the player is at,
 // a hostile ship with no name or blueprint (1, "", "", seed), dropped by the
-// load (0): the record is taken out of the first block.  True when the
-// blocks are otherwise alike there.
+// load (0): the record is taken out of the first block, and true.
 bool NamelessShipDropped(std::vector<Field> &a, const std::vector<Field> &b)
 {
     if (a.size() != b.size() + 3) return false;
@@ -1019,11 +1023,9 @@ bool NamelessShipDropped(std::vector<Field> &a, const std::vector<Field> &b)
             !IsString(a[at + 2]) || !a[at + 2].text.empty() || !IsInt(b[at], 0)) {
             continue;
         }
-        std::vector<Field> without = a;
-        without.erase(without.begin() + std::ptrdiff_t(at) + 1, without.begin() + std::ptrdiff_t(at) + 4);
-        without[at].value = 0;
-        if (FirstDifference(without, b) < without.size()) continue;
-        a = std::move(without);
+        // What else differs is each field's own to explain.
+        a.erase(a.begin() + std::ptrdiff_t(at) + 1, a.begin() + std::ptrdiff_t(at) + 4);
+        a[at].value = 0;
         return true;
     }
     return false;

@@ -60,8 +60,8 @@ enum Place : int {
     // key 0; value: the weapons' charge time factor (a gunner's bonus) in
     // thousandths, as the weapons took it in their last update.
     WEAPON_FACTOR,
-    // In the star map's index ("star index"): key 1 when the beacon the
-    // player is at is a quest's, else 0; value: the index of its beacon
+    // In the star map's index ("star index"): key 1 when a quest of the
+    // map names the beacon the player is at, else 0; value: the index of its beacon
     // record's ship flag (1, then the ship's name, auto blueprint, seed).
     CURRENT_SHIP_RECORD,
 };
