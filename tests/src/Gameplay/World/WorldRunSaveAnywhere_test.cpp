@@ -198,7 +198,7 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         {"a bar lost below what the limit allows", "player ship", system(4, 3, 0, 0, 1000, 0, 1), system(4, 2, 0, 0, 1000, 0, 1), false, shields},
         {"an even bar lost under a limit", "player ship", system(4, 2, 0, 0, 2, 0, 1), system(4, 1, 0, 0, 2, 0, 0), false, shields},
         {"a locked odd bar lost", "player ship", system(2, 1, 0, 2, 1000, 1, 1), system(2, 0, 0, 2, 1000, 1, 0), false, shields},
-        {"layers lost with the bars kept", "player ship", system(2, 1, 0, 0, 1000, 1, 1), system(2, 1, 0, 0, 1000, 1, 0), false, shields},
+        {"layers lost with the bars kept", "player ship", system(4, 3, 0, 0, 1000, 1, 1), system(4, 3, 0, 0, 1000, 1, 0), false, shields},
         {"a sprite at an emptied charge", "player battle", weapon(0, 0, 2, 166), weapon(0, 0, 0, 0), true},
         {"a sprite reset while charging", "player battle", weapon(3000, 0, 2, 166), weapon(3000, 0, 0, 0), false},
         {"a sprite reset with a charge level held", "enemy battle", weapon(0, 1, 2, 166), weapon(0, 1, 0, 0), false},
