@@ -1429,14 +1429,11 @@ const std::vector<PlayRule> &PlayRules()
                  return UnsavedDoorTimer(block, fields, i + 1) != 0 && fields[i + 1].value < 1000 &&
                         after[i + 1].value >= 1000000;
              }
-             // The door record of the ship block: base health, health, last
-             // base, open, held open, blast level, hacked; as many closed as
-             // the unsaved entries show.
-             if (block.find("ship") == std::string::npos || i < 4 || i + 2 >= fields.size()) return false;
-             const bool record = fields[i - 4].value == fields[i - 2].value && fields[i - 4].value > 0 &&
-                                 (fields[i - 1].value == 0 || fields[i - 1].value == 1) && fields[i + 1].value >= 0 &&
-                                 fields[i + 1].value <= 2;
-             return record && DoorsClosedByLoad(block) > 0;
+             // A door record's held-open flag in the ship block (base
+             // health, health, last base, open, held open, blast level,
+             // hacked); as many closed as the unsaved entries show.
+             if (block.find("ship") == std::string::npos || i < 4) return false;
+             return RecordAround(block, DOOR_RECORD, i, 7) == i - 4 && DoorsClosedByLoad(block) > 0;
          }},
         {{"a hazard's run flag counted again",
           "run flags count each time they are set: the load sets the beacon's hazard (or nebula) up again, and "
