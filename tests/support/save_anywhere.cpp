@@ -643,6 +643,24 @@ const std::vector<Rule> &Rules()
              return block.find("ship") != std::string::npos && i >= 3 &&
                     KeyAt(block, SYSTEM_RECORD, i - 3) == SYSTEM_CLOAKING && IsInt(a, -1) && IsInt(b, 4);
          }},
+        {{"a weapon sprite's frame, from its progress cut by the encoding",
+          "a running sprite's frame follows its progress, which is stored in whole thousandths cut toward zero: a "
+          "progress within a thousandth above the start of a frame reads back below it, and the load's own update "
+          "shows the frame before",
+          20},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
+            const Field &, const Field &) {
+             // The sprite's frame in a weapon record, one back, its progress
+             // within a thousandth, at the start of a frame of some count.
+             if (i == 0 || WeaponSpriteFrame(block, fields, i) != i || after.size() != fields.size()) return false;
+             const int was = fields[i].value, progress = after[i + 1].value;
+             if (after[i].value != was - 1 || std::abs(progress - fields[i + 1].value) > 1) return false;
+             for (int frames = was; frames <= 64; ++frames) {
+                 const double start = 1000.0 * was / frames;
+                 if (start > progress && start <= progress + 1) return true;
+             }
+             return false;
+         }},
         {{"the player's arrival jump",
           "the ship block's jumping flag makes only an enemy leave when loaded; the player's ship is rebuilt at "
           "the beacon, its arrival over",
@@ -1356,7 +1374,7 @@ const std::vector<PlayRule> &PlayRules()
           "shows the frame before",
           1000},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int) {
-             if (WeaponSpriteFrame(block, fields, i) != i || after.size() != fields.size()) return false;
+             if (i == 0 || WeaponSpriteFrame(block, fields, i) != i || after.size() != fields.size()) return false;
              const int was = fields[i].value, progress = after[i + 1].value;
              if (after[i].value != was - 1 || std::abs(progress - fields[i + 1].value) > 1) return false;
              for (int frames = was; frames <= 64; ++frames) {
