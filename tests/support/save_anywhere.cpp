@@ -3,11 +3,17 @@
 #include "BossShip.h"
 #include "CompleteShip.h"
 #include "Gameplay/AchievementTracker.h"
+#include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/ScoreKeeper.h"
+#include "Gameplay/World/ShipEvent.h"
+#include "Gameplay/World/StarMap.h"
 #include "Gameplay/World/WorldManager.h"
 #include "Ship/CrewMember.h"
+#include "Ship/CrewMemberFactory.h"
 #include "Ship/Door.h"
 #include "Ship/ShipManager.h"
+#include "Ship/ShipSystems/ArtillerySystem.h"
+#include "Ship/ShipSystems/PowerManager.h"
 #include "Ship/ShipSystems/ShipSystem.h"
 #include "UserInterface/CommandGui.h"
 #include "Utilities/CFPS.h"
@@ -87,6 +93,11 @@ bool IsString(const Field &field)
     return field.kind == int(FileHelper::FieldKind::String);
 }
 
+bool IsKind(const std::vector<Field> &fields, size_t i, FileHelper::FieldKind kind)
+{
+    return i < fields.size() && fields[i].kind == int(kind);
+}
+
 // The enemy the save holds, as the world's save picks it.
 CompleteShip *SavedEnemy(WorldManager &world)
 {
@@ -95,6 +106,221 @@ CompleteShip *SavedEnemy(WorldManager &world)
     const ShipManager *ship = enemy->shipManager;
     if (ship == nullptr || (ship->bDestroyed && ship->ship.DestroyedDone())) return nullptr;
     return enemy;
+}
+
+std::string IndexName(const std::string &block)
+{
+    return block.substr(0, block.find(' ')) + " index";
+}
+
+bool IsIndex(const std::string &block)
+{
+    return block.size() > 6 && block.compare(block.size() - 6, 6, " index") == 0;
+}
+
+// The index of ship block `fields` as `ship` wrote it; empty entries when
+// the system records cannot be found (then no rule ties a field to them).
+Block IndexBlock(const std::string &name, ShipManager &ship, const std::vector<Field> &fields)
+{
+    Block index;
+    index.name = name;
+    auto put = [&index](int kind, int key, size_t value) {
+        for (const int v : {kind, key, int(value)}) index.fields.push_back({int(FileHelper::FieldKind::Int), v, {}});
+    };
+    const std::vector<ProjectileFactory *> weapons = ship.GetWeaponList();
+    if (!weapons.empty()) put(WEAPON_FACTOR, 0, size_t(std::lround(weapons.front()->cooldownModifier * 1000.0f)));
+    // The level the door system gives the doors (none: the lowest).
+    ShipSystem *doorSystem = ship.GetSystem(SYSTEM_DOORS);
+    const int level = doorSystem ? doorSystem->GetEffectivePower() : 0;
+    if (level <= 1) put(DOOR_LEVEL, 0, Door::PLAIN_HEALTH);
+    if (level >= 2 && level <= 4) put(DOOR_LEVEL, level - 1, size_t(Door::GetBaseHealth(level - 2)));
+    std::vector<Door *> doors = ship.ship.vDoorList;
+    doors.insert(doors.end(), ship.ship.vOuterAirlocks.begin(), ship.ship.vOuterAirlocks.end());
+    for (size_t k = 0; k < doors.size(); ++k) {
+        bool held = false;
+        for (CrewMember *crew : CrewMemberFactory::Factory.crewMembers) {
+            held = held || (crew && crew->last_door == doors[k] && !crew->AtFinalGoal());
+        }
+        put(DOOR_HELD, int(k), held ? 1 : 0);
+    }
+    // The system entries: the reactor, then one per id (a 0 for a system
+    // the ship lacks), each record starting with capacity, power, damage
+    // and lock count.
+    std::vector<std::pair<int, ShipSystem *>> entries;
+    for (int id = 0; id < 16; ++id) {
+        if (id == SYSTEM_ARTILLERY && !ship.artillerySystems.empty()) {
+            for (ShipSystem *artillery : ship.artillerySystems) entries.emplace_back(id, artillery);
+            continue;
+        }
+        entries.emplace_back(id, id == SYSTEM_ARTILLERY ? nullptr : ship.GetSystem(id));
+    }
+    constexpr size_t RECORD = 13;
+    const int reactor = PowerManager::GetPowerManager(ship.iShipId)->currentPower.second;
+    auto walk = [&](size_t at, std::vector<size_t> *starts) {
+        if (!IsInt(fields[at], reactor)) return size_t(0);
+        ++at;
+        for (const auto &[id, system] : entries) {
+            if (at >= fields.size()) return size_t(0);
+            if (system == nullptr) {
+                if (!IsInt(fields[at], 0)) return size_t(0);
+                ++at;
+                continue;
+            }
+            if (at + RECORD > fields.size()) return size_t(0);
+            for (size_t j = at; j < at + RECORD; ++j) {
+                if (!IsKind(fields, j, FileHelper::FieldKind::Int)) return size_t(0);
+            }
+            const int damage = system->healthState.second - system->healthState.first;
+            if (fields[at].value != system->powerState.second || fields[at + 1].value != system->powerState.first ||
+                fields[at + 2].value != damage || fields[at + 3].value != system->GetLockCount()) {
+                return size_t(0);
+            }
+            if (starts) starts->push_back(at);
+            at += RECORD;
+        }
+        return at;
+    };
+    size_t found = 0, end = 0;
+    int matches = 0;
+    for (size_t at = 0; at < fields.size(); ++at) {
+        if (const size_t e = walk(at, nullptr)) {
+            ++matches;
+            found = at;
+            end = e;
+        }
+    }
+    EXPECT_EQ(matches, 1) << name << ": the system records of the ship block are not found once";
+    if (matches != 1) return index;
+    std::vector<size_t> starts;
+    walk(found, &starts);
+    size_t next = 0;
+    for (const auto &[id, system] : entries) {
+        if (system) put(SYSTEM_RECORD, id, starts[next++]);
+    }
+    size_t at = end;
+    if (ship.cloneSystem) at += 3;
+    if (ship.batterySystem) at += 3;
+    if (ship.shieldSystem && ship.HasSystem(SYSTEM_SHIELDS)) {
+        put(SHIELD_RECORD, 0, at);
+        at += 12;
+    }
+    if (ship.cloakSystem) at += 4;
+    for (int room = 0; room < int(ship.ship.vRoomList.size()); ++room) {
+        put(ROOM_OXYGEN, room, at++);
+        for (Spreadable *cell : ship.fireSpreader.GetSpreadables(room)) {
+            const Point place = cell->GetLocation();
+            put(FIRE_CELL, place.x * 4096 + place.y, at);
+            put(CELL_ROOM, int(at), size_t(room));
+            at += 3;
+        }
+        put(STATION_SLOT, room, at);
+        at += 2;
+    }
+    const size_t breaches = ship.ship.GetHullBreaches(true).size();
+    EXPECT_TRUE(at < fields.size() && IsInt(fields[at], int(breaches))) << name << ": the breach list is not found";
+    at += 1 + 3 * breaches;
+    for (size_t k = 0; k < doors.size(); ++k, at += 7) put(DOOR_RECORD, int(k), at);
+    EXPECT_LE(at, fields.size()) << name << ": the door records run past the block";
+    return index;
+}
+
+// The star map's index: the beacon record of the beacon the player is at,
+// when it holds a hostile ship, found by its ship's name, blueprint and
+// seed (once in the block, else left out).
+Block StarIndex(WorldManager &world, const std::vector<Block> &blocks)
+{
+    Block index;
+    index.name = "star index";
+    const Location *here = world.starMap.currentLoc;
+    if (here == nullptr || here->event == nullptr || !here->event->ship.present || !here->event->ship.hostile ||
+        here->visited == 0) {
+        return index;
+    }
+    const ShipEvent &ship = here->event->ship;
+    for (const Block &block : blocks) {
+        if (block.name != "star map") continue;
+        const std::vector<Field> &f = block.fields;
+        size_t found = SIZE_MAX;
+        int matches = 0;
+        for (size_t at = 0; at + 3 < f.size(); ++at) {
+            if (IsInt(f[at], 1) && IsString(f[at + 1]) && f[at + 1].text == ship.name && IsString(f[at + 2]) &&
+                f[at + 2].text == ship.auto_blueprint && IsInt(f[at + 3], ship.shipSeed)) {
+                found = at;
+                ++matches;
+            }
+        }
+        if (matches != 1) continue;
+        // A quest of the map names the beacon the player is at.
+        const StarMap &map = world.starMap;
+        const auto at = std::find(map.locations.begin(), map.locations.end(), here);
+        bool quest = false;
+        for (const auto &[name, beacon] : map.addedQuests) quest = quest || beacon == int(at - map.locations.begin());
+        for (const int v : {int(CURRENT_SHIP_RECORD), quest ? 1 : 0, int(found)}) {
+            index.fields.push_back({int(FileHelper::FieldKind::Int), v, {}});
+        }
+    }
+    return index;
+}
+
+// The whole states being compared, for a rule that ties a record of one
+// block to an entry of another.
+const std::vector<Block> *comparedSaved = nullptr;
+const std::vector<Block> *comparedLoaded = nullptr;
+
+// The entries (key, value) of kind `kind` in the index of the side of block
+// `block` ("player battle": the player's), in the saved state or the load's.
+std::vector<std::pair<int, int>> Placed(const std::string &block, int kind, bool loaded = false)
+{
+    std::vector<std::pair<int, int>> entries;
+    const std::vector<Block> *blocks = loaded ? comparedLoaded : comparedSaved;
+    if (blocks == nullptr) return entries;
+    const std::string name = IndexName(block);
+    for (const Block &index : *blocks) {
+        if (index.name != name) continue;
+        for (size_t e = 0; e + 2 < index.fields.size(); e += 3) {
+            if (index.fields[e].value == kind) entries.emplace_back(index.fields[e + 1].value, index.fields[e + 2].value);
+        }
+    }
+    return entries;
+}
+
+// The key of the entry of kind `kind` whose value is `i` (a record that
+// starts at field `i`), or -1.
+int KeyAt(const std::string &block, int kind, size_t i)
+{
+    for (const auto &[key, value] : Placed(block, kind)) {
+        if (size_t(value) == i) return key;
+    }
+    return -1;
+}
+
+// The fire cells beside the cell at field `s` (on the ship's grid, a square
+// away), by their fields' index.
+std::vector<size_t> CellsBeside(const std::string &block, size_t s)
+{
+    std::vector<size_t> beside;
+    const std::vector<std::pair<int, int>> cells = Placed(block, FIRE_CELL);
+    int place = -1;
+    for (const auto &[key, value] : cells) {
+        if (size_t(value) == s) place = key;
+    }
+    if (place < 0) return beside;
+    const int x = place / 4096, y = place % 4096;
+    for (const auto &[key, value] : cells) {
+        const int dx = std::abs(key / 4096 - x), dy = std::abs(key % 4096 - y);
+        if (dx + dy > 0 && dx <= 35 && dy <= 35 && (dx == 0 || dy == 0)) beside.push_back(size_t(value));
+    }
+    return beside;
+}
+
+// Whether field `i` of `block` lies in the record starting at an entry of
+// kind `kind` that is `length` fields long; the record's start, or SIZE_MAX.
+size_t RecordAround(const std::string &block, int kind, size_t i, size_t length)
+{
+    for (const auto &[key, value] : Placed(block, kind)) {
+        if (size_t(value) <= i && i < size_t(value) + length) return size_t(value);
+    }
+    return SIZE_MAX;
 }
 
 }  // namespace
@@ -165,15 +391,19 @@ std::vector<Block> WrittenBlocks(WorldManager &world)
     if (enemy) add("enemy boarders", [enemy](int fd) { enemy->SaveState(fd); });
     add("auto-fire", [&world](int fd) { world.commandGui->combatControl.SaveState(fd); });
     add("boss", [&world](int fd) { world.bossShip->SaveBoss(fd); });
+    blocks.push_back(StarIndex(world, blocks));
+    const std::vector<std::pair<std::string, CompleteShip *>> sides = {{"player ship", world.playerShip},
+                                                                       {"enemy ship", enemy}};
+    for (const auto &[side, ship] : sides) {
+        if (ship == nullptr) continue;
+        for (const Block &block : std::vector<Block>(blocks)) {
+            if (block.name == side) blocks.push_back(IndexBlock(IndexName(side), *ship->shipManager, block.fields));
+        }
+    }
     return blocks;
 }
 
 namespace {
-
-bool IsKind(const std::vector<Field> &fields, size_t i, FileHelper::FieldKind kind)
-{
-    return i < fields.size() && fields[i].kind == int(kind);
-}
 
 // Field `i` of a battle block read as part of a weapon record: charge,
 // cooldown, sub-charge and its cooldown (reals), boost, charge level, the two
@@ -191,6 +421,13 @@ size_t WeaponSpriteFrame(const std::string &block, const std::vector<Field> &fie
                        IsKind(fields, frame, K::Int) && IsKind(fields, frame + 1, K::Real) &&
                        IsKind(fields, frame + 5, K::Real) && IsKind(fields, frame + 6, K::Int);
     return shape ? frame : 0;
+}
+
+// Whether field `i` of a battle block is a weapon record's charge time:
+// the record around it has the shape WeaponSpriteFrame reads.
+bool IsChargeTime(const std::string &block, const std::vector<Field> &fields, size_t i)
+{
+    return IsKind(fields, i, FileHelper::FieldKind::Real) && WeaponSpriteFrame(block, fields, i + 12) == i + 12;
 }
 
 // Field `i` of a ship block as a system record's power: the capacity before
@@ -247,58 +484,35 @@ bool FireRunOut(const std::vector<Field> &fields, const std::vector<Field> &afte
            after[s].value == 0 && after[s + 2].value == -1 && (start == 0 || (start >= 10 && start <= 49));
 }
 
-// The shields' power in a ship block whose shield record (its layers up)
-// starts at field `layers`: the sixteen system entries end just before it
-// when the ship has no clone bay or battery (an entry is a 0 for a system
-// the ship lacks, else a record of thirteen ending with its divide, never
-// 0), the shields' first among them, after the reactor.  Each record read
-// must have the shape of one; the index of the shields' power, or 0 when
-// the walk does not fit.
-size_t ShieldPowerBefore(const std::vector<Field> &fields, size_t layers)
+// The weapons' charge time factor of the side of `block`, saved or loaded
+// (1000: no gunner's bonus).
+int WeaponFactor(const std::string &block, bool loaded)
 {
-    constexpr size_t RECORD = 13;
-    size_t end = layers;  // one past the last entry
-    for (int entry = 0; entry < 16; ++entry) {
-        if (end < 2 || !IsKind(fields, end - 1, FileHelper::FieldKind::Int)) return 0;
-        if (fields[end - 1].value == 0) {
-            end -= 1;
-            continue;
-        }
-        if (end < RECORD + 1) return 0;
-        const size_t start = end - RECORD;
-        for (size_t j = start; j < end; ++j) {
-            if (!IsKind(fields, j, FileHelper::FieldKind::Int)) return 0;
-        }
-        if (fields[start].value < 1 || fields[end - 1].value < 1) return 0;
-        end = start;
-        // The shields' record is the first entry: the reactor lies before it.
-        if (entry == 15) return fields[start].value >= fields[start + 1].value ? start + 1 : 0;
-    }
-    return 0;
+    for (const auto &[key, value] : Placed(block, WEAPON_FACTOR, loaded)) return value;
+    return 1000;
 }
 
-// Whether the fire cell (damage, start timer, death timer) starting at field
-// `s` has a burning cell among the cells around it in the block (the run of
-// fields before and after it that read as cells: damage 0 to 100, a start
-// timer of 0 to 49 s, a death timer of -1 to 15 s), burning in both saves.
-bool BurningBeside(const std::vector<Field> &fields, const std::vector<Field> &after, size_t s)
+// A weapon record's charge time (field `i`, `a` then `b`) without its
+// gunner's bonus after the load: the weapons took it in the saved world,
+// and the load's update, where the weapons take their charge time before
+// the crew's pass counts the manning, left it off.
+bool GunnerBonusLate(const std::string &block, const std::vector<Field> &fields, size_t i, const Field &a,
+                     const Field &b)
 {
-    const auto cell = [&](size_t at) {
-        if (at + 2 >= fields.size()) return false;
-        for (size_t j = at; j <= at + 2; ++j) {
-            if (!IsKind(fields, j, FileHelper::FieldKind::Int)) return false;
-        }
-        return fields[at].value >= 0 && fields[at].value <= 100 && fields[at + 1].value >= 0 &&
-               fields[at + 1].value <= 49 && fields[at + 2].value >= -1 && fields[at + 2].value <= 15;
-    };
-    const auto burning = [&](size_t at) { return fields[at].value > 0 && after[at].value > 0; };
-    for (size_t at = s; at >= 3 && cell(at - 3); at -= 3) {
-        if (burning(at - 3)) return true;
-    }
-    for (size_t at = s + 3; cell(at); at += 3) {
-        if (burning(at)) return true;
-    }
-    return false;
+    const int saved = WeaponFactor(block, false);
+    return IsChargeTime(block, fields, i) && saved < 1000 && WeaponFactor(block, true) == 1000 &&
+           std::abs(float(b.value) * float(saved) / 1000.0f - float(a.value)) <= 2.0f;
+}
+
+// A weapon record's charge time with its gunner's bonus at once after the
+// load: none in the saved world (the gunner repairing at the station), the
+// load's weapons took it (the repair is not saved).
+bool GunnerBonusAtOnce(const std::string &block, const std::vector<Field> &fields, size_t i, const Field &a,
+                       const Field &b)
+{
+    const int loaded = WeaponFactor(block, true);
+    return IsChargeTime(block, fields, i) && WeaponFactor(block, false) == 1000 && loaded < 1000 &&
+           std::abs(float(a.value) * float(loaded) / 1000.0f - float(b.value)) <= 2.0f;
 }
 
 // Field `i` of a battle block as a weapon's charge, its charge time after
@@ -310,8 +524,13 @@ bool ChargeScaledWithItsTime(const std::string &block, const std::vector<Field> 
 {
     using K = FileHelper::FieldKind;
     if (block.find("battle") == std::string::npos || after.size() != fields.size()) return false;
-    if (!IsKind(fields, i, K::Real) || !IsKind(fields, i + 1, K::Real) || !IsKind(after, i, K::Real) ||
-        !IsKind(after, i + 1, K::Real)) {
+    if (!IsChargeTime(block, fields, i + 1) || !IsKind(after, i, K::Real) || !IsKind(after, i + 1, K::Real)) {
+        return false;
+    }
+    // The charge time itself moved by one of the two rules of the gunner's
+    // bonus.
+    if (!GunnerBonusLate(block, fields, i + 1, fields[i + 1], after[i + 1]) &&
+        !GunnerBonusAtOnce(block, fields, i + 1, fields[i + 1], after[i + 1])) {
         return false;
     }
     const float charge = float(fields[i].value), time = float(fields[i + 1].value);
@@ -322,6 +541,42 @@ bool ChargeScaledWithItsTime(const std::string &block, const std::vector<Field> 
         bonus = bonus || std::abs(timeAfter * factor - time) <= 2.0f || std::abs(time * factor - timeAfter) <= 2.0f;
     }
     return bonus && std::abs(charge * timeAfter / time - chargeAfter) <= 2.0f;
+}
+
+// The index of the shields' power in the ship block of `block`'s side, or
+// SIZE_MAX when the ship has no shields.
+size_t ShieldPower(const std::string &block)
+{
+    for (const auto &[id, at] : Placed(block, SYSTEM_RECORD)) {
+        if (id == SYSTEM_SHIELDS) return size_t(at) + 1;
+    }
+    return SIZE_MAX;
+}
+
+// The air of the room of the fire cell at field `cell`, in the first save.
+int AirOf(const std::string &block, const std::vector<Field> &fields, size_t cell)
+{
+    const int room = [&] {
+        for (const auto &[at, r] : Placed(block, CELL_ROOM)) {
+            if (size_t(at) == cell) return r;
+        }
+        return -1;
+    }();
+    for (const auto &[r, at] : Placed(block, ROOM_OXYGEN)) {
+        if (r == room && size_t(at) < fields.size()) return fields[size_t(at)].value;
+    }
+    return 100;
+}
+
+// Whether field `i` of the star map block is the ship seed of the record
+// of the beacon the player is at, a quest's.
+bool QuestShipSeed(const std::string &block, const std::vector<Field> &fields, size_t i, const Field &a)
+{
+    if (block != "star map" || a.kind != int(FileHelper::FieldKind::Int)) return false;
+    for (const auto &[quest, at] : Placed(block, CURRENT_SHIP_RECORD)) {
+        if (quest == 1 && size_t(at) + 3 == i && i < fields.size()) return true;
+    }
+    return false;
 }
 
 // A rule of the table: whether field `i` of block `block`, `a` in the first
@@ -338,19 +593,22 @@ const std::vector<Rule> &Rules()
     static const std::vector<Rule> rules = {
         {{"a real cut by the encoding",
           "a real is stored as the whole thousandths of its value; read back, the nearest float below can lose "
-          "one more thousandth when it is stored again"},
+          "one more thousandth when it is stored again",
+          40},
          [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, const Field &a, const Field &b) {
              return a.kind == int(FileHelper::FieldKind::Real) && b.kind == a.kind && a.value - b.value == 1;
          }},
         {{"a negative real cut toward zero by the encoding",
           "the whole thousandths of a real are cut toward zero: read back, a negative value's float can lie a "
-          "hair above it, and stored again it loses one thousandth toward zero"},
+          "hair above it, and stored again it loses one thousandth toward zero",
+          10},
          [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, const Field &a, const Field &b) {
              return a.kind == int(FileHelper::FieldKind::Real) && b.kind == a.kind && a.value < 0 && b.value - a.value == 1;
          }},
         {{"a fleet beacon's ship seed",
           "the map keeps only the names of a fleet beacon's ship; loading turns the beacon into a fleet beacon "
-          "again, which draws its ship a new seed"},
+          "again, which draws its ship a new seed",
+          120},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &) {
              // The beacon record: ship flag 1, the ship's name and auto
              // blueprint, its seed, then the fleet value 1.
@@ -358,9 +616,55 @@ const std::vector<Rule> &Rules()
                     i + 1 < fields.size() && IsString(fields[i - 1]) && IsString(fields[i - 2]) &&
                     IsInt(fields[i - 3], 1) && IsInt(fields[i + 1], 1);
          }},
+        {{"the quest beacon's ship, drawn anew",
+          "a quest's beacon that is the one the player is at is given its quest's event anew as the map loads, and "
+          "with it a ship of a new seed in place of the one the beacon's record holds; the ship met there comes back "
+          "from the enemy's own blocks, and leaving the beacon puts that ship's record back in it",
+          10},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i,
+            const Field &a, const Field &) { return QuestShipSeed(block, fields, i, a); }},
+        // Applied to the star map block before its fields are compared
+        // (NamelessShipDropped); listed for its bound.
+        {{"a nameless hostile ship record dropped",
+          "a ship an event's choice brings at a beacon marks the beacon's own ship present, and a hostile fight "
+          "hostile, with no name; its record cannot name a ship, so the load leaves the beacon's event as generated, "
+          "without it, and the save of the load has no record; the ship itself comes back from the enemy's own "
+          "blocks, and leaving the beacon puts its record back in it",
+          10},
+         [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, const Field &,
+            const Field &) { return false; }},
+        {{"a cloak locked until released, back as a timed lock",
+          "a load gives a cloaking system saved with a lock count of -1 (locked until released) a timed lock of 4 "
+          "periods in its place",
+          10},
+         [](const std::string &block, const std::vector<Field> &, const std::vector<Field> &, size_t i, const Field &a,
+            const Field &b) {
+             // The lock count of the cloaking system's record.
+             return block.find("ship") != std::string::npos && i >= 3 &&
+                    KeyAt(block, SYSTEM_RECORD, i - 3) == SYSTEM_CLOAKING && IsInt(a, -1) && IsInt(b, 4);
+         }},
+        {{"a weapon sprite's frame, from its progress cut by the encoding",
+          "a running sprite's frame follows its progress, which is stored in whole thousandths cut toward zero: a "
+          "progress within a thousandth above the start of a frame reads back below it, and the load's own update "
+          "shows the frame before",
+          20},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
+            const Field &, const Field &) {
+             // The sprite's frame in a weapon record, one back, its progress
+             // within a thousandth, at the start of a frame of some count.
+             if (i == 0 || WeaponSpriteFrame(block, fields, i) != i || after.size() != fields.size()) return false;
+             const int was = fields[i].value, progress = after[i + 1].value;
+             if (after[i].value != was - 1 || std::abs(progress - fields[i + 1].value) > 1) return false;
+             for (int frames = was; frames <= 64; ++frames) {
+                 const double start = 1000.0 * was / frames;
+                 if (start > progress && start <= progress + 1) return true;
+             }
+             return false;
+         }},
         {{"the player's arrival jump",
           "the ship block's jumping flag makes only an enemy leave when loaded; the player's ship is rebuilt at "
-          "the beacon, its arrival over"},
+          "the beacon, its arrival over",
+          30},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &b) {
              // After the names, the custom crew (a count and two strings
              // each), the hostile flag and the jump charge.
@@ -369,42 +673,30 @@ const std::vector<Rule> &Rules()
          }},
         {{"a manned weapon's charge time, a frame late",
           "the load ends with one update of each ship; manning is counted from the crew at their stations as it "
-          "runs, so a weapon's charge time takes its gunner's bonus again on the next frame"},
+          "runs, so a weapon's charge time takes its gunner's bonus again on the next frame",
+          60},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &b) {
-             // The charge time follows the charge in a weapon's state.
-             if (block.find("battle") == std::string::npos || a.kind != int(FileHelper::FieldKind::Real) ||
-                 i == 0 || fields[i - 1].kind != int(FileHelper::FieldKind::Real) || b.value <= a.value) {
-                 return false;
-             }
-             for (const float bonus : {0.9f, 0.85f, 0.8f}) {
-                 if (std::abs(float(b.value) * bonus - float(a.value)) <= 2.0f) return true;
-             }
-             return false;
+             return GunnerBonusLate(block, fields, i, a, b);
          }},
         {{"a gunner's charge time, its repair not saved",
           "a crew member repairing at a station does not man it, and the crew record holds no repair: the load "
-          "finds the gunner idle, and the load's update gives the weapon's charge time its bonus at once"},
+          "finds the gunner idle, and the load's update gives the weapon's charge time its bonus at once",
+          30},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &b) {
-             // The charge time follows the charge in a weapon's state.
-             if (block.find("battle") == std::string::npos || a.kind != int(FileHelper::FieldKind::Real) ||
-                 i == 0 || fields[i - 1].kind != int(FileHelper::FieldKind::Real) || b.value >= a.value) {
-                 return false;
-             }
-             for (const float bonus : {0.9f, 0.85f, 0.8f}) {
-                 if (std::abs(float(a.value) * bonus - float(b.value)) <= 2.0f) return true;
-             }
-             return false;
+             return GunnerBonusAtOnce(block, fields, i, a, b);
          }},
         {{"a manned weapon's charge, moved with its charge time",
           "a weapon keeps the share of its charge when its charge time changes; the charge time that takes or "
           "loses its gunner's bonus a frame late (the rules above) moves the charge with it, and the frame that "
-          "puts the charge time back puts the charge back at the same share, before it charges further"},
+          "puts the charge time back puts the charge back at the same share, before it charges further",
+          60},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &, const Field &) { return ChargeScaledWithItsTime(block, fields, after, i); }},
         {{"a repairing crew member sent to its room's station",
           "the crew record holds no repair or fire fight: a crew member at it away from the room's station is "
           "idle after the load, and the load's update sends it to the empty station, in the same room, before "
-          "it has moved"},
+          "it has moved",
+          20},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &a, const Field &b) {
              // A crew record: long name, species, drone flag, health, x, y,
@@ -417,79 +709,94 @@ const std::vector<Rule> &Rules()
              }
              const bool samePlace = fields[i - 3].value == after[i - 3].value &&
                                     fields[i - 2].value == after[i - 2].value && fields[i - 1].value == after[i - 1].value;
-             return IsInt(fields[i - 5], 0) && fields[i - 4].value > 0 && samePlace && a.value >= 0 && b.value >= 0;
+             if (!IsInt(fields[i - 5], 0) || fields[i - 4].value <= 0 || !samePlace || a.value < 0) return false;
+             // The slot it is sent to is its room's station.
+             for (const auto &[room, at] : Placed(block, STATION_SLOT)) {
+                 if (room == fields[i - 1].value) return b.value >= 0 && IsInt(fields[size_t(at)], b.value);
+             }
+             return false;
          }},
         {{"a fire's start timer under a second, drawn anew",
           "a fire cell's timers are stored as their whole parts: a start timer under a second is written as 0, "
-          "which the fire's next update, the load's own, takes as not started and draws afresh (10 to 49 s)"},
+          "which the fire's next update, the load's own, takes as not started and draws afresh (10 to 49 s)",
+          20},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &a, const Field &b) {
              // A fire cell: damage, start timer, death timer.
              using K = FileHelper::FieldKind;
              if (block.find("ship") == std::string::npos || i < 1 || i + 1 >= fields.size()) return false;
              if (!IsKind(fields, i - 1, K::Int) || !IsKind(fields, i + 1, K::Int) || a.kind != int(K::Int)) return false;
-             return fields[i - 1].value == 0 && after[i - 1].value == 0 && fields[i + 1].value == -1 &&
-                    after[i + 1].value == -1 && a.value == 0 && b.value >= 10 && b.value <= 49;
+             if (!(fields[i - 1].value == 0 && after[i - 1].value == 0 && fields[i + 1].value == -1 &&
+                   after[i + 1].value == -1 && a.value == 0 && b.value >= 10 && b.value <= 49)) {
+                 return false;
+             }
+             // Only a cell with a burning neighbour draws a start timer.
+             for (const size_t beside : CellsBeside(block, i - 1)) {
+                 if (fields[beside].value > 0 || after[beside].value > 0) return true;
+             }
+             return false;
          }},
-        {{"a manned door system's blast doors, a frame late",
-          "the load ends with one update of each ship; manning is counted from the crew at their stations as it "
-          "runs, so the doors take the level a manned door system gives them again on the next frame"},
+        {{"a door's level, caught up with its door system by the load's update",
+          "the doors take their level (blast level and base health) from the door system's power, with its "
+          "manning, in their ship's update: a manning counted a frame late, or a ship whose update stood, leaves "
+          "a saved door at an earlier level, and the load ends with one update of each ship, which sets each door "
+          "to the level its door system gives",
+          800},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &, const Field &) {
              // A door record: base health, health, last base, open, fake
              // open, blast level, hacked; the base and the last base move
-             // together, with the blast level.
-             for (const size_t back : {size_t(0), size_t(2), size_t(5)}) {
-                 if (i < back) continue;
-                 const size_t s = i - back;
-                 if (s + 6 >= fields.size()) continue;
-                 const bool base = fields[s].value == fields[s + 2].value && after[s].value == after[s + 2].value;
-                 const bool blast = fields[s + 5].value >= 0 && fields[s + 5].value <= 2 && after[s + 5].value >= 0 &&
-                                    after[s + 5].value <= 2;
-                 if (block.find("ship") != std::string::npos && base && blast && fields[s].value != after[s].value) {
-                     return true;
-                 }
+             // together, with the blast level, on a ship whose door system
+             // is manned.
+             const size_t s = RecordAround(block, DOOR_RECORD, i, 7);
+             if (s == SIZE_MAX || (i != s && i != s + 2 && i != s + 5) || s + 6 >= fields.size()) return false;
+             if (!IsInt(fields[s + 6], 0) || !IsInt(after[s + 6], 0)) return false;
+             // The load's door at the level its door system gives (blast
+             // level, base health), the saved one at another.
+             for (const auto &[blast, base] : Placed(block, DOOR_LEVEL, true)) {
+                 const bool given = after[s].value == base && after[s + 2].value == base && after[s + 5].value == blast;
+                 const bool other = fields[s].value == fields[s + 2].value &&
+                                    (fields[s].value != base || fields[s + 5].value != blast);
+                 if (given && other) return true;
              }
              return false;
          }},
         {{"a door held open for a passing crew member",
           "a door's fake-open flag is saved but not its timer, which a built door starts at 1000 s: the load's "
-          "update closes it at once, and a hand standing in the doorway opens it again"},
+          "update closes it at once, and a hand standing in the doorway opens it again",
+          30},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i,
             const Field &a, const Field &b) {
-             // A door record: base health, health, last base, open, fake
-             // open, blast level, hacked.
-             if (block.find("ship") == std::string::npos || i < 4 || i + 2 >= fields.size()) return false;
-             auto flag = [](const Field &f) { return f.value == 0 || f.value == 1; };
-             return flag(a) && flag(b) && flag(fields[i - 1]) && fields[i - 4].value == fields[i - 2].value &&
-                    fields[i - 4].value > 0 && fields[i + 1].value >= 0 && fields[i + 1].value <= 2;
+             // A door record's held-open flag (base health, health, last
+             // base, open, held open, blast level, hacked): closed by the
+             // load with no hand in the doorway, or opened by a hand in it.
+             const size_t s = RecordAround(block, DOOR_RECORD, i, 7);
+             if (s == SIZE_MAX || i != s + 4) return false;
+             const int door = KeyAt(block, DOOR_RECORD, s);
+             bool held = false;
+             for (const auto &[key, value] : Placed(block, DOOR_HELD, true)) held = held || (key == door && value == 1);
+             return (IsInt(a, 1) && IsInt(b, 0) && !held) || (IsInt(a, 0) && IsInt(b, 1) && held);
          }},
         {{"a shield's odd bar, dropped by the load's update",
           "the systems of a jumping ship stand still; a limit of an odd number of bars that comes with the "
           "arrival leaves the shields their odd bar until their next frame drops it (a layer takes two); a save "
-          "at the arrival holds it, and the load ends with one update of each ship, which is that frame"},
+          "at the arrival holds it, and the load ends with one update of each ship, which is that frame",
+          10},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &a, const Field &b) {
              if (block.find("ship") == std::string::npos || a.kind != int(FileHelper::FieldKind::Int)) return false;
-             if (OddShieldBarDropped(fields, after, i)) return true;
-             // The shield record's layers up, then the super shield's two,
-             // the charge, the three trackers (running, progress) and the
-             // point the shields went down at: the layers follow the bars.
-             using K = FileHelper::FieldKind;
-             const K pattern[] = {K::Int, K::Int, K::Int, K::Real, K::Int, K::Real, K::Int,
-                                  K::Real, K::Int, K::Real, K::Real, K::Real};
-             for (size_t k = 0; k < std::size(pattern); ++k) {
-                 if (!IsKind(fields, i + k, pattern[k])) return false;
-             }
-             for (size_t j = 0; j < fields.size(); ++j) {
-                 if (OddShieldBarDropped(fields, after, j)) return b.value < a.value && b.value == after[j].value / 2;
-             }
-             return false;
+             // The shields' own record: its power, or the layers up in the
+             // shield record, which follow the bars.
+             const size_t power = ShieldPower(block);
+             if (power == SIZE_MAX || !OddShieldBarDropped(fields, after, power)) return false;
+             return i == power ||
+                    (KeyAt(block, SHIELD_RECORD, i) == 0 && b.value < a.value && b.value == after[power].value / 2);
          }},
         {{"a weapon's sprite left at its charge by a jump",
           "the systems of a jumping ship stand still while the jump empties each weapon's charge; a save at the "
           "arrival holds the sprite at the frame of the old charge until the weapon's next frame, and the load "
-          "ends with one update of each ship, which is that frame and shows the empty charge"},
+          "ends with one update of each ship, which is that frame and shows the empty charge",
+          50},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &, const Field &) {
              const size_t frame = WeaponSpriteFrame(block, fields, i);
@@ -503,7 +810,8 @@ const std::vector<Rule> &Rules()
         {{"a weapon's sprite put back at its charge after a switch-off",
           "a weapon switched off sets its sprite to the first frame in that frame's update, and the next update "
           "draws it again at the frame its charge gives; a save in between holds the first frame, and the load "
-          "ends with one update of each ship, which is the next"},
+          "ends with one update of each ship, which is the next",
+          20},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &, const Field &) {
              if (after.size() != fields.size()) return false;
@@ -520,16 +828,22 @@ const std::vector<Rule> &Rules()
           "the helm, sensors and doors take their bars from their health and limits in their own frame: a hit "
           "after it, or a jump's end after the ship's shrunk reactor took their bars while the systems of the "
           "jumping ship stood still, shows on the next frame, and the load ends with one update of each ship, "
-          "which is that frame"},
+          "which is that frame",
+          15},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &, const Field &) {
-             return block.find("ship") != std::string::npos && SubsystemPowerCaughtUp(fields, after, i);
+             if (block.find("ship") == std::string::npos || i == 0) return false;
+             const int id = KeyAt(block, SYSTEM_RECORD, i - 1);
+             const bool subsystem = id == SYSTEM_PILOT || id == SYSTEM_SENSORS || id == SYSTEM_DOORS ||
+                                    id == SYSTEM_BATTERY;
+             return subsystem && SubsystemPowerCaughtUp(fields, after, i);
          }},
         {{"a shield's layers above its bars, a frame late",
           "the systems of a jumping ship stand still: the bars the ship's shrunk reactor takes from the shields "
           "during the jump leave the layers up as they were until the shields' next frame, as they leave the "
           "helm's and doors' bars; a save at the arrival holds them, and the load's update of each ship is that "
-          "frame, which sets the layers to what the bars hold"},
+          "frame, which sets the layers to what the bars hold",
+          10},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &a, const Field &b) {
              if (block.find("ship") == std::string::npos || a.kind != int(FileHelper::FieldKind::Int)) return false;
@@ -540,36 +854,41 @@ const std::vector<Rule> &Rules()
                  if (!IsKind(fields, i + k, pattern[k])) return false;
              }
              if (b.value >= a.value || b.value < 0 || after.size() != fields.size()) return false;
-             const size_t power = ShieldPowerBefore(fields, i);
-             return power != 0 && after[power].value == fields[power].value && b.value == fields[power].value / 2;
+             const size_t power = ShieldPower(block);
+             return KeyAt(block, SHIELD_RECORD, i) == 0 && power != SIZE_MAX &&
+                    after[power].value == fields[power].value && b.value == fields[power].value / 2;
          }},
         {{"a fire's death timer under a second, run out",
           "a fire cell's timers are stored as their whole parts: a death timer under a second is written as 0, "
           "which the fire's next update, the load's own, takes as run out in a room short of air; the fire goes "
           "out, a cell beside other fire draws its start timer afresh, and a cell it alone fed drops its start "
-          "timer to 0"},
+          "timer to 0",
+          30},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &a, const Field &b) {
              if (block.find("ship") == std::string::npos) return false;
-             for (const size_t back : {size_t(0), size_t(1), size_t(2)}) {
-                 if (i >= back && FireRunOut(fields, after, i - back)) return true;
-             }
-             // A cell not burning (0, n, -1) that only the fire gone fed:
-             // its start timer drops to 0, with a fire run out in the block.
-             if (i < 1 || i + 1 >= fields.size() || a.kind != int(FileHelper::FieldKind::Int)) return false;
+             const size_t cell = RecordAround(block, FIRE_CELL, i, 3);
+             if (cell == SIZE_MAX) return false;
+             if (FireRunOut(fields, after, cell) && AirOf(block, fields, cell) <= 10) return true;
+             // A cell not burning (0, n, -1) that only a fire gone beside it
+             // fed: its start timer drops to 0.
+             if (i != cell + 1 || a.kind != int(FileHelper::FieldKind::Int)) return false;
              const bool fed = fields[i - 1].value == 0 && after[i - 1].value == 0 && fields[i + 1].value == -1 &&
                               after[i + 1].value == -1 && a.value > 0 && a.value <= 49 && b.value == 0;
              if (!fed) return false;
-             for (size_t s = 0; s + 2 < fields.size(); ++s) {
-                 if (FireRunOut(fields, after, s)) return true;
+             bool ranOut = false, burning = false;
+             for (const size_t beside : CellsBeside(block, cell)) {
+                 ranOut = ranOut || (FireRunOut(fields, after, beside) && AirOf(block, fields, beside) <= 10);
+                 burning = burning || after[beside].value > 0;
              }
-             return false;
+             return ranOut && !burning;
          }},
         {{"a fire cell's start timer dropped, a spread pass late",
           "the spread pass visits the cells in turn, and a cell's start timer runs while a neighbour burns as the "
           "pass reaches it: a neighbour put out later in that frame leaves the timer running until the next "
           "pass drops it to 0, and the load ends with one update of each ship, which is that pass (seen beside "
-          "a fire still burning in the cells around it)"},
+          "a fire still burning in the cells around it)",
+          10},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &a, const Field &b) {
              if (block.find("ship") == std::string::npos || i < 1 || i + 1 >= fields.size() ||
@@ -578,14 +897,39 @@ const std::vector<Rule> &Rules()
              }
              const bool stale = fields[i - 1].value == 0 && after[i - 1].value == 0 && fields[i + 1].value == -1 &&
                                 after[i + 1].value == -1 && a.value > 0 && a.value <= 49 && b.value == 0;
-             return stale && BurningBeside(fields, after, i - 1);
+             if (!stale || RecordAround(block, FIRE_CELL, i, 3) != i - 1) return false;
+             for (const size_t beside : CellsBeside(block, i - 1)) {
+                 if (fields[beside].value > 0 && after[beside].value > 0) return true;
+             }
+             return false;
          }},
         {{"a hazard's run flag counted again",
-          "run flags count each time they are set; loading a beacon with a hazard sets its hazard's flag again"},
+          "run flags count each time they are set; loading a beacon with a hazard sets its hazard's flag again",
+          300},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, const Field &a, const Field &b) {
-             return block == "run flags" && i >= 1 && IsString(fields[i - 1]) &&
-                    (fields[i - 1].text == "env_danger" || fields[i - 1].text == "nebula") && b.value > a.value;
+             // Once for the beacon's hazard (or nebula) set up again, and
+             // once for each of the space block's sun and pulsar read.
+             if (block != "run flags" || i < 1 || !IsString(fields[i - 1])) return false;
+             const int more = b.value - a.value;
+             if (fields[i - 1].text == "nebula") return more == 1;
+             if (fields[i - 1].text != "env_danger") return false;
+             int read = 0;
+             if (comparedSaved) {
+                 for (const Block &space : *comparedSaved) {
+                     if (space.name != "space" || space.fields.size() < 2) continue;
+                     read = (IsInt(space.fields[0], 1) ? 1 : 0) + (IsInt(space.fields[1], 1) ? 1 : 0);
+                 }
+             }
+             return more >= 1 && (more == read || more == read + 1);
          }},
+        // Applied to the whole crew list of an enemy ship block before its
+        // fields are compared (CrewNamesRebuilt); listed for its bound.
+        {{"the enemy's crew names rebuilt by AddShip",
+          "the load's AddShip rebuilds an enemy's custom crew from its blueprint's crew aboard, whereas the ship "
+          "made in play kept the names it had when it was made, the dead among them",
+          15},
+         [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, const Field &,
+            const Field &) { return false; }},
     };
     return rules;
 }
@@ -685,14 +1029,39 @@ bool CrewNamesRebuilt(std::vector<Field> &a, std::vector<Field> &b)
     return true;
 }
 
+// The star map block's record of the ship at the beacon the player is at,
+// a hostile ship with no name or blueprint (1, "", "", seed), dropped by the
+// load (0): the record is taken out of the first block, and true.
+bool NamelessShipDropped(std::vector<Field> &a, const std::vector<Field> &b)
+{
+    if (a.size() != b.size() + 3) return false;
+    for (const auto &[quest, value] : Placed("star map", CURRENT_SHIP_RECORD)) {
+        const size_t at = size_t(value);
+        if (at + 3 >= a.size() || !IsInt(a[at], 1) || !IsString(a[at + 1]) || !a[at + 1].text.empty() ||
+            !IsString(a[at + 2]) || !a[at + 2].text.empty() || !IsInt(b[at], 0)) {
+            continue;
+        }
+        // What else differs is each field's own to explain.
+        a.erase(a.begin() + std::ptrdiff_t(at) + 1, a.begin() + std::ptrdiff_t(at) + 4);
+        a[at].value = 0;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &second)
 {
     Comparison result;
+    comparedSaved = &first;
+    comparedLoaded = &second;
     std::map<std::string, const Block *> loaded;
-    for (const Block &block : second) loaded[block.name] = &block;
+    for (const Block &block : second) {
+        if (!IsIndex(block.name)) loaded[block.name] = &block;
+    }
     for (const Block &block : first) {
+        if (IsIndex(block.name)) continue;
         const auto found = loaded.find(block.name);
         if (found == loaded.end()) {
             result.unexplained.push_back(block.name + ": missing from the save of the load");
@@ -706,6 +1075,7 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
         if (block.name == "enemy ship" && CrewNamesRebuilt(a, b)) {
             ++result.explained["the enemy's crew names rebuilt by AddShip"];
         }
+        if (block.name == "star map" && NamelessShipDropped(a, b)) ++result.explained["a nameless hostile ship record dropped"];
         if (a.size() != b.size()) {
             const size_t at = FirstDifference(a, b);
             std::ostringstream line;
@@ -732,6 +1102,8 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
         }
     }
     for (const auto &[name, block] : loaded) result.unexplained.push_back(name + ": only in the save of the load");
+    comparedSaved = nullptr;
+    comparedLoaded = nullptr;
     return result;
 }
 
@@ -864,11 +1236,6 @@ size_t UnsavedSystemField(const std::string &block, const std::vector<Field> &fi
     }
     return i < end ? i % SYSTEM_ENTRY : SIZE_MAX;
 }
-
-// The whole states being compared, for a rule that ties a record of one
-// block to an entry of another.
-const std::vector<Block> *comparedSaved = nullptr;
-const std::vector<Block> *comparedLoaded = nullptr;
 
 const Block *Named(const std::vector<Block> *blocks, const std::string &name)
 {
@@ -1031,7 +1398,7 @@ const std::vector<PlayRule> &PlayRules()
           "shows the frame before",
           1000},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int) {
-             if (WeaponSpriteFrame(block, fields, i) != i || after.size() != fields.size()) return false;
+             if (i == 0 || WeaponSpriteFrame(block, fields, i) != i || after.size() != fields.size()) return false;
              const int was = fields[i].value, progress = after[i + 1].value;
              if (after[i].value != was - 1 || std::abs(progress - fields[i + 1].value) > 1) return false;
              for (int frames = was; frames <= 64; ++frames) {
@@ -1104,14 +1471,11 @@ const std::vector<PlayRule> &PlayRules()
                  return UnsavedDoorTimer(block, fields, i + 1) != 0 && fields[i + 1].value < 1000 &&
                         after[i + 1].value >= 1000000;
              }
-             // The door record of the ship block: base health, health, last
-             // base, open, held open, blast level, hacked; as many closed as
-             // the unsaved entries show.
-             if (block.find("ship") == std::string::npos || i < 4 || i + 2 >= fields.size()) return false;
-             const bool record = fields[i - 4].value == fields[i - 2].value && fields[i - 4].value > 0 &&
-                                 (fields[i - 1].value == 0 || fields[i - 1].value == 1) && fields[i + 1].value >= 0 &&
-                                 fields[i + 1].value <= 2;
-             return record && DoorsClosedByLoad(block) > 0;
+             // A door record's held-open flag in the ship block (base
+             // health, health, last base, open, held open, blast level,
+             // hacked); as many closed as the unsaved entries show.
+             if (block.find("ship") == std::string::npos || i < 4) return false;
+             return RecordAround(block, DOOR_RECORD, i, 7) == i - 4 && DoorsClosedByLoad(block) > 0;
          }},
         {{"a hazard's run flag counted again",
           "run flags count each time they are set: the load sets the beacon's hazard (or nebula) up again, and "
@@ -1252,7 +1616,11 @@ const std::vector<PlayRule> &PlayRules()
              const bool cold = IsInt(fields[i - 1], 0) && IsInt(after[i - 1], 0) && IsInt(fields[i + 1], -1) &&
                                IsInt(after[i + 1], -1);
              const auto drawn = [](int v) { return v >= 10 && v <= 49; };
-             return cold && drawn(fields[i].value) && drawn(after[i].value) && BurningBeside(fields, after, i - 1);
+             if (!cold || !drawn(fields[i].value) || !drawn(after[i].value)) return false;
+             for (const size_t beside : CellsBeside(block, i - 1)) {
+                 if (fields[beside].value > 0 && after[beside].value > 0) return true;
+             }
+             return false;
          }},
         {{"the power last chosen, as the load rebuilds it",
           "the file holds each system's power, not the power the player last chose: the load's climb to the saved "
@@ -1287,6 +1655,23 @@ const std::vector<PlayRule> &PlayRules()
                     i + 1 < fields.size() && IsString(fields[i - 1]) && IsString(fields[i - 2]) &&
                     IsInt(fields[i - 3], 1) && IsInt(fields[i + 1], 1);
          }},
+        {{"the quest beacon's ship, drawn anew",
+          "a quest's beacon that is the one the player is at is given its quest's event anew as the map loads, and "
+          "with it a ship of a new seed in place of the one the beacon's record holds; the ship met there comes back "
+          "from the enemy's own blocks, and leaving the beacon puts that ship's record back in it",
+          100},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &, size_t i, int) {
+             return QuestShipSeed(block, fields, i, fields[i]);
+         }},
+        // Applied to the star map block before its fields are compared
+        // (NamelessShipDropped); listed for its bound.
+        {{"a nameless hostile ship record dropped",
+          "a ship an event's choice brings at a beacon marks the beacon's own ship present, and a hostile fight "
+          "hostile, with no name; its record cannot name a ship, so the load leaves the beacon's event as generated, "
+          "without it, and the save of the load has no record; the ship itself comes back from the enemy's own "
+          "blocks, and leaving the beacon puts its record back in it",
+          100},
+         [](const std::string &, const std::vector<Field> &, const std::vector<Field> &, size_t, int) { return false; }},
     };
     return rules;
 }
@@ -1323,10 +1708,10 @@ Comparison ComparePlayed(const std::vector<Block> &saved, const std::vector<Bloc
     comparedLoaded = &loaded;
     std::map<std::string, const Block *> other;
     for (const Block &block : loaded) {
-        if (frame == 0 || !Drifts(block.name)) other[block.name] = &block;
+        if (!IsIndex(block.name) && (frame == 0 || !Drifts(block.name))) other[block.name] = &block;
     }
     for (const Block &block : saved) {
-        if (frame > 0 && Drifts(block.name)) continue;
+        if (IsIndex(block.name) || (frame > 0 && Drifts(block.name))) continue;
         const auto found = other.find(block.name);
         if (found == other.end()) {
             result.unexplained.push_back(block.name + ": missing from the load");
@@ -1340,6 +1725,7 @@ Comparison ComparePlayed(const std::vector<Block> &saved, const std::vector<Bloc
         if (block.name == "enemy ship" && CrewNamesRebuilt(a, b)) {
             ++result.explained["the enemy's crew names rebuilt by AddShip"];
         }
+        if (block.name == "star map" && NamelessShipDropped(a, b)) ++result.explained["a nameless hostile ship record dropped"];
         if (a.size() != b.size()) {
             const size_t at = FirstDifference(a, b);
             std::ostringstream line;
@@ -1565,14 +1951,18 @@ Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int 
         for (const auto &[name, count] : comparison.explained) checked.comparison.explained[name] += count;
         pilot = std::make_unique<Autopilot>(*world, seed + unsigned(checked.checkpoints));
     }
+    // Each allowance at most as often as its bound says.
+    std::vector<std::pair<std::string, int>> bounds;
     if (options.stretch > 0) {
-        for (const PlayAllowance &allowance : PlayAllowances()) {
-            const auto count = checked.comparison.explained.find(allowance.name);
-            if (count != checked.comparison.explained.end() && count->second > allowance.perRun) {
-                checked.comparison.unexplained.push_back(std::string(allowance.name) + ": " +
-                                                         std::to_string(count->second) + " times, at most " +
-                                                         std::to_string(allowance.perRun) + " in a run");
-            }
+        for (const PlayAllowance &allowance : PlayAllowances()) bounds.emplace_back(allowance.name, allowance.perRun);
+    } else {
+        for (const Allowance &allowance : Allowances()) bounds.emplace_back(allowance.name, allowance.perRun);
+    }
+    for (const auto &[name, perRun] : bounds) {
+        const auto count = checked.comparison.explained.find(name);
+        if (count != checked.comparison.explained.end() && count->second > perRun) {
+            checked.comparison.unexplained.push_back(name + ": " + std::to_string(count->second) + " times, at most " +
+                                                     std::to_string(perRun) + " in a run");
         }
     }
     checked.trace += pilot->trace;

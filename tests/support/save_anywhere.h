@@ -31,6 +31,41 @@ struct Block {
     std::vector<Field> fields;
 };
 
+// Beside each ship block, an index ("player index", "enemy index") of
+// where its records lie, found from the ship that wrote it, as entries of
+// three ints (kind, key, value).  It holds no bytes of the file and is not
+// compared; the rules read it to tie a field to the record it belongs to.
+enum Place : int {
+    // key: system id; value: the index of its record's capacity (an
+    // artillery system may have more than one).
+    SYSTEM_RECORD = 1,
+    // key 0; value: the index of the shield record's layers up.
+    SHIELD_RECORD,
+    // key: room; value: the index of the room's oxygen.
+    ROOM_OXYGEN,
+    // key: a fire cell's place on the ship (x * 4096 + y, in pixels);
+    // value: the index of the cell (damage, start timer, death timer).
+    FIRE_CELL,
+    // key: the index of a fire cell; value: its room.
+    CELL_ROOM,
+    // key: room; value: the index of its station slot.
+    STATION_SLOT,
+    // key: door (inner ones, then airlocks); value: the index of its record.
+    DOOR_RECORD,
+    // key: door; value: 1 when a hand walking through holds it open.
+    DOOR_HELD,
+    // key: the blast level the door system gives the doors; value: the
+    // base health it gives them.
+    DOOR_LEVEL,
+    // key 0; value: the weapons' charge time factor (a gunner's bonus) in
+    // thousandths, as the weapons took it in their last update.
+    WEAPON_FACTOR,
+    // In the star map's index ("star index"): key 1 when a quest of the
+    // map names the beacon the player is at, else 0; value: the index of its beacon
+    // record's ship flag (1, then the ship's name, auto blueprint, seed).
+    CURRENT_SHIP_RECORD,
+};
+
 // The run save of `world` as its SaveGame writes it, cut into blocks; a
 // mismatch between the blocks and the file is reported as a test failure.
 std::vector<Block> SaveBlocks(WorldManager &world);
@@ -45,10 +80,12 @@ std::vector<Block> WrittenBlocks(WorldManager &world);
 // member's task, slot, repair and fight.
 std::vector<Block> UnsavedBlocks(WorldManager &world);
 
-// One change a load makes that the game means to make, and why.
+// One change a load makes that the game means to make, and why; at most
+// `perRun` times in one run's checks.
 struct Allowance {
     const char *name;
     const char *reason;
+    int perRun;
 };
 const std::vector<Allowance> &Allowances();
 
@@ -110,13 +147,13 @@ struct Checked {
 // to the run's end); every `every` frames of play at rest, and at the start
 // of each fight from sector level `fightsFrom` on, saves, loads the save
 // into a fresh world with the clock standing, saves again and compares; the
-// run then goes on from the loaded world.  With ZARVEL_SAVE_DUMP set to a
+// run then goes on from the loaded world.  An allowance fired more often
+// than its bound is reported.  With ZARVEL_SAVE_DUMP set to a
 // folder, each check with a difference no allowance explains writes there
 // the differing blocks field by field beside the autopilot's trace, for
 // tracing it.
 // With `options.stretch`, each check plays the two worlds side by side
-// instead and compares them frame by frame; an allowance fired more often
-// than its bound is reported.
+// instead and compares them frame by frame.
 Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int fightsFrom,
                      const Options &options = {});
 
