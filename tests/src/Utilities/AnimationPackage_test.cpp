@@ -374,12 +374,12 @@ TEST_F(AnimationPackageTest, DarkLabelsStandOnLightStrips)
         {"img/upgradeUI/Equipment/tabButtons/store_page2_off.png", 124, 4, 106, 26, "page 2 label, page 2 shown, off"},
         {"img/upgradeUI/Equipment/upgrades_main.png", 14, 293, 150, 26, "upgrades subsystems heading"},
         {"img/upgradeUI/Equipment/upgrades_main.png", 292, 293, 150, 26, "upgrades reactor heading"},
-        {"img/upgradeUI/Equipment/tabButtons/buy_sell_on.png", 10, 6, 152, 28, "SELL button"},
-        {"img/upgradeUI/Equipment/tabButtons/buy_sell_select2.png", 10, 6, 152, 28, "SELL button hovered"},
-        {"img/upgradeUI/Equipment/tabButtons/buy_sell_off.png", 10, 6, 152, 28, "SELL button inactive"},
-        {"img/upgradeUI/Equipment/tabButtons/sell_buy_on.png", 10, 6, 152, 28, "BUY button"},
-        {"img/upgradeUI/Equipment/tabButtons/sell_buy_select2.png", 10, 6, 152, 28, "BUY button hovered"},
-        {"img/upgradeUI/Equipment/tabButtons/sell_buy_off.png", 10, 6, 152, 28, "BUY button inactive"},
+        {"img/upgradeUI/Equipment/tabButtons/buy_sell_on.png", 10, 6, 152, 31, "SELL button"},
+        {"img/upgradeUI/Equipment/tabButtons/buy_sell_select2.png", 10, 6, 152, 31, "SELL button hovered"},
+        {"img/upgradeUI/Equipment/tabButtons/buy_sell_off.png", 10, 6, 152, 31, "SELL button inactive"},
+        {"img/upgradeUI/Equipment/tabButtons/sell_buy_on.png", 10, 6, 152, 31, "BUY button"},
+        {"img/upgradeUI/Equipment/tabButtons/sell_buy_select2.png", 10, 6, 152, 31, "BUY button hovered"},
+        {"img/upgradeUI/Equipment/tabButtons/sell_buy_off.png", 10, 6, 152, 31, "BUY button inactive"},
     };
     for (const Strip &strip : strips) {
         SCOPED_TRACE(strip.label);
@@ -395,6 +395,23 @@ TEST_F(AnimationPackageTest, DarkLabelsStandOnLightStrips)
             }
         }
         EXPECT_EQ(dark, 0) << "of " << strip.w * strip.h << " pixels";
+    }
+    // The store's tab buttons are drawn before the window, whose body must
+    // leave the button's strip seen down to row 36, three rows under the
+    // labels' ink (which ends on row 33): nothing of the window over it.
+    struct Gap {
+        const char *image;
+        int x, w;
+    };
+    for (const Gap &gap : {Gap{"img/storeUI/store_buy_main.png", 171, 156}, Gap{"img/storeUI/store_sell_main.png", 8, 154}}) {
+        SCOPED_TRACE(gap.image);
+        Png png;
+        ASSERT_TRUE(png.Load(gap.image));
+        int covered = 0;
+        for (int y = 0; y <= 36; ++y) {
+            for (int x = gap.x; x < gap.x + gap.w; ++x) covered += png.Alpha(x, y) > 0;
+        }
+        EXPECT_EQ(covered, 0);
     }
 }
 
