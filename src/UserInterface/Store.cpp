@@ -248,8 +248,13 @@ void Store::OnRender()
     for (int i = 0; i < 2; ++i) {
         const std::string title = headingTitle[upper + i].GetText();
         if (title.empty()) continue;
+        // A section's light band comes with its heading: a page with one
+        // section shows no empty band over the free half.
+        const float y = i == 0 ? 45.0f : 254.0f;
+        ResourceControl::GlobalResources.RenderImage("storeUI/store_heading.png", 204, int(y) - 5, 0, STORE_WHITE,
+                                                     1.0f, false);
         CSurface::GL_SetColor(Unit(COLOR_BUTTON_TEXT));
-        heading(205.0f, i == 0 ? 45.0f : 254.0f, 204.0f, 180.0f, title);
+        heading(205.0f, y, 204.0f, 180.0f, title);
         CSurface::GL_SetColor(STORE_WHITE);
     }
     CSurface::GL_PopMatrix();

@@ -64,14 +64,9 @@ struct Known {
 
 constexpr Known kKnown[] = {
     {"*", "box", "zarvel_drive", "*", "en: \"JUMP DRIVE\" ink leaves its box 524,22 98x72"},
-    {"store-buy", "covered", "-", "*", "en: \"42\" an image drawn after it in its box covers its ink (image 438,26 16x24)"},
-    {"store-item-tooltip", "covered", "-", "*", "en: \"42\" an image drawn after it in its box covers its ink (image 438,26 16x24)"},
-    {"store-sell", "covered", "-", "*", "en: \"42\" an image drawn after it in its box covers its ink (image 438,28 16x24)"},
     {"enemy-window", "box", "status_shields", "ja", "ja: \"シールド\" ink leaves its box 884,105 43x14"},
     {"game-over", "box", "status_shields", "ja", "ja: \"シールド\" ink leaves its box 884,105 43x14"},
     {"game-over-statistics", "box", "status_shields", "ja", "ja: \"シールド\" ink leaves its box 884,105 43x14"},
-    {"ten-systems", "covered", "-", "*", "en: \"96\" an image drawn after it in its box covers its ink (image 157,59 16x24)"},
-    {"ten-systems-power-tooltip", "covered", "-", "*", "en: \"96\" an image drawn after it in its box covers its ink (image 157,60 16x24)"},
 };
 
 bool Listed(const std::string &languages, const std::string &language)

@@ -163,10 +163,13 @@ TEST(ArtCrew, SheetsFromOneDescription)
     EXPECT_GT(wider, 0);
     // The portrait row (22nd from the bottom, so second from the top) has one
     // frame: head over torso, the torso in the shirt layer, the head not.
+    // Feet on row 27.5, legs 8 and body 10: the torso spans rows 9.5-19.5,
+    // the head (9 high, its middle 1.5 below the torso's top edge less half
+    // its height) rows 2-11.
     const int row = 35;
-    EXPECT_EQ(at(base, 17, row + 10).a, 255);
-    EXPECT_EQ(at(shirt, 17, row + 10).a, 0);
-    EXPECT_EQ(at(shirt, 17, row + 18).a, 255);
+    EXPECT_EQ(at(base, 17, row + 7).a, 255);
+    EXPECT_EQ(at(shirt, 17, row + 7).a, 0);
+    EXPECT_EQ(at(shirt, 17, row + 16).a, 255);
     for (int y = row; y < row + 35; ++y) {
         for (int x = 35; x < 70; ++x) ASSERT_EQ(at(base, x, y).a, 0) << x << "," << y;
     }
@@ -187,7 +190,8 @@ TEST(ArtCrew, GrowingBodyRisesFromTheFeet)
     }
     int lastTop = 35;
     for (int k = 0; k < 4; ++k) {
-        const int cut = static_cast<int>(35.0 * (1.0 - (k + 1) / 4.0));
+        // Grown from the soles, under the feet's row 27.
+        const int cut = static_cast<int>(28.0 * (1.0 - (k + 1) / 4.0));
         int top = 35, strongest = 0;
         for (int y = 0; y < 35; ++y) {
             for (int x = 0; x < 35; ++x) {
@@ -409,6 +413,41 @@ TEST(ArtGame, TheCombatDroneIsNoSidesColour)
             const Rgba c = at(p, x, y);
             EXPECT_EQ(c.a, 255) << x << "," << y;
             EXPECT_LE(c.r, std::max(c.g, c.b) + 2) << x << "," << y << " " << c;
+        }
+    }
+}
+
+// A store offer draws the crew figure's first walking frame at twice its size
+// from 4 pixels under the offer's top (-1 for the rock, crystal and mantis
+// folk) and prints the offer's name whose ink starts 61 pixels down: frame
+// row r covers offer rows 4 + 2r and 5 + 2r, so every walking frame must
+// keep rows 29 and under free of ink and row 28 to the feet's soft edge
+// (offer rows 60 and 61, just above the name).  The crew list shows the same
+// frame in a slot whose top edge crosses frame row 4, so the head, lifted a
+// row by the walk, keeps rows 0 to 4 free of solid ink.  (The boarding drone, only ever
+// an intruder, hovers over a base below its feet and is never offered.)
+TEST(ArtGame, CrewFiguresEndAboveAStoreOffersName)
+{
+    for (const char *race : {"human", "female", "ghost", "engi", "energy", "rock", "mantis", "slug", "anaerobic",
+                             "crystal", "repair", "battle"}) {
+        SCOPED_TRACE(race);
+        const artgen::Picture p = draw_named("crew.art", std::string("people/") + race + "_base.png");
+        if (p.width == 0) continue;
+        // Walking down is the bottom row of the sheet.  The three races drawn
+        // 5 pixels higher may reach 2 rows lower.
+        const int top = p.height - 35;
+        const std::string r = race;
+        const int low = r == "rock" || r == "crystal" || r == "mantis" ? 2 : 0;
+        for (int frame = 0; frame < 4; ++frame) {
+            for (int x = 0; x < 35; ++x) {
+                for (int y = 0; y <= 4; ++y) {
+                    EXPECT_LT(at(p, 35 * frame + x, top + y).a, 128) << "frame " << frame << " " << x << "," << y << ": head";
+                }
+                EXPECT_LT(at(p, 35 * frame + x, top + 28 + low).a, 128) << "frame " << frame << " x " << x << ": feet";
+                for (int y = 29 + low; y < 35; ++y) {
+                    ASSERT_EQ(at(p, 35 * frame + x, top + y).a, 0) << "frame " << frame << " " << x << "," << y;
+                }
+            }
         }
     }
 }

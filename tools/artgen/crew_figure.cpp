@@ -132,7 +132,7 @@ public:
 
     void paint(const Pose &p)
     {
-        const double cx = 17.5, foot = 31.0;
+        const double cx = 17.5, foot = CREW_FOOT;
         cairo_save(cr_);
         cairo_translate(cr_, cx + p.shiftX, foot + p.bob);
         cairo_rotate(cr_, p.tilt);
@@ -335,8 +335,8 @@ const std::vector<CrewRow> &crew_rows()
 namespace {
 
 // The body a clone bay grows: one row of frames, the figure standing facing
-// down, shown from the feet up a little more in each frame and growing
-// solid as it goes.
+// down, shown from the soles (the frame's row CREW_FOOT + 1) up a little more
+// in each frame and growing solid as it goes.
 std::string draw_growth(cairo_t *cr, int width, int height, const CrewStyle &style)
 {
     const int frames = width / CREW_FRAME;
@@ -345,7 +345,8 @@ std::string draw_growth(cairo_t *cr, int width, int height, const CrewStyle &sty
     for (int k = 0; k < frames; ++k) {
         const double grown = static_cast<double>(k + 1) / frames;
         cairo_save(cr);
-        cairo_rectangle(cr, k * CREW_FRAME, CREW_FRAME * (1.0 - grown), CREW_FRAME, CREW_FRAME * grown);
+        const double soles = CREW_FOOT + 1;
+        cairo_rectangle(cr, k * CREW_FRAME, soles * (1.0 - grown), CREW_FRAME, CREW_FRAME - soles * (1.0 - grown));
         cairo_clip(cr);
         cairo_translate(cr, k * CREW_FRAME, 0);
         cairo_push_group(cr);

@@ -43,6 +43,10 @@ struct CrewRow {
 };
 
 inline constexpr int CREW_FRAME = 35;
+// The row every figure's feet stand on: not the frame's bottom, so that a
+// store offer, which shows the figure at twice its size centred just above
+// the offer's name, ends the legs above that name.
+inline constexpr double CREW_FOOT = 27.5;
 // Where the drone strips start and how many frames each has.
 inline constexpr int CREW_EXTRA_COLUMN = 4;
 inline constexpr int CREW_EXTRA_FRAMES = 6;

@@ -3,7 +3,8 @@
 // (weapons, drones, systems) loaded with every offer slot empty, so each
 // offer draws only its button's flat image, no text and no icon.  Page 1
 // shows the weapons and drones rows and page 1's tab, page 2 the systems
-// column and page 2's tab; the fixed column shows on both.  While a question
+// column and page 2's tab; the fixed column shows on both, and each page a
+// heading band only over a section it has.  While a question
 // waits, everything but the dialog is drawn at half brightness.
 
 #include "UserInterface/Store.h"
@@ -39,6 +40,7 @@ const Rgba SYSTEM{0, 0, 200};
 const Rgba FIXED{200, 200, 0};
 const Rgba TAB1{50, 50, 150};
 const Rgba TAB2{150, 50, 50};
+const Rgba HEADING{220, 220, 220};
 
 Rgba Half(Rgba c) { return {c.r / 2, c.g / 2, c.b / 2}; }
 
@@ -81,6 +83,7 @@ protected:
             add(Button(std::string("storeUI/store_items_") + item, 170, 45, FIXED));
         }
         add(Button("storeUI/store_repair", 170, 45, FIXED));
+        files.push_back(testpkg::plain("img/storeUI/store_heading.png", Flat(180, 30, HEADING)));
         add(Button("upgradeUI/Equipment/tabButtons/store_page1", 237, 31, TAB1));
         add(Button("upgradeUI/Equipment/tabButtons/store_page2", 237, 31, TAB2));
         ASSERT_TRUE(testpkg::write_file("pkg.dat", testpkg::build(files)));
@@ -140,7 +143,11 @@ protected:
         Expect(100, 100, shade(FIXED), "fuel");
         Expect(100, 380, shade(FIXED), "repair all");
         Expect(400, 20, shade(page2 ? TAB2 : TAB1), "page tab");
-        Expect(300, 60, shade(BACKGROUND), "background");
+        Expect(450, 60, shade(BACKGROUND), "background");
+        // A section's heading band from (204, 40) or (204, 249), 180 x 30,
+        // comes with its heading: page 2 has no lower section.
+        Expect(300, 60, shade(HEADING), "upper heading band");
+        Expect(300, 260, shade(page2 ? BACKGROUND : HEADING), "lower heading band");
     }
 
     Store store;

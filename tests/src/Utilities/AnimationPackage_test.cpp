@@ -177,12 +177,15 @@ TEST_F(AnimationPackageTest, DamageDigitsInkOnlyTheirCells)
     m.OnRender();  // at progress 0: no rise yet
     const std::vector<std::pair<int, int>> ink = Ink();
     CSurface::FinishFrame();
-    // Sign at x -50, digits at -32, -16 and 0, each cell 16 x 24 from y -46.
+    // Sign at x -50, digits at -32, -16 and 0, each cell 16 x 48 from y -46.
+    // The glyphs stand in the cells' lower halves (rows 25 to 43), so a
+    // resource change anchored 46 pixels under its counter's number reads
+    // under that number, never over it.
     const int left = 150 + shift;
     std::vector<int> inkPerCell(4, 0);
     for (const auto &[x, y] : ink) {
-        ASSERT_GE(y, 120 - 46);
-        ASSERT_LT(y, 120 - 46 + 24);
+        ASSERT_GE(y, 120 - 46 + 25 - 2);
+        ASSERT_LE(y, 120 - 46 + 43 + 2);
         const int cell = x >= left - 50 && x < left - 34 ? 0 : (x >= left - 32 && x < left + 16 ? 1 + (x - left + 32) / 16 : -1);
         ASSERT_GE(cell, 0) << "ink at x " << x;
         inkPerCell[cell]++;
@@ -349,9 +352,8 @@ TEST_F(AnimationPackageTest, DarkLabelsStandOnLightStrips)
         {"img/combatUI/box_hostiles_boss.png", 4, 3, 140, 22, "boss window title"},
         {"img/storeUI/store_buy_main.png", 10, 6, 152, 28, "BUY on the store's own tab"},
         {"img/storeUI/store_buy_main.png", 18, 42, 116, 26, "resources heading"},
-        {"img/storeUI/store_buy_main.png", 206, 42, 176, 26, "upper section heading"},
+        {"img/storeUI/store_heading.png", 2, 2, 176, 26, "section heading"},
         {"img/storeUI/store_buy_main.png", 18, 251, 116, 26, "repair heading"},
-        {"img/storeUI/store_buy_main.png", 206, 251, 176, 26, "lower section heading"},
         {"img/storeUI/store_sell_main.png", 173, 6, 152, 28, "SELL on the sell page's own tab"},
         {"img/storeUI/store_sell_main.png", 14, 40, 170, 26, "sell page weapons heading"},
         {"img/storeUI/store_sell_main.png", 303, 260, 170, 26, "sell page augments heading"},
@@ -372,12 +374,12 @@ TEST_F(AnimationPackageTest, DarkLabelsStandOnLightStrips)
         {"img/upgradeUI/Equipment/tabButtons/store_page2_off.png", 124, 4, 106, 26, "page 2 label, page 2 shown, off"},
         {"img/upgradeUI/Equipment/upgrades_main.png", 14, 293, 150, 26, "upgrades subsystems heading"},
         {"img/upgradeUI/Equipment/upgrades_main.png", 292, 293, 150, 26, "upgrades reactor heading"},
-        {"img/upgradeUI/Equipment/tabButtons/buy_sell_on.png", 10, 6, 152, 28, "SELL button"},
-        {"img/upgradeUI/Equipment/tabButtons/buy_sell_select2.png", 10, 6, 152, 28, "SELL button hovered"},
-        {"img/upgradeUI/Equipment/tabButtons/buy_sell_off.png", 10, 6, 152, 28, "SELL button inactive"},
-        {"img/upgradeUI/Equipment/tabButtons/sell_buy_on.png", 10, 6, 152, 28, "BUY button"},
-        {"img/upgradeUI/Equipment/tabButtons/sell_buy_select2.png", 10, 6, 152, 28, "BUY button hovered"},
-        {"img/upgradeUI/Equipment/tabButtons/sell_buy_off.png", 10, 6, 152, 28, "BUY button inactive"},
+        {"img/upgradeUI/Equipment/tabButtons/buy_sell_on.png", 10, 6, 152, 31, "SELL button"},
+        {"img/upgradeUI/Equipment/tabButtons/buy_sell_select2.png", 10, 6, 152, 31, "SELL button hovered"},
+        {"img/upgradeUI/Equipment/tabButtons/buy_sell_off.png", 10, 6, 152, 31, "SELL button inactive"},
+        {"img/upgradeUI/Equipment/tabButtons/sell_buy_on.png", 10, 6, 152, 31, "BUY button"},
+        {"img/upgradeUI/Equipment/tabButtons/sell_buy_select2.png", 10, 6, 152, 31, "BUY button hovered"},
+        {"img/upgradeUI/Equipment/tabButtons/sell_buy_off.png", 10, 6, 152, 31, "BUY button inactive"},
     };
     for (const Strip &strip : strips) {
         SCOPED_TRACE(strip.label);
@@ -393,6 +395,23 @@ TEST_F(AnimationPackageTest, DarkLabelsStandOnLightStrips)
             }
         }
         EXPECT_EQ(dark, 0) << "of " << strip.w * strip.h << " pixels";
+    }
+    // The store's tab buttons are drawn before the window, whose body must
+    // leave the button's strip seen down to row 36, three rows under the
+    // labels' ink (which ends on row 33): nothing of the window over it.
+    struct Gap {
+        const char *image;
+        int x, w;
+    };
+    for (const Gap &gap : {Gap{"img/storeUI/store_buy_main.png", 171, 156}, Gap{"img/storeUI/store_sell_main.png", 8, 154}}) {
+        SCOPED_TRACE(gap.image);
+        Png png;
+        ASSERT_TRUE(png.Load(gap.image));
+        int covered = 0;
+        for (int y = 0; y <= 36; ++y) {
+            for (int x = gap.x; x < gap.x + gap.w; ++x) covered += png.Alpha(x, y) > 0;
+        }
+        EXPECT_EQ(covered, 0);
     }
 }
 
@@ -548,28 +567,81 @@ TEST_F(AnimationPackageTest, HangarFiguresStandOnSomething)
 TEST_F(AnimationPackageTest, ResourceOffersSayWhatTheirNumbersAre)
 {
     // A resource offer prints its stock from x 70 and its price from x 130,
-    // two digits at most (by x 90 and 150); right of them, on the same
-    // plates, a symbol says which number is which, in every state.
+    // both from its top edge: two digits at most, their ink in rows 1 to 12
+    // and ending by x 90 and 150.  Each number stands on a plain plate of
+    // its own, no rim or mark across it, and under it, on the same plate, a
+    // large symbol says what the number counts: crates for the stock, the
+    // scrap nut for the price, in every state.  Plate and symbol colours:
+    struct Face {
+        const char *state;
+        int plate[3], symbol[3];
+    };
+    const Face faces[] = {
+        {"on", {0x17, 0x30, 0x4a}, {0x8f, 0xb8, 0xd4}},
+        {"select2", {0x1f, 0x5a, 0x86}, {0xff, 0xff, 0xff}},
+        {"off", {0x15, 0x1c, 0x24}, {0x56, 0x61, 0x6c}},
+    };
+    const auto near = [](const uint8_t *p, const int (&c)[3]) {
+        return std::abs(p[0] - c[0]) <= 2 && std::abs(p[1] - c[1]) <= 2 && std::abs(p[2] - c[2]) <= 2 && p[3] >= 253;
+    };
     for (const char *item : {"fuel", "missiles", "drones"}) {
-        for (const char *state : {"on", "select2", "off"}) {
-            const std::string name = std::string("img/storeUI/store_items_") + item + "_" + state + ".png";
+        for (const Face &face : faces) {
+            const std::string name = std::string("img/storeUI/store_items_") + item + "_" + face.state + ".png";
             SCOPED_TRACE(name);
             Png png;
             ASSERT_TRUE(png.Load(name));
-            for (const int from : {92, 152}) {
-                const uint8_t *plate = &png.rgba[(size_t(14) * size_t(png.w) + size_t(from - 20)) * 4];
-                int marked = 0;
-                for (int y = 5; y < 15; ++y) {
-                    for (int x = from; x < from + 12; ++x) {
-                        const uint8_t *p = &png.rgba[(size_t(y) * size_t(png.w) + size_t(x)) * 4];
-                        if (std::abs(p[0] - plate[0]) + std::abs(p[1] - plate[1]) + std::abs(p[2] - plate[2]) > 60)
-                            ++marked;
+            ASSERT_EQ(png.w, 170);
+            ASSERT_EQ(png.h, 45);
+            const auto at = [&png](int x, int y) { return &png.rgba[(size_t(y) * size_t(png.w) + size_t(x)) * 4]; };
+            std::vector<bool> symbol[2];
+            for (int n = 0; n < 2; ++n) {
+                const int from = n == 0 ? 70 : 130;
+                // The number's place, two pixels around its ink, is bare plate.
+                for (int y = 0; y <= 14; ++y) {
+                    for (int x = from - 2; x <= from + 22; ++x) {
+                        ASSERT_TRUE(near(at(x, y), face.plate)) << "under the number at " << x << "," << y;
                     }
                 }
-                EXPECT_GE(marked, 20) << "right of x " << from - 2;
+                // The symbol: rows 16 to 42 of the number's columns and six
+                // either side of them.
+                int inked = 0;
+                for (int y = 16; y <= 42; ++y) {
+                    for (int x = from - 6; x <= from + 26; ++x) {
+                        const bool mark = near(at(x, y), face.symbol);
+                        symbol[n].push_back(mark);
+                        inked += mark;
+                    }
+                }
+                EXPECT_GE(inked, 100) << "under the number from x " << from;
             }
+            // The two symbols are not one shape twice.
+            int differ = 0;
+            for (size_t i = 0; i < symbol[0].size(); ++i) differ += symbol[0][i] != symbol[1][i];
+            EXPECT_GE(differ, 60);
         }
     }
+}
+
+TEST_F(AnimationPackageTest, AnEmptyWideOfferSlotIsABareOutline)
+{
+    // A store with fewer augments or systems than places draws the free
+    // places with this face and nothing on it, so it must not look like an
+    // offer: inside its rim (rect from 2,2, 371 x 44, rounded 5) only the dim
+    // fill #0a0f16 at alpha 0x60, no symbol well, dot or price plate.
+    Png png;
+    ASSERT_TRUE(png.Load("img/storeUI/store_weapons_off.png"));
+    ASSERT_EQ(png.w, 375);
+    ASSERT_EQ(png.h, 48);
+    int other = 0;
+    for (int y = 6; y <= 41; ++y) {
+        for (int x = 6; x <= 368; ++x) {
+            const uint8_t *p = &png.rgba[(size_t(y) * size_t(png.w) + size_t(x)) * 4];
+            const bool fill = std::abs(p[0] - 0x0a) <= 2 && std::abs(p[1] - 0x0f) <= 2 && std::abs(p[2] - 0x16) <= 2 &&
+                              std::abs(p[3] - 0x60) <= 2;
+            other += !fill;
+        }
+    }
+    EXPECT_EQ(other, 0);
 }
 
 TEST_F(AnimationPackageTest, SystemPanelButtonsStandBetweenTheIcons)
