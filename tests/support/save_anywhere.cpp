@@ -747,10 +747,20 @@ const std::vector<Rule> &Rules()
              // A door record: base health, health, last base, open, fake
              // open, blast level, hacked; the base and the last base move
              // together, with the blast level, on a ship whose door system
-             // is manned.
+             // is manned, and the health with them as a level change
+             // rescales it (whole stays whole, a damaged door keeps its share).
              const size_t s = RecordAround(block, DOOR_RECORD, i, 7);
-             if (s == SIZE_MAX || (i != s && i != s + 2 && i != s + 5) || s + 6 >= fields.size()) return false;
+             if (s == SIZE_MAX || (i != s && i != s + 1 && i != s + 2 && i != s + 5) || s + 6 >= fields.size()) {
+                 return false;
+             }
              if (!IsInt(fields[s + 6], 0) || !IsInt(after[s + 6], 0)) return false;
+             const int oldBase = fields[s].value, oldHealth = fields[s + 1].value;
+             const int newBase = after[s].value, newHealth = after[s + 1].value;
+             const bool health =
+                 oldBase > 0 && (oldHealth >= oldBase
+                                     ? newHealth == newBase
+                                     : newHealth == int(float(newBase) * (float(oldHealth) / float(oldBase))));
+             if (!health) return false;
              // The load's door at the level its door system gives (blast
              // level, base health), the saved one at another.
              for (const auto &[blast, base] : Placed(block, DOOR_LEVEL, true)) {
