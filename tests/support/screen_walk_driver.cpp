@@ -428,7 +428,9 @@ private:
             TabbedWindow &window = Gui().storeScreens;
             const Store *store = window.windows.empty() ? nullptr : dynamic_cast<const Store *>(window.windows[0]);
             if (!store || store->vStoreBoxes.empty()) return std::nullopt;
-            return Centre(store->vStoreBoxes[0]->button.GetHitBox());
+            // The lower right corner, off the item's name.
+            const Globals::Rect box = store->vStoreBoxes[0]->button.GetHitBox();
+            return Point(box.x + box.w - 4, box.y + box.h - 4);
         });
         HoverTooltip("store-repair", [this]() -> std::optional<Point> {
             Store *store = OpenStore();
@@ -486,14 +488,21 @@ private:
         HoverTooltip("weapon-tooltip", [this]() -> std::optional<Point> {
             const WeaponControl &bar = Gui().combatControl.weapControl;
             for (ArmamentBox *box : bar.boxes) {
-                if (!box->Empty()) return bar.location + box->GetLocation() + Point(ArmamentBox::BOX_WIDTH / 2, 20);
+                // The box's lower right corner: the pointer drawn over the
+                // weapon's name or hotkey would cover them.
+                if (!box->Empty()) {
+                    return bar.location + box->GetLocation() +
+                           Point(ArmamentBox::BOX_WIDTH - 4, ArmamentBox::BOX_HEIGHT - 3);
+                }
             }
             return std::nullopt;
         });
         HoverTooltip("crew-tooltip", [this]() -> std::optional<Point> {
             const auto &boxes = Gui().crewControl.crewBoxes;
             if (boxes.empty()) return std::nullopt;
-            return Centre(boxes[0]->box);
+            // Below the name, at the box's right end.
+            const Globals::Rect &box = boxes[0]->box;
+            return Point(box.x + box.w - 4, box.y + box.h - 3);
         });
 
         // An event of several choices, two of them asking for a weapon the
@@ -600,7 +609,9 @@ private:
         // Each stops with both screen edges between rows (a row the edge
         // cuts would be off the screen in part); the last stands on the
         // closing rows.
-        const float rolled[] = {-700.0f, -1420.0f, -2160.0f, -2880.0f, -3630.0f, -4000.0f};
+        // The roll also draws the rows up to 50 pixels above the screen, so
+        // none may start there.
+        const float rolled[] = {-700.0f, -1450.0f, -2160.0f, -2840.0f, -3550.0f, -4200.0f};
         for (int part = 1; part <= 6; ++part) {
             Add("credits-roll-" + std::to_string(part), 2, [this, to = rolled[part - 1]] {
                 CreditScreen &roll = App()->menu.credits;
@@ -886,10 +897,11 @@ private:
         });
         HoverTooltip("augment-tooltip", [this]() -> std::optional<Point> {
             for (EquipmentBox *box : Gui().equipScreen.vEquipmentBoxes) {
-                // Beside its name: the pointer drawn over the name covers it.
+                // Its lower left corner, below the name: the pointer drawn
+                // over the name would cover it.
                 if (dynamic_cast<AugmentEquipBox *>(box) && !box->IsEmpty()) {
                     const Globals::Rect hit = box->GetHitBox();
-                    return Point(hit.x + 12, hit.y + hit.h / 2) + Gui().shipScreens.move;
+                    return Point(hit.x + 3, hit.y + hit.h - 4) + Gui().shipScreens.move;
                 }
             }
             return std::nullopt;
@@ -1010,7 +1022,7 @@ private:
         Shoot("victory-credits");
         Add("victory-credits-later", 2, [this] {
             CreditScreen &roll = Gui().gameOverScreen.credits;
-            roll.scroll = std::min(roll.scroll, -1420.0f);
+            roll.scroll = std::min(roll.scroll, -1450.0f);
             roll.pausing = -1.0f;
             return true;
         });
