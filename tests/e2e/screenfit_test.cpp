@@ -128,7 +128,7 @@ constexpr Known kKnown[] = {
     {"event-losses", "box", "status_hull", "*", "en: \"HULL\" ink leaves its box 892,78 18x14"},
     {"event-losses", "box", "status_shields", "*", "en: \"SHIELDS\" ink leaves its box 892,105 33x14"},
     {"event-losses", "covered", "-", "*", "en: \"14\" (fuel) an image drawn after it in its box covers its ink (image 158,64 16x24: the -3 fly-over)"},
-    {"game-over-ship-destroyed", "box", "status_hull", "*", "en: \"HULL\" ink 9,12 45x14 leaves its box 16,0 30x28 (the emptied hull bar's plate)"},
+    {"ten-systems-game-over", "box", "status_hull", "*", "en: \"HULL\" ink 9,12 45x14 leaves its box 16,0 30x28 (the emptied hull bar's plate)"},
     {"sector-choice", "covered", "-", "*", "en: \"2. Civilian\" an image drawn after it in its box covers its ink (image 499,418 12x12: a corner of the target marks)"},
     {"store-buy", "covered", "wpn_missile_chargegun_short", "en de es it pl ru ja", "en: \"Charge Launcher\" an image drawn after it in its box covers its ink (image 757,419 24x48)"},
     {"store-buy", "covered", "wpn_ion_1_short", "es it pl ru ja", "es: \"Pulso iónico\" an image drawn after it in its box covers its ink (image 597,419 24x48)"},

@@ -15,9 +15,9 @@
 // on the power bar (its power tooltip, the upgrades window with a system
 // hovered, an augment's tooltip, the hull, shields and system warnings, a
 // ship unlocked, the failed-save box, the sector choice at an exit beacon)
-// lost with its game over window and statistics; then a run won (the
-// flagship destroyed, the credits over the victory window), one lost with
-// the ship and one with its crew.
+// lost with the ship destroyed, its game over window and statistics; then a
+// run won (the flagship destroyed, the credits over the victory window) and
+// one lost with its crew.
 //
 // ZARVEL_WALK_LANGUAGE picks the language at the chooser: "en" or any code
 // the chooser lists ("es", "ja", "zh-Hans", ...).  ZARVEL_WALK_OUT names the
@@ -409,6 +409,10 @@ private:
             Store *store = OpenStore();
             ShipManager *ship = World().playerShip ? World().playerShip->shipManager : nullptr;
             if (!store || !ship) return false;
+            // The same stock on every walk.
+            Globals::RNG.SetSeed(7);
+            srandom32(7);
+            crt::srand(7);
             store->Clear();
             store->shopper = ship;
             store->sectionCount = 4;
@@ -847,10 +851,10 @@ private:
         });
         TenSystemsScreens();
 
-        Add("ten-systems-game-over", 600, [this] {
+        // Lost with the ship destroyed (the first run was lost to the fleet).
+        Add("ten-systems-game-over", 900, [this] {
             if (Gui().gameOverScreen.bOpen) return true;
-            World().starMap.bossLoc = -1;
-            World().starMap.arrivedAtBase = 4;
+            if (waited++ == 0) Gui().RunCommand("HULL -1000");
             return false;
         });
         Add("ten-systems-game-over-settle", 200, [this] { return ++waited >= 90; });
@@ -986,7 +990,7 @@ private:
     }
 
     // How else a run ends: the flagship destroyed (its victory with the
-    // credits over it), the ship destroyed, the crew dead.
+    // credits over it), the crew dead.
     void EndingScreens()
     {
         GameOverToHangar("victory-hangar");
@@ -1033,14 +1037,6 @@ private:
             return false;
         });
         GameOverShot("victory");
-
-        GameOverToHangar("destroyed-hangar");
-        StartRun("destroyed-run", 4);
-        Add("destroyed", 1, [this] {
-            Gui().RunCommand("HULL -1000");
-            return true;
-        });
-        GameOverShot("game-over-ship-destroyed");
 
         GameOverToHangar("dead-crew-hangar");
         StartRun("dead-crew-run", 5);
