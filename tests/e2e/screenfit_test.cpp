@@ -139,7 +139,6 @@ constexpr Known kKnown[] = {
     {"store-repair", "covered", "wpn_beam_2_short", "es fr it pl pt ja", "es: \"Rayo abrasador\" an image drawn after it in its box covers its ink (image 597,419 24x48)"},
     {"store-repair", "covered", "wpn_missile_chargegun_short", "en de es it pl pt ru ja zh-Hans", "pt: \"Lanç. de Carga\" an image drawn after it in its box covers its ink (image 702,419 24x48)"},
     {"store-purchase", "covered", "wpn_missile_chargegun_short", "en de es it pl pt ru ja zh-Hans", "pt: \"Lanç. de Carga\" an image drawn after it in its box covers its ink (image 702,419 24x48)"},
-    {"store-purchase", "box", "status_hull", "*", "en: \"HULL\" ink 8,12 45x14 leaves its box 10,0 300x65 while the HUD shakes from the hull damage taken (not in every walk)"},
     {"ten-systems-statistics", "box", "status_hull", "*", "en: \"HULL\" ink 9,12 45x14 leaves its box 16,0 30x28 (the emptied hull bar's plate)"},
     {"store-page-2", "covered", "-", "*", "en: \"410\" an image drawn after it in its box covers its ink (image 447,31 16x24)"},
     {"upgrades-system-hovered", "covered", "-", "*", "en: \"2009\" an image drawn after it in its box covers its ink (image 436,33 16x24: the +1999 fly-over); in one walk also the level prices 160 ... 60 under the 300x232 level panel drawn after them"},

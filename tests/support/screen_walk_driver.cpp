@@ -422,9 +422,10 @@ private:
                 store->CreateStoreBoxes(kinds[s], &Gui().equipScreen);
             }
             store->SetPositions();
-            // Scrap to buy with, and a hull to repair.
+            // Scrap to buy with, and a hull to repair (set, not hit: a hit
+            // shakes the screen for as long as the store pauses the game).
             Gui().RunCommand("SCRAP 400");
-            Gui().RunCommand("HULL -6");
+            ship->ship.hullIntegrity.first = std::max(1, ship->ship.hullIntegrity.first - 6);
             return true;
         });
         Rest("store-buy");
