@@ -3,13 +3,21 @@
 // driver is (program_driver.h: input layer and frame clock).  At each frame
 // it looks at the game and presses, moves and clicks as a player would, through every screen a player meets: the first start's
 // language chooser, the title with its options (and the four controls
-// pages), statistics and credits, the hangar with its ship list and a system
-// tooltip, a run's first dialog, the fight screen with a power tooltip, the
-// upgrade, equipment and crew windows, the star map, the pause menu with its
-// options and controls, the game over window with its statistics, the
-// tutorial's steps, then the "End this run?" box, the ship list's
-// tooltips, and a run with ten systems on the power bar lost with its game
-// over window and statistics.
+// pages), both pages of statistics and the credits rolled to their end, the
+// hangar with its ship list and a system tooltip, a run's first dialog, the
+// fight screen with a power tooltip, the upgrade, equipment and crew
+// windows, the star map, the pause menu with its options and controls, an
+// event's reward, a store of systems, weapons, drones and crew (repair, a
+// purchase, its second page, selling), an enemy with weapon and crew
+// tooltips, an event of several choices with blue ones and one with losses,
+// the game over window with its statistics, the tutorial's steps, then the
+// "End this run?" box, the ship list's tooltips, and a run with ten systems
+// on the power bar (its power tooltip, the upgrades window with a system
+// hovered, an augment's tooltip, the hull, shields and system warnings, a
+// ship unlocked, the failed-save box, the sector choice at an exit beacon)
+// lost with the ship destroyed, its game over window and statistics; then a
+// run won (the flagship destroyed, the credits over the victory window) and
+// one lost with its crew.
 //
 // ZARVEL_WALK_LANGUAGE picks the language at the chooser: "en" or any code
 // the chooser lists ("es", "ja", "zh-Hans", ...).  ZARVEL_WALK_OUT names the
@@ -26,14 +34,20 @@
 // KIND is "screen", "box", "unboxed", "covered" (OTHER the image) or
 // "overlap" (OTHER the text drawn under it).  A fit.txt that cannot be made
 // or written is a failed step.
+#include "BossShip.h"
 #include "CApp.h"
 #include "CompleteShip.h"
+#include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/TutorialManager.h"
 #include "Gameplay/World/EventGenerator.h"
 #include "Gameplay/World/StarMap.h"
 #include "Gameplay/World/WorldManager.h"
+#include "Ship/CrewMember.h"
 #include "Ship/ShipManager.h"
+#include "Ship/ShipSystems/ShipSystem.h"
+#include "UserInterface/ArmamentBox.h"
 #include "UserInterface/CommandGui.h"
+#include "UserInterface/CrewBox.h"
 #include "UserInterface/GameOver.h"
 #include "UserInterface/MenuCommands.h"
 #include "UserInterface/MenuScreen.h"
@@ -43,6 +57,8 @@
 #include "UserInterface/ShipBuilder.h"
 #include "UserInterface/Store.h"
 #include "UserInterface/Storebox.h"
+#include "UserInterface/EquipmentBox.h"
+#include "UserInterface/Upgrades.h"
 #include "UserInterface/SystemBox.h"
 #include "Utilities/Random.h"
 #include "Utilities/Globals.h"
@@ -58,6 +74,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -244,6 +261,71 @@ private:
     }
     // The pointer moved off everything to a quiet spot.
     void Rest(const std::string &name) { Hover(name, [] { return Point(640, 700); }); }
+    // A hover whose tooltip comes after the pointer has rested a while.
+    void HoverTooltip(const std::string &name, std::function<std::optional<Point>()> at)
+    {
+        Add("hover-" + name, 3, [at] {
+            const std::optional<Point> target = at();
+            if (target) Move(*target);
+            return target.has_value();
+        });
+        Add("tooltip-rest-" + name, 40, [this] { return ++waited >= 20; });
+        Shoot(name);
+    }
+    // Clicks the button of `command` in a window's list of commands.
+    template <class Window>
+    void PressCommand(Window &window, int command)
+    {
+        for (size_t i = 0; i < window.commands.size() && i < window.buttons.size(); ++i) {
+            if (window.commands[i] == command) Press(Centre(window.buttons[i]->GetHitBox()));
+        }
+    }
+    // A run started from the hangar with the random numbers seeded, its
+    // opening dialog answered.
+    void StartRun(const std::string &name, int seed)
+    {
+        Add(name, 900, [this, seed] {
+            if (InRun()) return true;
+            if (hand.Stage() == 2) {
+                srandom32(uint32_t(seed));
+                crt::srand(uint32_t(seed));
+            }
+            if (App()->menu.shipBuilder.bOpen) Press(Centre(App()->menu.shipBuilder.startButton.GetHitBox()));
+            return false;
+        });
+        Add(name + "-dialog", 900, [this] { return Gui().choiceBox.bOpen && !Jumping(); });
+        Add(name + "-dialog-answered", 600, [this] { return AnswerDialog(); });
+    }
+    // From an open game over window to the hangar.
+    void GameOverToHangar(const std::string &name)
+    {
+        Add(name, 300, [this] {
+            if (App()->menu.bOpen && App()->menu.shipBuilder.bOpen) return true;
+            if (Gui().gameOverScreen.bOpen) PressCommand(Gui().gameOverScreen, HANGAR);
+            return false;
+        });
+    }
+    // Waits for the game over window, lets it settle and shoots it.
+    void GameOverShot(const std::string &name)
+    {
+        Add(name + "-open", 900, [this] { return Gui().gameOverScreen.bOpen && !Gui().gameOverScreen.bShowingCredits; });
+        Add(name + "-settle", 200, [this] { return ++waited >= 90; });
+        Shoot(name);
+    }
+    // The first choice of the open dialog, then its answer's dialog.
+    void AnswerOnce(const std::string &name)
+    {
+        Add(name, 300, [this] {
+            const ChoiceBox &box = Gui().choiceBox;
+            if (waited == 0) {
+                if (!box.bOpen) return false;
+                Key(KEY_1);
+                ++waited;
+                return false;
+            }
+            return box.bOpen && ++waited >= 30;
+        });
+    }
 
     bool AnswerDialog()
     {
@@ -321,13 +403,80 @@ private:
             Press(Centre(Gui().storeButton.GetHitBox()));
             return false;
         });
+        // Stocked as a store can be: systems and weapons on the first page,
+        // drones and crew on the second.
+        Add("store-stocked", 1, [this] {
+            Store *store = OpenStore();
+            ShipManager *ship = World().playerShip ? World().playerShip->shipManager : nullptr;
+            if (!store || !ship) return false;
+            // The same stock on every walk.
+            Globals::RNG.SetSeed(7);
+            srandom32(7);
+            crt::srand(7);
+            store->Clear();
+            store->shopper = ship;
+            store->sectionCount = 4;
+            const int kinds[4] = {Store::STORE_SYSTEMS, Store::STORE_WEAPONS, Store::STORE_DRONES, Store::STORE_CREW};
+            for (int s = 0; s < 4; ++s) {
+                store->types[s] = kinds[s];
+                store->CreateStoreBoxes(kinds[s], &Gui().equipScreen);
+            }
+            store->SetPositions();
+            // Scrap to buy with, and a hull to repair (set, not hit: a hit
+            // shakes the screen for as long as the store pauses the game).
+            Gui().RunCommand("SCRAP 400");
+            ship->ship.hullIntegrity.first = std::max(1, ship->ship.hullIntegrity.first - 6);
+            return true;
+        });
         Rest("store-buy");
         Hover("store-item-tooltip", [this]() -> std::optional<Point> {
             TabbedWindow &window = Gui().storeScreens;
             const Store *store = window.windows.empty() ? nullptr : dynamic_cast<const Store *>(window.windows[0]);
             if (!store || store->vStoreBoxes.empty()) return std::nullopt;
-            return Centre(store->vStoreBoxes[0]->button.GetHitBox());
+            // The lower right corner, off the item's name.
+            const Globals::Rect box = store->vStoreBoxes[0]->button.GetHitBox();
+            return Point(box.x + box.w - 4, box.y + box.h - 4);
         });
+        HoverTooltip("store-repair", [this]() -> std::optional<Point> {
+            Store *store = OpenStore();
+            if (!store) return std::nullopt;
+            for (StoreBox *box : store->vStoreBoxes) {
+                if (dynamic_cast<RepairStoreBox *>(box)) return Centre(box->button.GetHitBox());
+            }
+            return std::nullopt;
+        });
+        Add("store-repaired", 60, [this] {
+            Store *store = OpenStore();
+            if (!store) return false;
+            for (StoreBox *box : store->vStoreBoxes) {
+                if (dynamic_cast<RepairStoreBox *>(box)) return Press(Centre(box->button.GetHitBox()));
+            }
+            return false;
+        });
+        // A weapon bought: its box sold, the scrap gone.
+        Add("store-purchase", 60, [this] {
+            Store *store = OpenStore();
+            if (!store) return false;
+            for (StoreBox *box : store->vStoreBoxes) {
+                if (dynamic_cast<WeaponStoreBox *>(box)) return Press(Centre(box->button.GetHitBox()));
+            }
+            return false;
+        });
+        Add("store-purchase-confirmed", 60, [this] {
+            Store *store = OpenStore();
+            if (!store || !store->confirmDialog.bOpen) return true;
+            Press(Centre(store->confirmDialog.yesButton.GetHitBox()));
+            return false;
+        });
+        Rest("store-purchase");
+        Add("store-page-2", 60, [this] {
+            Store *store = OpenStore();
+            if (!store) return false;
+            if (store->bShowPage2) return true;
+            if (store->currentButton) Press(Centre(store->currentButton->GetHitBox()));
+            return false;
+        });
+        Rest("store-page-2");
         Add("store-sell", 60, [this] {
             TabbedWindow &window = Gui().storeScreens;
             if (window.currentTab == 1) return true;
@@ -341,6 +490,47 @@ private:
         Add("enemy-dialog-answered", 600, [this] { return AnswerDialog(); });
         Add("enemy-settle", 120, [this] { return ++waited >= 60; });
         Rest("enemy-window");
+        HoverTooltip("weapon-tooltip", [this]() -> std::optional<Point> {
+            const WeaponControl &bar = Gui().combatControl.weapControl;
+            for (ArmamentBox *box : bar.boxes) {
+                // The box's lower right corner: the pointer drawn over the
+                // weapon's name or hotkey would cover them.
+                if (!box->Empty()) {
+                    return bar.location + box->GetLocation() +
+                           Point(ArmamentBox::BOX_WIDTH - 4, ArmamentBox::BOX_HEIGHT - 3);
+                }
+            }
+            return std::nullopt;
+        });
+        HoverTooltip("crew-tooltip", [this]() -> std::optional<Point> {
+            const auto &boxes = Gui().crewControl.crewBoxes;
+            if (boxes.empty()) return std::nullopt;
+            // Below the name, at the box's right end.
+            const Globals::Rect &box = boxes[0]->box;
+            return Point(box.x + box.w - 4, box.y + box.h - 3);
+        });
+
+        // An event of several choices, two of them asking for a weapon the
+        // ship holds (one shown blue), then one whose answer takes crew.
+        Add("choices-event", 1, [this] {
+            Gui().RunCommand("WEAPON MISSILES_1");
+            Gui().RunCommand("WEAPON LASER_BURST_1");
+            return Arrive("ZV_TRADER");
+        });
+        Add("choices-dialog", 120, [this] { return Gui().choiceBox.bOpen && ++waited >= 10; });
+        Rest("event-choices");
+        Add("choices-answered", 600, [this] { return AnswerDialog(); });
+        Add("losses-event", 1, [this] { return Arrive("ZV_CUSTOMS"); });
+        AnswerOnce("losses-answer");
+        Rest("event-losses");
+        Add("losses-answered", 600, [this] { return AnswerDialog(); });
+    }
+
+    Store *OpenStore()
+    {
+        TabbedWindow &window = Gui().storeScreens;
+        if (!window.bOpen || window.windows.empty()) return nullptr;
+        return dynamic_cast<Store *>(window.windows[0]);
     }
 
     // Tutorial steps that each look different: the welcome, the power bar
@@ -400,6 +590,17 @@ private:
             return false;
         });
         Shoot("statistics");
+        // The other tab of each side: ship bests on the left, achievements
+        // on the right.
+        Add("statistics-other-pages", 120, [this] {
+            ScoreKeeper &keeper = ScoreKeeper::Keeper;
+            if (keeper.activatedLeft && keeper.activatedRight) return true;
+            Button &tab = !keeper.activatedLeft ? static_cast<Button &>(keeper.leftButtons[0])
+                                                : static_cast<Button &>(keeper.rightButtons[0]);
+            if (Press(Centre(tab.GetHitBox()))) hand.Reset();
+            return false;
+        });
+        Rest("statistics-ship-best-achievements");
         Add("statistics-closed", 120, [this] { return EscapeUntil([this] { return !App()->menu.bScoreScreen; }); });
         Add("credits", 60, [this] {
             if (App()->menu.bCreditScreen) return true;
@@ -408,6 +609,23 @@ private:
         });
         Add("credits-roll", 200, [this] { return ++waited >= 120; });
         Shoot("credits");
+        // The rest of the roll, a screen at a time to its end: moved on as
+        // the roll would have moved it.
+        // Each stops with both screen edges between rows (a row the edge
+        // cuts would be off the screen in part); the last stands on the
+        // closing rows.
+        // The roll also draws the rows up to 50 pixels above the screen, so
+        // none may start there.
+        const float rolled[] = {-700.0f, -1450.0f, -2160.0f, -2840.0f, -3550.0f, -4200.0f};
+        for (int part = 1; part <= 6; ++part) {
+            Add("credits-roll-" + std::to_string(part), 2, [this, to = rolled[part - 1]] {
+                CreditScreen &roll = App()->menu.credits;
+                roll.scroll = std::min(roll.scroll, to);
+                roll.pausing = -1.0f;
+                return true;
+            });
+            Shoot("credits-" + std::to_string(part));
+        }
         Add("credits-closed", 120, [this] { return EscapeUntil([this] { return !App()->menu.bCreditScreen; }); });
 
         Add("hangar", 120, [this] {
@@ -624,17 +842,20 @@ private:
             return true;
         });
         Hover("ten-systems", [] { return Point(640, 360); });
-        Hover("ten-systems-power-tooltip", [this]() -> std::optional<Point> {
-            const auto &boxes = Gui().sysControl.sysBoxes;
+        // The pointer on a box's icon, as for the first run's power tooltip.
+        HoverTooltip("ten-systems-power-tooltip", [this]() -> std::optional<Point> {
+            const SystemControl &control = Gui().sysControl;
+            const auto &boxes = control.sysBoxes;
             if (boxes.empty()) return std::nullopt;
             const size_t last = boxes.size() > 4 ? boxes.size() - 5 : 0;
-            return Point(boxes[last]->location.x + 18, boxes[last]->location.y - 20);
+            return control.position + Point(boxes[last]->location.x + 28, boxes[last]->location.y + 17);
         });
+        TenSystemsScreens();
 
-        Add("ten-systems-game-over", 600, [this] {
+        // Lost with the ship destroyed (the first run was lost to the fleet).
+        Add("ten-systems-game-over", 900, [this] {
             if (Gui().gameOverScreen.bOpen) return true;
-            World().starMap.bossLoc = -1;
-            World().starMap.arrivedAtBase = 4;
+            if (waited++ == 0) Gui().RunCommand("HULL -1000");
             return false;
         });
         Add("ten-systems-game-over-settle", 200, [this] { return ++waited >= 90; });
@@ -650,9 +871,185 @@ private:
         Shoot("ten-systems-statistics");
         Add("ten-systems-statistics-closed", 120,
             [this] { return EscapeUntil([this] { return !Gui().gameOverScreen.bShowStats; }); });
+        EndingScreens();
+    }
+
+    // The ten-systems run goes on: the upgrades window with a system
+    // hovered, an augment's tooltip, the warnings, a new ship unlocked, the
+    // box of a failed save and the sector choice at an exit beacon.
+    void TenSystemsScreens()
+    {
+        Add("ten-systems-upgrades", 60, [this] {
+            if (Gui().shipScreens.bOpen && Gui().shipScreens.currentTab == 0) return true;
+            if (waited++ % 20 == 0) Key(KEY_U);
+            return false;
+        });
+        HoverTooltip("upgrades-system-hovered", [this]() -> std::optional<Point> {
+            for (UpgradeBox *box : Gui().upgradeScreen.vUpgradeBoxes) {
+                if (box->system && box->currentButton) return Centre(box->currentButton->GetHitBox()) + Gui().shipScreens.move;
+            }
+            return std::nullopt;
+        });
+        Add("augment-added", 1, [this] {
+            Gui().RunCommand("AUG SCRAP_COLLECTOR");
+            return true;
+        });
+        Add("augment-equipment", 60, [this] {
+            TabbedWindow &window = Gui().shipScreens;
+            if (window.currentTab == 2) return true;
+            if (window.buttons.size() > 2) Press(Centre(window.buttons[2]->GetHitBox()));
+            return false;
+        });
+        HoverTooltip("augment-tooltip", [this]() -> std::optional<Point> {
+            for (EquipmentBox *box : Gui().equipScreen.vEquipmentBoxes) {
+                // Its lower left corner, below the name: the pointer drawn
+                // over the name would cover it.
+                if (dynamic_cast<AugmentEquipBox *>(box) && !box->IsEmpty()) {
+                    const Globals::Rect hit = box->GetHitBox();
+                    return Point(hit.x + 3, hit.y + hit.h - 4) + Gui().shipScreens.move;
+                }
+            }
+            return std::nullopt;
+        });
+        Add("augment-closed", 120, [this] { return EscapeUntil([this] { return !Gui().shipScreens.bOpen; }); });
+
+        // The hull under a quarter, the shields broken, the weapons broken
+        // and a weapon asked for.
+        Add("warnings-damage", 1, [this] {
+            ShipManager *ship = World().playerShip->shipManager;
+            const std::pair<int, int> hull = ship->ship.hullIntegrity;
+            Gui().RunCommand("HULL -" + std::to_string(std::max(0, hull.first - hull.second / 5)));
+            for (int system : {SYSTEM_SHIELDS, SYSTEM_WEAPONS}) {
+                if (ShipSystem *broken = ship->GetSystem(system)) broken->AddDamage(8);
+            }
+            return true;
+        });
+        Add("warnings-weapon", 30, [this] {
+            if (waited++ == 5) Key(KEY_1);
+            return waited >= 20;
+        });
+        Rest("warnings");
+        Add("warnings-repaired", 1, [this] {
+            ShipManager *ship = World().playerShip->shipManager;
+            for (int system : {SYSTEM_SHIELDS, SYSTEM_WEAPONS}) {
+                if (ShipSystem *broken = ship->GetSystem(system)) broken->AddDamage(-8);
+            }
+            Gui().RunCommand("HULL 100");
+            return true;
+        });
+
+        Add("ship-unlocked", 1, [this] {
+            Gui().RunCommand("SHIP PLAYER_SHIP_MANTIS");
+            return true;
+        });
+        Add("ship-unlocked-notice", 120, [this] { return ++waited >= 60; });
+        Rest("new-ship-unlocked");
+
+        Add("save-error", 30, [this] {
+            Gui().ShowWriteError();
+            return Gui().writeErrorDialog.bOpen;
+        });
+        Rest("save-error");
+        Add("save-error-closed", 120, [this] {
+            ChoiceBox &box = Gui().writeErrorDialog;
+            if (!box.bOpen) return true;
+            if (!box.choiceBoxes.empty()) Press(Centre(box.choiceBoxes[0]));
+            return false;
+        });
+
+        Add("exit-beacon", 1, [this] {
+            Gui().RunCommand("EXIT");
+            return true;
+        });
+        Add("exit-star-map", 600, [this] {
+            if (World().starMap.bOpen) return true;
+            if (waited++ % 20 == 0) Key(KEY_J);
+            return false;
+        });
+        Add("sector-choice", 60, [this] {
+            StarMap &map = World().starMap;
+            if (map.bChoosingNewSector) return true;
+            Press(map.position + Centre(map.endButton.GetHitBox()));
+            return false;
+        });
+        Rest("sector-choice");
+        HoverTooltip("sector-choice-hovered", [this]() -> std::optional<Point> {
+            StarMap &map = World().starMap;
+            if (map.sectorHitBoxes.empty()) return std::nullopt;
+            return map.sectorMapOffset + Centre(map.sectorHitBoxes[0]);
+        });
+        Add("sector-choice-closed", 120, [this] {
+            StarMap &map = World().starMap;
+            if (!map.bOpen) return true;
+            if (map.bChoosingNewSector) {
+                Press(Centre(map.closeSectorButton.GetHitBox()));
+            } else if (waited++ % 20 == 0) {
+                Key(KEY_ESCAPE);
+            }
+            return false;
+        });
+    }
+
+    // How else a run ends: the flagship destroyed (its victory with the
+    // credits over it), the crew dead.
+    void EndingScreens()
+    {
+        GameOverToHangar("victory-hangar");
+        StartRun("victory-run", 3);
+        Add("victory-boss", 1, [this] {
+            BossShip *boss = World().bossShip;
+            if (!boss) {
+                Note("failed", "no flagship");
+                return true;
+            }
+            // The flagship's last stage at its beacon, as the final jump
+            // brings it.
+            boss->nextStage = 3;
+            World().ClearLocation();
+            bossBeacon = std::make_unique<Location>();
+            bossBeacon->boss = true;
+            World().CreateLocation(bossBeacon.get());
+            World().starMap.bossLevel = true;
+            return true;
+        });
+        Add("victory-boss-dialog", 600, [this] { return AnswerDialog() && ++waited >= 30; });
+        Add("victory-boss-destroyed", 1200, [this] {
+            if (Gui().gameOverScreen.bOpen) return true;
+            if (waited++ % 60 == 0) Gui().RunCommand("DELETE");
+            if (Gui().choiceBox.bOpen) AnswerDialog();
+            return false;
+        });
+        // The pointer off the texts: drawn over one it would cover it.
+        Add("victory-credits-roll", 300, [this] {
+            Move(Point(1270, 710));
+            return ++waited >= 120;
+        });
+        Shoot("victory-credits");
+        Add("victory-credits-later", 2, [this] {
+            CreditScreen &roll = Gui().gameOverScreen.credits;
+            roll.scroll = std::min(roll.scroll, -1450.0f);
+            roll.pausing = -1.0f;
+            return true;
+        });
+        Shoot("victory-credits-2");
+        Add("victory-credits-skipped", 300, [this] {
+            if (!Gui().gameOverScreen.bShowingCredits) return true;
+            if (waited++ % 20 == 0) Key(KEY_ESCAPE);
+            return false;
+        });
+        GameOverShot("victory");
+
+        GameOverToHangar("dead-crew-hangar");
+        StartRun("dead-crew-run", 5);
+        Add("dead-crew", 1, [this] {
+            for (CrewMember *crew : World().playerShip->shipManager->GetCrewList()) crew->Kill(true);
+            return true;
+        });
+        GameOverShot("game-over-crew-dead");
     }
 
     int chooserRow = 0;
+    std::unique_ptr<Location> bossBeacon;
     std::vector<Step> steps;
     size_t next = 0;
     int stepFrames = 0;
