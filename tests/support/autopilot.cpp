@@ -881,7 +881,9 @@ void Autopilot::WatchFoe()
     if (!enemy || !enemy->shipManager->GetHostile()) return;
     const ShipManager &foe = *enemy->shipManager;
     const Fight fight = FightWith(foe);
-    if (fight != foeCounted) {
+    // While a jump is under way the world may already have put the next
+    // beacon's enemy in place: it is counted once the arrival is noted.
+    if (fight != foeCounted && move != Move::Travelling) {
         foeCounted = fight;
         const StarMap &map = world.starMap;
         const bool hostileSpace = map.currentSector && map.currentSector->type == Sector::SECTOR_HOSTILE;
