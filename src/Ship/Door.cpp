@@ -410,6 +410,11 @@ void Door::LoadState(int file)
     if (Settings::settings.loadingSaveVersion > 4) {
         iBlast = FileHelper::readInteger(file);
         iHacked = FileHelper::readInteger(file);
+        // The level the record's base stands at, so that the next level
+        // change rescales its health from it, not from the level the door
+        // had before the load (a full door would keep a higher level's
+        // health above its new base).
+        doorLevel = iHacked > 0 ? std::min(iHacked, 2) + 2 : std::clamp(iBlast, 0, 3) + 1;
     }
     AccelerateAnimation();
 }

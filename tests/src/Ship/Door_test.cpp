@@ -403,6 +403,33 @@ TEST_F(DoorRecord, RoundTripAndAnOldVersionKeepsBlastAndHack)
     EXPECT_EQ(old.iHacked, 0);
 }
 
+// A door loads at its record's level: a full door saved at a higher level
+// than the one the loading door stood at drops to the new base when its
+// system's level comes back lower, as in play, whatever level it had before.
+TEST_F(DoorRecord, LevelChangeAfterALoadRescalesFromTheRecordsLevel)
+{
+    struct Case {
+        int savedLevel, levelBefore, levelAfter, expected;
+    } cases[] = {
+        {2, 1, 1, 4},   // full at 8, back to plain
+        {3, 2, 2, 8},   // full at 12, back to level 2
+        {1, 3, 3, 12},  // plain, up to level 3: full at the new base
+        {3, 3, 2, 8},   // the level it had is the record's: as in play
+    };
+    Settings::settings.loadingSaveVersion = 11;
+    for (const Case &c : cases) {
+        Door saved(0, 1, 35, 35, true, 0, 0);
+        saved.SetBlastDoor(c.savedLevel);
+        Write(saved);
+        Door loaded(0, 1, 35, 35, true, 0, 0);
+        loaded.SetBlastDoor(c.levelBefore);
+        Read(loaded);
+        loaded.SetBlastDoor(c.levelAfter);
+        EXPECT_EQ(loaded.health, c.expected) << c.savedLevel << " " << c.levelBefore << " " << c.levelAfter;
+        EXPECT_LE(loaded.health, loaded.baseHealth);
+    }
+}
+
 }  // namespace
 
 }  // namespace Door_test
