@@ -438,15 +438,23 @@ const std::vector<Rule> &Rules()
             const Field &, const Field &) {
              // A door record: base health, health, last base, open, fake
              // open, blast level, hacked; the base and the last base move
-             // together, with the blast level.
-             for (const size_t back : {size_t(0), size_t(2), size_t(5)}) {
+             // together, with the blast level, and the health with them as
+             // a level change rescales it (whole stays whole, a damaged
+             // door keeps its share).
+             for (const size_t back : {size_t(0), size_t(1), size_t(2), size_t(5)}) {
                  if (i < back) continue;
                  const size_t s = i - back;
                  if (s + 6 >= fields.size()) continue;
                  const bool base = fields[s].value == fields[s + 2].value && after[s].value == after[s + 2].value;
                  const bool blast = fields[s + 5].value >= 0 && fields[s + 5].value <= 2 && after[s + 5].value >= 0 &&
                                     after[s + 5].value <= 2;
-                 if (block.find("ship") != std::string::npos && base && blast && fields[s].value != after[s].value) {
+                 const int oldBase = fields[s].value, oldHealth = fields[s + 1].value;
+                 const int newBase = after[s].value, newHealth = after[s + 1].value;
+                 const bool health =
+                     oldBase > 0 && (oldHealth >= oldBase
+                                         ? newHealth == newBase
+                                         : newHealth == int(float(newBase) * (float(oldHealth) / float(oldBase))));
+                 if (block.find("ship") != std::string::npos && base && blast && health && oldBase != newBase) {
                      return true;
                  }
              }
