@@ -4,6 +4,7 @@
 #include "CompleteShip.h"
 #include "Gameplay/AchievementTracker.h"
 #include "Gameplay/ScoreKeeper.h"
+#include "Gameplay/World/Blueprint.h"
 #include "Gameplay/World/WorldManager.h"
 #include "Ship/CrewMember.h"
 #include "Ship/Door.h"
@@ -968,6 +969,37 @@ bool LockCounts(const std::string &ship, int id, int &saved, int &loaded)
     return found;
 }
 
+// The manning level (the crew pass's active manning) of system `id` in the
+// unsaved block of the ship of block `ship`, saved and loaded; false when
+// the ship lacks it.
+bool ActiveManning(const std::string &ship, int id, int &saved, int &loaded)
+{
+    const std::string name = ship.substr(0, ship.find(' ')) + " unsaved";
+    const Block *a = Named(comparedSaved, name), *b = Named(comparedLoaded, name);
+    if (a == nullptr || b == nullptr || a->fields.size() != b->fields.size()) return false;
+    for (size_t at = 0; at + SYSTEM_ENTRY <= a->fields.size(); at += SYSTEM_ENTRY) {
+        if (UnsavedSystemField(name, a->fields, at) != 0) break;
+        if (a->fields[at].value != id) continue;
+        saved = a->fields[at + 5].value;
+        loaded = b->fields[at + 5].value;
+        return true;
+    }
+    return false;
+}
+
+// Whether a crew entry of unsaved block `block` shows a hand on a manning
+// task at system `id` in the world that was saved, fighting in the load.
+bool GunnerFightingInLoad(const std::string &block, const std::vector<Field> &before, const std::vector<Field> &after,
+                          int id)
+{
+    if (before.size() != after.size()) return false;
+    for (size_t at = 0; at + CREW_ENTRY <= before.size(); ++at) {
+        if (!IsString(before[at]) || UnsavedCrewField(block, before, at + 1) != 1) continue;
+        if (IsInt(before[at + 1], TASK_MANNING) && IsInt(before[at + 3], id) && IsInt(after[at + 7], 1)) return true;
+    }
+    return false;
+}
+
 // Field `i` as a door's timer in an unsaved block: the doors follow the
 // systems and precede the crew.  Its index, else 0.
 size_t UnsavedDoorTimer(const std::string &block, const std::vector<Field> &fields, size_t i)
@@ -1059,6 +1091,42 @@ const std::vector<PlayRule> &PlayRules()
              if (frame != 0 || block != "player battle" || at == 0 || !PlayerArrivalDropped()) return false;
              return (i == at || i == at + 1) && IsKind(after, at - 13, FileHelper::FieldKind::Real) &&
                     after[at - 13].value == 0 && after[at].value == 0 && after[at + 1].value == 0;
+         }},
+        {{"a gunner's bonus, a crew pass apart",
+          "a weapon's charge time takes its gunner's bonus from the manning the crew pass before it left; the "
+          "load runs the ship's update twice with the clock standing (its ship block's own, then the run's), the "
+          "world that was saved once, so at the load's own frame the load's charge time already follows the "
+          "manning its own crew pass found, a pass before the saved world's",
+          20},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             if (frame != 0 || block.find("battle") == std::string::npos || i == 0 || fields.size() != after.size()) {
+                 return false;
+             }
+             if (!IsKind(fields, i, FileHelper::FieldKind::Real) || !IsKind(fields, i - 1, FileHelper::FieldKind::Real)) {
+                 return false;
+             }
+             int saved = 0, loaded = 0;
+             if (!ActiveManning(block, SYSTEM_WEAPONS, saved, loaded)) return false;
+             const float a = float(fields[i].value), b = float(after[i].value);
+             if (b < a) {
+                 // The load's gunner at its station: the bonus of its level.
+                 return loaded >= 1 && loaded <= 3 && std::abs(a * getSkillBonus(SKILL_WEAPONS, loaded) - b) <= 2.0f;
+             }
+             // The load's station unmanned: its charge time without the
+             // bonus the saved world's gunner gives.
+             return loaded == 0 && saved >= 1 && saved <= 3 && std::abs(b * getSkillBonus(SKILL_WEAPONS, saved) - a) <= 2.0f;
+         }},
+        {{"a gunner in a fight a crew pass early",
+          "a hand at its station mans it only while not fighting, and fights from the crew pass after the one "
+          "that finds an enemy in its room; the load runs the ship's update twice (above), so its gunner, on "
+          "the station's task in the world that was saved, is already fighting and the station is held "
+          "without its manning level",
+          20},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             const size_t at = UnsavedSystemField(block, after, i);
+             if (frame != 0 || at != 5 || fields.size() != after.size()) return false;
+             if (!(fields[i].value >= 1 && IsInt(after[i], 0) && IsInt(after[i - 1], 1))) return false;
+             return GunnerFightingInLoad(block, fields, after, after[i - 5].value);
          }},
         {{"a gunner's bonus, its hand's task not saved",
           "a manned weapons system shortens each weapon's charge time; at the load's own frame its gunner has no "
