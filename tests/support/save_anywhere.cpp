@@ -3,6 +3,7 @@
 #include "BossShip.h"
 #include "CompleteShip.h"
 #include "Gameplay/AchievementTracker.h"
+#include "Gameplay/Projectile.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/World/Blueprint.h"
 #include "Gameplay/World/WorldManager.h"
@@ -599,6 +600,18 @@ const std::vector<Rule> &Rules()
     return rules;
 }
 
+const Allowance FIRED_IN_LOAD = {
+    "a weapon charged at the save, fired in the load's update",
+    "a weapon checks for its shot before it charges, so one that finished charging in the saved frame fires in "
+    "the next update; the load ends with an update of each ship, which is that update: its charge is back to 0, "
+    "its shots are queued, and a missile weapon has spent its missile (and the run counts a missile used)"};
+const Allowance MISSILE_FIRED_IN_LOAD = {
+    "a missile spent by a shot fired in the load's update",
+    "the missile (and the run's count of missiles used) of a missile weapon that fired in the load's update"};
+
+// The most weapons a run may see fire in a load's update.
+constexpr int FIRED_IN_LOAD_PER_RUN = 10;
+
 std::string Show(const Field &field)
 {
     return field.kind == int(FileHelper::FieldKind::String) ? "\"" + field.text + "\"" : std::to_string(field.value);
@@ -638,6 +651,8 @@ const std::vector<Allowance> &Allowances()
     static const std::vector<Allowance> table = [] {
         std::vector<Allowance> list;
         for (const Rule &rule : Rules()) list.push_back(rule.allowance);
+        list.push_back(FIRED_IN_LOAD);
+        list.push_back(MISSILE_FIRED_IN_LOAD);
         return list;
     }();
     return table;
@@ -694,6 +709,110 @@ bool CrewNamesRebuilt(std::vector<Field> &a, std::vector<Field> &b)
     return true;
 }
 
+
+// A weapon record of a battle block from its charge at field `c`, as the
+// weapon writes it: charge, charge time, sub-charge and its time, boost,
+// charge level, the two aiming lists (a count, then x and y each), auto-fire,
+// fire when ready, target, the sprite (its animation, slide, firing, shot
+// flag, boost and boost animation), the last shot's id and the count of
+// queued shots.  The index of that count, or 0 when the fields from `c` do
+// not have that shape.
+size_t QueuedShotsCount(const std::vector<Field> &f, size_t c)
+{
+    using K = FileHelper::FieldKind;
+    const auto is = [&f](size_t i, K kind) { return IsKind(f, i, kind); };
+    for (size_t j = c; j < c + 4; ++j) {
+        if (!is(j, K::Real)) return 0;
+    }
+    if (!is(c + 4, K::Int) || !is(c + 5, K::Int)) return 0;
+    size_t at = c + 6;
+    for (int list = 0; list < 2; ++list) {
+        if (!is(at, K::Int) || f[at].value < 0 || f[at].value > 8) return 0;
+        const size_t n = size_t(f[at].value);
+        for (size_t j = at + 1; j <= at + 2 * n; ++j) {
+            if (!is(j, K::Int)) return 0;
+        }
+        at += 1 + 2 * n;
+    }
+    const auto flag = [&](size_t i) { return is(i, K::Int) && (f[i].value == 0 || f[i].value == 1); };
+    if (!flag(at) || !flag(at + 1) || !is(at + 2, K::Int)) return 0;
+    at += 3;
+    // An animation: running, loop, frame, then progress, scale, x, y.
+    const auto animation = [&](size_t s) {
+        return flag(s) && flag(s + 1) && is(s + 2, K::Int) && is(s + 3, K::Real) && is(s + 4, K::Real) &&
+               is(s + 5, K::Real) && is(s + 6, K::Real);
+    };
+    if (!animation(at) || !is(at + 7, K::Real) || !flag(at + 8) || !flag(at + 9) || !is(at + 10, K::Int) ||
+        !animation(at + 11)) {
+        return 0;
+    }
+    at += 18;
+    if (!is(at, K::Int) || !is(at + 1, K::Int)) return 0;
+    return at + 1;
+}
+
+// The load ends with an update of each ship, and a weapon checks for its
+// shot before it charges: one that finished charging in the saved frame
+// fires in that update (the saved world fires it in its next frame).  In a
+// battle block of the save of the load grown against the first save, takes
+// out the shots of each such weapon from `from` on: a weapon record charged
+// full in the first save (charge equal to its charge time) with no shot
+// queued, whose charge is back to 0 in the load's with shots queued (their
+// records a known kind), and the block beyond them the first save's again.
+// The weapon's record but its charge time (which the gunner rules own) is
+// put back to the first save's.  True when the whole growth is so
+// explained; `weapons` and `missiles` count the weapons fired and those of
+// them whose shots spend a missile.
+bool ShotsFiredInLoad(const std::vector<Field> &a, std::vector<Field> &b, size_t from, int &weapons, int &missiles)
+{
+    if (b.size() == a.size()) return true;
+    if (b.size() < a.size()) return false;
+    using K = FileHelper::FieldKind;
+    const size_t grown = b.size() - a.size();
+    for (size_t c = from; c + 1 < a.size() && c < b.size(); ++c) {
+        if (!IsKind(a, c, K::Real) || !IsKind(a, c + 1, K::Real) || a[c].value <= 0 || a[c].value != a[c + 1].value ||
+            !IsKind(b, c, K::Real) || b[c].value != 0) {
+            continue;
+        }
+        const size_t count = QueuedShotsCount(a, c);
+        if (count == 0 || QueuedShotsCount(b, c) != count || a[count].value != 0 || b[count].value < 1 ||
+            b[count].value > 4 || count + 1 >= b.size()) {
+            continue;
+        }
+        const int kind = b[count + 1].value;
+        if (!IsKind(b, count + 1, K::Int) || kind < Projectile::KIND_LASER || kind > Projectile::KIND_PDS) continue;
+        // The shots' records: as many fields as leave the rest of the block
+        // aligned with the first save's (the whole growth, unless another
+        // weapon after this one fired too).
+        const size_t queued = size_t(b[count].value);
+        for (size_t shots = queued; shots <= grown; shots += queued) {
+            // The shots of one volley: records of one kind, laid out alike.
+            const size_t each = shots / queued;
+            bool alike = true;
+            for (size_t k = 1; k < queued && alike; ++k) {
+                for (size_t j = 0; j < each && alike; ++j) {
+                    const Field &first = b[count + 1 + j], &other = b[count + 1 + k * each + j];
+                    alike = other.kind == first.kind && (j != 0 || other.value == first.value);
+                }
+            }
+            if (!alike) continue;
+            std::vector<Field> put = b;
+            put.erase(put.begin() + std::ptrdiff_t(count + 1), put.begin() + std::ptrdiff_t(count + 1 + shots));
+            for (size_t j = c; j <= count; ++j) {
+                if (j != c + 1) put[j] = a[j];
+            }
+            int moreWeapons = 0, moreMissiles = 0;
+            if (!ShotsFiredInLoad(a, put, count + 1, moreWeapons, moreMissiles)) continue;
+            b = std::move(put);
+            weapons += 1 + moreWeapons;
+            missiles += moreMissiles + (kind == Projectile::KIND_MISSILE || kind == Projectile::KIND_BOMB ? 1 : 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+
 }  // namespace
 
 Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &second)
@@ -701,6 +820,23 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
     Comparison result;
     std::map<std::string, const Block *> loaded;
     for (const Block &block : second) loaded[block.name] = &block;
+    // The battle blocks grown by shots fired in the load's update, with the
+    // shots taken out; the missiles those shots spent, by side.
+    std::map<std::string, std::vector<Field>> fired;
+    std::map<std::string, int> missiles;
+    for (const Block &block : first) {
+        const auto found = loaded.find(block.name);
+        if (found == loaded.end() || block.name.find("battle") == std::string::npos ||
+            found->second->fields.size() <= block.fields.size()) {
+            continue;
+        }
+        std::vector<Field> b = found->second->fields;
+        int weapons = 0, spent = 0;
+        if (!ShotsFiredInLoad(block.fields, b, 0, weapons, spent)) continue;
+        fired[block.name] = std::move(b);
+        result.explained[FIRED_IN_LOAD.name] += weapons;
+        missiles[block.name.substr(0, block.name.find(' '))] += spent;
+    }
     for (const Block &block : first) {
         const auto found = loaded.find(block.name);
         if (found == loaded.end()) {
@@ -711,10 +847,19 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
         loaded.erase(found);
         if (block.bytes == again.bytes) continue;
         std::vector<Field> a = block.fields;
-        std::vector<Field> b = again.fields;
+        std::vector<Field> b = fired.count(block.name) ? fired[block.name] : again.fields;
+        // The ship block's missiles follow its names, custom crew (a count,
+        // two strings each), hostile flag, jump (timer, flag, animation),
+        // hull, fuel and drones.
+        size_t missileField = a.size() > 3 && IsKind(a, 3, FileHelper::FieldKind::Int) && a[3].value >= 0
+                                  ? 11 + 2 * size_t(a[3].value)
+                                  : a.size();
         if (block.name == "enemy ship" && CrewNamesRebuilt(a, b)) {
             ++result.explained["the enemy's crew names rebuilt by AddShip"];
+            missileField = 10;
         }
+        const std::string side = block.name.substr(0, block.name.find(' '));
+        const int spent = missiles.count(side) ? missiles[side] : 0;
         if (a.size() != b.size()) {
             const size_t at = FirstDifference(a, b);
             std::ostringstream line;
@@ -735,6 +880,18 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
             }
             if (rule) {
                 ++result.explained[rule->allowance.name];
+                continue;
+            }
+            // A missile weapon that fired in the load's update spent its
+            // missile, and the player's counts a missile used.
+            const bool ints = IsKind(a, i, FileHelper::FieldKind::Int) && IsKind(b, i, FileHelper::FieldKind::Int);
+            const int less = a[i].value - b[i].value;
+            const bool missile = ints && block.name.find(" ship") != std::string::npos && i == missileField &&
+                                 less >= 1 && less <= spent;
+            const bool used = ints && block.name == "run flags" && i >= 1 && IsString(a[i - 1]) &&
+                              a[i - 1].text == "used_missile" && -less >= 1 && -less <= missiles["player"];
+            if (missile || used) {
+                ++result.explained[MISSILE_FIRED_IN_LOAD.name];
                 continue;
             }
             result.unexplained.push_back(DescribeDifference(block.name, a, b, i));
@@ -1582,6 +1739,12 @@ Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int 
         }
         for (const auto &[name, count] : comparison.explained) checked.comparison.explained[name] += count;
         pilot = std::make_unique<Autopilot>(*world, seed + unsigned(checked.checkpoints));
+    }
+    if (const auto count = checked.comparison.explained.find(FIRED_IN_LOAD.name);
+        count != checked.comparison.explained.end() && count->second > FIRED_IN_LOAD_PER_RUN) {
+        checked.comparison.unexplained.push_back(std::string(FIRED_IN_LOAD.name) + ": " + std::to_string(count->second) +
+                                                 " times, at most " + std::to_string(FIRED_IN_LOAD_PER_RUN) +
+                                                 " in a run");
     }
     if (options.stretch > 0) {
         for (const PlayAllowance &allowance : PlayAllowances()) {

@@ -129,6 +129,35 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         f.insert(f.end(), shield.end() - 12, shield.end());
         return f;
     };
+    // A battle block of one weapon as the weapon writes it: the weapon
+    // count, charge, charge time, sub-charge and its time, boost, charge
+    // level, one point aimed at and the same last, auto-fire, fire when
+    // ready, target, the sprite (animation, slide, firing, shot flag, boost,
+    // boost animation), the last shot's id, then the queued shots: a laser's
+    // record (kind, a place and its hit sound) each.
+    auto armed = [](int charge, int time, int shots, int kind = 1) {
+        constexpr int S = int(FileHelper::FieldKind::String);
+        std::vector<Field> f = {{I, 1, {}}, {R, charge, {}}, {R, time, {}}, {R, 0, {}}, {R, 0, {}}, {I, 0, {}},
+                                {I, 1, {}}, {I, 1, {}},      {I, 410, {}},  {I, 95, {}}, {I, 1, {}}, {I, 410, {}},
+                                {I, 95, {}}, {I, 1, {}},     {I, 0, {}},    {I, 1, {}}};
+        for (int anim = 0; anim < 2; ++anim) {
+            const std::vector<Field> sprite = {{I, 0, {}}, {I, 0, {}}, {I, 0, {}}, {R, 0, {}}, {R, 1000, {}},
+                                               {R, 0, {}}, {R, 0, {}}};
+            f.insert(f.end(), sprite.begin(), sprite.end());
+            if (anim == 0) f.insert(f.end(), {{R, 0, {}}, {I, 0, {}}, {I, 0, {}}, {I, -1, {}}});
+        }
+        f.push_back({I, shots > 0 ? 7 : 3, {}});
+        f.push_back({I, shots, {}});
+        for (int k = 0; k < shots; ++k) {
+            f.insert(f.end(), {{I, kind, {}}, {R, 410000, {}}, {S, 10, "laser_hit1"}});
+        }
+        return f;
+    };
+    // A battle block of `armed` with its queued count set to `shots`.
+    auto volley = [](int shots, std::vector<Field> f) {
+        f[f.size() - 4].value = shots;
+        return f;
+    };
     auto cells = [](std::initializer_list<std::vector<Field>> parts) {
         std::vector<Field> f;
         for (const std::vector<Field> &part : parts) f.insert(f.end(), part.begin(), part.end());
@@ -197,6 +226,17 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         {"layers dropped with the bars", "player ship", systems(4, 2, 2), cells({systems(4, 1, 0)}), false},
         {"layers dropped in a record not after the systems", "player ship", system(4, 2, 0, 0, 1000, 0, 2),
          system(4, 2, 0, 0, 1000, 0, 1), false},
+        {"a charged weapon's shot fired in the load's update", "player battle", armed(9900, 9900, 0),
+         armed(0, 9900, 1), true},
+        {"a charged weapon's two shots fired in the load's update", "enemy battle", armed(10000, 10000, 0),
+         armed(0, 10000, 2), true},
+        {"a grown block without a charged weapon", "player battle", armed(5000, 9900, 0), armed(0, 9900, 1), false},
+        {"a charged weapon grown with its charge kept", "player battle", armed(9900, 9900, 0), armed(9900, 9900, 1),
+         false},
+        {"a charged weapon grown by a record of no shot", "enemy battle", armed(9900, 9900, 0), armed(0, 9900, 1, 0),
+         false},
+        {"a charged weapon's volley of two unlike records", "player battle", armed(9900, 9900, 0),
+         cells({volley(2, armed(0, 9900, 1)), {{I, 3, {}}}}), false},
         {"a negative real cut toward zero", "space", {{R, -521108, {}}}, {{R, -521107, {}}}, true},
         {"a negative real moved two toward zero", "space", {{R, -521108, {}}}, {{R, -521106, {}}}, false},
         {"a positive real moved up", "space", {{R, 521108, {}}}, {{R, 521109, {}}}, false},
