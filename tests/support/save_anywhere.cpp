@@ -774,39 +774,70 @@ bool ShotsFiredInLoad(const std::vector<Field> &a, std::vector<Field> &b, size_t
             !IsKind(b, c, K::Real) || b[c].value != 0) {
             continue;
         }
-        const size_t count = QueuedShotsCount(a, c);
-        if (count == 0 || QueuedShotsCount(b, c) != count || a[count].value != 0 || b[count].value < 1 ||
-            b[count].value > 4 || count + 1 >= b.size()) {
+        const size_t count = QueuedShotsCount(a, c), countAfter = QueuedShotsCount(b, c);
+        if (count == 0 || countAfter == 0 || countAfter > count || a[count].value < 0 ||
+            b[countAfter].value <= a[count].value || b[countAfter].value - a[count].value > 4) {
             continue;
         }
-        const int kind = b[count + 1].value;
-        if (!IsKind(b, count + 1, K::Int) || kind < Projectile::KIND_LASER || kind > Projectile::KIND_PDS) continue;
-        // The shots' records: as many fields as leave the rest of the block
-        // aligned with the first save's (the whole growth, unless another
-        // weapon after this one fired too).
-        const size_t queued = size_t(b[count].value);
-        for (size_t shots = queued; shots <= grown; shots += queued) {
-            // The shots of one volley: records of one kind, laid out alike.
-            const size_t each = shots / queued;
-            bool alike = true;
-            for (size_t k = 1; k < queued && alike; ++k) {
-                for (size_t j = 0; j < each && alike; ++j) {
-                    const Field &first = b[count + 1 + j], &other = b[count + 1 + k * each + j];
-                    alike = other.kind == first.kind && (j != 0 || other.value == first.value);
+        // The points aimed at (a count, then x and y each): the shot takes
+        // its own off the end of the list, and auto-fire aims at the last
+        // points again (a charge weapon at the first of them).
+        const size_t aimed = size_t(a[c + 6].value), aimedAfter = size_t(b[c + 6].value);
+        const size_t last = c + 7 + 2 * aimed, lastAfter = c + 7 + 2 * aimedAfter;
+        bool aim = aimedAfter < aimed;
+        for (size_t j = 0; aim && j < 2 * aimedAfter; ++j) aim = b[c + 7 + j].value == a[c + 7 + j].value;
+        bool again = aimedAfter >= 1 && int(aimedAfter) <= a[last].value;
+        for (size_t j = 0; again && j < 2 * aimedAfter; ++j) again = b[c + 7 + j].value == a[last + 1 + j].value;
+        bool lastKept = b[lastAfter].value == a[last].value;
+        for (size_t j = 0; lastKept && j < 2 * size_t(a[last].value); ++j) {
+            lastKept = b[lastAfter + 1 + j].value == a[last + 1 + j].value;
+        }
+        if (!(aim || again) || !lastKept) continue;
+        // The volley's records: among the shots queued before, in front of
+        // them or behind (the shots ahead of it as the first save has them),
+        // as many fields as leave the rest of the block aligned with the
+        // first save's (all that it grew by, unless another weapon after this
+        // one fired too).
+        const size_t queued = size_t(b[countAfter].value - a[count].value);
+        size_t ahead = 0;
+        while (countAfter + 1 + ahead < b.size() && count + 1 + ahead < a.size() &&
+               b[countAfter + 1 + ahead].kind == a[count + 1 + ahead].kind &&
+               b[countAfter + 1 + ahead].value == a[count + 1 + ahead].value &&
+               b[countAfter + 1 + ahead].text == a[count + 1 + ahead].text) {
+            ++ahead;
+        }
+        // The latest place first: a volley joins the queue behind the shots
+        // already in it, and a record like theirs would match them too.
+        for (size_t at = std::min(countAfter + 1 + ahead, b.size() - 1); at > countAfter; --at) {
+            const int kind = b[at].value;
+            if (!IsKind(b, at, K::Int) || kind < Projectile::KIND_LASER || kind > Projectile::KIND_PDS) continue;
+            for (size_t shots = queued; shots <= grown + (count - countAfter); shots += queued) {
+                // The shots of one volley: records of one kind, laid out alike.
+                const size_t each = shots / queued;
+                bool alike = at + shots <= b.size();
+                for (size_t k = 1; k < queued && alike; ++k) {
+                    for (size_t j = 0; j < each && alike; ++j) {
+                        const Field &first = b[at + j], &other = b[at + k * each + j];
+                        alike = other.kind == first.kind && (j != 0 || other.value == first.value);
+                    }
                 }
+                if (!alike) continue;
+                // The weapon's record as the first save has it, but its
+                // charge time; the shots queued before, and the block beyond
+                // the volley, as the load's.
+                std::vector<Field> put(b.begin(), b.begin() + std::ptrdiff_t(c));
+                put.insert(put.end(), a.begin() + std::ptrdiff_t(c), a.begin() + std::ptrdiff_t(count + 1));
+                put[c + 1] = b[c + 1];
+                put.insert(put.end(), b.begin() + std::ptrdiff_t(countAfter + 1), b.begin() + std::ptrdiff_t(at));
+                put.insert(put.end(), b.begin() + std::ptrdiff_t(at + shots), b.end());
+                if (put.size() < a.size()) break;
+                int moreWeapons = 0, moreMissiles = 0;
+                if (!ShotsFiredInLoad(a, put, count + 1, moreWeapons, moreMissiles)) continue;
+                b = std::move(put);
+                weapons += 1 + moreWeapons;
+                missiles += moreMissiles + (kind == Projectile::KIND_MISSILE || kind == Projectile::KIND_BOMB ? 1 : 0);
+                return true;
             }
-            if (!alike) continue;
-            std::vector<Field> put = b;
-            put.erase(put.begin() + std::ptrdiff_t(count + 1), put.begin() + std::ptrdiff_t(count + 1 + shots));
-            for (size_t j = c; j <= count; ++j) {
-                if (j != c + 1) put[j] = a[j];
-            }
-            int moreWeapons = 0, moreMissiles = 0;
-            if (!ShotsFiredInLoad(a, put, count + 1, moreWeapons, moreMissiles)) continue;
-            b = std::move(put);
-            weapons += 1 + moreWeapons;
-            missiles += moreMissiles + (kind == Projectile::KIND_MISSILE || kind == Projectile::KIND_BOMB ? 1 : 0);
-            return true;
         }
     }
     return false;

@@ -158,6 +158,17 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         f[f.size() - 4].value = shots;
         return f;
     };
+    // A battle block of `armed` whose shot took its point off the list
+    // aimed at, or put another in its place.
+    auto aimed = [](std::vector<Field> f, bool moved = false) {
+        if (moved) {
+            f[8].value += 40;
+        } else {
+            f.erase(f.begin() + 8, f.begin() + 10);
+            f[7].value = 0;
+        }
+        return f;
+    };
     auto cells = [](std::initializer_list<std::vector<Field>> parts) {
         std::vector<Field> f;
         for (const std::vector<Field> &part : parts) f.insert(f.end(), part.begin(), part.end());
@@ -230,6 +241,10 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
          armed(0, 9900, 1), true},
         {"a charged weapon's two shots fired in the load's update", "enemy battle", armed(10000, 10000, 0),
          armed(0, 10000, 2), true},
+        {"a charged weapon's shot that took its point", "player battle", armed(10000, 10000, 0),
+         aimed(armed(0, 10000, 1)), true},
+        {"a charged weapon's shot aimed anew", "player battle", armed(10000, 10000, 0),
+         aimed(armed(0, 10000, 1), true), false},
         {"a grown block without a charged weapon", "player battle", armed(5000, 9900, 0), armed(0, 9900, 1), false},
         {"a charged weapon grown with its charge kept", "player battle", armed(9900, 9900, 0), armed(9900, 9900, 1),
          false},
