@@ -755,14 +755,16 @@ size_t QueuedShotsCount(const std::vector<Field> &f, size_t c)
 // shot before it charges: one that finished charging in the saved frame
 // fires in that update (the saved world fires it in its next frame).  In a
 // battle block of the save of the load grown against the first save, takes
-// out the shots of each such weapon from `from` on: a weapon record charged
-// full in the first save (charge equal to its charge time) with no shot
-// queued, whose charge is back to 0 in the load's with shots queued (their
-// records a known kind), and the block beyond them the first save's again.
+// out the volley of each such weapon from field `from` on: a weapon record
+// charged full in the first save (charge equal to its charge time) whose
+// charge is back to 0 in the load's with more shots queued (up to four, one
+// kind of record laid out alike, among the shots queued before), its list
+// aimed at cut by the shot's point or aimed again at the last points, the
+// last points kept, and the block beyond the volley the first save's again.
 // The weapon's record but its charge time (which the gunner rules own) is
 // put back to the first save's.  True when the whole growth is so
 // explained; `weapons` and `missiles` count the weapons fired and those of
-// them whose shots spend a missile.
+// them whose shots are missiles or bombs.
 bool ShotsFiredInLoad(const std::vector<Field> &a, std::vector<Field> &b, size_t from, int &weapons, int &missiles)
 {
     if (b.size() == a.size()) return true;

@@ -266,6 +266,40 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
             if (row.explained) ADD_FAILURE() << line;
         }
     }
+    // A missile spent and counted used goes only with a missile weapon's
+    // shot fired in the load's update, on its own side.  The player's ship
+    // block: three names, no custom crew, hostile flag, jump (timer, flag,
+    // animation), hull, fuel, drones, missiles, scrap.
+    const auto flags = [](int used) {
+        constexpr int S = int(FileHelper::FieldKind::String);
+        return std::vector<Field>{{S, 10, "fired_shot"}, {I, 4, {}}, {S, 12, "used_missile"}, {I, used, {}}};
+    };
+    const auto ship = [&](int missiles) { return cells({crew({}, 20), ints({0, 0, 30, 3, 0, missiles, 50})}); };
+    const struct {
+        const char *what;
+        const char *side;
+        int kind;
+        bool explained;
+    } missiles[] = {
+        {"a missile shot fired in the load's update", "player", 3, true},
+        {"a laser shot fired in the load's update", "player", 1, false},
+        {"the enemy's missile shot fired in the load's update", "enemy", 3, false},
+    };
+    for (const auto &row : missiles) {
+        SCOPED_TRACE(row.what);
+        const std::string side = row.side;
+        const std::vector<Block> first = {{side + " battle", "first", armed(10000, 10000, 0)},
+                                          {"player ship", "first", ship(7)},
+                                          {"run flags", "first", flags(17)}};
+        const std::vector<Block> second = {{side + " battle", "second", armed(0, 10000, 1, row.kind)},
+                                           {"player ship", "second", ship(6)},
+                                           {"run flags", "second", flags(18)}};
+        const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
+        EXPECT_EQ(comparison.unexplained.empty(), row.explained);
+        for (const std::string &line : comparison.unexplained) {
+            if (row.explained) ADD_FAILURE() << line;
+        }
+    }
 }
 
 }  // namespace
