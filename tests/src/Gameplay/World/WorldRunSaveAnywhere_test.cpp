@@ -267,7 +267,8 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         }
     }
     // A missile spent and counted used goes only with a missile weapon's
-    // shot fired in the load's update, on its own side.  The player's ship
+    // shot fired in the load's update, on its own side (only the player's
+    // counts missiles used).  The player's ship
     // block: three names, no custom crew, hostile flag, jump (timer, flag,
     // animation), hull, fuel, drones, missiles, scrap.
     const auto flags = [](int used) {
@@ -293,7 +294,7 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
                                           {"run flags", "first", flags(17)}};
         const std::vector<Block> second = {{side + " battle", "second", armed(0, 10000, 1, row.kind)},
                                            {"player ship", "second", ship(6)},
-                                           {"run flags", "second", flags(18)}};
+                                           {"run flags", "second", flags(side == "player" ? 18 : 17)}};
         const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
         EXPECT_EQ(comparison.unexplained.empty(), row.explained);
         for (const std::string &line : comparison.unexplained) {
