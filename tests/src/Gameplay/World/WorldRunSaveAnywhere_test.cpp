@@ -43,7 +43,8 @@ TEST(WorldRunSaveAnywhere, ShortRunsSaveAndLoadAlike)
 // place, a fire's start timer only when it was 0 and is a fresh draw, a
 // fire gone only when its death timer was under a second, a subsystem's
 // power only to what its health allows, unlocked, a negative real only one
-// thousandth toward zero.
+// thousandth toward zero, a battle block grown only by the volley of a
+// weapon charged full at the save (its missile spent on its own side).
 TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
 {
     using save_anywhere::Block;
