@@ -881,6 +881,20 @@ void Autopilot::WatchFoe()
     if (!enemy || !enemy->shipManager->GetHostile()) return;
     const ShipManager &foe = *enemy->shipManager;
     const Fight fight = FightWith(foe);
+    // While a jump is under way the world may already have put the next
+    // beacon's enemy in place: it is counted once the arrival is noted.
+    if (fight != foeCounted && move != Move::Travelling) {
+        foeCounted = fight;
+        const StarMap &map = world.starMap;
+        const bool hostileSpace = map.currentSector && map.currentSector->type == Sector::SECTOR_HOSTILE;
+        const LocationEvent *event = map.currentLoc ? map.currentLoc->event : nullptr;
+        const bool fleet = (map.currentLoc && map.currentLoc->dangerZone) ||
+                           (event && event->eventName.rfind("FLEET_", 0) == 0);
+        if (!hostileSpace && !fleet && map.worldLevel >= 0) {
+            if (foesBySector.size() <= size_t(map.worldLevel)) foesBySector.resize(size_t(map.worldLevel) + 1);
+            foesBySector[size_t(map.worldLevel)].push_back(foe.myBlueprint.blueprintName);
+        }
+    }
     if (fight != watchedFight) {
         fightFrom = frames;
         fightHull = world.playerShip->shipManager->ship.hullIntegrity.first;
@@ -1675,10 +1689,24 @@ Played PlayRun(unsigned int seed, int cap, int difficulty, const RunHooks &hooks
     played.metBoss = pilot.metBoss;
     played.scrapBySector = pilot.scrapBySector;
     played.ledger = pilot.ledger;
+    played.foesBySector = pilot.foesBySector;
     played.endReason = pilot.endReason;
     if (hooks.atEnd) hooks.atEnd(*world);
     Session::EndWorld(world);
     return played;
+}
+
+std::pair<int, std::string> MostMetFoe(const Played &run, int sectors)
+{
+    std::map<std::string, int> met;
+    for (size_t sector = 0; sector < run.foesBySector.size() && int(sector) < sectors; ++sector) {
+        for (const std::string &name : run.foesBySector[sector]) ++met[name];
+    }
+    std::pair<int, std::string> most(0, "");
+    for (const auto &[name, count] : met) {
+        if (count > most.first) most = {count, name};
+    }
+    return most;
 }
 
 std::string LedgerTable(const std::vector<Played> &runs)

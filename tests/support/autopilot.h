@@ -243,6 +243,10 @@ public:
     std::vector<int> scrapBySector;
     // Each sector's economy, by sector level.
     std::vector<SectorLedger> ledger;
+    // The blueprints of the hostile ships fought, once a fight, by sector
+    // level; fights in hostile space and with the pursuing fleet are left
+    // out: those call for the same ships again and again.
+    std::vector<std::vector<std::string>> foesBySector;
     // Why the run ended: "victory", "hull", "crew", "fleet", "cap".
     std::string endReason;
     // Highest sector level reached (0 for the first sector).
@@ -389,6 +393,8 @@ private:
     int watchedFoeHull = -1;
     int foeHitAt = 0;
     Fight fleeNoted = NO_FIGHT;
+    // The last fight whose enemy went into `foesBySector`.
+    Fight foeCounted = NO_FIGHT;
     // The fight's first frame, and both hulls then.
     int fightFrom = 0;
     int fightHull = 0;
@@ -465,8 +471,13 @@ struct Played {
     // Scrap taken in, sector by sector, and each sector's whole ledger.
     std::vector<int> scrapBySector;
     std::vector<SectorLedger> ledger;
+    std::vector<std::vector<std::string>> foesBySector;
     std::string endReason;
 };
+
+// The enemy blueprint met most often in the first `sectors` sectors of
+// `run` (as `foesBySector` counts them), and how often; 0 and empty for none.
+std::pair<int, std::string> MostMetFoe(const Played &run, int sectors = 3);
 
 // The ledgers of `runs`, summed sector by sector into a table for the log:
 // scrap, fuel and missiles found, stores, the prices met and what was bought.

@@ -3,6 +3,7 @@
 #include "BossShip.h"
 #include "CompleteShip.h"
 #include "Gameplay/AchievementTracker.h"
+#include "Gameplay/Projectile.h"
 #include "Gameplay/ProjectileFactory.h"
 #include "Gameplay/ScoreKeeper.h"
 #include "Gameplay/World/Blueprint.h"
@@ -945,6 +946,18 @@ const std::vector<Rule> &Rules()
     return rules;
 }
 
+const Allowance FIRED_IN_LOAD = {
+    "a weapon charged at the save, fired in the load's update",
+    "a weapon checks for its shot before it charges, so one that finished charging in the saved frame fires in "
+    "the next update; the load ends with an update of each ship, which is that update: its charge is back to 0, "
+    "its shots are queued, and a missile weapon has spent its missile (and the run counts a missile used)"};
+const Allowance MISSILE_FIRED_IN_LOAD = {
+    "a missile spent by a shot fired in the load's update",
+    "the missile (and the run's count of missiles used) of a missile weapon that fired in the load's update"};
+
+// The most weapons a run may see fire in a load's update.
+constexpr int FIRED_IN_LOAD_PER_RUN = 10;
+
 std::string Show(const Field &field)
 {
     return field.kind == int(FileHelper::FieldKind::String) ? "\"" + field.text + "\"" : std::to_string(field.value);
@@ -984,6 +997,8 @@ const std::vector<Allowance> &Allowances()
     static const std::vector<Allowance> table = [] {
         std::vector<Allowance> list;
         for (const Rule &rule : Rules()) list.push_back(rule.allowance);
+        list.push_back(FIRED_IN_LOAD);
+        list.push_back(MISSILE_FIRED_IN_LOAD);
         return list;
     }();
     return table;
@@ -1060,6 +1075,141 @@ bool NamelessShipDropped(std::vector<Field> &a, const std::vector<Field> &b)
     return false;
 }
 
+// A weapon record of a battle block from its charge at field `c`, as the
+// weapon writes it: charge, charge time, sub-charge and its time, boost,
+// charge level, the two aiming lists (a count, then x and y each), auto-fire,
+// fire when ready, target, the sprite (its animation, slide, firing, shot
+// flag, boost and boost animation), the last shot's id and the count of
+// queued shots.  The index of that count, or 0 when the fields from `c` do
+// not have that shape.
+size_t QueuedShotsCount(const std::vector<Field> &f, size_t c)
+{
+    using K = FileHelper::FieldKind;
+    const auto is = [&f](size_t i, K kind) { return IsKind(f, i, kind); };
+    for (size_t j = c; j < c + 4; ++j) {
+        if (!is(j, K::Real)) return 0;
+    }
+    if (!is(c + 4, K::Int) || !is(c + 5, K::Int)) return 0;
+    size_t at = c + 6;
+    for (int list = 0; list < 2; ++list) {
+        if (!is(at, K::Int) || f[at].value < 0 || f[at].value > 8) return 0;
+        const size_t n = size_t(f[at].value);
+        for (size_t j = at + 1; j <= at + 2 * n; ++j) {
+            if (!is(j, K::Int)) return 0;
+        }
+        at += 1 + 2 * n;
+    }
+    const auto flag = [&](size_t i) { return is(i, K::Int) && (f[i].value == 0 || f[i].value == 1); };
+    if (!flag(at) || !flag(at + 1) || !is(at + 2, K::Int)) return 0;
+    at += 3;
+    // An animation: running, loop, frame, then progress, scale, x, y.
+    const auto animation = [&](size_t s) {
+        return flag(s) && flag(s + 1) && is(s + 2, K::Int) && is(s + 3, K::Real) && is(s + 4, K::Real) &&
+               is(s + 5, K::Real) && is(s + 6, K::Real);
+    };
+    if (!animation(at) || !is(at + 7, K::Real) || !flag(at + 8) || !flag(at + 9) || !is(at + 10, K::Int) ||
+        !animation(at + 11)) {
+        return 0;
+    }
+    at += 18;
+    if (!is(at, K::Int) || !is(at + 1, K::Int)) return 0;
+    return at + 1;
+}
+
+// The load ends with an update of each ship, and a weapon checks for its
+// shot before it charges: one that finished charging in the saved frame
+// fires in that update (the saved world fires it in its next frame).  In a
+// battle block of the save of the load grown against the first save, takes
+// out the volley of each such weapon from field `from` on: a weapon record
+// charged full in the first save (charge equal to its charge time) whose
+// charge is back to 0 in the load's with more shots queued (up to four, one
+// kind of record laid out alike, among the shots queued before), its list
+// aimed at cut by the shot's point or aimed again at the last points, the
+// last points kept, and the block beyond the volley the first save's again.
+// The weapon's record but its charge time (which the gunner rules own) is
+// put back to the first save's.  True when the whole growth is so
+// explained; `weapons` and `missiles` count the weapons fired and those of
+// them whose shots are missiles or bombs.
+bool ShotsFiredInLoad(const std::vector<Field> &a, std::vector<Field> &b, size_t from, int &weapons, int &missiles)
+{
+    if (b.size() == a.size()) return true;
+    if (b.size() < a.size()) return false;
+    using K = FileHelper::FieldKind;
+    const size_t grown = b.size() - a.size();
+    for (size_t c = from; c + 1 < a.size() && c < b.size(); ++c) {
+        if (!IsKind(a, c, K::Real) || !IsKind(a, c + 1, K::Real) || a[c].value <= 0 || a[c].value != a[c + 1].value ||
+            !IsKind(b, c, K::Real) || b[c].value != 0) {
+            continue;
+        }
+        const size_t count = QueuedShotsCount(a, c), countAfter = QueuedShotsCount(b, c);
+        if (count == 0 || countAfter == 0 || countAfter > count || a[count].value < 0 ||
+            b[countAfter].value <= a[count].value || b[countAfter].value - a[count].value > 4) {
+            continue;
+        }
+        // The points aimed at (a count, then x and y each): the shot takes
+        // its own off the end of the list, and auto-fire aims at the last
+        // points again (a charge weapon at the first of them).
+        const size_t aimed = size_t(a[c + 6].value), aimedAfter = size_t(b[c + 6].value);
+        const size_t last = c + 7 + 2 * aimed, lastAfter = c + 7 + 2 * aimedAfter;
+        bool aim = aimedAfter < aimed;
+        for (size_t j = 0; aim && j < 2 * aimedAfter; ++j) aim = b[c + 7 + j].value == a[c + 7 + j].value;
+        bool again = aimedAfter >= 1 && int(aimedAfter) <= a[last].value;
+        for (size_t j = 0; again && j < 2 * aimedAfter; ++j) again = b[c + 7 + j].value == a[last + 1 + j].value;
+        bool lastKept = b[lastAfter].value == a[last].value;
+        for (size_t j = 0; lastKept && j < 2 * size_t(a[last].value); ++j) {
+            lastKept = b[lastAfter + 1 + j].value == a[last + 1 + j].value;
+        }
+        if (!(aim || again) || !lastKept) continue;
+        // The volley's records: among the shots queued before, in front of
+        // them or behind (the shots ahead of it as the first save has them),
+        // as many fields as leave the rest of the block aligned with the
+        // first save's (all that it grew by, unless another weapon after this
+        // one fired too).
+        const size_t queued = size_t(b[countAfter].value - a[count].value);
+        size_t ahead = 0;
+        while (countAfter + 1 + ahead < b.size() && count + 1 + ahead < a.size() &&
+               b[countAfter + 1 + ahead].kind == a[count + 1 + ahead].kind &&
+               b[countAfter + 1 + ahead].value == a[count + 1 + ahead].value &&
+               b[countAfter + 1 + ahead].text == a[count + 1 + ahead].text) {
+            ++ahead;
+        }
+        // The latest place first: a volley joins the queue behind the shots
+        // already in it, and a record like theirs would match them too.
+        for (size_t at = std::min(countAfter + 1 + ahead, b.size() - 1); at > countAfter; --at) {
+            const int kind = b[at].value;
+            if (!IsKind(b, at, K::Int) || kind < Projectile::KIND_LASER || kind > Projectile::KIND_PDS) continue;
+            for (size_t shots = queued; shots <= grown + (count - countAfter); shots += queued) {
+                // The shots of one volley: records of one kind, laid out alike.
+                const size_t each = shots / queued;
+                bool alike = at + shots <= b.size();
+                for (size_t k = 1; k < queued && alike; ++k) {
+                    for (size_t j = 0; j < each && alike; ++j) {
+                        const Field &first = b[at + j], &other = b[at + k * each + j];
+                        alike = other.kind == first.kind && (j != 0 || other.value == first.value);
+                    }
+                }
+                if (!alike) continue;
+                // The weapon's record as the first save has it, but its
+                // charge time; the shots queued before, and the block beyond
+                // the volley, as the load's.
+                std::vector<Field> put(b.begin(), b.begin() + std::ptrdiff_t(c));
+                put.insert(put.end(), a.begin() + std::ptrdiff_t(c), a.begin() + std::ptrdiff_t(count + 1));
+                put[c + 1] = b[c + 1];
+                put.insert(put.end(), b.begin() + std::ptrdiff_t(countAfter + 1), b.begin() + std::ptrdiff_t(at));
+                put.insert(put.end(), b.begin() + std::ptrdiff_t(at + shots), b.end());
+                if (put.size() < a.size()) break;
+                int moreWeapons = 0, moreMissiles = 0;
+                if (!ShotsFiredInLoad(a, put, count + 1, moreWeapons, moreMissiles)) continue;
+                b = std::move(put);
+                weapons += 1 + moreWeapons;
+                missiles += moreMissiles + (kind == Projectile::KIND_MISSILE || kind == Projectile::KIND_BOMB ? 1 : 0);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &second)
@@ -1070,6 +1220,23 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
     std::map<std::string, const Block *> loaded;
     for (const Block &block : second) {
         if (!IsIndex(block.name)) loaded[block.name] = &block;
+    }
+    // The battle blocks grown by shots fired in the load's update, with the
+    // shots taken out; the missiles those shots spent, by side.
+    std::map<std::string, std::vector<Field>> fired;
+    std::map<std::string, int> missiles;
+    for (const Block &block : first) {
+        const auto found = loaded.find(block.name);
+        if (found == loaded.end() || block.name.find("battle") == std::string::npos ||
+            found->second->fields.size() <= block.fields.size()) {
+            continue;
+        }
+        std::vector<Field> b = found->second->fields;
+        int weapons = 0, spent = 0;
+        if (!ShotsFiredInLoad(block.fields, b, 0, weapons, spent)) continue;
+        fired[block.name] = std::move(b);
+        result.explained[FIRED_IN_LOAD.name] += weapons;
+        missiles[block.name.substr(0, block.name.find(' '))] += spent;
     }
     for (const Block &block : first) {
         if (IsIndex(block.name)) continue;
@@ -1082,11 +1249,20 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
         loaded.erase(found);
         if (block.bytes == again.bytes) continue;
         std::vector<Field> a = block.fields;
-        std::vector<Field> b = again.fields;
+        std::vector<Field> b = fired.count(block.name) ? fired[block.name] : again.fields;
+        // The ship block's missiles follow its names, custom crew (a count,
+        // two strings each), hostile flag, jump (timer, flag, animation),
+        // hull, fuel and drones.
+        size_t missileField = a.size() > 3 && IsKind(a, 3, FileHelper::FieldKind::Int) && a[3].value >= 0
+                                  ? 11 + 2 * size_t(a[3].value)
+                                  : a.size();
         if (block.name == "enemy ship" && CrewNamesRebuilt(a, b)) {
             ++result.explained["the enemy's crew names rebuilt by AddShip"];
+            missileField = 10;
         }
         if (block.name == "star map" && NamelessShipDropped(a, b)) ++result.explained["a nameless hostile ship record dropped"];
+        const std::string side = block.name.substr(0, block.name.find(' '));
+        const int spent = missiles.count(side) ? missiles[side] : 0;
         if (a.size() != b.size()) {
             const size_t at = FirstDifference(a, b);
             std::ostringstream line;
@@ -1107,6 +1283,18 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
             }
             if (rule) {
                 ++result.explained[rule->allowance.name];
+                continue;
+            }
+            // A missile weapon that fired in the load's update spent its
+            // missile, and the player's counts a missile used.
+            const bool ints = IsKind(a, i, FileHelper::FieldKind::Int) && IsKind(b, i, FileHelper::FieldKind::Int);
+            const int less = a[i].value - b[i].value;
+            const bool missile = ints && block.name.find(" ship") != std::string::npos && i == missileField &&
+                                 less >= 1 && less <= spent;
+            const bool used = ints && block.name == "run flags" && i >= 1 && IsString(a[i - 1]) &&
+                              a[i - 1].text == "used_missile" && -less >= 1 && -less <= missiles["player"];
+            if (missile || used) {
+                ++result.explained[MISSILE_FIRED_IN_LOAD.name];
                 continue;
             }
             result.unexplained.push_back(DescribeDifference(block.name, a, b, i));
@@ -2028,6 +2216,12 @@ Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int 
         }
         for (const auto &[name, count] : comparison.explained) checked.comparison.explained[name] += count;
         pilot = std::make_unique<Autopilot>(*world, seed + unsigned(checked.checkpoints));
+    }
+    if (const auto count = checked.comparison.explained.find(FIRED_IN_LOAD.name);
+        count != checked.comparison.explained.end() && count->second > FIRED_IN_LOAD_PER_RUN) {
+        checked.comparison.unexplained.push_back(std::string(FIRED_IN_LOAD.name) + ": " + std::to_string(count->second) +
+                                                 " times, at most " + std::to_string(FIRED_IN_LOAD_PER_RUN) +
+                                                 " in a run");
     }
     // Each allowance at most as often as its bound says.
     std::vector<std::pair<std::string, int>> bounds;

@@ -53,7 +53,8 @@ TEST(WorldRunSaveAnywhere, ShortRunsSaveAndLoadAlike)
 // place, a fire's start timer only when it was 0 and is a fresh draw, a
 // fire gone only when its death timer was under a second, a subsystem's
 // power only to what its health allows, unlocked, a negative real only one
-// thousandth toward zero.
+// thousandth toward zero, a battle block grown only by the volley of a
+// weapon charged full at the save (its missile spent on its own side).
 TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
 {
     using save_anywhere::Block;
@@ -137,6 +138,46 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         }
         const std::vector<Field> shield = system(0, 0, 0, 0, 0, 0, layers);
         f.insert(f.end(), shield.end() - 12, shield.end());
+        return f;
+    };
+    // A battle block of one weapon as the weapon writes it: the weapon
+    // count, charge, charge time, sub-charge and its time, boost, charge
+    // level, one point aimed at and the same last, auto-fire, fire when
+    // ready, target, the sprite (animation, slide, firing, shot flag, boost,
+    // boost animation), the last shot's id, then the queued shots: a laser's
+    // record (kind, a place and its hit sound) each.
+    auto armed = [](int charge, int time, int shots, int kind = 1) {
+        constexpr int S = int(FileHelper::FieldKind::String);
+        std::vector<Field> f = {{I, 1, {}}, {R, charge, {}}, {R, time, {}}, {R, 0, {}}, {R, 0, {}}, {I, 0, {}},
+                                {I, 1, {}}, {I, 1, {}},      {I, 410, {}},  {I, 95, {}}, {I, 1, {}}, {I, 410, {}},
+                                {I, 95, {}}, {I, 1, {}},     {I, 0, {}},    {I, 1, {}}};
+        for (int anim = 0; anim < 2; ++anim) {
+            const std::vector<Field> sprite = {{I, 0, {}}, {I, 0, {}}, {I, 0, {}}, {R, 0, {}}, {R, 1000, {}},
+                                               {R, 0, {}}, {R, 0, {}}};
+            f.insert(f.end(), sprite.begin(), sprite.end());
+            if (anim == 0) f.insert(f.end(), {{R, 0, {}}, {I, 0, {}}, {I, 0, {}}, {I, -1, {}}});
+        }
+        f.push_back({I, shots > 0 ? 7 : 3, {}});
+        f.push_back({I, shots, {}});
+        for (int k = 0; k < shots; ++k) {
+            f.insert(f.end(), {{I, kind, {}}, {R, 410000, {}}, {S, 10, "laser_hit1"}});
+        }
+        return f;
+    };
+    // A battle block of `armed` with its queued count set to `shots`.
+    auto volley = [](int shots, std::vector<Field> f) {
+        f[f.size() - 4].value = shots;
+        return f;
+    };
+    // A battle block of `armed` whose shot took its point off the list
+    // aimed at, or put another in its place.
+    auto aimed = [](std::vector<Field> f, bool moved = false) {
+        if (moved) {
+            f[8].value += 40;
+        } else {
+            f.erase(f.begin() + 8, f.begin() + 10);
+            f[7].value = 0;
+        }
         return f;
     };
     auto cells = [](std::initializer_list<std::vector<Field>> parts) {
@@ -282,6 +323,21 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         {"layers dropped with the bars", "player ship", systems(4, 2, 2), cells({systems(4, 1, 0)}), false, laidOut},
         {"layers dropped in a record not after the systems", "player ship", system(4, 2, 0, 0, 1000, 0, 2),
          system(4, 2, 0, 0, 1000, 0, 1), false, helm},
+        {"a charged weapon's shot fired in the load's update", "player battle", armed(9900, 9900, 0),
+         armed(0, 9900, 1), true},
+        {"a charged weapon's two shots fired in the load's update", "enemy battle", armed(10000, 10000, 0),
+         armed(0, 10000, 2), true},
+        {"a charged weapon's shot that took its point", "player battle", armed(10000, 10000, 0),
+         aimed(armed(0, 10000, 1)), true},
+        {"a charged weapon's shot aimed anew", "player battle", armed(10000, 10000, 0),
+         aimed(armed(0, 10000, 1), true), false},
+        {"a grown block without a charged weapon", "player battle", armed(5000, 9900, 0), armed(0, 9900, 1), false},
+        {"a charged weapon grown with its charge kept", "player battle", armed(9900, 9900, 0), armed(9900, 9900, 1),
+         false},
+        {"a charged weapon grown by a record of no shot", "enemy battle", armed(9900, 9900, 0), armed(0, 9900, 1, 0),
+         false},
+        {"a charged weapon's volley of two unlike records", "player battle", armed(9900, 9900, 0),
+         cells({volley(2, armed(0, 9900, 1)), {{I, 3, {}}}}), false},
         {"a negative real cut toward zero", "space", {{R, -521108, {}}}, {{R, -521107, {}}}, true},
         {"a negative real moved two toward zero", "space", {{R, -521108, {}}}, {{R, -521106, {}}}, false},
         {"a positive real moved up", "space", {{R, 521108, {}}}, {{R, 521109, {}}}, false},
@@ -294,6 +350,41 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
         const Block placed{side + " index", "", row.placed};
         const Block placedLoaded{side + " index", "", row.placedLoaded.empty() ? row.placed : row.placedLoaded};
         const save_anywhere::Comparison comparison = save_anywhere::Compare({first, placed}, {second, placedLoaded});
+        EXPECT_EQ(comparison.unexplained.empty(), row.explained);
+        for (const std::string &line : comparison.unexplained) {
+            if (row.explained) ADD_FAILURE() << line;
+        }
+    }
+    // A missile spent and counted used goes only with a missile weapon's
+    // shot fired in the load's update, on its own side (only the player's
+    // counts missiles used).  The player's ship
+    // block: three names, no custom crew, hostile flag, jump (timer, flag,
+    // animation), hull, fuel, drones, missiles, scrap.
+    const auto flags = [](int used) {
+        constexpr int S = int(FileHelper::FieldKind::String);
+        return std::vector<Field>{{S, 10, "fired_shot"}, {I, 4, {}}, {S, 12, "used_missile"}, {I, used, {}}};
+    };
+    const auto ship = [&](int missiles) { return cells({crew({}, 20), ints({0, 0, 30, 3, 0, missiles, 50})}); };
+    const struct {
+        const char *what;
+        const char *side;
+        int kind;
+        bool explained;
+    } missiles[] = {
+        {"a missile shot fired in the load's update", "player", 3, true},
+        {"a laser shot fired in the load's update", "player", 1, false},
+        {"the enemy's missile shot fired in the load's update", "enemy", 3, false},
+    };
+    for (const auto &row : missiles) {
+        SCOPED_TRACE(row.what);
+        const std::string side = row.side;
+        const std::vector<Block> first = {{side + " battle", "first", armed(10000, 10000, 0)},
+                                          {"player ship", "first", ship(7)},
+                                          {"run flags", "first", flags(17)}};
+        const std::vector<Block> second = {{side + " battle", "second", armed(0, 10000, 1, row.kind)},
+                                           {"player ship", "second", ship(6)},
+                                           {"run flags", "second", flags(side == "player" ? 18 : 17)}};
+        const save_anywhere::Comparison comparison = save_anywhere::Compare(first, second);
         EXPECT_EQ(comparison.unexplained.empty(), row.explained);
         for (const std::string &line : comparison.unexplained) {
             if (row.explained) ADD_FAILURE() << line;

@@ -7,7 +7,8 @@
 // there; the first two seeds are played twice and their whole traces
 // compared.  The log gets each sector's economy over the runs (scrap taken
 // and spent, fuel and missiles found and bought, the stores' prices, what
-// was bought, why runs ended there) and the wins.  Too long for the
+// was bought, why runs ended there) and the wins; each run's line names the
+// enemy it met most often in the first three sectors.  Too long for the
 // sanitized build's every run: the release build of the long tests plays it.
 //
 // ZARVEL_SWEEP_SEEDS=a-b (or =n) plays other seeds, none of them twice,
@@ -36,7 +37,7 @@ constexpr int CAP = 150 * MINUTE;
 constexpr int STALL_LIMIT = 6 * MINUTE;
 constexpr unsigned int SEEDS = 16;
 // Of the default seeds, the runs that must meet the flagship in the last
-// sector: 12 of 16 do (and 9 of them win, WorldRunVictory), and many runs
+// sector: 13 of 16 do (and 10 of them win, WorldRunVictory), and many runs
 // still end on the way, as a new player's do.
 constexpr int FLAGSHIP_MET = 5;
 // Of the seeds played, the first ones that are played a second time.
@@ -69,9 +70,15 @@ TEST(WorldRunSweep, SeedsPlayToAnEndAndSomeMeetTheFlagship)
         // How far the runs get, for the log.
         std::string scrap;
         for (int taken : run.scrapBySector) scrap += " " + std::to_string(taken);
-        std::printf("seed %u: %s (%s) after %d frames in sector %d, last sector %d, flagship %d, scrap by sector%s\n",
+        // The enemy met most often in the first three sectors (outside
+        // hostile space and the fleet): more than twice is a run whose
+        // fights all look alike.
+        const std::pair<int, std::string> foe = autopilot::MostMetFoe(run);
+        std::printf("seed %u: %s (%s) after %d frames in sector %d, last sector %d, flagship %d, scrap by sector%s,"
+                    " most met early %d %s\n",
                     seed, autopilot::EndingName(run.ending), run.endReason.c_str(), run.frames, run.sector + 1,
-                    run.lastSector, run.metBoss, scrap.c_str());
+                    run.lastSector, run.metBoss, scrap.c_str(), foe.first,
+                    foe.second.empty() ? "-" : foe.second.c_str());
         if (traces) std::printf("%s", run.trace.c_str());
         runs.push_back(run);
         runs.back().trace.clear();
