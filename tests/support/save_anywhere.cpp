@@ -1510,9 +1510,9 @@ bool IsSubsystem(int id)
     return id == SYSTEM_PILOT || id == SYSTEM_SENSORS || id == SYSTEM_DOORS || id == SYSTEM_BATTERY;
 }
 
-// The power of system `id` in the unsaved block of the ship of block
-// `ship`, saved and loaded; false when the ship lacks it.
-bool SystemPower(const std::string &ship, int id, int &saved, int &loaded)
+// Field `offset` of system `id`'s entry in the unsaved block of the ship of
+// block `ship`, saved and loaded; false when the ship lacks it.
+bool UnsavedSystemValue(const std::string &ship, int id, size_t offset, int &saved, int &loaded)
 {
     const std::string name = ship.substr(0, ship.find(' ')) + " unsaved";
     const Block *a = Named(comparedSaved, name), *b = Named(comparedLoaded, name);
@@ -1520,11 +1520,17 @@ bool SystemPower(const std::string &ship, int id, int &saved, int &loaded)
     for (size_t at = 0; at + SYSTEM_ENTRY <= a->fields.size(); at += SYSTEM_ENTRY) {
         if (UnsavedSystemField(name, a->fields, at) != 0) break;
         if (a->fields[at].value != id) continue;
-        saved = a->fields[at + 2].value;
-        loaded = b->fields[at + 2].value;
+        saved = a->fields[at + offset].value;
+        loaded = b->fields[at + offset].value;
         return true;
     }
     return false;
+}
+
+// The power of system `id`, saved and loaded.
+bool SystemPower(const std::string &ship, int id, int &saved, int &loaded)
+{
+    return UnsavedSystemValue(ship, id, 2, saved, loaded);
 }
 
 // The lock count of system `id` in the unsaved block of the ship of block
@@ -1550,22 +1556,11 @@ bool LockCounts(const std::string &ship, int id, int &saved, int &loaded)
     return found;
 }
 
-// The manning level (the crew pass's active manning) of system `id` in the
-// unsaved block of the ship of block `ship`, saved and loaded; false when
-// the ship lacks it.
+// The manning level (the crew pass's active manning) of system `id`, saved
+// and loaded.
 bool ActiveManning(const std::string &ship, int id, int &saved, int &loaded)
 {
-    const std::string name = ship.substr(0, ship.find(' ')) + " unsaved";
-    const Block *a = Named(comparedSaved, name), *b = Named(comparedLoaded, name);
-    if (a == nullptr || b == nullptr || a->fields.size() != b->fields.size()) return false;
-    for (size_t at = 0; at + SYSTEM_ENTRY <= a->fields.size(); at += SYSTEM_ENTRY) {
-        if (UnsavedSystemField(name, a->fields, at) != 0) break;
-        if (a->fields[at].value != id) continue;
-        saved = a->fields[at + 5].value;
-        loaded = b->fields[at + 5].value;
-        return true;
-    }
-    return false;
+    return UnsavedSystemValue(ship, id, 5, saved, loaded);
 }
 
 // Whether a crew entry of unsaved block `block` shows a hand on a manning
