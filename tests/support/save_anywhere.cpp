@@ -425,6 +425,22 @@ size_t WeaponSpriteFrame(const std::string &block, const std::vector<Field> &fie
     return shape ? frame : 0;
 }
 
+// Field `i` is a weapon record's sprite frame one back after the load, its
+// progress within a thousandth, at the start of a frame of some count: the
+// progress, cut to whole thousandths, read back just below that start.
+bool SpriteFrameCutBack(const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after,
+                        size_t i)
+{
+    if (i == 0 || WeaponSpriteFrame(block, fields, i) != i || after.size() != fields.size()) return false;
+    const int was = fields[i].value, progress = after[i + 1].value;
+    if (after[i].value != was - 1 || std::abs(progress - fields[i + 1].value) > 1) return false;
+    for (int frames = was; frames <= 64; ++frames) {
+        const double start = 1000.0 * was / frames;
+        if (start > progress && start <= progress + 1) return true;
+    }
+    return false;
+}
+
 // Whether field `i` of a battle block is a weapon record's charge time:
 // the record around it has the shape WeaponSpriteFrame reads.
 bool IsChargeTime(const std::string &block, const std::vector<Field> &fields, size_t i)
@@ -652,16 +668,7 @@ const std::vector<Rule> &Rules()
           20},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i,
             const Field &, const Field &) {
-             // The sprite's frame in a weapon record, one back, its progress
-             // within a thousandth, at the start of a frame of some count.
-             if (i == 0 || WeaponSpriteFrame(block, fields, i) != i || after.size() != fields.size()) return false;
-             const int was = fields[i].value, progress = after[i + 1].value;
-             if (after[i].value != was - 1 || std::abs(progress - fields[i + 1].value) > 1) return false;
-             for (int frames = was; frames <= 64; ++frames) {
-                 const double start = 1000.0 * was / frames;
-                 if (start > progress && start <= progress + 1) return true;
-             }
-             return false;
+             return SpriteFrameCutBack(block, fields, after, i);
          }},
         {{"the player's arrival jump",
           "the ship block's jumping flag makes only an enemy leave when loaded; the player's ship is rebuilt at "
@@ -950,13 +957,12 @@ const Allowance FIRED_IN_LOAD = {
     "a weapon charged at the save, fired in the load's update",
     "a weapon checks for its shot before it charges, so one that finished charging in the saved frame fires in "
     "the next update; the load ends with an update of each ship, which is that update: its charge is back to 0, "
-    "its shots are queued, and a missile weapon has spent its missile (and the run counts a missile used)"};
+    "its shots are queued, and a missile weapon has spent its missile (and the run counts a missile used)",
+    10};
 const Allowance MISSILE_FIRED_IN_LOAD = {
     "a missile spent by a shot fired in the load's update",
-    "the missile (and the run's count of missiles used) of a missile weapon that fired in the load's update"};
-
-// The most weapons a run may see fire in a load's update.
-constexpr int FIRED_IN_LOAD_PER_RUN = 10;
+    "the missile (and the run's count of missiles used) of a missile weapon that fired in the load's update",
+    10};
 
 std::string Show(const Field &field)
 {
@@ -1623,14 +1629,7 @@ const std::vector<PlayRule> &PlayRules()
           "shows the frame before",
           1000},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int) {
-             if (i == 0 || WeaponSpriteFrame(block, fields, i) != i || after.size() != fields.size()) return false;
-             const int was = fields[i].value, progress = after[i + 1].value;
-             if (after[i].value != was - 1 || std::abs(progress - fields[i + 1].value) > 1) return false;
-             for (int frames = was; frames <= 64; ++frames) {
-                 const double start = 1000.0 * was / frames;
-                 if (start > progress && start <= progress + 1) return true;
-             }
-             return false;
+             return SpriteFrameCutBack(block, fields, after, i);
          }},
         {{"a cloak locked until released, back as a timed lock",
           "a load gives a cloaking system saved with a lock count of -1 (locked until released) a timed lock of 4 "
@@ -2212,14 +2211,12 @@ Checked PlayAndCheck(unsigned int seed, int difficulty, int cap, int every, int 
         for (const auto &[name, count] : comparison.explained) checked.comparison.explained[name] += count;
         pilot = std::make_unique<Autopilot>(*world, seed + unsigned(checked.checkpoints));
     }
-    if (const auto count = checked.comparison.explained.find(FIRED_IN_LOAD.name);
-        count != checked.comparison.explained.end() && count->second > FIRED_IN_LOAD_PER_RUN) {
-        checked.comparison.unexplained.push_back(std::string(FIRED_IN_LOAD.name) + ": " + std::to_string(count->second) +
-                                                 " times, at most " + std::to_string(FIRED_IN_LOAD_PER_RUN) +
-                                                 " in a run");
-    }
-    // Each allowance at most as often as its bound says.
+    // Each allowance at most as often as its bound says; a shot fired in
+    // the load's update is explained in both kinds of check.
     std::vector<std::pair<std::string, int>> bounds;
+    for (const Allowance *allowance : {&FIRED_IN_LOAD, &MISSILE_FIRED_IN_LOAD}) {
+        bounds.emplace_back(allowance->name, allowance->perRun);
+    }
     if (options.stretch > 0) {
         for (const PlayAllowance &allowance : PlayAllowances()) bounds.emplace_back(allowance.name, allowance.perRun);
     } else {
