@@ -73,8 +73,11 @@ public:
         return ::testing::AssertionSuccess();
     }
 
+    // xdotool's --sync waits for the pointer to move, so a move to where it
+    // already rests would sit out xdotool's own timeout (15 s): skipped.
     void MoveTo(int x, int y) const
     {
+        if (PointerAt(x, y)) return;
         Xdotool("mousemove --sync --window " + id + " " + std::to_string(x) + " " + std::to_string(y));
     }
 
@@ -165,6 +168,15 @@ private:
         }
         XDestroyImage(image);
         return pixels;
+    }
+
+    bool PointerAt(int x, int y) const
+    {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, winX = 0, winY = 0;
+        unsigned int mask = 0;
+        return display && XQueryPointer(display, Id(), &root, &child, &rootX, &rootY, &winX, &winY, &mask) &&
+               winX == x && winY == y;
     }
 
     Window Id() const { return std::strtoul(id.c_str(), nullptr, 10); }

@@ -55,7 +55,10 @@ bool Game::FramesUntil(const std::function<bool()> &done, int cap, bool draw)
 
 bool Game::MoveTo(Point at)
 {
-    Xdotool("mousemove --sync --window " + window + " " + std::to_string(at.x) + " " + std::to_string(at.y));
+    // No --sync: it waits for the pointer to move, which a move to where it
+    // already rests never does (xdotool gives up after 15 s). The frames below
+    // wait for the game's cursor instead.
+    Xdotool("mousemove --window " + window + " " + std::to_string(at.x) + " " + std::to_string(at.y));
     if (!FramesUntil([&] { return MouseControl::Mouse.position == at; })) return false;
     Frame(true);
     return true;
