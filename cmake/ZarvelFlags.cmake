@@ -15,10 +15,22 @@ endif()
 
 # Hundreds of test programs link the whole game: LLVM's linker does it in a
 # fraction of the default linker's time. Without it the default one is used.
+# Debian's mingw-w64 GCC was built naming its GNU linker, and takes -fuse-ld=lld
+# without effect (it only looks beside that one): there the driver runs LLVM's
+# linker in place of collect2 through its -wrapper, for programs. The two DLLs
+# keep the GNU linker: they leave out the static run-times' symbols with
+# --exclude-libs, which this LLVM's MinGW linker lacks.
 include(CheckLinkerFlag)
-check_linker_flag(CXX "-fuse-ld=lld" ZARVEL_HAVE_LLD)
-if(ZARVEL_HAVE_LLD)
-  add_link_options(-fuse-ld=lld)
+if(MINGW AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  find_program(ZARVEL_LD_LLD ld.lld)
+  if(ZARVEL_LD_LLD)
+    string(APPEND CMAKE_EXE_LINKER_FLAGS " -wrapper ${CMAKE_CURRENT_LIST_DIR}/collect2-to-lld")
+  endif()
+else()
+  check_linker_flag(CXX "-fuse-ld=lld" ZARVEL_HAVE_LLD)
+  if(ZARVEL_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()
 # The shared engine calls the game's entry point, which only the game's program
 # defines: test programs link the engine without one.
