@@ -28,13 +28,15 @@
 
 #include "sound_testdata.h"
 
+#include "bench_brief.h"
 #include "bench_compare.h"
 
 namespace {
 
 constexpr int STREAMS = 32;
 constexpr int RATE = 44100;
-constexpr int SECONDS = 20;
+// A brief run encodes short streams: the encoding is most of its time.
+const int SECONDS = bench_brief::count(20, 2);
 constexpr float QUALITY = 0.4f;
 constexpr int ROUNDS = 5;
 
