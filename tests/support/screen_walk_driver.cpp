@@ -106,6 +106,10 @@ void Note(const std::string &key, const std::string &value = "")
 
 /*------------------------------ Screens ------------------------------*/
 
+// Screens are looked at, not shipped: zlib's fastest level keeps writing
+// them a small part of the walk.
+constexpr int kFastPng = 1;
+
 struct Shot {
     std::string name;
     std::vector<uint8_t> rgba;  // top row first
@@ -129,7 +133,7 @@ void Save(const std::string &name)
     }
     std::string error;
     const std::string out = Env("ZARVEL_WALK_OUT", ".") + "/" + shot.name + ".png";
-    if (!artgen::write_png(out, W, H, shot.rgba, &error)) Note("failed", "write " + out + ": " + error);
+    if (!artgen::write_png(out, W, H, shot.rgba, &error, kFastPng)) Note("failed", "write " + out + ": " + error);
     const std::string language = Globals::Library.GetLanguage();
     if (text_fit::Active()) {
         const int texts = text_fit::MarkScreen(shot.name);
@@ -172,7 +176,7 @@ void WriteSheet()
     }
     std::string error;
     const std::string out = Env("ZARVEL_WALK_OUT", ".") + "/contact.png";
-    if (!artgen::write_png(out, sheetW, sheetH, sheet, &error)) Note("failed", "write " + out + ": " + error);
+    if (!artgen::write_png(out, sheetW, sheetH, sheet, &error, kFastPng)) Note("failed", "write " + out + ": " + error);
 }
 
 /*------------------------------- Script ------------------------------*/

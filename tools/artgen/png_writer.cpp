@@ -23,7 +23,8 @@ std::vector<uint8_t> white_where_clear(const std::vector<uint8_t> &rgba)
 
 }  // namespace
 
-bool write_png(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba_in, std::string *error)
+bool write_png(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba_in, std::string *error,
+               int level)
 {
     const std::vector<uint8_t> rgba = white_where_clear(rgba_in);
     std::FILE *f = std::fopen(path.c_str(), "wb");
@@ -40,6 +41,7 @@ bool write_png(const std::string &path, int width, int height, const std::vector
         return false;
     }
     png_init_io(png, f);
+    if (level >= 0) png_set_compression_level(png, level);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
