@@ -113,9 +113,18 @@ public:
             RequestQuit();
             next = steps.size();
         }
+        // Only the frames grabbed, and those just before them, need their
+        // pixels: the others still issue every call, but are not rasterised
+        // (most of a playthrough's time otherwise).
+        RasteriseFrames(next >= steps.size() || Grabbing(steps[next].name));
     }
 
 private:
+    static bool Grabbing(const std::string &name)
+    {
+        return name.rfind("wait-", 0) == 0 || name.rfind("grab-", 0) == 0;
+    }
+
     CApp *App() { return p_theApp; }
     CommandGui &Gui() { return *App()->gui; }
     WorldManager &World() { return *App()->world; }
