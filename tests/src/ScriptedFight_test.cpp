@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "rasterise.h"
 #include "scripted_fight.h"
 
 namespace ScriptedFight_test {
@@ -325,6 +326,8 @@ TEST(ScriptedFight, OneSeedOneTraceTwice)
 {
     scripted_fight::Game game;
     ASSERT_TRUE(game.Ok()) << game.Error();
+    // Its frames are drawn for what drawing does to the game, never read.
+    rasterise::Off noPixels;
     const std::string first = PlayFight(game);
     ASSERT_FALSE(HasFailure()) << first;
     const std::string second = PlayFight(game);

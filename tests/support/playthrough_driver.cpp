@@ -42,6 +42,7 @@
 
 #include "autopilot.h"
 #include "program_driver.h"
+#include "rasterise.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ public:
         // Only the frames grabbed, and those just before them, need their
         // pixels: the others still issue every call, but are not rasterised
         // (most of a playthrough's time otherwise).
-        RasteriseFrames(next >= steps.size() || Grabbing(steps[next].name));
+        rasterise::Frames(next >= steps.size() || Grabbing(steps[next].name));
     }
 
 private:

@@ -11,7 +11,6 @@
 #include "sysdep/sys-input.h"
 
 #include <algorithm>
-#include <dlfcn.h>
 
 namespace program_driver {
 
@@ -150,32 +149,6 @@ int ChooserRow(const char *language)
     const std::vector<std::string> &codes = LanguageChooser::Languages();
     const auto row = std::find(codes.begin(), codes.end(), code);
     return row == codes.end() ? 0 : static_cast<int>(row - codes.begin());
-}
-
-void RasteriseFrames(bool on)
-{
-    // The display's own GL entry points, looked up through the window layer
-    // the program already loaded, so that no GL header is needed here.
-    using GetProc = void *(*)(const char *);
-    using Toggle = void (*)(unsigned);
-    constexpr unsigned kRasterizerDiscard = 0x8C89;
-    static Toggle enable = nullptr, disable = nullptr;
-    static bool rasterising = true;
-    if (!enable || !disable) {
-        // Looked up once the display is open: before, the layer has no GL.
-        const auto getProc = reinterpret_cast<GetProc>(dlsym(RTLD_DEFAULT, "SDL_GL_GetProcAddress"));
-        if (!getProc || !graphics_display_width()) return;
-        enable = reinterpret_cast<Toggle>(getProc("glEnable"));
-        disable = reinterpret_cast<Toggle>(getProc("glDisable"));
-        if (!enable || !disable) return;
-    }
-    if (on == rasterising) return;
-    rasterising = on;
-    if (on) {
-        disable(kRasterizerDiscard);
-    } else {
-        enable(kRasterizerDiscard);
-    }
 }
 
 bool Hand::Press(Point at)

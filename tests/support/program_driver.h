@@ -35,13 +35,6 @@ int ChooserRow(const char *language);
 // The last drawn frame, top row first, RGBA; false if it cannot be read.
 bool ReadFrame(std::vector<uint8_t> *rgba);
 
-// Whether the frames from the next one on reach the screen's pixels. Off, the
-// game still runs and issues every drawing call (the text layer still
-// records each text), but the display's rasteriser drops them: for the frames
-// between the ones a driver reads, which are most of its frames. True when
-// the display cannot be told (every frame is then drawn).
-void RasteriseFrames(bool on);
-
 // A click as a hand makes it: the pointer comes from a pixel to the left
 // (some controls take their press from the move before it), rests a frame
 // on the spot so that it is hovered, then presses.  Call once a frame until

@@ -81,6 +81,7 @@
 
 #include "png_writer.h"
 #include "program_driver.h"
+#include "rasterise.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ public:
         // Only the frames a screen is saved from, and those just before
         // them, need their pixels: the others still run and issue every
         // call, but are not rasterised (most of a walk's time otherwise).
-        RasteriseFrames(next >= steps.size() || Settling(steps[next].name));
+        rasterise::Frames(next >= steps.size() || Settling(steps[next].name));
     }
 
 private:
