@@ -200,10 +200,11 @@ public:
             Note("failed", step.name);
             Advance();
         }
-        // Only the frames a screen is saved from, and those just before
-        // them, need their pixels: the others still run and issue every
-        // call, but are not rasterised (most of a walk's time otherwise).
-        rasterise::Frames(next >= steps.size() || Settling(steps[next].name));
+        // Only the frame a screen is saved from needs its pixels (the game
+        // keeps nothing drawn from one frame to the next): the others still
+        // run and issue every call, but are not rasterised (most of a walk's
+        // time otherwise).
+        rasterise::Frames(next >= steps.size() || steps[next].name.rfind("shoot-", 0) == 0);
     }
 
 private:
@@ -218,11 +219,6 @@ private:
             text_fit::Finish();
             RequestQuit();
         }
-    }
-
-    static bool Settling(const std::string &name)
-    {
-        return name.rfind("wait-", 0) == 0 || name.rfind("shoot-", 0) == 0;
     }
 
     CApp *App() { return p_theApp; }
