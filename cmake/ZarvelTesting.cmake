@@ -34,9 +34,14 @@ set(ZARVEL_TEST_UNITY_BATCH 8 CACHE STRING "test sources per unity file")
 # The cross build compiles the tests' own code (cases, helpers, GoogleTest's templates)
 # unoptimised: at -O1 it cost most of that build, and it runs for moments. The engine
 # and the game under test keep the build's optimisation.
+# The sanitized builds compile it without line tables: they were a fifth of its
+# compile time there, a sanitizer's report still names each function, and a failed
+# check gives its own line.
 set(ZARVEL_TEST_CODE_OPTIONS "")
 if(WIN32)
   set(ZARVEL_TEST_CODE_OPTIONS -O0)
+elseif(ZARVEL_SANITIZE)
+  set(ZARVEL_TEST_CODE_OPTIONS -g0)
 endif()
 # The folders below tests/ whose sources form one program on Linux (a folder not
 # listed keeps a program per source).
