@@ -214,6 +214,9 @@ void ShipStatus::OnLoop()
         if ((*it)->tracker.Running()) {
             ++it;
         } else {
+            for (DamageMessage *&shown : counterChange) {
+                if (shown == *it) shown = nullptr;
+            }
             delete *it;
             it = resourceMessages.erase(it);
         }
@@ -352,6 +355,7 @@ void ShipStatus::OnCleanup()
     boardingMessage = nullptr;
     for (DamageMessage *message : resourceMessages) delete message;
     resourceMessages.clear();
+    for (DamageMessage *&shown : counterChange) shown = nullptr;
 }
 
 void ShipStatus::RenderHealth(bool renderText)
@@ -524,11 +528,23 @@ void ShipStatus::RenderResources(bool renderText)
         {drones, lastDrones, Point(307, 58), Point(314, 104), false},
         {scrap, lastScrap, Point(460, 23), Point(465, 70), false},
     };
-    for (const Counter &counter : counters) {
+    for (int i = 0; i < 4; ++i) {
+        const Counter &counter = counters[i];
         freetype::easy_printCenter(0, static_cast<float>(counter.number.x), static_cast<float>(counter.number.y),
                                    std::to_string(counter.value));
         if (counter.value != counter.last || counter.forced) {
-            resourceMessages.push_back(new DamageMessage(1.0f, counter.value - counter.last, Pointf(counter.change), true));
+            // A change while the counter's last one still shows (a store
+            // pauses the game, and so their second) joins it: two numbers
+            // at one place would print over each other.
+            int amount = counter.value - counter.last;
+            if (DamageMessage *shown = counterChange[i]) {
+                amount += counterChangeAmount[i];
+                resourceMessages.erase(std::find(resourceMessages.begin(), resourceMessages.end(), shown));
+                delete shown;
+            }
+            counterChange[i] = new DamageMessage(1.0f, amount, Pointf(counter.change), true);
+            counterChangeAmount[i] = amount;
+            resourceMessages.push_back(counterChange[i]);
         }
     }
     for (DamageMessage *message : resourceMessages) message->OnRender();

@@ -118,6 +118,10 @@ public:
     WarningMessage *oxygenMessage = nullptr;
     WarningMessage *boardingMessage = nullptr;
     std::vector<DamageMessage *> resourceMessages;
+    // Each counter's change number still showing (fuel, missiles, drone
+    // parts, scrap), one of resourceMessages, and the change it shows.
+    DamageMessage *counterChange[4] = {};
+    int counterChangeAmount[4] = {};
     // How long the scrap counter flashes after a purchase refused for want
     // of scrap.
     AnimationTracker noMoneyTracker{1.98f, false};

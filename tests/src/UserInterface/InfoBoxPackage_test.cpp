@@ -137,22 +137,43 @@ TEST_F(InfoBoxPackage, EveryBlueprintAndSystemIsShown)
 // The command interface puts the widest level table beside the ship window
 // and the store window, whose left edges may go no further left than 150 and
 // 283 with the table's right edge at 682: a table wider than the store's room
-// logs "too long" at every start and runs off the screen.  Every level text a
+// logs "too long" at every start and runs off the screen.  The store window
+// is drawn over the status block, its frame's line from 1 px right of its x;
+// the drone-part change number's ink ends by x 307 (anchor 314, up to 10 px
+// of random shift right, a digit's ink in columns 1 to 14 of its cell at
+// -32).  So in every language the widest table leaves the store at x 307 or
+// more, and that number shows whole beside the window.  Every level text a
 // system can show exists.
-TEST_F(InfoBoxPackage, EverySystemsLevelTableFitsBesideTheShipAndStoreWindows)
+TEST_F(InfoBoxPackage, EverySystemsLevelTableLeavesTheStoreClearOfTheChangeNumbers)
 {
+    ResourceControl &rc = ResourceControl::GlobalResources;
+    for (const char *face : {"fonts/ja/misaki_gothic.font", "fonts/ja/mplus10.font", "fonts/ja/mplus12.font",
+                             "fonts/ja/DotGothic-16-O.font", "fonts/ja/DotGothic-24.font", "fonts/ja/DotGothic-24-O.font",
+                             "fonts/ja/DotGothic-32.font", "fonts/ja/DotGothic-32-O.font", "fonts/zh-Hans/black.ttf"}) {
+        ASSERT_TRUE(real_package::preload_font(rc, face)) << face;
+    }
     BlueprintManager &bm = BlueprintManager::Blueprints;
-    for (int id = 0; id < 16; ++id) {
-        SCOPED_TRACE(::testing::Message() << "system " << id);
-        const SystemBlueprint *bp = bm.GetSystemBlueprint(ShipSystem::SystemIdToName(id));
-        ASSERT_NE(bp, nullptr);
-        EXPECT_LE(InfoBox::CalcWidthForSystem(id, bp->maxPower), 682 - 283);
-        const int rows = bp->maxPower + (id == SYSTEM_SENSORS || id == SYSTEM_DOORS ? 1 : 0);
-        for (int level = 0; level < rows; ++level) {
-            const std::string text = ShipSystem::GetLevelDescription(id, level, false);
-            EXPECT_EQ(text.find("Could not find"), std::string::npos) << text;
+    for (const char *language : {"", "de", "es", "fr", "it", "pl", "pt", "ru", "ja", "zh-Hans"}) {
+        Globals::Library.SetLanguage(language);
+        for (int id = 0; id < 16; ++id) {
+            SCOPED_TRACE(::testing::Message() << "language \"" << language << "\", system " << id);
+            const SystemBlueprint *bp = bm.GetSystemBlueprint(ShipSystem::SystemIdToName(id));
+            ASSERT_NE(bp, nullptr);
+            std::string widest;
+            float widestWidth = 0.0f;
+            const int rows = bp->maxPower + (id == SYSTEM_SENSORS || id == SYSTEM_DOORS ? 1 : 0);
+            for (int level = 0; level < rows; ++level) {
+                const std::string text = ShipSystem::GetLevelDescription(id, level, false);
+                EXPECT_EQ(text.find("Could not find"), std::string::npos) << text;
+                const float width = freetype::easy_measurePrintLines(InfoBox::descriptionFont, 0, 0, 9999, text).x;
+                if (width > widestWidth) widestWidth = width, widest = text;
+            }
+            EXPECT_LE(InfoBox::CalcWidthForSystem(id, bp->maxPower), 682 - 307)
+                << "widest level text, " << widestWidth << " px: " << widest;
         }
     }
+    Globals::Library.SetLanguage("");
+    freetype::clearCache();
 }
 
 // The store's repair buttons (169 px wide) carry two words printed by the

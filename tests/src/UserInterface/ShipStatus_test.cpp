@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -457,6 +458,63 @@ TEST_F(ShipStatusTest, CountersShowChangeNumbers)
     EXPECT_EQ(s.resourceMessages.size(), 1u);
     Frame();
     EXPECT_TRUE(s.resourceMessages.empty());
+}
+
+// Two changes of one counter within its number's second (a store pauses the
+// game, so a purchase and a reward there both stay) would print two numbers
+// over each other at one place: the counter shows one number, their sum, for
+// a second from the later change.  Another counter's number stays its own.
+TEST_F(ShipStatusTest, ChangesOfOneCounterWithinItsSecondShowAsOneNumber)
+{
+    ShipManager *ship = Ship("PLAYER_SHIP_HARD");
+    ShipStatus &s = Link(ship);
+    Frame();
+    ResourceControl &resources = ResourceControl::GlobalResources;
+    const auto images = [&](std::initializer_list<const char *> names) {
+        std::vector<GL_Texture *> out;
+        for (const char *name : names) out.push_back(resources.GetImageId(name));
+        return out;
+    };
+    const auto digits = [](const DamageMessage *m) {
+        std::vector<GL_Texture *> out;
+        for (GL_Primitive *p : m->primitives) out.push_back(p ? p->texture : nullptr);
+        return out;
+    };
+    const auto at = [&](float y, float x) -> std::vector<const DamageMessage *> {
+        std::vector<const DamageMessage *> out;
+        for (const DamageMessage *m : s.resourceMessages) {
+            if (m->position.y == y && std::fabs(m->position.x - x) <= 10.0f) out.push_back(m);
+        }
+        return out;
+    };
+
+    ship->currentScrap += 430;
+    Frame();
+    ship->fuel_count -= 1;
+    Frame();
+    for (int i = 0; i < FRAMES_PER_SECOND / 2; ++i) Frame();
+    ship->currentScrap += 20;
+    Frame();
+    ASSERT_EQ(s.resourceMessages.size(), 2u);
+    ASSERT_EQ(at(70.0f, 465.0f).size(), 1u);
+    EXPECT_EQ(digits(at(70.0f, 465.0f)[0]), images({"numbers/Text_plus.png", "numbers/Text_4_L.png",
+                                                    "numbers/Text_5_L.png", "numbers/Text_0_L.png"}));
+    ASSERT_EQ(at(104.0f, 180.0f).size(), 1u);
+    EXPECT_EQ(digits(at(104.0f, 180.0f)[0]), images({"numbers/Text_minus.png", "numbers/Text_1_L.png"}));
+
+    // The fuel number's second ends; the scrap's runs a second from its
+    // latest change.
+    for (int i = 0; i < FRAMES_PER_SECOND / 2; ++i) Frame();
+    EXPECT_TRUE(at(104.0f, 180.0f).empty());
+    ASSERT_EQ(at(70.0f, 465.0f).size(), 1u);
+    for (int i = 0; i < FRAMES_PER_SECOND / 2 + 2; ++i) Frame();
+    EXPECT_TRUE(s.resourceMessages.empty());
+
+    // Once it has gone, a further change shows on its own.
+    ship->currentScrap -= 5;
+    Frame();
+    ASSERT_EQ(at(70.0f, 465.0f).size(), 1u);
+    EXPECT_EQ(digits(at(70.0f, 465.0f)[0]), images({"numbers/Text_minus.png", "numbers/Text_5_L.png"}));
 }
 
 TEST_F(ShipStatusTest, HoverBoxesAreInclusiveAndLoadTheirTooltips)

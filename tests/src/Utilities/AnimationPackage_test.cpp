@@ -622,26 +622,38 @@ TEST_F(AnimationPackageTest, ResourceOffersSayWhatTheirNumbersAre)
     }
 }
 
-TEST_F(AnimationPackageTest, AnEmptyWideOfferSlotIsABareOutline)
+TEST_F(AnimationPackageTest, AnEmptyOfferSlotIsABareOutline)
 {
-    // A store with fewer augments or systems than places draws the free
-    // places with this face and nothing on it, so it must not look like an
-    // offer: inside its rim (rect from 2,2, 371 x 44, rounded 5) only the dim
-    // fill #0a0f16 at alpha 0x60, no symbol well, dot or price plate.
-    Png png;
-    ASSERT_TRUE(png.Load("img/storeUI/store_weapons_off.png"));
-    ASSERT_EQ(png.w, 375);
-    ASSERT_EQ(png.h, 48);
-    int other = 0;
-    for (int y = 6; y <= 41; ++y) {
-        for (int x = 6; x <= 368; ++x) {
-            const uint8_t *p = &png.rgba[(size_t(y) * size_t(png.w) + size_t(x)) * 4];
-            const bool fill = std::abs(p[0] - 0x0a) <= 2 && std::abs(p[1] - 0x0f) <= 2 && std::abs(p[2] - 0x16) <= 2 &&
-                              std::abs(p[3] - 0x60) <= 2;
-            other += !fill;
+    // A store with fewer offers than places draws the free places with the
+    // off face and nothing on it (a sold-out offer too), so it must not look
+    // like an offer: inside its rim (2 px in, rounded 5) only the dim fill
+    // #0a0f16 at alpha 0x60, no symbol well, name or price plate, or dot.
+    // Wide: augments and systems, 375 x 48; square: weapons, drones, crew,
+    // 118 x 100.
+    struct Face {
+        const char *image;
+        int w, h;
+    };
+    for (const Face &face : {Face{"img/storeUI/store_weapons_off.png", 375, 48},
+                             Face{"img/storeUI/store_buy_weapons_off.png", 118, 100},
+                             Face{"img/storeUI/store_buy_drones_off.png", 118, 100},
+                             Face{"img/storeUI/store_buy_crew_off.png", 118, 100}}) {
+        SCOPED_TRACE(face.image);
+        Png png;
+        ASSERT_TRUE(png.Load(face.image));
+        ASSERT_EQ(png.w, face.w);
+        ASSERT_EQ(png.h, face.h);
+        int other = 0;
+        for (int y = 6; y <= face.h - 7; ++y) {
+            for (int x = 6; x <= face.w - 7; ++x) {
+                const uint8_t *p = &png.rgba[(size_t(y) * size_t(png.w) + size_t(x)) * 4];
+                const bool fill = std::abs(p[0] - 0x0a) <= 2 && std::abs(p[1] - 0x0f) <= 2 &&
+                                  std::abs(p[2] - 0x16) <= 2 && std::abs(p[3] - 0x60) <= 2;
+                other += !fill;
+            }
         }
+        EXPECT_EQ(other, 0);
     }
-    EXPECT_EQ(other, 0);
 }
 
 TEST_F(AnimationPackageTest, SystemPanelButtonsStandBetweenTheIcons)
