@@ -268,6 +268,11 @@ Block StarIndex(WorldManager &world, const std::vector<Block> &blocks)
 // block to an entry of another.
 const std::vector<Block> *comparedSaved = nullptr;
 const std::vector<Block> *comparedLoaded = nullptr;
+// The fields taken out after the third of a block being compared (the
+// enemy's custom crew list, CrewNamesRebuilt), in the save and in the save
+// of the load: the indexes count places in the block as written, the rules
+// in the block as compared.
+std::map<std::string, std::pair<size_t, size_t>> comparedCut;
 
 // The entries (key, value) of kind `kind` in the index of the side of block
 // `block` ("player battle": the player's), in the saved state or the load's.
@@ -277,10 +282,31 @@ std::vector<std::pair<int, int>> Placed(const std::string &block, int kind, bool
     const std::vector<Block> *blocks = loaded ? comparedLoaded : comparedSaved;
     if (blocks == nullptr) return entries;
     const std::string name = IndexName(block);
+    // A place in the block as compared, when fields before it were taken out.
+    const auto cut = comparedCut.find(block);
+    const int less = cut == comparedCut.end() ? 0 : int(loaded ? cut->second.second : cut->second.first);
+    const auto place = [less](int at) { return at >= 3 + less ? at - less : at; };
     for (const Block &index : *blocks) {
         if (index.name != name) continue;
         for (size_t e = 0; e + 2 < index.fields.size(); e += 3) {
-            if (index.fields[e].value == kind) entries.emplace_back(index.fields[e + 1].value, index.fields[e + 2].value);
+            if (index.fields[e].value != kind) continue;
+            int key = index.fields[e + 1].value, value = index.fields[e + 2].value;
+            switch (kind) {
+            case SYSTEM_RECORD:
+            case SHIELD_RECORD:
+            case ROOM_OXYGEN:
+            case FIRE_CELL:
+            case STATION_SLOT:
+            case DOOR_RECORD:
+                value = place(value);
+                break;
+            case CELL_ROOM:
+                key = place(key);
+                break;
+            default:
+                break;
+            }
+            entries.emplace_back(key, value);
         }
     }
     return entries;
@@ -1058,6 +1084,7 @@ bool CrewNamesRebuilt(std::vector<Field> &a, std::vector<Field> &b)
     }
     a.erase(a.begin() + 3, a.begin() + std::ptrdiff_t(endA));
     b.erase(b.begin() + 3, b.begin() + std::ptrdiff_t(endB));
+    comparedCut["enemy ship"] = {endA - 3, endB - 3};
     return true;
 }
 
@@ -1223,6 +1250,7 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
     Comparison result;
     comparedSaved = &first;
     comparedLoaded = &second;
+    comparedCut.clear();
     std::map<std::string, const Block *> loaded;
     for (const Block &block : second) {
         if (!IsIndex(block.name)) loaded[block.name] = &block;
@@ -1309,6 +1337,7 @@ Comparison Compare(const std::vector<Block> &first, const std::vector<Block> &se
     for (const auto &[name, block] : loaded) result.unexplained.push_back(name + ": only in the save of the load");
     comparedSaved = nullptr;
     comparedLoaded = nullptr;
+    comparedCut.clear();
     return result;
 }
 
@@ -1966,6 +1995,7 @@ Comparison ComparePlayed(const std::vector<Block> &saved, const std::vector<Bloc
     Comparison result;
     comparedSaved = &saved;
     comparedLoaded = &loaded;
+    comparedCut.clear();
     std::map<std::string, const Block *> other;
     for (const Block &block : loaded) {
         if (!IsIndex(block.name) && (frame == 0 || !Drifts(block.name))) other[block.name] = &block;
@@ -2019,6 +2049,7 @@ Comparison ComparePlayed(const std::vector<Block> &saved, const std::vector<Bloc
     for (const auto &[name, block] : other) result.unexplained.push_back(name + ": only in the load");
     comparedSaved = nullptr;
     comparedLoaded = nullptr;
+    comparedCut.clear();
     return result;
 }
 

@@ -22,6 +22,7 @@
 #include "Utilities/ResourceControl.h"
 #include "Utilities/Settings.h"
 #include "Utilities/SoundControl.h"
+#include "Utilities/SpaceIds.h"
 
 #include <algorithm>
 #include <iterator>
@@ -355,6 +356,11 @@ bool WorldManager::LoadGame(const std::string &fileName)
     // rebuilding it starts the crew registry afresh.
     DropEnemies(*this);
     DropPlayerShip(*this);
+    // The ids of shots and drones start again too.  The file holds the ids
+    // of what it saved, not the counter: carried on from whatever this
+    // program did before, the next shot's id (kept in the next save) would
+    // differ from the one a program that only loaded this file gives it.
+    Globals::ResetSpaceIds();
     auto *playerManager = new ShipManager(0);
     if (Failed(playerManager->ImportShip(fd), "the player ship")) {
         delete playerManager;

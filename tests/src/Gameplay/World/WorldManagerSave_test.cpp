@@ -734,6 +734,52 @@ TEST_F(RunSaveTest, ReloadedRunSavesTheSameBytes)
     }
 }
 
+// A saved fight continues the same in any program, whatever the program did
+// before the load: here once straight after the save, and once more after
+// another run whose fight fired shots of its own.  Each time the enemy's
+// next shot is fired after the load and is in flight when the run is saved
+// again, so the shot's record (its id included) is in both files.
+TEST_F(RunSaveTest, ALoadContinuesAlikeWhateverTheProgramDidBefore)
+{
+    // The opening dialog answered, so the fight runs.
+    auto fight = [this](int frames) {
+        StartRun();
+        gui->choiceBox.selectedChoice = 0;
+        Frames(1);
+        ASSERT_FALSE(gui->IsPaused());
+        Fight(frames);
+    };
+    fight(240);
+    ASSERT_FALSE(HasFatalFailure());
+    const Bytes saved = Save();
+    const size_t inFlight = world->space.projectiles.size();
+
+    auto continueSaved = [&](Bytes &out) {
+        ASSERT_TRUE(Load(saved));
+        int frames = 0;
+        while (world->space.projectiles.size() <= inFlight && frames < 1200) {
+            Frames(1);
+            ++frames;
+        }
+        ASSERT_GT(world->space.projectiles.size(), inFlight) << "no shot fired in " << frames << " frames";
+        out = Save();
+    };
+    Bytes first;
+    continueSaved(first);
+    ASSERT_FALSE(HasFatalFailure());
+
+    RestartWorld();
+    fight(600);
+    ASSERT_FALSE(HasFatalFailure());
+    Bytes second;
+    continueSaved(second);
+    ASSERT_FALSE(HasFatalFailure());
+    // The second file's blocks, to name where the first differs.
+    const Layout layout = BlockLayout();
+    ASSERT_EQ(layout.bytes, second);
+    EXPECT_EQ(FirstDifference(layout, first), "");
+}
+
 // The file is exactly its blocks in order, each written by its owner.
 TEST_F(RunSaveTest, FileIsTheBlocksInOrder)
 {

@@ -295,6 +295,18 @@ TEST(WorldRunSaveAnywhere, LoadUpdateAllowancesExplainOnlyTheirChange)
          cells({ints({8}), fire(0, 5, -1)}), false, burners(1, {{35, 35}}, true)},
         {"a fire out with seconds left to its death", "player ship", cells({ints({8}), fire(100, 0, 3)}),
          cells({ints({8}), fire(0, 0, -1)}), false, burners(1, {{35, 35}}, true)},
+        // The enemy's crew names rebuilt take fields out of both blocks
+        // before the rooms: the air and the cell are found where the index,
+        // made on the blocks as written, puts them less those fields.
+        {"an enemy's fire whose death timer ran out, its names rebuilt", "enemy ship",
+         cells({crew({"Rafe", "Farid"}, 9), ints({8}), fire(100, 0, 0)}), cells({crew({"Rafe"}, 9), ints({8}), fire(0, 34, -1)}),
+         true, index({{Place::ROOM_OXYGEN, 0, 10}, {Place::FIRE_CELL, 35 * 4096 + 35, 11}, {Place::CELL_ROOM, 11, 0}}),
+         index({{Place::ROOM_OXYGEN, 0, 8}, {Place::FIRE_CELL, 35 * 4096 + 35, 9}, {Place::CELL_ROOM, 9, 0}})},
+        {"an enemy's fire at its last second out in full air, its names rebuilt", "enemy ship",
+         cells({crew({"Rafe", "Farid"}, 9), ints({100}), fire(100, 0, 0)}),
+         cells({crew({"Rafe"}, 9), ints({100}), fire(0, 34, -1)}), false,
+         index({{Place::ROOM_OXYGEN, 0, 10}, {Place::FIRE_CELL, 35 * 4096 + 35, 11}, {Place::CELL_ROOM, 11, 0}}),
+         index({{Place::ROOM_OXYGEN, 0, 8}, {Place::FIRE_CELL, 35 * 4096 + 35, 9}, {Place::CELL_ROOM, 9, 0}})},
         {"a cell the fire gone fed", "player ship", cells({ints({8}), fire(100, 0, 0), fire(0, 9, -1)}),
          cells({ints({8}), fire(0, 0, -1), fire(0, 0, -1)}), true, burners(1, {{35, 35}, {70, 35}}, true)},
         {"a cell the fire gone did not feed", "player ship", cells({ints({8}), fire(100, 0, 0), fire(0, 9, -1)}),

@@ -37,7 +37,7 @@ constexpr int CAP = 150 * MINUTE;
 constexpr int STALL_LIMIT = 6 * MINUTE;
 constexpr unsigned int SEEDS = 16;
 // Of the default seeds, the runs that must meet the flagship in the last
-// sector: 12 of 16 do (and 9 of them win, WorldRunVictory), and many runs
+// sector: 13 of 16 do (and 10 of them win, WorldRunVictory), and many runs
 // still end on the way, as a new player's do.
 constexpr int FLAGSHIP_MET = 5;
 // Of the seeds played, the first ones that are played a second time.

@@ -207,8 +207,8 @@ TEST_P(WorldRunVictory, SeedsAreWonAndAWinLeavesItsRecords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Difficulties, WorldRunVictory,
-                         // Easy wins 9 of its 16 seeds; normal, which wins about
-                         // one run in ten, 2 of the 16 from seed 129.
+                         // Easy wins 10 of its 16 seeds; normal, which wins about
+                         // one run in ten, 6 of the 16 from seed 129.
                          testing::Values(Level{"easy", 0, 1, 4}, Level{"normal", 1, 129, 1}),
                          [](const testing::TestParamInfo<Level> &info) { return std::string(info.param.name); });
 

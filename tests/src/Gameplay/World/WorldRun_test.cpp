@@ -68,7 +68,7 @@ constexpr int STALL_LIMIT = 6 * MINUTE;
 // How long the repeated loads of a save play on.
 constexpr int REPLAY_FRAMES = 600;
 // A seed whose crew changes in the middle of a sector early on.
-constexpr unsigned int CREW_SEED = 4;
+constexpr unsigned int CREW_SEED = 3;
 
 bool LongSims()
 {
@@ -130,10 +130,10 @@ TEST(WorldRun, ASeedPlaysToAnEndTheSameWayTwice)
 // run's program starts with that profile.
 TEST(WorldRun, ASeedPlaysAlikeAfterOtherSeeds)
 {
-    // A seed that enters the fifth sector, at frame 48157.
-    constexpr unsigned int SEED = 3;
+    // A seed that enters the fifth sector, at frame 26472.
+    constexpr unsigned int SEED = 10;
     // Past the fifth sector's first dialog.
-    constexpr int FRAMES = 48800;
+    constexpr int FRAMES = 27100;
     const Played first = PlayRun(SEED, FRAMES);
     ASSERT_FALSE(testing::Test::HasFailure());
     ASSERT_GE(first.sector, 4) << first.trace;
