@@ -144,6 +144,11 @@ Block IndexBlock(const std::string &name, ShipManager &ship, const std::vector<F
             held = held || (crew && crew->last_door == doors[k] && !crew->AtFinalGoal());
         }
         put(DOOR_HELD, int(k), held ? 1 : 0);
+        bool next = false;
+        for (CrewMember *crew : CrewMemberFactory::Factory.crewMembers) {
+            next = next || (crew && !crew->AtFinalGoal() && !crew->path.doors.empty() && crew->path.doors.front() == doors[k]);
+        }
+        put(DOOR_NEXT, int(k), next ? 1 : 0);
     }
     // The system entries: the reactor, then one per id (a 0 for a system
     // the ship lacks), each record starting with capacity, power, damage
@@ -1636,23 +1641,17 @@ bool StillSubsystemSettled(const std::string &ship, int id, int saved, int loade
     return false;
 }
 
-// Whether a hand walking through door `door` of the ship of block `block`
-// holds it open in the load and not in the world that was saved, where as
-// many doors are held open: the hand held the door it is leaving there, and
-// the next on its route in the load.
+// Whether door `door` of the ship of block `block` is held open by a
+// walking hand in the load and not in the world that was saved, where it is
+// the next door on a walking hand's route: the load's route, built from
+// where the hand stands, reached it in the load's own frame.
 bool HeldDoorMovedOn(const std::string &block, int door)
 {
-    int before = 0, after = 0;
-    bool here = false, there = false;
-    for (const auto &[key, value] : Placed(block, DOOR_HELD)) {
-        before += value;
-        there = there || (key == door && value == 1);
-    }
-    for (const auto &[key, value] : Placed(block, DOOR_HELD, true)) {
-        after += value;
-        here = here || (key == door && value == 1);
-    }
-    return here && !there && before == after && after > 0;
+    bool here = false, there = false, next = false;
+    for (const auto &[key, value] : Placed(block, DOOR_HELD)) there = there || (key == door && value == 1);
+    for (const auto &[key, value] : Placed(block, DOOR_HELD, true)) here = here || (key == door && value == 1);
+    for (const auto &[key, value] : Placed(block, DOOR_NEXT)) next = next || (key == door && value == 1);
+    return here && !there && next;
 }
 
 // A rule of the play check: whether field `i` of block `block`, `a` in the
@@ -1951,8 +1950,9 @@ const std::vector<PlayRule> &PlayRules()
          }},
         {{"a door held open by a hand whose route the load rebuilt",
           "a hand's route (its next goal, the doors ahead, the door it is leaving) is not saved: the load moves it "
-          "to its slot from where it stands, so a hand leaving a doorway heads for the next door on its way at "
-          "once and holds that one open in the load's own frame, not the one behind it",
+          "to its slot from where it stands, on a route that leads straight to the next door on its way (not "
+          "first out of the doorway it leaves, or to the point its route started from), so that door is held "
+          "open in the load's own frame, a few frames before the hand in the world that was saved reaches it",
           30},
          [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
              if (frame != 0) return false;
