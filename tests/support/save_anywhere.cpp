@@ -1971,6 +1971,31 @@ const std::vector<PlayRule> &PlayRules()
              if (s == SIZE_MAX || i != s + 4 || !IsInt(fields[i], 0) || !IsInt(after[i], 1)) return false;
              return HeldDoorMovedOn(block, KeyAt(block, DOOR_RECORD, s));
          }},
+        {{"a fire's death timer under a second, run out by the load's frame",
+          "a fire cell's timers are stored as their whole parts: a death timer under a second is written as 0, "
+          "which the load's own update takes as run out in a room short of air, where the world that was saved "
+          "burns on for that part of a second; the fire goes out, a cell beside other fire draws its start timer "
+          "afresh, and a cell it alone fed drops its start timer to 0",
+          30},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             if (frame != 0 || block.find(" ship") == std::string::npos) return false;
+             const size_t cell = RecordAround(block, FIRE_CELL, i, 3);
+             if (cell == SIZE_MAX) return false;
+             if (FireRunOut(fields, after, cell) && AirOf(block, fields, cell) <= 10) return true;
+             // A cell not burning (0, n, -1) that only a fire gone beside it
+             // fed: its start timer drops to 0.
+             if (i != cell + 1 || !IsKind(fields, i, FileHelper::FieldKind::Int)) return false;
+             const bool fed = fields[i - 1].value == 0 && after[i - 1].value == 0 && fields[i + 1].value == -1 &&
+                              after[i + 1].value == -1 && fields[i].value > 0 && fields[i].value <= 49 &&
+                              after[i].value == 0;
+             if (!fed) return false;
+             bool ranOut = false, burning = false;
+             for (const size_t beside : CellsBeside(block, cell)) {
+                 ranOut = ranOut || (FireRunOut(fields, after, beside) && AirOf(block, fields, beside) <= 10);
+                 burning = burning || after[beside].value > 0;
+             }
+             return ranOut && !burning;
+         }},
         {{"a shot fired in the load's frame, its draws",
           "a weapon charged at the save fires in the next update, which for the load is its own: the shot takes "
           "its sound variants and entry angle from the random source as the load left it, and its id (kept as "

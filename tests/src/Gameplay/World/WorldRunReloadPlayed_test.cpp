@@ -35,8 +35,7 @@ constexpr int MINUTES = 60 * SECONDS;
 // Seeded runs on the hardest level over their first sectors, saved and
 // loaded every 25 s of play at rest and as fights begin from the second
 // sector, each load played a second beside the world that was saved. Two
-// seeds, for the time they take; seeds 2 and 4 play alike too, seed 8 to
-// its last check (a fire there, not yet traced).
+// seeds, for the time they take; seeds 2 and 4-8 play alike too.
 TEST(WorldRunReloadPlayed, RunsPlayAlikeAfterEachLoad)
 {
     for (const unsigned int seed : {1u, 3u}) {
