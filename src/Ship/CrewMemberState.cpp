@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -30,6 +31,10 @@ std::string ReplaceAll(std::string text, const std::string &mark, const std::str
     }
     return text;
 }
+
+// What the stored form of a need beyond the file's range reads back as (the
+// marker -2147483648 thousandths); no real need lies that low.
+constexpr float kNeverReadBack = -2147483.0f;
 
 constexpr GL_Color kYellow{255.0f / 255.0f, 255.0f / 255.0f, 50.0f / 255.0f, 1.0f};
 
@@ -108,6 +113,11 @@ void CrystalAlien::LoadState(int fd)
     powerCooldown.first = FileHelper::readFloat(fd);
     powerCooldown.second = FileHelper::readFloat(fd);
     bCloned = FileHelper::readInteger(fd) != 0;
+    // An enemy crystal that never uses its power needs the largest float,
+    // which the file cannot hold: it is written as the overflow marker and
+    // reads back as about -2147483.6. Taken as it reads, that need is below
+    // any charge, and the crystal would seal its room at once.
+    if (powerCooldown.second <= kNeverReadBack) powerCooldown.second = std::numeric_limits<float>::max();
 }
 
 void CrewMember::SetName(TextString name, bool force)

@@ -144,6 +144,11 @@ Block IndexBlock(const std::string &name, ShipManager &ship, const std::vector<F
             held = held || (crew && crew->last_door == doors[k] && !crew->AtFinalGoal());
         }
         put(DOOR_HELD, int(k), held ? 1 : 0);
+        bool next = false;
+        for (CrewMember *crew : CrewMemberFactory::Factory.crewMembers) {
+            next = next || (crew && !crew->AtFinalGoal() && !crew->path.doors.empty() && crew->path.doors.front() == doors[k]);
+        }
+        put(DOOR_NEXT, int(k), next ? 1 : 0);
     }
     // The system entries: the reactor, then one per id (a 0 for a system
     // the ship lacks), each record starting with capacity, power, damage
@@ -1619,6 +1624,65 @@ size_t UnsavedDoorTimer(const std::string &block, const std::vector<Field> &fiel
     return i;
 }
 
+// Whether the ship of block `ship` stood still in the world that was saved
+// and not only there: its systems take no frame of their own while it
+// jumps (the player's arrival, which the load ends) or once it is
+// destroyed (its hull at 0 on both sides).
+bool StoodStill(const std::string &ship)
+{
+    const std::string name = ship.substr(0, ship.find(' ')) + " ship";
+    const Block *a = Named(comparedSaved, name), *b = Named(comparedLoaded, name);
+    if (a == nullptr || b == nullptr || a->fields.size() != b->fields.size()) return false;
+    // The hull follows the jumping flag and the jump animation's time.
+    const size_t hull = PlayerJumpFlag(a->fields) + 2;
+    if (hull < a->fields.size() && IsKind(a->fields, hull, FileHelper::FieldKind::Int) && a->fields[hull].value <= 0 &&
+        IsKind(b->fields, hull, FileHelper::FieldKind::Int) && b->fields[hull].value <= 0) {
+        return true;
+    }
+    return name == "player ship" && PlayerArrivalDropped();
+}
+
+// Whether subsystem `id` of the ship of block `ship` has power `saved` in
+// the world that was saved and `loaded` in the load, where its system
+// record (found by its id) is alike on both sides but for the power,
+// unlocked, the load at exactly the bars its health and limits allow and
+// the saved world elsewhere, on a ship that stood still.
+bool StillSubsystemSettled(const std::string &ship, int id, int saved, int loaded)
+{
+    if (!IsSubsystem(id) || saved == loaded || !StoodStill(ship)) return false;
+    const std::string name = ship.substr(0, ship.find(' ')) + " ship";
+    const Block *a = Named(comparedSaved, name), *b = Named(comparedLoaded, name);
+    if (a == nullptr || b == nullptr || a->fields.size() != b->fields.size()) return false;
+    for (const auto &[key, start] : Placed(name, SYSTEM_RECORD)) {
+        if (key != id) continue;
+        // Capacity, power, damage, lock count, ..., power cap, power loss.
+        const size_t s = size_t(start);
+        if (s + 12 >= a->fields.size()) return false;
+        const std::vector<Field> &f = a->fields, &g = b->fields;
+        for (const size_t k : {size_t(0), size_t(2), size_t(3), size_t(10), size_t(11)}) {
+            if (f[s + k].value != g[s + k].value) return false;
+        }
+        if (f[s + 1].value != saved || g[s + 1].value != loaded || f[s + 3].value != 0) return false;
+        const int capacity = f[s].value, damage = f[s + 2].value, cap = f[s + 10].value, loss = f[s + 11].value;
+        const int allowed = std::max(0, std::min(cap <= 7 ? std::max(cap, 0) : capacity, capacity - damage - loss));
+        return loaded == allowed;
+    }
+    return false;
+}
+
+// Whether door `door` of the ship of block `block` is held open by a
+// walking hand in the load and not in the world that was saved, where it is
+// the next door on a walking hand's route: the load's route, built from
+// where the hand stands, reached it in the load's own frame.
+bool HeldDoorMovedOn(const std::string &block, int door)
+{
+    bool here = false, there = false, next = false;
+    for (const auto &[key, value] : Placed(block, DOOR_HELD)) there = there || (key == door && value == 1);
+    for (const auto &[key, value] : Placed(block, DOOR_HELD, true)) here = here || (key == door && value == 1);
+    for (const auto &[key, value] : Placed(block, DOOR_NEXT)) next = next || (key == door && value == 1);
+    return here && !there && next;
+}
+
 // A rule of the play check: whether field `i` of block `block`, `a` in the
 // world that was saved and `b` in its load, `frame` frames after the load,
 // is that change.
@@ -1861,6 +1925,105 @@ const std::vector<PlayRule> &PlayRules()
                  }
              }
              return false;
+         }},
+        {{"a still ship's subsystem bar, settled by the load",
+          "the systems of a jumping or destroyed ship take no frame of their own, so a subsystem keeps the bars a "
+          "hit or the reactor's random draw left it (a helm hit as the ship dies, a helm drawn off as the reactor "
+          "shrinks on arrival); the load's set-up and its update give it the bars its health and limits allow",
+          20},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             if (frame != 0 || !IsKind(fields, i, FileHelper::FieldKind::Int)) return false;
+             if (block.find("unsaved") != std::string::npos) {
+                 return UnsavedSystemField(block, after, i) == 2 &&
+                        StillSubsystemSettled(block, after[i - 2].value, fields[i].value, after[i].value);
+             }
+             if (block.find(" ship") == std::string::npos) return false;
+             for (const auto &[id, start] : Placed(block, SYSTEM_RECORD)) {
+                 if (size_t(start) + 1 == i) return StillSubsystemSettled(block, id, fields[i].value, after[i].value);
+             }
+             return false;
+         }},
+        {{"the doors' level, a crew pass late in the world that was saved",
+          "the doors take their level from the door system's power with its manning before the crew pass, which "
+          "finds the manning anew: in the world that was saved a hand leaving the door system's station leaves "
+          "the doors a level above the one their system now gives until its next frame; the load runs the ship's "
+          "update twice (its ship block's own, then the run's), so its doors already stand at that level",
+          400},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             // A door record: base health, health, last base, open, held
+             // open, blast level, hacked.
+             if (frame != 0 || block.find(" ship") == std::string::npos) return false;
+             const size_t s = RecordAround(block, DOOR_RECORD, i, 7);
+             if (s == SIZE_MAX || (i != s && i != s + 1 && i != s + 2 && i != s + 5) || s + 6 >= fields.size()) {
+                 return false;
+             }
+             if (!IsInt(fields[s + 6], 0) || !IsInt(after[s + 6], 0) || fields[s].value != fields[s + 2].value) {
+                 return false;
+             }
+             const int oldBase = fields[s].value, oldHealth = fields[s + 1].value;
+             const int newBase = after[s].value, newHealth = after[s + 1].value;
+             const bool health =
+                 oldBase > 0 && (oldHealth >= oldBase
+                                     ? newHealth == newBase
+                                     : newHealth == int(float(newBase) * (float(oldHealth) / float(oldBase))));
+             // Both door systems give the same level now; the load's doors
+             // stand at it, the saved world's a level above, its door
+             // system manned.
+             const std::vector<std::pair<int, int>> given = Placed(block, DOOR_LEVEL);
+             if (!health || given.size() != 1 || Placed(block, DOOR_LEVEL, true) != given) return false;
+             const auto [blast, base] = given.front();
+             int manned = 0, mannedLoad = 0;
+             return after[s].value == base && after[s + 2].value == base && after[s + 5].value == blast &&
+                    fields[s + 5].value == blast + 1 && UnsavedSystemValue(block, SYSTEM_DOORS, 4, manned, mannedLoad) &&
+                    manned == 1;
+         }},
+        {{"a door held open by a hand whose route the load rebuilt",
+          "a hand's route (its next goal, the doors ahead, the door it is leaving) is not saved: the load moves it "
+          "to its slot from where it stands, on a route that leads straight to the next door on its way (not "
+          "first out of the doorway it leaves, or to the point its route started from), so that door is held "
+          "open in the load's own frame, a few frames before the hand in the world that was saved reaches it",
+          30},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             if (frame != 0) return false;
+             if (block.find("unsaved") != std::string::npos) {
+                 // A door entry: held open, then its timer; the doors
+                 // follow the systems.
+                 size_t doors = 0;
+                 while (doors < after.size() && UnsavedSystemField(block, after, doors) != SIZE_MAX) ++doors;
+                 const size_t flag = UnsavedDoorTimer(block, after, i) != 0 ? i - 1 : i;
+                 if (flag < doors || UnsavedDoorTimer(block, after, flag + 1) == 0 || (flag - doors) % 2 != 0) return false;
+                 return IsInt(fields[flag], 0) && IsInt(after[flag], 1) && after[flag + 1].value == 0 &&
+                        HeldDoorMovedOn(block, int((flag - doors) / 2));
+             }
+             if (block.find(" ship") == std::string::npos) return false;
+             const size_t s = RecordAround(block, DOOR_RECORD, i, 7);
+             if (s == SIZE_MAX || i != s + 4 || !IsInt(fields[i], 0) || !IsInt(after[i], 1)) return false;
+             return HeldDoorMovedOn(block, KeyAt(block, DOOR_RECORD, s));
+         }},
+        {{"a fire's death timer under a second, run out by the load's frame",
+          "a fire cell's timers are stored as their whole parts: a death timer under a second is written as 0, "
+          "which the load's own update takes as run out in a room short of air, where the world that was saved "
+          "burns on for that part of a second; the fire goes out, a cell beside other fire draws its start timer "
+          "afresh, and a cell it alone fed drops its start timer to 0",
+          30},
+         [](const std::string &block, const std::vector<Field> &fields, const std::vector<Field> &after, size_t i, int frame) {
+             if (frame != 0 || block.find(" ship") == std::string::npos) return false;
+             const size_t cell = RecordAround(block, FIRE_CELL, i, 3);
+             if (cell == SIZE_MAX) return false;
+             if (FireRunOut(fields, after, cell) && AirOf(block, fields, cell) <= 10) return true;
+             // A cell not burning (0, n, -1) that only a fire gone beside it
+             // fed: its start timer drops to 0.
+             if (i != cell + 1 || !IsKind(fields, i, FileHelper::FieldKind::Int)) return false;
+             const bool fed = fields[i - 1].value == 0 && after[i - 1].value == 0 && fields[i + 1].value == -1 &&
+                              after[i + 1].value == -1 && fields[i].value > 0 && fields[i].value <= 49 &&
+                              after[i].value == 0;
+             if (!fed) return false;
+             bool ranOut = false, burning = false;
+             for (const size_t beside : CellsBeside(block, cell)) {
+                 ranOut = ranOut || (FireRunOut(fields, after, beside) && AirOf(block, fields, beside) <= 10);
+                 burning = burning || after[beside].value > 0;
+             }
+             return ranOut && !burning;
          }},
         {{"a shot fired in the load's frame, its draws",
           "a weapon charged at the save fires in the next update, which for the load is its own: the shot takes "

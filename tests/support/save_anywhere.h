@@ -64,6 +64,9 @@ enum Place : int {
     // map names the beacon the player is at, else 0; value: the index of its beacon
     // record's ship flag (1, then the ship's name, auto blueprint, seed).
     CURRENT_SHIP_RECORD,
+    // key: door; value: 1 when it is the next door on the route of a hand
+    // walking to its slot.
+    DOOR_NEXT,
 };
 
 // The run save of `world` as its SaveGame writes it, cut into blocks; a

@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -248,6 +249,30 @@ TEST_F(CrewMemberStateTest, CrystalAppendsChargeNeedAndClonedFlag)
     Owned<Plain> back(0);
     Load(*back.member, 9);
     EXPECT_FALSE(back.member->bCloned);
+}
+
+// Half the enemy crystals need the largest float, so never charge: that
+// need is beyond what the file holds, and must come back as a need no charge
+// reaches, not as one every charge has passed.
+TEST_F(CrewMemberStateTest, CrystalThatNeverChargesStaysSoAfterALoad)
+{
+    Owned<CrystalAlien> saved(1, "crystal");
+    saved.member->powerCooldown = {10.016f, std::numeric_limits<float>::max()};
+    Save(*saved.member);
+    std::ifstream firstFile("crew.sav", std::ios::binary);
+    const std::string first{std::istreambuf_iterator<char>(firstFile), std::istreambuf_iterator<char>()};
+
+    Owned<CrystalAlien> loaded(1, "crystal");
+    Load(*loaded.member, 9);
+    EXPECT_FLOAT_EQ(loaded.member->powerCooldown.first, 10.016f);
+    EXPECT_EQ(loaded.member->powerCooldown.second, std::numeric_limits<float>::max());
+    EXPECT_FALSE(loaded.member->PowerReady());
+
+    // Saved again, the same bytes.
+    Save(*loaded.member);
+    std::ifstream secondFile("crew.sav", std::ios::binary);
+    const std::string second{std::istreambuf_iterator<char>(secondFile), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(second, first);
 }
 
 TEST_F(CrewMemberStateTest, NamesShortenUnlessForced)

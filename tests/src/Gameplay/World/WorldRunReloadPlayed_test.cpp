@@ -35,12 +35,9 @@ constexpr int MINUTES = 60 * SECONDS;
 // Seeded runs on the hardest level over their first sectors, saved and
 // loaded every 25 s of play at rest and as fights begin from the second
 // sector, each load played a second beside the world that was saved. Two
-// seeds for now.  Seed 1's ship is lost in the first sector, six checks in.
-// Seeds 9, 12 and 13 meet a player-ship field going 0 -> 1 in the load's own
-// frame, not yet traced; on the earlier first sectors seeds 4-8 met enemy
-// doors loaded with more health than the saved world held, seed 2 its helm
-// a bar short, and seed 4 also a door of the player's opened by the load's
-// update.
+// seeds, for the time they take. Seed 1's ship is lost in the first sector,
+// six checks in; seeds 2 and 4-8 played alike too on the earlier first
+// sectors.
 TEST(WorldRunReloadPlayed, RunsPlayAlikeAfterEachLoad)
 {
     for (const unsigned int seed : {3u, 10u}) {
@@ -144,6 +141,22 @@ TEST(WorldRunReloadPlayed, ReportsLoadFaults)
          [](World &w) {
              Door *door = Player(w).ship.vDoorList.front();
              door->bFakeOpen = !door->bFakeOpen;
+         }},
+        {"the helm a bar short, on a ship that took its frames", none,
+         [](World &w) { Player(w).GetSystem(SYSTEM_PILOT)->ForceDecreasePower(1); }},
+        {"a door held open at the load's frame with no hand on its way", none,
+         [](World &w) {
+             for (Door *door : Player(w).ship.vDoorList) {
+                 if (!door->bFakeOpen && !door->bOpen) {
+                     door->FakeOpen();
+                     break;
+                 }
+             }
+         }},
+        {"the doors a level above what their door system gives", none,
+         [](World &w) {
+             ShipSystem *doors = Player(w).GetSystem(SYSTEM_DOORS);
+             Player(w).ship.SetBlastDoors((doors ? doors->GetEffectivePower() : 0) + 1);
          }},
         {"a crew member sent to another slot of its room", none,
          [](World &w) {
