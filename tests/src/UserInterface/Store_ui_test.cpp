@@ -39,7 +39,9 @@ namespace Store_ui_test {
 
 namespace {
 
-constexpr unsigned kSeed = 15;
+// A run whose store, drawn from the seed, holds every kind of offer the test
+// buys (the first sectors' content moves the draws: 15 no longer sells a weapon).
+constexpr unsigned kSeed = 16;
 
 Point Centre(const Globals::Rect &r) { return Point(r.x + r.w / 2, r.y + r.h / 2); }
 
